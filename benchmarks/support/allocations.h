@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Corvendale::Testing {
+
+// How often the calling thread has called operator new. Take it before and after the measured code.
+std::uint64_t AllocationCount();
+
+}  // namespace Corvendale::Testing

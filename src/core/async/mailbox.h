@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "core/async/dispatcher.h"
+#include "core/logging/logger.h"
+
+namespace Corvendale {
+
+// Carries items from any thread to one receiver on the main thread, in order, at the next Dispatcher::Pump.
+// Create and destroy it on the main thread, and join the posting threads first. Items still inside are dropped.
+template <class T>
+class Mailbox {
+ public:
+  static constexpr std::size_t kDefaultCapacity = 65536;
+
+  // The receiver's exception is logged and costs only that item.
+  explicit Mailbox(std::function<void(T&)> receiver, std::size_t capacity = kDefaultCapacity)
+      : state(std::make_shared<State>()), capacity(capacity) {
+    state->receiver = std::move(receiver);
+    pump = Dispatcher::OnPump([kept = state] { Deliver(*kept); });
+  }
+  ~Mailbox() { Close(); }
+  Mailbox(const Mailbox&) = delete;
+  Mailbox& operator=(const Mailbox&) = delete;
+
+  // Any thread. False, and the item is dropped, when the mailbox is full or closed.
+  bool Post(T item) {
+    const std::scoped_lock lock(state->mutex);
+    if (state->closed || state->waiting.size() >= capacity) return false;
+    state->waiting.push_back(std::move(item));
+    return true;
+  }
+
+  // Main thread. Nothing is delivered after this, not even the rest of a running delivery.
+  void Close() {
+    pump.Dispose();
+    const std::scoped_lock lock(state->mutex);
+    state->closed = true;
+  }
+
+ private:
+  struct State {
+    std::function<void(T&)> receiver;
+    std::mutex mutex;
+    std::vector<T> waiting;  // guarded by mutex
+    std::vector<T> spare;
+    bool closed = false;  // written by the main thread, under mutex
+  };
+
+  static void Deliver(State& state) {
+    auto batch = std::move(state.spare);
+    {
+      const std::scoped_lock lock(state.mutex);
+      batch.swap(state.waiting);
+    }
+    for (T& item : batch) {
+      if (state.closed) break;
+      try {
+        state.receiver(item);
+      } catch (...) {
+        Logger("Mailbox").Error(std::current_exception(), "Receiver failed!");
+      }
+    }
+    batch.clear();
+    state.spare = std::move(batch);
+  }
+
+  std::shared_ptr<State> state;
+  std::size_t capacity;
+  Subscription pump;
+};
+
+// A mailbox of work: `inbox.Post([this] { ... })` from any thread runs on the main thread while the owner lives.
+class Inbox : public Mailbox<std::function<void()>> {
+ public:
+  Inbox() : Mailbox([](std::function<void()>& work) { work(); }) {}
+};
+
+}  // namespace Corvendale
