@@ -1,0 +1,113 @@
+#include "core/records/record.h"
+
+#include <limits>
+#include <memory>
+
+#include <google/protobuf/struct.pb.h>
+#include <gtest/gtest.h>
+
+#include "core/records/uuid.h"
+
+namespace Corvendale::Elsewhere {
+namespace {
+
+ORVANE_ENUM(Reason, None, Asked = 5,  // by the user, as a rule
+            Refused, Failed = -2, Flagged = 0x10);
+
+struct Point {
+  float x = 0, y = 0, z = 0;
+  bool operator==(const Point&) const = default;
+};
+
+struct Sample {
+  ORVANE_NESTED_ENUM(States, Idle, Busy);
+  States State = States::Idle;
+  Elsewhere::Reason Reason = Reason::None;
+  std::string Message;
+  std::optional<float> Level;
+  Uuid Id;
+  Point Position;
+  bool HasValue = false;
+  ORVANE_RECORD(Sample, State, Reason, Message, Level, Id, Position);
+};
+
+struct Relabelled {
+  int Count = 0;
+  bool IsOn = false;
+  ORVANE_RECORD(Relabelled, Count, IsOn);
+  ORVANE_LABELS("On", IsOn, "Count", Count);
+};
+
+struct Empty {
+  ORVANE_RECORD(Empty);
+};
+
+struct Opaque {
+  int Secret = 0;
+  ORVANE_RECORD(Opaque, Secret);
+  ORVANE_FIXED_TEXT("Some.Opaque");
+};
+
+TEST(Record, PrintsItsFieldsUnderTheirLabels) {
+  EXPECT_EQ(ToString(Sample{Sample::States::Busy, Reason::Refused, "", {}, {1, 2}, {1, -2.5F, 0}}),
+            "Sample(State = Busy, Reason = Refused, Message = , Level = , Id = Uuid(Hi = 1, Lo = 2), "
+            "Position = (1.00, -2.50, 0.00))");
+  EXPECT_EQ(fmt::format("{} {} {} {:>6}", Relabelled{-3, true}, Empty{}, Opaque{1}, Reason::Asked),
+            "Relabelled(On = True, Count = -3) Empty() Some.Opaque  Asked");
+  EXPECT_EQ(ToString(std::vector{1.5, 2.0}), "[1.5, 2]");
+}
+
+TEST(Record, ComparesAndVisitsTheListedFieldsOnly) {
+  Sample sample{.Message = "a", .HasValue = true};
+  EXPECT_EQ(std::optional(sample), std::optional(Sample{.Message = "a"}));
+  EXPECT_NE(sample, Sample{.Message = "b"});
+  EXPECT_EQ(Empty{}, Empty{});
+
+  std::string names;
+  ForEachField(sample, [&]<class T>(std::string_view name, T& field) {
+    names += fmt::format("{};", name);
+    field = T{};
+  });
+  EXPECT_EQ(names, "State;Reason;Message;Level;Id;Position;");
+  EXPECT_EQ(sample, Sample{});
+}
+
+TEST(Record, PrintsNumbersWithSevenOrFifteenDigits) {
+  const std::pair<std::string, std::string> cases[] = {
+      {ToString(3.14159265F), "3.141593"},
+      {ToString(1e7F), "1E+07"},
+      {ToString(0.1), "0.1"},
+      {ToString(0.0001), "0.0001"},
+      {ToString(0.00001), "1E-05"},
+      {ToString(1e15), "1E+15"},
+      {ToString(123456789.123456789), "123456789.123457"},
+      {ToString(-0.0), "0"},
+      {ToString(std::nan("")), "NaN"},
+      {ToString(-std::numeric_limits<float>::infinity()), "-Infinity"},
+      {ToString(~std::uint64_t{0}), "18446744073709551615"},
+  };
+  for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
+}
+
+TEST(Record, PrintsWireEnumerationsByNameAndMessagesAsJson) {
+  EXPECT_EQ(fmt::format("{}", google::protobuf::NULL_VALUE), "NullValue");
+  EXPECT_EQ(ToString(static_cast<google::protobuf::NullValue>(7)), "7");
+  auto message = std::make_shared<google::protobuf::Struct>();
+  (*message->mutable_fields())["on"].set_bool_value(true);
+  EXPECT_EQ(ToString(message), R"({"on":true})");
+  EXPECT_EQ(ToString(decltype(message)()), "");
+}
+
+TEST(Enum, KnowsItsMembersByNameAndNumber) {
+  EXPECT_EQ(EnumValues<Reason>(),
+            (std::vector{Reason::None, Reason::Asked, Reason::Refused, Reason::Failed, Reason::Flagged}));
+  EXPECT_EQ(EnumName(Reason::Flagged), "Flagged");
+  EXPECT_EQ(ToString(static_cast<Reason>(3)), "3");
+  EXPECT_EQ(ParseEnum<Reason>("failed"), Reason::Failed);
+  EXPECT_EQ(ParseEnum<Reason>("Fail"), std::nullopt);
+  EXPECT_EQ(EnumOrDefault<Reason>(6), Reason::Refused);
+  EXPECT_EQ(EnumOrDefault<Reason>(7), Reason::None);
+}
+
+}  // namespace
+}  // namespace Corvendale::Elsewhere
