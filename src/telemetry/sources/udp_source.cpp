@@ -1,0 +1,50 @@
+#include "telemetry/sources/udp_source.h"
+
+#include "core/wire/messages.h"
+#include "proto/envelope.pb.h"
+
+namespace Corvendale::Telemetry {
+namespace {
+
+const Logger kLog("TelemetrySourceUdp");
+
+// Bridges the moments in which the receive thread is not scheduled.
+constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
+
+}  // namespace
+
+TelemetrySourceUdp::TelemetrySourceUdp(std::uint16_t localPort)
+    : QueuedTelemetrySource(kLog, "Udp source data consumer error") {
+  kLog.Info("Start listening data on port: {}", localPort);
+  try {
+    socket.emplace(localPort, UdpOptions{.receiveBufferBytes = kReceiveBufferBytes});
+  } catch (const SocketError& error) {
+    kLog.Error("Caught SocketException while trying to create UdpClient: {}", error.what());
+  } catch (const std::exception& error) {
+    kLog.Error("Caught exception while trying to create UdpClient: {}", error.what());
+  }
+  if (!socket) {
+    kLog.Error("Could not run ReadAndParseUdp because UdpClient is null");
+    return;
+  }
+  StartStatistics();
+  socket->StartReceiving([this](ByteView datagram, const Endpoint&) { Receive(datagram); });
+}
+
+void TelemetrySourceUdp::Dispose() {
+  kLog.Debug("Disposing ...");
+  socket.reset();
+  QueuedTelemetrySource::Dispose();
+}
+
+void TelemetrySourceUdp::Receive(ByteView datagram) {
+  CountDatagram();
+  DataEnvelope envelope;
+  if (ParseMessage(datagram, envelope)) {
+    Enqueue(std::move(envelope));
+  } else {
+    kLog.Error("Failed to parse incoming data");
+  }
+}
+
+}  // namespace Corvendale::Telemetry

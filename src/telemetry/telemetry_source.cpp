@@ -1,0 +1,51 @@
+#include "telemetry/telemetry_source.h"
+
+#include "core/async/mailbox.h"
+#include "proto/envelope.pb.h"
+
+namespace Corvendale::Telemetry {
+namespace {
+
+constexpr Duration kStatisticsPeriod = 60s;
+
+}  // namespace
+
+QueuedTelemetrySource::QueuedTelemetrySource(Logger log, std::string consumerError)
+    : log(std::move(log)),
+      consumerError(std::move(consumerError)),
+      queue(std::make_unique<Mailbox<DataEnvelope>>([this](const DataEnvelope& envelope) { Consume(envelope); })) {}
+
+QueuedTelemetrySource::~QueuedTelemetrySource() = default;
+
+void QueuedTelemetrySource::Dispose() {
+  queue->Close();
+  printing.Cancel();
+}
+
+void QueuedTelemetrySource::Enqueue(DataEnvelope&& envelope) { queue->Post(std::move(envelope)); }
+
+void QueuedTelemetrySource::CountDatagram() { statistics.UpdateDatagram(Clock::Now()); }
+
+void QueuedTelemetrySource::StartStatistics() {
+  statistics.Reset();
+  printing.Restart(PrintStats());
+}
+
+void QueuedTelemetrySource::Consume(const DataEnvelope& envelope) {
+  try {
+    OnData.Send(envelope);
+    statistics.Update(Clock::Now(), envelope);
+  } catch (...) {
+    log.Write(LogLevel::Error, consumerError, std::current_exception());
+  }
+}
+
+Task<> QueuedTelemetrySource::PrintStats() {
+  for (;;) {
+    co_await Delay(kStatisticsPeriod);
+    statistics.LogStatistics(Clock::Now(), log);
+    statistics.Reset();
+  }
+}
+
+}  // namespace Corvendale::Telemetry
