@@ -111,4 +111,15 @@ void UdpSocket::SendTo(const Endpoint& target, ByteView datagram) { implementati
 
 void UdpSocket::Close() { implementation->Close(); }
 
+std::unique_ptr<UdpSocket> TryOpenUdpSocket(const Logger& log, std::uint16_t localPort, const UdpOptions& options) {
+  try {
+    return std::make_unique<UdpSocket>(localPort, options);
+  } catch (const SocketError& error) {
+    log.Error("Caught SocketException while trying to create UdpClient: {}", error.what());
+  } catch (const std::exception& error) {
+    log.Error("Caught exception while trying to create UdpClient: {}", error.what());
+  }
+  return nullptr;
+}
+
 }  // namespace Corvendale

@@ -11,6 +11,8 @@
 
 namespace Corvendale {
 
+class Logger;
+
 struct UdpOptions {
   IpAddress localAddress;  // every interface unless set
   bool reuseAddress = false;
@@ -50,5 +52,8 @@ class UdpSocket {
   class Implementation;
   std::unique_ptr<Implementation> implementation;
 };
+
+// For a service that stays silent without its port: logs the failure to `log` and gives no socket.
+std::unique_ptr<UdpSocket> TryOpenUdpSocket(const Logger& log, std::uint16_t localPort, const UdpOptions& options = {});
 
 }  // namespace Corvendale
