@@ -24,7 +24,7 @@ endfunction()
 set(ORVANE_STANDARD_HEADERS
     <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <coroutine> <deque> <filesystem> <fstream>
     <functional> <map> <memory> <mutex> <optional> <set> <span> <sstream> <stop_token> <string> <thread>
-    <unordered_map> <unordered_set> <variant> <vector> <fmt/format.h>)
+    <unordered_map> <unordered_set> <variant> <vector> <fmt/format.h> <glm/glm.hpp> <glm/gtc/quaternion.hpp>)
 orvane_precompiled_header(standard_headers HEADERS ${ORVANE_STANDARD_HEADERS})
 
 function(orvane_configure target precompiled)

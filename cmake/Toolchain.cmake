@@ -36,3 +36,6 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 reports these falsely inside std::string and std::optional.
   list(APPEND ORVANE_WARNINGS -Wno-restrict -Wno-maybe-uninitialized)
 endif()
+
+# GLM leaves vectors uninitialised unless asked.
+add_compile_definitions(GLM_FORCE_CTOR_INIT)

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/async/task.h"
+#include "engine/scene/frame.h"
+#include "engine/scene/ref.h"
+
+namespace Corvendale::Engine {
+
+class Object;
+class Routine;
+
+// A piece of behaviour on an object. Override the notices you need; an exception in one is logged and ends that call.
+//
+// No notice comes from inside Object::Add, so whoever adds a component can set its fields first. OnCreated and
+// OnEnabled follow when Instantiate returns, when the object is activated, or else before the frame's next phase.
+class Component : public Referent {
+ public:
+  virtual ~Component() = default;
+
+  // Not yet known in the constructor.
+  Object& Owner() const { return *owner; }
+
+  // A disabled component gets no Start and no updates. Its routines go on.
+  void SetEnabled(bool value);
+  bool IsEnabled() const { return enabled; }
+  // True between OnEnabled and OnDisabled.
+  bool IsActiveAndEnabled() const { return running; }
+
+  // Removes this component alone; see Object::Destroy.
+  void Destroy();
+
+  // Runs a task until it ends or the object is deactivated. Does nothing on an inactive object.
+  void StartRoutine(Task<> routine);
+  void StopAllRoutines();
+  // Runs a task until it ends or the component is destroyed, whether the object is active or not.
+  void StartTask(Task<> task);
+
+ protected:
+  Component() = default;
+
+ private:
+  friend class Object;
+  friend class Routine;
+  friend class Scene;
+
+  // Once, when the object is first active.
+  virtual void OnCreated() {}
+  virtual void OnEnabled() {}
+  // Once, before the first update and after every pending OnCreated.
+  virtual void Start() {}
+  // The defaults take the component off that phase's list, so only overrides cost time.
+  virtual void FixedUpdate() { Skip(Phase::FixedUpdate); }
+  virtual void Update() { Skip(Phase::Update); }
+  virtual void LateUpdate() { Skip(Phase::LateUpdate); }
+  virtual void BeforeRender() { Skip(Phase::BeforeRender); }
+  virtual void OnDisabled() {}
+  // At the end of the frame in which it was destroyed, if it had OnCreated.
+  virtual void OnDestroyed() {}
+  virtual void OnPause(bool /*paused*/) {}
+  // Before anything is destroyed at quit.
+  virtual void OnQuit() {}
+
+  static constexpr std::uint16_t Bit(Phase phase) { return 1U << static_cast<unsigned>(phase); }
+  void Skip(Phase phase) { skippedPhases |= Bit(phase); }
+  void Notify(void (Component::*notice)());
+  void LogFailure() const;
+  bool MayRunRoutines() const;
+  // Gives the notices that the present state of component and object calls for.
+  void Refresh();
+
+  Object* owner = nullptr;
+  bool enabled = true;
+  bool created = false;
+  bool running = false;
+  bool started = false;
+  std::uint16_t skippedPhases = 0;
+  std::uint16_t listedPhases = 0;
+  std::vector<Routine*> namedRoutines;
+  TaskScope looseRoutines;
+  TaskScope ownedTasks;
+};
+
+// A component's routine that can be stopped by itself. Declare it as a member: `Engine::Routine fade{*this};`.
+class Routine {
+ public:
+  explicit Routine(Component& owner) : owner(owner) { owner.namedRoutines.push_back(this); }
+  ~Routine() { std::erase(owner.namedRoutines, this); }
+
+  // Stops the one that runs, if any. Starts nothing on an inactive object.
+  void Start(Task<> routine);
+  void Stop() { scope.Cancel(); }
+  bool IsRunning() const { return scope.IsRunning(); }
+
+ private:
+  Component& owner;
+  TaskScope scope;
+};
+
+}  // namespace Corvendale::Engine

@@ -1,0 +1,262 @@
+#include "engine/scene/object.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/scene/scene.h"
+
+namespace Corvendale::Engine {
+
+namespace {
+
+Vec3 DivideOrZero(const Vec3& value, const Vec3& by) {
+  const auto divide = [](float a, float b) { return b == 0 ? 0 : a / b; };
+  return {divide(value.x, by.x), divide(value.y, by.y), divide(value.z, by.z)};
+}
+
+}  // namespace
+
+Object::Object(std::string name, Object* parent)
+    : parent(parent),
+      activeInHierarchy(parent == nullptr || parent->activeInHierarchy),
+      layer(parent != nullptr ? parent->layer : Layers::Default),
+      name(std::move(name)) {}
+
+Object::~Object() {
+  // Last first, and each out of its list before its destructor can look at this object.
+  while (!children.empty()) children.back()->Detach();
+  while (!components.empty()) {
+    const std::unique_ptr<Component> last = std::move(components.back());
+    components.pop_back();
+  }
+}
+
+void Object::SetLayerRecursively(Layers value) {
+  layer = value;
+  for (Object& child : Children()) child.SetLayerRecursively(value);
+}
+
+void Object::SetActive(bool value) {
+  if (activeSelf == value) return;
+  activeSelf = value;
+  RefreshActivity();
+}
+
+void Object::RefreshActivity() {
+  // The whole branch takes its new state before any notice runs, since a notice may look around or change it again.
+  std::vector<Component*> affected;
+  PropagateActivity(affected);
+  for (Component* component : affected) component->Refresh();
+}
+
+void Object::PropagateActivity(std::vector<Component*>& affected) {
+  const bool active = activeSelf && !IsDestroyed() && (parent == nullptr || parent->activeInHierarchy);
+  if (active == activeInHierarchy) return;
+  activeInHierarchy = active;
+  for (const auto& component : components) affected.push_back(component.get());
+  for (Object& child : Children()) child.PropagateActivity(affected);
+}
+
+void Object::Destroy() {
+  if (IsDestroyed()) return;
+  if (parent == nullptr) throw std::logic_error("The scene's root cannot be destroyed");
+  const std::vector<Component*> doomed = ComponentsInTree();
+  Scene::Current().doomedObjects.emplace_back(*this);
+  MarkTreeDestroyed();
+  for (Component* component : doomed) component->Destroy();
+}
+
+void Object::MarkTreeDestroyed() {
+  MarkDestroyed();
+  activeInHierarchy = false;
+  for (Object& child : Children()) child.MarkTreeDestroyed();
+}
+
+void Object::DestroyChildren() {
+  ForEachChild([](Object& child) { child.Destroy(); });
+}
+
+Object& Object::AddChild(std::string childName, const Vec3& position) {
+  Object& child = *children.emplace_back(new Object(std::move(childName), this));
+  child.SetLocalPosition(position);
+  if (IsDestroyed()) child.MarkDestroyed();
+  return child;
+}
+
+void Object::SetParent(Object& newParent, Keep keep) {
+  if (&newParent == parent || IsDestroyed()) return;
+  if (newParent.IsSelfOrDescendantOf(*this)) throw std::logic_error("\"" + name + "\" cannot be its own ancestor");
+  const Pose pose = WorldPose();
+  const Vec3 scale = WorldScale();
+  newParent.children.push_back(Detach());
+  parent = &newParent;
+  InvalidateWorld();
+  if (keep == Keep::World) {
+    SetWorldPose(pose);
+    SetLocalScale(DivideOrZero(scale, newParent.WorldScale()));
+  }
+  if (newParent.IsDestroyed()) {
+    Destroy();
+  } else {
+    RefreshActivity();
+  }
+}
+
+std::unique_ptr<Object> Object::Detach() {
+  auto& siblings = parent->children;
+  const auto place = siblings.begin() + static_cast<std::ptrdiff_t>(SiblingIndex());
+  std::unique_ptr<Object> self = std::move(*place);
+  siblings.erase(place);
+  return self;
+}
+
+bool Object::IsSelfOrDescendantOf(const Object& ancestor) const {
+  return this == &ancestor || (parent != nullptr && parent->IsSelfOrDescendantOf(ancestor));
+}
+
+std::size_t Object::SiblingIndex() const {
+  if (parent == nullptr) return 0;
+  std::size_t index = parent->children.size() - 1;
+  while (parent->children[index].get() != this) --index;
+  return index;
+}
+
+void Object::SetSiblingIndex(std::size_t index) {
+  if (parent == nullptr) return;
+  std::unique_ptr<Object> self = Detach();
+  auto& siblings = parent->children;
+  siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(index, siblings.size())), std::move(self));
+}
+
+void Object::ForEachChild(const std::function<void(Object&)>& visit) const {
+  const std::size_t count = children.size();
+  for (std::size_t i = 0; i < std::min(count, children.size()); ++i) {
+    if (!children[i]->IsDestroyed()) visit(*children[i]);
+  }
+}
+
+void Object::ForEachDescendant(const std::function<void(Object&)>& visit) const {
+  ForEachChild([&visit](Object& child) {
+    visit(child);
+    child.ForEachDescendant(visit);
+  });
+}
+
+Object* Object::Find(std::string_view descendantName) const {
+  for (Object& child : Children()) {
+    if (child.IsDestroyed()) continue;
+    if (child.name == descendantName) return &child;
+    if (Object* found = child.Find(descendantName)) return found;
+  }
+  return nullptr;
+}
+
+Component& Object::Attach(std::unique_ptr<Component> component) {
+  Component& added = *components.emplace_back(std::move(component));
+  added.owner = this;
+  if (IsDestroyed()) {
+    added.Destroy();
+  } else {
+    Scene::Current().uncreated.push_back(&added);
+  }
+  return added;
+}
+
+void* Object::Search(Cast cast, Reach reach) const {
+  for (const auto& component : components) {
+    // A destroyed object still finds its own, for the sake of OnDisabled and OnDestroyed.
+    if (component->IsDestroyed() && !IsDestroyed()) continue;
+    if (void* found = cast(*component)) return found;
+  }
+  if (reach == Reach::Parents && parent != nullptr) return parent->Search(cast, reach);
+  if (reach == Reach::Children) {
+    for (const Object& child : Children()) {
+      if (child.IsDestroyed() && !IsDestroyed()) continue;
+      if (void* found = child.Search(cast, reach)) return found;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<Component*> Object::ComponentsInTree() const {
+  std::vector<Component*> all;
+  CollectComponents(all);
+  return all;
+}
+
+void Object::CollectComponents(std::vector<Component*>& into) const {
+  for (const auto& component : components) {
+    if (!component->IsDestroyed()) into.push_back(component.get());
+  }
+  for (const Object& child : Children()) child.CollectComponents(into);
+}
+
+void Object::SetLocalPosition(const Vec3& value) {
+  if (value == localPosition || !IsFinite(value)) return;
+  localPosition = value;
+  InvalidateWorld();
+}
+
+void Object::SetLocalRotation(const Quat& value) {
+  if (value == localRotation || !IsFinite(value)) return;
+  localRotation = glm::normalize(value);
+  InvalidateWorld();
+}
+
+void Object::SetLocalScale(const Vec3& value) {
+  if (value == localScale || !IsFinite(value)) return;
+  localScale = value;
+  InvalidateWorld();
+}
+
+void Object::SetPosition(const Vec3& value) {
+  SetLocalPosition(parent != nullptr ? parent->InverseTransformPoint(value) : value);
+}
+
+void Object::SetRotation(const Quat& value) {
+  SetLocalRotation(parent != nullptr ? Inverse(parent->Rotation()) * value : value);
+}
+
+void Object::SetWorldPose(const Pose& pose) {
+  SetPosition(pose.position);
+  SetRotation(pose.rotation);
+}
+
+Vec3 Object::InverseTransformVector(const Vec3& worldVector) const {
+  const Vec3 inParent = parent != nullptr ? parent->InverseTransformVector(worldVector) : worldVector;
+  return DivideOrZero(Inverse(localRotation) * inParent, localScale);
+}
+
+void Object::RecomputeWorld() const {
+  const glm::mat3 axes = glm::mat3_cast(localRotation);
+  world.matrix = Mat4(Vec4(axes[0] * localScale.x, 0), Vec4(axes[1] * localScale.y, 0), Vec4(axes[2] * localScale.z, 0),
+                      Vec4(localPosition, 1));
+  world.rotation = localRotation;
+  world.scale = localScale;
+  if (parent != nullptr) {
+    const WorldTransform& above = parent->World();
+    world.matrix = above.matrix * world.matrix;
+    world.rotation = above.rotation * world.rotation;
+    world.scale *= above.scale;
+  }
+  ++world.version;
+  worldIsStale = false;
+}
+
+void Object::InvalidateWorld() {
+  if (std::exchange(worldIsStale, true)) return;
+  for (const auto& child : children) child->InvalidateWorld();
+}
+
+Object& Instantiate(Object& parent, std::string name, const Template& build) {
+  Object& object = parent.AddChild(std::move(name));
+  try {
+    Scene::Current().Build([&] { build(object); });
+  } catch (...) {
+    object.Destroy();
+    throw;
+  }
+  return object;
+}
+
+}  // namespace Corvendale::Engine

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ranges>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/geometry.h"
+#include "engine/scene/component.h"
+#include "engine/scene/layers.h"
+
+namespace Corvendale::Engine {
+
+// Which of an object's two transforms stays as it is when it changes parent.
+enum class Keep { World, Local };
+
+// A node of the scene: a transform with children and components, all of which it owns.
+class Object : public Referent {
+ public:
+  ~Object();
+
+  const std::string& Name() const { return name; }
+  void SetName(std::string value) { name = std::move(value); }
+  const std::string& Tag() const { return tag; }
+  void SetTag(std::string value) { tag = std::move(value); }
+  Layers Layer() const { return layer; }
+  void SetLayer(Layers value) { layer = value; }
+  void SetLayerRecursively(Layers value);
+
+  // Activity
+
+  void SetActive(bool value);
+  bool IsActiveSelf() const { return activeSelf; }
+  bool IsActiveInHierarchy() const { return activeInHierarchy; }
+  // Deactivates the object and all below it, cancels their tasks and empties every Ref to them. OnDestroyed and the
+  // release of their memory follow at the end of the frame; until then they stay, inactive, among their parent's
+  // children.
+  void Destroy();
+  void DestroyChildren();
+
+  // Hierarchy
+
+  // The child starts on this object's layer.
+  Object& AddChild(std::string childName = {}, const Vec3& localPosition = kZero);
+  // Null only for the scene's root.
+  Object* Parent() const { return parent; }
+  void SetParent(Object& newParent, Keep keep = Keep::World);
+  bool IsSelfOrDescendantOf(const Object& ancestor) const;
+  std::size_t ChildCount() const { return children.size(); }
+  Object& Child(std::size_t index) const { return *children.at(index); }
+  // A range of Object&. The loop must not add or move children; ForEachChild may.
+  auto Children() const {
+    return children | std::views::transform([](const auto& child) -> Object& { return *child; });
+  }
+  std::size_t SiblingIndex() const;
+  void SetSiblingIndex(std::size_t index);
+  // Both skip destroyed objects and children that the visit adds. A child comes before its own children.
+  void ForEachChild(const std::function<void(Object&)>& visit) const;
+  void ForEachDescendant(const std::function<void(Object&)>& visit) const;
+  // The first descendant of this name, active or not; else null.
+  Object* Find(std::string_view descendantName) const;
+
+  // Components
+
+  template <class T, class... Args>
+  T& Add(Args&&... args) {
+    return static_cast<T&>(Attach(std::unique_ptr<Component>(new T(std::forward<Args>(args)...))));
+  }
+  // The first component that is a T, which may be any base or interface; else null.
+  template <class T>
+  T* Get() const {
+    return static_cast<T*>(Search(&As<T>, Reach::Self));
+  }
+  template <class T>
+  T& GetOrAdd() {
+    T* found = Get<T>();
+    return found != nullptr ? *found : Add<T>();
+  }
+  // These three include the object itself and inactive objects.
+  template <class T>
+  T* GetInParents() const {
+    return static_cast<T*>(Search(&As<T>, Reach::Parents));
+  }
+  template <class T>
+  T* GetInChildren() const {
+    return static_cast<T*>(Search(&As<T>, Reach::Children));
+  }
+  template <class T>
+  std::vector<T*> AllInChildren() const {
+    std::vector<T*> found;
+    for (Component* component : ComponentsInTree()) {
+      if (void* match = As<T>(*component)) found.push_back(static_cast<T*>(match));
+    }
+    return found;
+  }
+  // Includes those destroyed in this frame.
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+
+  // Transform. A value that is not finite is ignored, so that one bad sample cannot poison a whole branch.
+
+  const Vec3& LocalPosition() const { return localPosition; }
+  const Quat& LocalRotation() const { return localRotation; }
+  const Vec3& LocalScale() const { return localScale; }
+  void SetLocalPosition(const Vec3& value);
+  void SetLocalRotation(const Quat& value);
+  void SetLocalScale(const Vec3& value);
+  void SetLocalScale(float uniform) { SetLocalScale(Vec3(uniform)); }
+
+  Vec3 Position() const { return LocalToWorld()[3]; }
+  Quat Rotation() const { return World().rotation; }
+  // Exact unless a turned child lies under an unevenly scaled parent.
+  Vec3 WorldScale() const { return World().scale; }
+  Pose WorldPose() const { return {Position(), Rotation()}; }
+  void SetPosition(const Vec3& value);
+  void SetRotation(const Quat& value);
+  void SetWorldPose(const Pose& pose);
+  void LookAt(const Vec3& point, const Vec3& up = kUp) { SetRotation(LookRotation(point - Position(), up)); }
+
+  Vec3 Forward() const { return Rotation() * kForward; }
+  Vec3 Up() const { return Rotation() * kUp; }
+  Vec3 Right() const { return Rotation() * kRight; }
+
+  const Mat4& LocalToWorld() const { return World().matrix; }
+  Vec3 TransformPoint(const Vec3& local) const { return LocalToWorld() * Vec4(local, 1); }
+  Vec3 TransformVector(const Vec3& local) const { return LocalToWorld() * Vec4(local, 0); }
+  Vec3 TransformDirection(const Vec3& local) const { return Rotation() * local; }
+  // An axis that is scaled to zero comes back as 0.
+  Vec3 InverseTransformPoint(const Vec3& world) const { return InverseTransformVector(world - Position()); }
+  Vec3 InverseTransformVector(const Vec3& world) const;
+  Vec3 InverseTransformDirection(const Vec3& world) const { return Inverse(Rotation()) * world; }
+  // Changes whenever the world transform does: a key for whatever is derived from it.
+  std::uint32_t TransformVersion() const { return World().version; }
+
+ private:
+  friend class Scene;
+
+  struct WorldTransform {
+    Mat4 matrix;
+    Quat rotation;
+    Vec3 scale;
+    std::uint32_t version = 0;
+  };
+  enum class Reach { Self, Parents, Children };
+  using Cast = void* (*)(Component&);
+
+  template <class T>
+  static void* As(Component& component) {
+    return dynamic_cast<T*>(&component);
+  }
+
+  Object(std::string name, Object* parent);
+
+  Component& Attach(std::unique_ptr<Component> component);
+  void* Search(Cast cast, Reach reach) const;
+  std::vector<Component*> ComponentsInTree() const;
+  void CollectComponents(std::vector<Component*>& into) const;
+  std::unique_ptr<Object> Detach();
+  void MarkTreeDestroyed();
+  void RefreshActivity();
+  void PropagateActivity(std::vector<Component*>& affected);
+
+  const WorldTransform& World() const {
+    if (worldIsStale) RecomputeWorld();
+    return world;
+  }
+  void RecomputeWorld() const;
+  void InvalidateWorld();
+
+  Object* parent;
+  bool activeSelf = true;
+  bool activeInHierarchy;
+  mutable bool worldIsStale = true;  // if set, it is set on all descendants
+  Layers layer;
+  Vec3 localPosition;
+  Quat localRotation;
+  Vec3 localScale = kOne;
+  mutable WorldTransform world;
+  std::vector<std::unique_ptr<Object>> children;
+  std::vector<std::unique_ptr<Component>> components;
+  std::string name;
+  std::string tag;
+};
+
+// A function that fills an empty object with components and children.
+using Template = std::function<void(Object&)>;
+
+// Builds a new child from a template. Its active components have had OnCreated and OnEnabled on return (or, inside
+// another template, when the outermost one returns); Start is still to come, so the caller can set fields.
+Object& Instantiate(Object& parent, std::string name, const Template& build);
+
+}  // namespace Corvendale::Engine

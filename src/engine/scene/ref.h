@@ -1,0 +1,80 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <typeinfo>
+
+namespace Corvendale::Engine {
+
+namespace Detail {
+enum class Life { Alive, Destroyed, Freed };
+[[noreturn]] void ThrowEmptyRef(const std::type_info& pointerType);
+}  // namespace Detail
+
+// What a Ref can refer to: objects and components.
+class Referent {
+ public:
+  Referent(const Referent&) = delete;
+  Referent& operator=(const Referent&) = delete;
+
+  bool IsDestroyed() const { return *life != Detail::Life::Alive; }
+
+ protected:
+  Referent() = default;
+  ~Referent() { *life = Detail::Life::Freed; }
+  void MarkDestroyed() { *life = Detail::Life::Destroyed; }
+
+ private:
+  template <class>
+  friend class Ref;
+  std::shared_ptr<Detail::Life> life = std::make_shared<Detail::Life>(Detail::Life::Alive);
+};
+
+// A weak reference to an object or component, for the main thread. It reads as empty once its target is destroyed.
+// Using it stays safe until that frame ends and throws after, as does using one that was never set.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T& target) : target(&target), life(static_cast<const Referent&>(target).life) {}
+  Ref(T* target) {
+    if (target != nullptr) *this = Ref(*target);
+  }
+  template <class Derived>
+  requires std::convertible_to<Derived*, T*> Ref(const Ref<Derived>& other) : target(other.Get()), life(other.life) {}
+
+  explicit operator bool() const { return life && *life == Detail::Life::Alive; }
+  // Null when empty.
+  T* Get() const { return *this ? target : nullptr; }
+  T& operator*() const { return *operator->(); }
+  T* operator->() const {
+    if (target == nullptr || *life == Detail::Life::Freed) Detail::ThrowEmptyRef(typeid(T*));
+    return target;
+  }
+
+  // The identity outlasts the target, so a Ref stays a sound key in a map.
+  const void* Identity() const { return life.get(); }
+  bool operator==(const Ref& other) const { return life == other.life; }
+  bool operator==(const T* other) const { return Get() == other; }
+  bool operator==(std::nullptr_t) const { return !*this; }
+  bool operator<(const Ref& other) const { return life < other.life; }
+
+ private:
+  template <class>
+  friend class Ref;
+
+  T* target = nullptr;
+  std::shared_ptr<const Detail::Life> life;
+};
+
+}  // namespace Corvendale::Engine
+
+template <class T>
+struct std::hash<Corvendale::Engine::Ref<T>> {
+  std::size_t operator()(const Corvendale::Engine::Ref<T>& ref) const noexcept {
+    return std::hash<const void*>()(ref.Identity());
+  }
+};
