@@ -10,6 +10,7 @@
 namespace Corvendale::Engine {
 
 class Object;
+class RenderNode;
 class Routine;
 
 // A piece of behaviour on an object. Override the notices you need; an exception in one is logged and ends that call.
@@ -37,6 +38,9 @@ class Component : public Referent {
   void StopAllRoutines();
   // Runs a task until it ends or the component is destroyed, whether the object is active or not.
   void StartTask(Task<> task);
+
+  // Spares the walk that draws the scene a dynamic_cast for every component.
+  virtual RenderNode* AsRenderNode() { return nullptr; }
 
  protected:
   Component() = default;

@@ -1,0 +1,230 @@
+#include "engine/render/draw_list.h"
+
+#include <numeric>
+#include <tuple>
+
+#include "engine/render/camera.h"
+
+namespace Corvendale::Engine {
+namespace {
+
+constexpr std::array<std::uint32_t, 6> kQuadCorners = {0, 1, 2, 0, 2, 3};
+// How far off a backing's plane a graphic still lies on it, as a share of the backing's larger side.
+constexpr float kBackingDepthShare = 0.1F;
+
+template <class T>
+std::uint32_t CountOf(const std::vector<T>& items) {
+  return static_cast<std::uint32_t>(items.size());
+}
+
+Look LookOf(const Material& material, const Renderer& renderer, const DrawState& state) {
+  const ClipVolume* clip = renderer.clip ? renderer.clip.Get() : state.clip;
+  return {.texture = material.texture.get(),
+          .shader = material.shader,
+          .values = material.shader != nullptr ? &material.values : nullptr,
+          .clip = clip != nullptr && clip->IsEnabled() ? clip : nullptr,
+          .blend = material.blend == Blend::Auto ? Blend::Alpha : material.blend,
+          .depthTest = state.onTop ? DepthTest::Always : material.depthTest};
+}
+
+Look MeshLookOf(const Mesh& mesh, const Material& material, const Renderer& renderer, const DrawState& state) {
+  Look look = LookOf(material, renderer, state);
+  look.mesh = &mesh;
+  look.lit = material.lit;
+  look.cull = material.cull;
+  const Vec3 scale = renderer.Owner().WorldScale();
+  const bool mirrored = scale.x * scale.y * scale.z < 0;
+  if (mirrored && look.cull != Cull::None) look.cull = look.cull == Cull::Back ? Cull::Front : Cull::Back;
+  return look;
+}
+
+MeshInstance InstanceOf(const Mat4& m, Color color, const Vec4& tilingAndOffset) {
+  const auto row = [&m](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+  return {{row(0), row(1), row(2)}, color, tilingAndOffset};
+}
+
+Vec4 TilingOf(const Material& material) { return {material.tiling, material.offset}; }
+
+}  // namespace
+
+bool Look::operator==(const Look& other) const {
+  return mesh == other.mesh && texture == other.texture && shader == other.shader && clip == other.clip &&
+         blend == other.blend && depthTest == other.depthTest && cull == other.cull && lit == other.lit &&
+         (shader == nullptr || *values == *other.values);
+}
+
+void DrawList::Build(const Object& root, const Camera& from, const Viewpoint& view, const Backdrop& backdrop) {
+  camera = &from;
+  viewpoint = view;
+  backing = {};
+  bucketByHash.fill(0);
+  buckets.clear();
+  gathered.clear();
+  units.clear();
+  layered.clear();
+  batches.clear();
+  quads.clear();
+  quadIndices.clear();
+
+  if (backdrop.mesh != nullptr) {
+    AddToBucket({.mesh = backdrop.mesh, .blend = Blend::Opaque, .depthTest = DepthTest::Always}, Stage::Backdrop,
+                InstanceOf(backdrop.toWorld, backdrop.color, {1, 1, 0, 0}));
+  }
+  Visit(root, {});
+  EmitBuckets();
+  EmitLayered();
+}
+
+std::size_t DrawList::TriangleCount() const {
+  std::size_t triangles = 0;
+  for (const Batch& batch : batches) {
+    triangles += batch.look.mesh != nullptr ? batch.count * batch.look.mesh->TriangleCount() : batch.count / 3;
+  }
+  return triangles;
+}
+
+void DrawList::Visit(const Object& object, DrawState state) {
+  const auto forEachNode = [&](void (RenderNode::*step)(DrawList&, DrawState&) const) {
+    for (const auto& component : object.Components()) {
+      if (!component->IsActiveAndEnabled()) continue;
+      if (const RenderNode* node = component->AsRenderNode()) (node->*step)(*this, state);
+    }
+  };
+  forEachNode(&RenderNode::Inherit);
+  if (!(state.alpha > 0)) return;
+  if (camera->layers.Contains(object.Layer())) forEachNode(&RenderNode::Draw);
+  for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+    if (object.Child(i).IsActiveInHierarchy()) Visit(object.Child(i), state);
+  }
+}
+
+void DrawList::StartUnit(const Vec3& position, DrawState& state) {
+  const float distanceSquared = SquaredLength(position - viewpoint.eye);
+  state.unit = CountOf(units);
+  units.push_back({std::exchange(state.order, 0), std::isnan(distanceSquared) ? 0 : distanceSquared});
+}
+
+void DrawList::StartBacking(const Graphic& graphic, DrawState& state) {
+  if (state.unit) return;
+  const Vec3 centre = graphic.Owner().TransformPoint(Vec3(graphic.Centre(), 0));
+  state.order += graphic.order;
+  if (!JoinBacking(centre, state)) {
+    StartUnit(centre, state);
+    backing = {&graphic, *state.unit};
+  }
+}
+
+bool DrawList::JoinBacking(const Vec3& point, DrawState& state) const {
+  if (backing.graphic == nullptr || units[backing.unit].order != state.order) return false;
+  const Graphic& graphic = *backing.graphic;
+  const Vec3 off = glm::abs(graphic.Owner().InverseTransformPoint(point) - Vec3(graphic.Centre(), 0));
+  const Vec3 reach(graphic.size / 2.0F, std::max(graphic.size.x, graphic.size.y) * kBackingDepthShare);
+  if (glm::any(glm::greaterThan(off, reach))) return false;
+  state.unit = backing.unit;
+  state.order = 0;
+  return true;
+}
+
+void DrawList::AddMesh(const Renderer& renderer, const Mesh& mesh, const DrawState& state) {
+  const Object& object = renderer.Owner();
+  const Mat4& toWorld = object.LocalToWorld();
+  const Bounds& bounds = mesh.LocalBounds();
+  const Vec3 centre = toWorld * Vec4(bounds.Centre(), 1);
+  const Vec3 half = bounds.Size() / 2.0F;
+  const Vec3 reach =
+      glm::abs(Vec3(toWorld[0])) * half.x + glm::abs(Vec3(toWorld[1])) * half.y + glm::abs(Vec3(toWorld[2])) * half.z;
+  if (!viewpoint.Sees(centre, Length(reach))) return;
+
+  for (const RenderPass& pass : camera->passes) {
+    if (!pass.active || !pass.layers.Contains(object.Layer())) continue;
+    AddToBucket(MeshLookOf(mesh, pass.material, renderer, state), Stage::Pass,
+                InstanceOf(toWorld, pass.material.color, TilingOf(pass.material)));
+  }
+
+  const Material& material = renderer.material;
+  const Color color = renderer.color * material.color * kWhite.WithAlpha(state.alpha);
+  const MeshInstance instance = InstanceOf(toWorld, color, TilingOf(material));
+  Look look = MeshLookOf(mesh, material, renderer, state);
+  if (material.blend == Blend::Auto && color.a >= 1) look.blend = Blend::Opaque;
+  if (look.blend == Blend::Opaque && state.alpha < 1) look.blend = Blend::Alpha;
+  if (look.blend == Blend::DepthOnly) {
+    AddToBucket(look, Stage::DepthOnly, instance);
+  } else if (look.blend == Blend::Opaque && look.depthTest == DepthTest::Normal) {
+    AddToBucket(look, Stage::Opaque, instance);
+  } else if (color.a > 0 || look.blend == Blend::Opaque || look.shader != nullptr) {
+    AddLayered({look, CountOf(gathered), 1}, renderer, centre, state);
+    gathered.push_back({instance});
+  }
+}
+
+void DrawList::StartQuads(const Renderer& renderer, const Vec3& centre, const DrawState& state) {
+  AddLayered({LookOf(renderer.material, renderer, state), CountOf(quads), 0}, renderer, centre, state);
+}
+
+void DrawList::AddToBucket(const Look& look, Stage stage, const MeshInstance& instance) {
+  const std::size_t hash = std::hash<const void*>()(look.mesh) + std::hash<const void*>()(look.texture);
+  std::uint32_t& newest = bucketByHash[hash % bucketByHash.size()];
+  std::uint32_t found = newest;
+  while (found != 0 && (buckets[found - 1].stage != stage || buckets[found - 1].batch.look != look)) {
+    found = buckets[found - 1].next;
+  }
+  if (found == 0) {
+    buckets.push_back({{look}, stage, newest});
+    found = newest = CountOf(buckets);
+  }
+  ++buckets[found - 1].batch.count;
+  gathered.push_back({instance, found - 1});
+}
+
+void DrawList::AddLayered(const Batch& batch, const Renderer& renderer, const Vec3& centre, DrawState state) {
+  // The order of a graphic that starts a unit is that unit's.
+  if (&renderer != backing.graphic) state.order += renderer.order;
+  if (!state.unit && !JoinBacking(centre, state)) StartUnit(centre, state);
+  layered.push_back({batch, *state.unit, state.order, state.onTop});
+}
+
+void DrawList::EmitBuckets() {
+  std::uint32_t total = 0;
+  for (const Stage stage : {Stage::Backdrop, Stage::DepthOnly, Stage::Opaque, Stage::Pass}) {
+    for (Bucket& bucket : buckets) {
+      if (bucket.stage != stage) continue;
+      bucket.batch.first = std::exchange(total, total + bucket.batch.count);
+      batches.push_back(bucket.batch);
+    }
+  }
+  instances.resize(total);
+  for (const Gathered& item : gathered) {
+    if (item.bucket) instances[buckets[*item.bucket].batch.first++] = item.instance;
+  }
+}
+
+void DrawList::EmitLayered() {
+  const auto turnOf = [this](std::uint32_t index) {
+    const Layered& item = layered[index];
+    const Unit& unit = units[item.unit];
+    return std::tuple(item.onTop, unit.order, -unit.distanceSquared, item.unit, item.order, index);
+  };
+  turns.resize(layered.size());
+  std::iota(turns.begin(), turns.end(), 0);
+  std::ranges::sort(turns, {}, turnOf);
+
+  const std::size_t firstBatch = batches.size();
+  for (const std::uint32_t index : turns) {
+    const Layered& item = layered[index];
+    if (item.count == 0) continue;
+    const bool isMesh = item.look.mesh != nullptr;
+    if (batches.size() == firstBatch || batches.back().look != item.look) {
+      batches.push_back({item.look, isMesh ? CountOf(instances) : CountOf(quadIndices), 0});
+    }
+    if (isMesh) {
+      instances.push_back(gathered[item.first].instance);
+    } else {
+      for (std::uint32_t quad = item.first; quad < item.first + item.count; ++quad) {
+        for (const std::uint32_t corner : kQuadCorners) quadIndices.push_back(quad * 4 + corner);
+      }
+    }
+    batches.back().count = (isMesh ? CountOf(instances) : CountOf(quadIndices)) - batches.back().first;
+  }
+}
+
+}  // namespace Corvendale::Engine

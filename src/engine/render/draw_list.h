@@ -1,0 +1,155 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/render/mesh.h"
+#include "engine/render/render_node.h"
+#include "engine/render/viewpoint.h"
+
+namespace Corvendale::Engine {
+
+class Camera;
+
+// What an object inherits from those above it.
+struct DrawState {
+  float alpha = 1;
+  const ClipVolume* clip = nullptr;
+  std::optional<std::uint32_t> unit;  // see SortingGroup
+  int order = 0;                      // within the unit, if there is one
+  bool onTop = false;
+};
+
+// A corner of a letter, a rounded box or a piece of line, all of which one shader draws by their distance functions.
+struct FlatVertex {
+  // The half length of a box without ends.
+  static constexpr float kEndless = 1e9F;
+
+  Vec3 position;
+  Vec2 local;  // from the box's centre; of a glyph, its texel in the atlas
+  Vec2 uv;
+  Vec4 box;  // half width, half height, corner radius and width of the rim, in the units of `local`
+  float isGlyph = 0;
+  float dashPeriod = 0;
+  Pixel color;
+  Pixel rimColor;
+};
+using FlatQuad = std::array<FlatVertex, 4>;
+
+struct MeshInstance {
+  std::array<Vec4, 3> toWorldRows;
+  Color color;
+  Vec4 tilingAndOffset;
+};
+
+// All that two things must have in common to be drawn by one call.
+struct Look {
+  const Mesh* mesh = nullptr;  // none for flat quads
+  const Texture* texture = nullptr;
+  const Shader* shader = nullptr;
+  const ShaderValues* values = nullptr;  // with a shader
+  const ClipVolume* clip = nullptr;
+  Blend blend = Blend::Alpha;  // never Auto
+  DepthTest depthTest = DepthTest::Normal;
+  Cull cull = Cull::None;
+  bool lit = false;
+
+  bool operator==(const Look& other) const;
+};
+
+// One draw call: a range of the instances if the look has a mesh, else of the quad indices.
+struct Batch {
+  Look look;
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+};
+
+// What one camera sees in one frame, culled, sorted and batched. It points into the scene, so it holds only until
+// that changes. It keeps its memory from frame to frame.
+class DrawList {
+ public:
+  // The backdrop, if any, is drawn first and hides nothing.
+  struct Backdrop {
+    const Mesh* mesh = nullptr;
+    Mat4 toWorld;
+    Color color;
+  };
+
+  void Build(const Object& root, const Camera& from, const Viewpoint& view, const Backdrop& backdrop);
+
+  std::span<const Batch> Batches() const { return batches; }
+  std::span<const MeshInstance> Instances() const { return instances; }
+  std::span<const FlatQuad> Quads() const { return quads; }
+  std::span<const std::uint32_t> QuadIndices() const { return quadIndices; }
+  std::size_t TriangleCount() const;
+
+  // For render nodes, during Build.
+
+  const Viewpoint& View() const { return viewpoint; }
+  // Makes a unit at this place for whatever is drawn with the state.
+  void StartUnit(const Vec3& position, DrawState& state);
+  // Makes a unit of a graphic that is in none, which later graphics that lie on it join.
+  void StartBacking(const Graphic& graphic, DrawState& state);
+  void AddMesh(const Renderer& renderer, const Mesh& mesh, const DrawState& state);
+  // Begins the quads of one renderer.
+  void StartQuads(const Renderer& renderer, const Vec3& centre, const DrawState& state);
+  void AddQuad(const FlatQuad& quad) {
+    quads.push_back(quad);
+    ++layered.back().count;
+  }
+
+ private:
+  enum class Stage { Backdrop, DepthOnly, Opaque, Pass };
+
+  // Instances of one look that may be drawn in any order.
+  struct Bucket {
+    Batch batch;
+    Stage stage;
+    std::uint32_t next;  // with the same hash, plus one
+  };
+  struct Unit {
+    int order;
+    float distanceSquared;
+  };
+  // A renderer that must be drawn in its turn: a range of `quads`, or one of `gathered`.
+  struct Layered : Batch {
+    std::uint32_t unit;
+    int order;
+    bool onTop;
+  };
+  struct Gathered {
+    MeshInstance instance;
+    std::optional<std::uint32_t> bucket;
+  };
+  struct Backing {
+    const Graphic* graphic = nullptr;
+    std::uint32_t unit = 0;
+  };
+
+  void Visit(const Object& object, DrawState state);
+  void AddToBucket(const Look& look, Stage stage, const MeshInstance& instance);
+  void AddLayered(const Batch& batch, const Renderer& renderer, const Vec3& centre, DrawState state);
+  bool JoinBacking(const Vec3& point, DrawState& state) const;
+  void EmitBuckets();
+  void EmitLayered();
+
+  const Camera* camera = nullptr;
+  Viewpoint viewpoint;
+  Backing backing;
+  std::array<std::uint32_t, 509> bucketByHash{};  // index plus one
+  std::vector<Bucket> buckets;
+  std::vector<Gathered> gathered;
+  std::vector<Unit> units;
+  std::vector<Layered> layered;
+  std::vector<std::uint32_t> turns;
+
+  std::vector<Batch> batches;
+  std::vector<MeshInstance> instances;
+  std::vector<FlatQuad> quads;
+  std::vector<std::uint32_t> quadIndices;
+};
+
+}  // namespace Corvendale::Engine

@@ -1,0 +1,76 @@
+#include "engine/render/flat_pen.h"
+
+namespace Corvendale::Engine {
+namespace {
+
+constexpr float kMarginPixels = 1.5F;
+constexpr float kWidestOutlineEm = 0.08F;
+
+}  // namespace
+
+FlatPen::FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state)
+    : list(list),
+      graphic(graphic),
+      origin(graphic.Owner().TransformPoint(Vec3(graphic.Centre(), 0))),
+      right(graphic.Owner().LocalToWorld()[0]),
+      up(graphic.Owner().LocalToWorld()[1]),
+      tint(graphic.material.color * kWhite.WithAlpha(state.alpha)) {
+  const Vec2 scale(Length(right), Length(up));
+  const Bounds bounds = graphic.LocalBounds();
+  const Vec3 centre = graphic.Owner().TransformPoint(bounds.Centre());
+  inView = scale.x > 0 && scale.y > 0 && list.View().Sees(centre, glm::length(Vec2(bounds.Size()) * scale) / 2);
+  if (!inView) return;
+  margin = kMarginPixels * list.View().PixelSizeAt(centre) / std::min(scale.x, scale.y);
+  list.StartQuads(graphic, centre, state);
+}
+
+void FlatPen::Box(const BoxStyle& style) {
+  const Vec2 half = style.size / 2.0F;
+  if (!(half.x > 0 && half.y > 0)) return;
+  FlatVertex vertex = Vertex(graphic.color);
+  vertex.rimColor = Pixel::From(style.borderColor * tint);
+  if (vertex.color.a == 0 && (style.borderWidth <= 0 || vertex.rimColor.a == 0)) return;
+  vertex.box = Vec4(half, std::clamp(style.cornerRadius, 0.0F, std::min(half.x, half.y)), style.borderWidth);
+
+  const Area area{-half - margin, half + margin};
+  const auto uvAt = [&](Vec2 place) {
+    return glm::mix(style.uv.min, style.uv.max, place / style.size + 0.5F) * graphic.material.tiling +
+           graphic.material.offset;
+  };
+  Quad(vertex, area, area, {uvAt(area.min), uvAt(area.max)});
+}
+
+void FlatPen::Letter(const Glyph& glyph, Vec2 at, float em, Color color, const Outline& outline) {
+  const GlyphImage& image = Fonts::Get().ImageOf(glyph);
+  if (image.IsEmpty() || !(em > 0)) return;
+  FlatVertex vertex = Vertex(color);
+  vertex.isGlyph = 1;
+  if (outline.widthEm > 0) {
+    vertex.box.w = std::min(outline.widthEm, kWidestOutlineEm) * Fonts::kTexelsPerEm;
+    vertex.rimColor = Pixel::From(outline.color.WithAlpha(outline.color.a * color.a * tint.a));
+  }
+  Quad(vertex, {at + image.min * em, at + image.max * em}, {image.texelMin, image.texelMax}, {});
+}
+
+void FlatPen::Quad(FlatVertex vertex, const Area& area, const Area& local, const Area& uv) {
+  Area shown = area;
+  Area shownLocal = local;
+  Area shownUv = uv;
+  if (crop) {
+    shown = {glm::max(area.min, crop->min), glm::min(area.max, crop->max)};
+    if (shown.min.x >= shown.max.x || shown.min.y >= shown.max.y) return;
+    const Area share{(shown.min - area.min) / (area.max - area.min), (shown.max - area.min) / (area.max - area.min)};
+    shownLocal = {glm::mix(local.min, local.max, share.min), glm::mix(local.min, local.max, share.max)};
+    shownUv = {glm::mix(uv.min, uv.max, share.min), glm::mix(uv.min, uv.max, share.max)};
+  }
+  const auto corner = [&](Vec2 Area::*x, Vec2 Area::*y) {
+    vertex.position = ToWorld({(shown.*x).x, (shown.*y).y});
+    vertex.local = {(shownLocal.*x).x, (shownLocal.*y).y};
+    vertex.uv = {(shownUv.*x).x, (shownUv.*y).y};
+    return vertex;
+  };
+  list.AddQuad({corner(&Area::min, &Area::min), corner(&Area::min, &Area::max), corner(&Area::max, &Area::max),
+                corner(&Area::max, &Area::min)});
+}
+
+}  // namespace Corvendale::Engine

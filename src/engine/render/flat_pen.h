@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+
+#include "engine/render/draw_list.h"
+#include "engine/text/font.h"
+
+namespace Corvendale::Engine {
+
+struct Area {
+  Vec2 min{0, 0};
+  Vec2 max{1, 1};
+};
+
+struct BoxStyle {
+  Vec2 size;
+  float cornerRadius = 0;
+  float borderWidth = 0;
+  Color borderColor = kClear;
+  Area uv;
+};
+
+// Adds one graphic's quads to a draw list. Places are in the graphic's plane, from its rectangle's centre.
+class FlatPen {
+ public:
+  FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state);
+
+  // If not, draw nothing.
+  bool IsInView() const { return inView; }
+  // How far a quad must reach beyond an edge to smooth it.
+  float Margin() const { return margin; }
+  Vec3 ToWorld(Vec2 place) const { return origin + right * place.x + up * place.y; }
+  // A vertex of this colour, tinted by the material and faded by the groups.
+  FlatVertex Vertex(Color color) const { return {.color = Pixel::From(color * tint)}; }
+
+  // Leaves out whatever is drawn outside from now on.
+  void Crop(const Area& area) { crop = area; }
+  // In the graphic's colour.
+  void Box(const BoxStyle& style);
+  void Letter(const Glyph& glyph, Vec2 at, float em, Color color, const Outline& outline);
+
+ private:
+  // `local` and `uv` are the values at the area's corners.
+  void Quad(FlatVertex vertex, const Area& area, const Area& local, const Area& uv);
+
+  DrawList& list;
+  const Graphic& graphic;
+  Vec3 origin;
+  Vec3 right;
+  Vec3 up;
+  Color tint;
+  float margin = 0;
+  bool inView = false;
+  std::optional<Area> crop;
+};
+
+}  // namespace Corvendale::Engine

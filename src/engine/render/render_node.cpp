@@ -1,0 +1,52 @@
+#include "engine/render/render_node.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/draw_list.h"
+
+namespace Corvendale::Engine {
+namespace {
+
+constexpr float kFaintestShownAlpha = 0.02F;
+
+}  // namespace
+
+Mat4 ClipVolume::WorldToUnit() const { return glm::inverse(glm::scale(Owner().LocalToWorld(), size / 2.0F)); }
+
+bool ClipVolume::Contains(const Vec3& worldPoint) const {
+  const Vec3 unit = glm::abs(Vec3(WorldToUnit() * Vec4(worldPoint, 1)));
+  if (form == Form::Box) return std::max({unit.x, unit.y, unit.z}) <= 1;
+  return SquaredLength(form == Form::Disc ? WithY(unit, 0) : unit) <= 1;
+}
+
+void ClipGroup::Inherit(DrawList&, DrawState& state) const {
+  if (volume) state.clip = volume.Get();
+}
+
+void AlphaGroup::Inherit(DrawList&, DrawState& state) const { state.alpha *= Clamp01(alpha); }
+
+void SortingGroup::Inherit(DrawList& list, DrawState& state) const {
+  state.order += order;
+  state.onTop |= onTop;
+  if (!state.unit) list.StartUnit(Owner().Position(), state);
+}
+
+float GroupAlpha(const Object& object) {
+  float alpha = 1;
+  for (const Object* above = &object; above != nullptr; above = above->Parent()) {
+    const auto* group = above->Get<AlphaGroup>();
+    if (group != nullptr && group->IsEnabled()) alpha *= Clamp01(group->alpha);
+  }
+  return alpha;
+}
+
+bool IsShown(const Object& object) {
+  const Vec3 scale = object.WorldScale();
+  return object.IsActiveInHierarchy() && scale.x != 0 && scale.y != 0 && GroupAlpha(object) >= kFaintestShownAlpha;
+}
+
+bool Renderer::IsShown() const {
+  return IsEnabled() && !IsDestroyed() && color.a * material.color.a >= kFaintestShownAlpha && Engine::IsShown(Owner());
+}
+
+}  // namespace Corvendale::Engine

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "engine/math/color.h"
+#include "engine/render/material.h"
+#include "engine/scene/object.h"
+
+namespace Corvendale::Engine {
+
+class DrawList;
+struct DrawState;
+
+// A component that takes part in drawing while it is enabled. None of them needs a graphics device.
+class RenderNode : public Component {
+ public:
+  RenderNode* AsRenderNode() final { return this; }
+
+ private:
+  friend class DrawList;
+
+  // Changes what this object and all below it inherit.
+  virtual void Inherit(DrawList& /*list*/, DrawState& /*state*/) const {}
+  virtual void Draw(DrawList& /*list*/, DrawState& /*state*/) const {}
+};
+
+// Cuts off whatever of its renderers lies outside it. It moves and scales with its object.
+class ClipVolume : public Component {
+ public:
+  enum class Form {
+    Sphere,
+    Disc,  // in the xz plane, without limit along y
+    Box,
+  };
+
+  bool Contains(const Vec3& worldPoint) const;
+  // To the space in which the volume reaches from -1 to 1.
+  Mat4 WorldToUnit() const;
+
+  Form form = Form::Sphere;
+  Vec3 size = kOne;  // from side to side
+};
+
+// Clips every renderer on and below its object.
+class ClipGroup : public RenderNode {
+ public:
+  Ref<ClipVolume> volume;
+
+ private:
+  void Inherit(DrawList& list, DrawState& state) const override;
+};
+
+// Fades every renderer on and below its object. Nested groups multiply.
+class AlphaGroup : public RenderNode {
+ public:
+  float alpha = 1;
+
+ private:
+  void Inherit(DrawList& list, DrawState& state) const override;
+};
+
+// The product of the alpha groups on and above the object.
+float GroupAlpha(const Object& object);
+// Active, not faded out by a group and not scaled to nothing, wherever the head looks.
+bool IsShown(const Object& object);
+
+// Makes the transparent things on and below its object one unit, such as a panel: units are drawn far to near, and a
+// unit's content in hierarchy order. A group inside another only adds its order.
+//
+// A Shape or Image outside any group starts a unit by itself, which its children join, and so do the graphics that
+// follow it in the hierarchy and lie on it.
+class SortingGroup : public RenderNode {
+ public:
+  int order = 0;       // higher is drawn later, whatever the distance
+  bool onTop = false;  // drawn last, and through everything
+
+ private:
+  void Inherit(DrawList& list, DrawState& state) const override;
+};
+
+// Something that can be seen. Its colour is `color` times its material's.
+class Renderer : public RenderNode {
+ public:
+  // Enabled, not transparent, and on an object that is shown.
+  bool IsShown() const;
+  virtual Bounds LocalBounds() const = 0;
+  virtual Bounds WorldBounds() const { return LocalBounds().Transformed(Owner().LocalToWorld()); }
+
+  Color color;
+  Material material;
+  Ref<ClipVolume> clip;  // in place of a ClipGroup's
+  int order = 0;         // as a SortingGroup's
+};
+
+// A rim around letters or an icon, which keeps them readable against a bright sky.
+struct Outline {
+  float widthEm = 0;  // up to 0.08
+  Color color{0, 0, 0, 0.7F};
+};
+
+// A flat renderer: a rectangle in its object's xy plane, read from -z.
+class Graphic : public Renderer {
+ public:
+  // The rectangle's centre in the object's space.
+  Vec2 Centre() const { return (0.5F - pivot) * size; }
+  Bounds LocalBounds() const override { return Bounds::Around(Vec3(Centre(), 0), Vec3(size, 0)); }
+
+  Vec2 size;
+  Vec2 pivot{0.5F, 0.5F};  // the point at the object's origin: (0, 0) is bottom left, (1, 1) top right
+
+ protected:
+  explicit Graphic(Vec2 size) : size(size) {}
+};
+
+}  // namespace Corvendale::Engine

@@ -1,0 +1,76 @@
+#include "engine/render/renderers.h"
+
+#include "engine/render/draw_list.h"
+#include "engine/render/flat_pen.h"
+
+namespace Corvendale::Engine {
+namespace {
+
+constexpr float kArcStepDeg = 6;
+
+// The part of a rectangle that a fill leaves.
+Area Filled(Area area, FillFrom from, float amount) {
+  const int axis = from == FillFrom::Left || from == FillFrom::Right ? 0 : 1;
+  const float missing = (area.max[axis] - area.min[axis]) * (1 - Clamp01(amount));
+  if (from == FillFrom::Left || from == FillFrom::Bottom) {
+    area.max[axis] -= missing;
+  } else {
+    area.min[axis] += missing;
+  }
+  return area;
+}
+
+}  // namespace
+
+void MeshRenderer::Draw(DrawList& list, DrawState& state) const {
+  if (mesh && mesh->TriangleCount() > 0) list.AddMesh(*this, *mesh, state);
+}
+
+void Shape::Draw(DrawList& list, DrawState& state) const {
+  list.StartBacking(*this, state);
+  FlatPen pen(list, *this, state);
+  if (!pen.IsInView()) return;
+  pen.Box({.size = size, .cornerRadius = cornerRadius, .borderWidth = borderWidth, .borderColor = borderColor});
+}
+
+void Arc::Draw(DrawList& list, DrawState& state) const {
+  FlatPen pen(list, *this, state);
+  const float sweep = std::clamp(sweepDeg, -360.0F, 360.0F);
+  const float radius = (std::min(size.x, size.y) - thickness) / 2;
+  if (!pen.IsInView() || !(std::abs(sweep) > 0) || !(radius > 0)) return;
+
+  // The ring is a long rounded box, bent: x runs along it from its middle, y across.
+  const bool closed = std::abs(sweep) == 360;
+  const float halfLength = std::abs(sweep) * kDegToRad * radius / 2;
+  const float endX = closed ? halfLength : halfLength + pen.Margin();
+  const float edgeY = thickness / 2 + pen.Margin();
+  const float middle = (startDeg + sweep / 2) * kDegToRad;
+  const int steps = static_cast<int>(std::ceil(std::abs(sweep) / kArcStepDeg));
+  FlatVertex vertex = pen.Vertex(color);
+  vertex.box = {closed ? FlatVertex::kEndless : halfLength, thickness / 2,
+                roundEnds ? std::min(thickness / 2, halfLength) : 0, 0};
+  const auto corner = [&](int step, float y) {
+    vertex.local = {Lerp(-endX, endX, static_cast<float>(step) / steps), y};
+    const float angle = middle + vertex.local.x / radius;
+    vertex.position = pen.ToWorld(Vec2(std::sin(angle), std::cos(angle)) * (radius + y));
+    return vertex;
+  };
+  for (int i = 0; i < steps; ++i) {
+    list.AddQuad({corner(i, -edgeY), corner(i, edgeY), corner(i + 1, edgeY), corner(i + 1, -edgeY)});
+  }
+}
+
+void Image::Draw(DrawList& list, DrawState& state) const {
+  list.StartBacking(*this, state);
+  FlatPen pen(list, *this, state);
+  if (!pen.IsInView() || !(fillAmount > 0)) return;
+  if (fillAmount < 1) pen.Crop(Filled({-size / 2.0F, size / 2.0F}, fillFrom, fillAmount));
+  if (icon == Icon::None) {
+    pen.Box({.size = size, .cornerRadius = cornerRadius, .uv = {uvMin, uvMax}});
+    return;
+  }
+  const float side = std::min(size.x, size.y);
+  pen.Letter(Fonts::Get().Find(Typeface::Icons, static_cast<char32_t>(icon)), Vec2(-side / 2), side, color, outline);
+}
+
+}  // namespace Corvendale::Engine

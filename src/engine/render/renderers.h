@@ -1,0 +1,114 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/render/mesh.h"
+#include "engine/render/render_node.h"
+#include "engine/text/icon.h"
+
+namespace Corvendale::Engine {
+
+// Shows a mesh.
+class MeshRenderer : public Renderer {
+ public:
+  MeshRenderer() = default;
+  explicit MeshRenderer(MeshPtr mesh, Material look = {}) : mesh(std::move(mesh)) { material = std::move(look); }
+
+  Bounds LocalBounds() const override { return mesh ? mesh->LocalBounds() : Bounds{}; }
+
+  MeshPtr mesh;
+
+ private:
+  void Draw(DrawList& list, DrawState& state) const override;
+};
+
+// A rounded rectangle with a border, sharp at any size. A large enough corner radius makes a pill or a circle, and a
+// transparent `color` leaves only the border.
+class Shape : public Graphic {
+ public:
+  explicit Shape(Vec2 size = Vec2(1), Color fill = kWhite, float cornerRadius = 0)
+      : Graphic(size), cornerRadius(cornerRadius) {
+    color = fill;
+  }
+
+  float cornerRadius;
+  float borderWidth = 0;  // inside the rectangle
+  Color borderColor;
+
+ private:
+  void Draw(DrawList& list, DrawState& state) const override;
+};
+
+// A ring, or part of one, as wide as the rectangle's smaller side. For a ring on the ground, which is seen at a flat
+// angle, take LineRenderer::SetCircle.
+class Arc : public Graphic {
+ public:
+  explicit Arc(float diameter = 1, float thickness = 0.1F) : Graphic(Vec2(diameter)), thickness(thickness) {}
+
+  float thickness;
+  float startDeg = 0;  // clockwise from the top
+  float sweepDeg = 360;
+  bool roundEnds = true;
+
+ private:
+  void Draw(DrawList& list, DrawState& state) const override;
+};
+
+// The side from which an image fills.
+enum class FillFrom { Left, Right, Bottom, Top };
+
+// Shows its icon if it has one, else its material's texture, else a plain rectangle.
+class Image : public Graphic {
+ public:
+  Image() : Graphic(Vec2(1)) {}
+  Image(Icon icon, float side) : Graphic(Vec2(side)), icon(icon) {}
+  Image(TexturePtr texture, Vec2 size) : Graphic(size) { material.texture = std::move(texture); }
+
+  Icon icon = Icon::None;  // a square in the rectangle's middle
+  // The part of the texture that is shown; swap the y values to turn it upside down.
+  Vec2 uvMin{0, 0};
+  Vec2 uvMax{1, 1};
+  float fillAmount = 1;
+  FillFrom fillFrom = FillFrom::Left;
+  float cornerRadius = 0;
+  Outline outline;  // of an icon
+
+ private:
+  void Draw(DrawList& list, DrawState& state) const override;
+};
+
+enum class LineFacing {
+  Viewer,
+  LocalZ,  // flat in the object's xy plane
+  LocalY,  // flat in its xz plane
+};
+
+// An anti-aliased polyline. A texture runs once along it, times the material's tiling.
+class LineRenderer : public Renderer {
+ public:
+  LineRenderer() = default;
+  LineRenderer(float width, Color lineColor) : width(width) { color = lineColor; }
+
+  // A closed circle around the object, in its xz plane.
+  void SetCircle(float radius, int segments = 96);
+  Bounds LocalBounds() const override;
+  Bounds WorldBounds() const override;
+
+  std::vector<Vec3> points;
+  bool worldSpace = false;
+  bool loop = false;
+  LineFacing facing = LineFacing::Viewer;
+  float width = 0.01F;     // metres, whatever the object's scale
+  float minPixels = 1.5F;  // it is never drawn thinner
+  // At the last point; those between are blended by their place in the list.
+  std::optional<float> endWidth;
+  std::optional<Color> endColor;
+  float dashLength = 0;  // metres, and so are the gaps; 0 is solid
+
+ private:
+  void Draw(DrawList& list, DrawState& state) const override;
+  Bounds PointBounds() const;
+};
+
+}  // namespace Corvendale::Engine

@@ -1,0 +1,44 @@
+#include "engine/render/viewpoint.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace Corvendale::Engine {
+
+FieldOfView FieldOfView::Centred(float verticalDeg, float aspect) {
+  const float up = std::tan(std::clamp(verticalDeg, 0.01F, 179.0F) * kDegToRad / 2);
+  return {-up * aspect, up * aspect, -up, up};
+}
+
+Mat4 FieldOfView::Projection(float nearClip, float farClip) const {
+  const float depth = farClip - nearClip;
+  return {Vec4(2 / (right - left), 0, 0, 0), Vec4(0, 2 / (up - down), 0, 0),
+          Vec4((right + left) / (left - right), (up + down) / (down - up), (farClip + nearClip) / depth, 1),
+          Vec4(0, 0, -2 * farClip * nearClip / depth, 0)};
+}
+
+Mat4 WorldToPose(const Pose& pose) { return glm::translate(glm::mat4_cast(Inverse(pose.rotation)), -pose.position); }
+
+Viewpoint::Viewpoint(const Vec3& eye, std::span<const Mat4> viewProjections, int heightPixels) : eye(eye) {
+  for (const Mat4& viewProjection : viewProjections) {
+    const Mat4 rows = glm::transpose(viewProjection);
+    Frustum& frustum = frusta.at(viewCount++);
+    for (int i = 0; i < std::ssize(frustum); ++i) {
+      const Vec4 plane = i % 2 == 0 ? rows[3] + rows[i / 2] : rows[3] - rows[i / 2];
+      frustum[i] = plane / std::max(Length(plane), std::numeric_limits<float>::min());
+    }
+    isPerspective = Vec3(rows[3]) != kZero;
+    pixelSize = 2 / (Length(ProjectOnPlane(rows[1], rows[2])) * heightPixels);
+  }
+}
+
+bool Viewpoint::Sees(const Vec3& centre, float radius) const {
+  const auto reaches = [&](const Vec4& plane) {
+    return plane.x * centre.x + plane.y * centre.y + plane.z * centre.z + plane.w >= -radius;
+  };
+  for (std::size_t view = 0; view < viewCount; ++view) {
+    if (std::all_of(frusta[view].begin(), frusta[view].end(), reaches)) return true;
+  }
+  return false;
+}
+
+}  // namespace Corvendale::Engine

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "engine/math/geometry.h"
+
+namespace Corvendale::Engine {
+
+// The edges of a view, as tangents of their angles from straight ahead.
+struct FieldOfView {
+  float left = -1;
+  float right = 1;
+  float down = -1;
+  float up = 1;
+
+  static FieldOfView Centred(float verticalDeg, float aspect);
+  Mat4 Projection(float nearClip, float farClip) const;
+};
+
+Mat4 WorldToPose(const Pose& pose);
+
+// What one or two views that stand close together can see, and how large.
+class Viewpoint {
+ public:
+  static constexpr std::size_t kMostViews = 2;
+
+  Viewpoint() = default;
+  Viewpoint(const Vec3& eye, std::span<const Mat4> viewProjections, int heightPixels);
+
+  // Whether any view may see part of the sphere.
+  bool Sees(const Vec3& centre, float radius) const;
+  // Metres across one pixel.
+  float PixelSizeAt(const Vec3& point) const { return isPerspective ? pixelSize * Distance(point, eye) : pixelSize; }
+
+  Vec3 eye;
+
+ private:
+  using Frustum = std::array<Vec4, 6>;
+
+  std::array<Frustum, kMostViews> frusta{};
+  std::size_t viewCount = 0;
+  float pixelSize = 0;  // at one metre
+  bool isPerspective = true;
+};
+
+}  // namespace Corvendale::Engine

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/render_node.h"
+#include "engine/text/rich_text.h"
+#include "engine/text/text_layout.h"
+
+namespace Corvendale::Engine {
+
+// Shows a rich text (see rich_text.h). `size` is its box; with the default of none, the text is aligned to the
+// object's origin. It is laid out when it is measured or drawn after a change, active or not.
+class Text : public Graphic {
+ public:
+  explicit Text(std::string_view richText = {}, float fontSize = TextStyle{}.fontSize, Color textColor = kWhite);
+
+  // Costs nothing if the text is the same, and allocates only for a longer one.
+  void Set(std::string_view richText);
+  // For text from outside the program, whose tags must have no effect.
+  void SetLiteral(std::string_view text) { Set(EscapeTags(text)); }
+  const std::string& Get() const { return content; }
+  std::string Plain() const { return StripTags(content); }
+  void SetSprites(std::vector<TextSprite> table);
+
+  // The size of the text as it is laid out in its box.
+  Vec2 Measure() const { return Layout().size; }
+  // The size it would have in a box of this width (0 for any) and any height.
+  Vec2 Measure(float width) const;
+  const TextLayout& Layout() const;
+  Bounds LocalBounds() const override;
+
+  TextStyle style;
+  Outline outline;
+
+ private:
+  void Draw(DrawList& list, DrawState& state) const override;
+
+  std::string content;
+  std::vector<TextSprite> sprites;
+  mutable TextLayout layout;
+  mutable TextStyle laidOutStyle;
+  mutable Vec2 laidOutBox;
+  mutable bool isStale = true;
+};
+
+}  // namespace Corvendale::Engine
