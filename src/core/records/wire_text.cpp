@@ -1,10 +1,10 @@
 // The text form of wire enumerations and messages, apart from record.cpp so that only their users link protobuf.
 
 #include <google/protobuf/descriptor.h>
-#include <google/protobuf/util/json_util.h>
 
 #include "core/records/record.h"
 #include "core/tools/strings.h"
+#include "core/wire/messages.h"
 
 namespace Corvendale::Detail {
 
@@ -19,9 +19,6 @@ void AppendWireEnum(std::string& text, const google::protobuf::EnumDescriptor& t
   }
 }
 
-void AppendMessage(std::string& text, const google::protobuf::Message& message) {
-  std::string json;
-  text += google::protobuf::util::MessageToJsonString(message, &json).ok() ? json : message.ShortDebugString();
-}
+void AppendMessage(std::string& text, const google::protobuf::Message& message) { text += MessageToText(message); }
 
 }  // namespace Corvendale::Detail

@@ -12,7 +12,9 @@ class DataEnvelope;
 namespace camera {}
 namespace mission {}
 namespace sensor {}
-namespace telemetry {}
+namespace telemetry {
+class VehicleTelemetry;
+}  // namespace telemetry
 namespace webrtc {}
 }  // namespace com::corvendale::messages
 
@@ -20,11 +22,20 @@ namespace corvendale::proto {
 namespace data {}
 namespace entity {
 class EntityValues;
-namespace dji {}
+namespace dji {
+enum DjiCameraMode_Enum : int;
+enum DjiObstacleSensorPosition_Enum : int;
+}  // namespace dji
 }  // namespace entity
 namespace enums {}
-namespace id {}
-namespace motion {}
+namespace id {
+class Id;
+}  // namespace id
+namespace motion {
+class Location;
+class Orientation;
+class Velocity;
+}  // namespace motion
 }  // namespace corvendale::proto
 
 namespace Corvendale {
