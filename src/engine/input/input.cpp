@@ -1,0 +1,143 @@
+#include "engine/input/input.h"
+
+#include <utility>
+
+#include "core/logging/logger.h"
+#include "engine/scene/scene.h"
+
+namespace Corvendale::Engine {
+
+namespace {
+
+const Logger kLog("Input");
+
+constexpr float kFreeRayMetres = 1;
+// A touch ends further out than it starts, so a trembling finger touches once.
+constexpr float kTouchStartMetres = 0.005F;
+constexpr float kTouchEndMetres = 0.02F;
+
+template <class... Args>
+void Raise(const Signal<const Args&...>& signal, const Args&... args) {
+  signal.SendGuarded([](const std::exception_ptr& failure) { kLog.Error(failure, "Input handler failed!"); }, args...);
+}
+
+template <class... Args>
+void Raise(const Ref<Interactable>& target, Signal<const Args&...> Interactable::*signal, const Args&... args) {
+  if (target) Raise(*target.*signal, args...);
+}
+
+bool IsTouched(Interactable& interactable, const HandState& hand, float reach) {
+  const Collider* surface = hand.tracked ? interactable.Surface() : nullptr;
+  return surface != nullptr && surface->IsWithin(reach, hand.indexTip);
+}
+
+}  // namespace
+
+Input& Input::Current() { return Scene::Current().System<Input>(); }
+
+void Input::Apply(const InputState& next) {
+  state = next;
+  Head().SetWorldPose(state.head);
+  for (const Handedness side : kBothHands) {
+    TrackedHand& hand = hands[static_cast<std::size_t>(side)];
+    hand.pointer.hand = side;
+    RoutePointer(hand);
+    RouteTouch(hand);
+    MoveJoints(hand);
+  }
+  RouteGaze();
+  for (const Keystroke& stroke : state.typed) Raise(OnKeystroke, stroke);
+}
+
+Object& Input::Joint(Handedness side, HandJoint joint) {
+  TrackedHand& hand = hands[static_cast<std::size_t>(side)];
+  Ref<Object>& object = hand.joints[static_cast<std::size_t>(joint)];
+  if (!object) {
+    object = Scene::Current().Root().AddChild("Hand joint");
+    MoveJoints(hand);
+  }
+  return *object;
+}
+
+void Input::MoveJoints(const TrackedHand& hand) const {
+  const HandState& now = hand.pointer.state;
+  if (!now.tracked) return;
+  const std::array poses{now.pointer, Pose{now.indexTip, now.palm.rotation}, now.palm};
+  for (std::size_t i = 0; i < poses.size(); ++i) {
+    if (hand.joints[i]) hand.joints[i]->SetWorldPose(poses[i]);
+  }
+}
+
+Input::Found Input::Pick(const Ray& ray, Sense sense) const {
+  Found found;
+  for (Interactable* candidate : interactables) {
+    Collider* surface = sense == Sense::Gaze || candidate->takesPointer ? candidate->Surface() : nullptr;
+    if (surface == nullptr) continue;
+    if (auto hit = surface->Cast(ray, 0, found.hit ? found.hit->distance : kUnlimited)) found = {candidate, hit};
+  }
+  return found;
+}
+
+void Input::RoutePointer(TrackedHand& hand) {
+  Pointer& pointer = hand.pointer;
+  const HandState& now = state.Hand(pointer.hand);
+  const bool wasPinching = pointer.state.pinching;
+  // A lost hand lets go where it was last seen.
+  if (now.tracked) pointer.state = now;
+  pointer.state.tracked = now.tracked;
+  const Found found = now.tracked ? Pick(now.PointerRay(), Sense::Pointer) : Found();
+  if (pointer.isDown) return Hold(hand, found);
+
+  if (found.target != pointer.target) Raise(pointer.target, &Interactable::OnFocusExit, pointer);
+  const bool entered = std::exchange(pointer.target, found.target) != found.target;
+  pointer.hit = found.hit;
+  hand.rayLength = found.hit ? found.hit->distance : kFreeRayMetres;
+  pointer.point = pointer.state.PointerRay().At(hand.rayLength);
+  if (entered) Raise(pointer.target, &Interactable::OnFocusEnter, pointer);
+
+  if (!now.tracked || !now.pinching || wasPinching) return;
+  pointer.isDown = true;
+  Raise(OnPointerDown, pointer);
+  Raise(pointer.target, &Interactable::OnPointerDown, pointer);
+}
+
+void Input::Hold(TrackedHand& hand, const Found& found) {
+  Pointer& pointer = hand.pointer;
+  pointer.hit = found.target == pointer.target ? found.hit : std::nullopt;
+  pointer.point = pointer.state.PointerRay().At(hand.rayLength);
+  const bool targetIsGone = pointer.target && pointer.target->Surface() == nullptr;
+  if (pointer.state.tracked && pointer.state.pinching && !targetIsGone) {
+    Raise(OnPointerDragged, pointer);
+    Raise(pointer.target, &Interactable::OnPointerDragged, pointer);
+    return;
+  }
+  pointer.isDown = false;
+  Raise(OnPointerUp, pointer);
+  Raise(pointer.target, &Interactable::OnPointerUp, pointer);
+  if (pointer.hit) Raise(pointer.target, &Interactable::OnPointerClicked, pointer);
+}
+
+void Input::RouteTouch(TrackedHand& hand) {
+  const HandState& now = hand.pointer.state;
+  if (hand.touched && IsTouched(*hand.touched, now, kTouchEndMetres)) return;
+  Raise(std::exchange(hand.touched, nullptr), &Interactable::OnTouchEnded, hand.pointer);
+
+  // Of several the nearest wins; a surface that nobody wants touched, such as a panel behind its buttons, never does.
+  float reach = kTouchStartMetres;
+  for (Interactable* candidate : interactables) {
+    if (candidate->OnTouchStarted.Empty() || !IsTouched(*candidate, now, reach)) continue;
+    reach = Distance(candidate->collider->ClosestPoint(now.indexTip), now.indexTip);
+    hand.touched = candidate;
+  }
+  Raise(hand.touched, &Interactable::OnTouchStarted, hand.pointer);
+}
+
+void Input::RouteGaze() {
+  const Found found = Pick(GazeRay(), Sense::Gaze);
+  gazeHit = found.hit;
+  if (found.target == gazed) return;
+  Raise(std::exchange(gazed, found.target), &Interactable::OnGazeExit);
+  Raise(gazed, &Interactable::OnGazeEnter);
+}
+
+}  // namespace Corvendale::Engine

@@ -1,0 +1,87 @@
+#include "engine/input/simulator.h"
+
+#include <algorithm>
+
+#include "engine/input/input.h"
+#include "engine/scene/scene.h"
+
+namespace Corvendale::Engine {
+
+namespace {
+
+// Where the right hand rests, from the eyes: out of the way of every panel, since a finger presses what it meets.
+constexpr Vec3 kRestingHand{0.18F, -0.14F, 0.06F};
+
+}  // namespace
+
+Simulator::Simulator() : frames(Scene::Current().On(Phase::Input, [this] { Feed(); })) {
+  state.head = Head().WorldPose();
+}
+
+void Simulator::PlaceHead(const Vec3& position, float yawDeg, float pitchDeg) {
+  state.head = {position, Euler(pitchDeg, yawDeg, 0)};
+}
+
+void Simulator::LookAt(const Vec3& point) { state.head.rotation = LookRotation(point - state.head.position); }
+
+Simulator::Rig& Simulator::Shown(Handedness hand) {
+  RigOf(hand).shown = true;
+  return RigOf(hand);
+}
+
+void Simulator::PointAt(const Vec3& point, Handedness hand) { gazeTarget = Shown(hand).aim = point; }
+
+void Simulator::SetPinching(bool pinching, Handedness hand) { Shown(hand).pinching = pinching; }
+
+void Simulator::SetArmLength(float metres, Handedness hand) { Shown(hand).armLength = metres; }
+
+void Simulator::Touch(const std::optional<Vec3>& point, Handedness hand) { Shown(hand).tip = point; }
+
+void Simulator::ShowPalm(const std::optional<Vec3>& point, Handedness hand) { Shown(hand).palm = point; }
+
+void Simulator::SetAxis(Axis axis, float value) {
+  state.axes[static_cast<std::size_t>(axis)] = std::clamp(value, -1.0F, 1.0F);
+}
+
+Task<> Simulator::Pinch(float seconds, Handedness hand) { return Drag(AimOf(RigOf(hand)), seconds, hand); }
+
+Task<> Simulator::Drag(Vec3 to, float seconds, Handedness hand) {
+  const Vec3 from = AimOf(RigOf(hand));
+  {
+    const Finally release([this, hand] { SetPinching(false, hand); });
+    SetPinching(true, hand);
+    co_await WaitFor(Phase::Input);
+    const double start = Time::Now();
+    for (float phase = 0; phase < 1;) {
+      phase = seconds > 0 ? static_cast<float>(Time::Now() - start) / seconds : 1;
+      PointAt(Lerp(from, to, phase), hand);
+      co_await WaitFor(Phase::Input);
+    }
+  }
+  co_await WaitFor(Phase::Input);
+}
+
+HandState Simulator::Posed(Handedness hand) {
+  const Rig& rig = RigOf(hand);
+  if (!rig.shown) return {};
+  const Pose& head = state.head;
+  const Quat aim = LookRotation(AimOf(rig) - head.position);
+  const Vec3 offset = hand == Handedness::Right ? kRestingHand : WithX(kRestingHand, -kRestingHand.x);
+  const Vec3 rest = head.position + head.rotation * offset;
+  return {.tracked = true,
+          .pinching = rig.pinching,
+          .pointer = {head.position + aim * kForward * rig.armLength, aim},
+          .indexTip = rig.tip.value_or(rest),
+          .palm = rig.palm ? Pose{*rig.palm, LookRotation(head.Up(), *rig.palm - head.position)}
+                           : Pose{rest, head.rotation}};
+}
+
+void Simulator::Feed() {
+  OnFrame.Send();
+  for (const Handedness hand : kBothHands) state.Hand(hand) = Posed(hand);
+  if (gazeTarget) state.gaze = Ray{state.head.position, Normalized(*gazeTarget - state.head.position)};
+  Input::Current().Apply(state);
+  state.typed.clear();
+}
+
+}  // namespace Corvendale::Engine

@@ -1,0 +1,68 @@
+#include "engine/physics/collider.h"
+
+#include <algorithm>
+
+#include "engine/physics/physics.h"
+#include "engine/physics/sweep.h"
+
+namespace Corvendale::Engine {
+
+bool Collider::IsWithin(float distance, const Vec3& point) const {
+  return Distance(ClosestPoint(point), point) <= distance;
+}
+
+void Collider::OnEnabled() { Detail::EnabledColliders().push_back(this); }
+
+void Collider::OnDisabled() { std::erase(Detail::EnabledColliders(), this); }
+
+Bounds SolidCollider::WorldBounds() const {
+  const Pose frame = Frame();
+  const Vec3 half = WorldHalfSize();
+  const Vec3 extent =
+      glm::abs(frame.Right()) * half.x + glm::abs(frame.Up()) * half.y + glm::abs(frame.Forward()) * half.z;
+  return {frame.position - extent, frame.position + extent};
+}
+
+Vec3 SolidCollider::ClosestPoint(const Vec3& point) const {
+  const Pose frame = Frame();
+  const Vec3 local = Inverse(frame.rotation) * (point - frame.position);
+  const Vec3 closest = Closest(local, WorldHalfSize());
+  return closest == local ? point : frame.position + frame.rotation * closest;
+}
+
+std::optional<Hit> SolidCollider::Cast(const Ray& ray, float radius, float maxDistance) {
+  const Pose frame = Frame();
+  const Vec3 half = WorldHalfSize();
+  const Quat toLocal = Inverse(frame.rotation);
+  const Ray local{toLocal * (ray.origin - frame.position), toLocal * ray.direction};
+  auto hit = Detail::SweepAtConvex(local, radius, maxDistance, [&](const Vec3& point) { return Closest(point, half); });
+  if (!hit) return std::nullopt;
+  return Hit{.collider = this,
+             .distance = hit->distance,
+             .point = frame.position + frame.rotation * hit->point,
+             .normal = frame.rotation * hit->normal,
+             .uv = Uv(hit->point, half)};
+}
+
+Vec3 BoxCollider::Closest(const Vec3& point, const Vec3& halfSize) const {
+  return glm::clamp(point, -halfSize, halfSize);
+}
+
+Vec2 BoxCollider::Uv(const Vec3& point, const Vec3& halfSize) const {
+  return {InverseLerp(-halfSize.x, halfSize.x, point.x), InverseLerp(-halfSize.y, halfSize.y, point.y)};
+}
+
+Vec3 SphereCollider::HalfSize(const Vec3& scale) const { return Vec3(radius * std::max({scale.x, scale.y, scale.z})); }
+
+Vec3 SphereCollider::Closest(const Vec3& point, const Vec3& halfSize) const { return ClampLength(point, halfSize.x); }
+
+Vec3 DiscCollider::HalfSize(const Vec3& scale) const {
+  const float across = radius * std::max(scale.x, scale.z);
+  return {across, height * scale.y / 2, across};
+}
+
+Vec3 DiscCollider::Closest(const Vec3& point, const Vec3& halfSize) const {
+  return WithY(ClampLength(WithY(point, 0), halfSize.x), glm::clamp(point.y, -halfSize.y, halfSize.y));
+}
+
+}  // namespace Corvendale::Engine
