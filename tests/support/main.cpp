@@ -1,9 +1,49 @@
+#include <cstdlib>
+#include <optional>
+
 #include <gmock/gmock.h>
 
+#include "core/logging/log_manager.h"
+#include "core/settings/data_folder.h"
+#include "core/settings/deployment.h"
+#include "tests/support/files.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/private_network.h"
+
+namespace Corvendale::Testing {
+namespace {
+
+// Gives every test an empty data folder and no deployment settings, and shows what a failed test logged.
+class CleanSlate : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo& /*test*/) override {
+    LogManager::Dispose();
+    UseDataFolder(folder.emplace().Path());
+    Deployment::Override({});
+    tap.emplace([this](const LogEntry& entry) {
+      if (entry.level >= LogLevel::Information) logged += LineOf(entry) + '\n';
+    });
+  }
+
+  void OnTestEnd(const testing::TestInfo& test) override {
+    tap.reset();
+    LogManager::Dispose();
+    if (test.result()->Failed()) fmt::print(stderr, "{}", logged);
+    logged.clear();
+    folder.reset();
+  }
+
+  std::optional<TemporaryFolder> folder;
+  std::string logged;
+  std::optional<LogTap<LogEntry>> tap;
+};
+
+}  // namespace
+}  // namespace Corvendale::Testing
 
 int main(int argc, char** argv) {
   Corvendale::Testing::EnterPrivateNetwork(argv);
+  setenv("no_proxy", "*", 1);
   testing::InitGoogleMock(&argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(std::make_unique<Corvendale::Testing::CleanSlate>().release());
   return RUN_ALL_TESTS();
 }

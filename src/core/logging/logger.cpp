@@ -1,6 +1,26 @@
 #include "core/logging/logger.h"
 
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include <cxxabi.h>
+
+#include "core/logging/log_manager.h"
+
 namespace Corvendale {
+
+namespace {
+
+constexpr const char* kUnknownFailure = "Unknown failure";
+
+std::string TypeNameOf(const std::exception& error) {
+  const char* mangled = typeid(error).name();
+  const std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, nullptr), std::free);
+  return name ? name.get() : mangled;
+}
+
+}  // namespace
 
 std::string Describe(const std::exception_ptr& failure) {
   if (!failure) return {};
@@ -9,19 +29,39 @@ std::string Describe(const std::exception_ptr& failure) {
   } catch (const std::exception& error) {
     return error.what();
   } catch (...) {
-    return "Unknown failure";
+    return kUnknownFailure;
   }
 }
 
-bool Logger::IsEnabled(LogLevel level) const { return level >= LogLevel::Information; }
+std::string DescribeInFull(const std::exception_ptr& failure) {
+  if (!failure) return {};
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    std::string text = fmt::format("{}: {}", TypeNameOf(error), error.what());
+    const auto* outer = dynamic_cast<const std::nested_exception*>(&error);
+    if (outer != nullptr && outer->nested_ptr()) {
+      text += fmt::format("\n ---> {}\n   --- End of inner exception stack trace ---",
+                          DescribeInFull(outer->nested_ptr()));
+    }
+    return text;
+  } catch (...) {
+    return kUnknownFailure;
+  }
+}
+
+bool Logger::IsEnabled(LogLevel level) const { return LogManager::IsEnabled(level); }
 
 void Logger::Write(LogLevel level, std::string_view message, const std::exception_ptr& failure) const {
-  if (IsEnabled(level)) fmt::print(stderr, "[{}] {} {}\n", category, message, Describe(failure));
+  if (IsEnabled(level)) LogManager::Write({level, category, message, failure});
 }
 
 void Logger::Format(LogLevel level, const std::exception_ptr& failure, fmt::string_view format,
                     fmt::format_args args) const {
-  if (IsEnabled(level)) Write(level, fmt::vformat(format, args), failure);
+  if (!IsEnabled(level)) return;
+  fmt::memory_buffer message;
+  fmt::vformat_to(fmt::appender(message), format, args);
+  Write(level, {message.data(), message.size()}, failure);
 }
 
 }  // namespace Corvendale

@@ -12,6 +12,8 @@ enum class LogLevel { Trace, Debug, Information, Warning, Error, Critical, None 
 
 // A failure's message, for a log line or a status text.
 std::string Describe(const std::exception_ptr& failure);
+// The failure's type and message, and those of the failures nested in it.
+std::string DescribeInFull(const std::exception_ptr& failure);
 
 // Writes the log lines of one category, usually a class's name. Usable from any thread and at any time, so a source
 // file keeps one as a constant: `const Logger kLog("TelemetryService");`. Lines are rendered on the calling thread.
