@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/async/task.h"
+#include "core/records/record.h"
 
 namespace Corvendale {
 
@@ -13,6 +14,8 @@ namespace Corvendale {
 struct PreSignedUrlData {
   std::string uploadUrl;
   std::string fileName;
+
+  ORVANE_RECORD(PreSignedUrlData, uploadUrl, fileName);
 };
 
 // How an upload ended, with a text for the user.

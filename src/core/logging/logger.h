@@ -6,9 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "core/records/enum.h"
+
 namespace Corvendale {
 
-enum class LogLevel { Trace, Debug, Information, Warning, Error, Critical, None };
+ORVANE_ENUM(LogLevel, Trace, Debug, Information, Warning, Error, Critical, None);
 
 // A failure's message, for a log line or a status text.
 std::string Describe(const std::exception_ptr& failure);
