@@ -10,8 +10,9 @@ std::string LineOf(const LogEntry& entry) {
 }
 
 LogCapture::LogCapture()
-    : loggers([this](const LogEntry& entry) { Add(entry); }),
-      engine([this](const EngineLogMessage& message) { Add({LevelOf(message.type), "Engine", message.text}); }) {}
+    : loggers([this](const LogEntry& entry) { Add(entry); }), engine([this](const EngineLogMessage& message) {
+        Add({LevelOf(message.type), "Engine", message.text});
+      }) {}
 
 void LogCapture::Add(const LogEntry& entry) {
   const std::scoped_lock lock(mutex);

@@ -24,7 +24,8 @@ Task<LogUploadResult> Upload(fs::path filePath, Task<std::optional<PreSignedUrlD
     co_return LogUploadResult::Error("Log file path does not exist: " + filePath.string());
   }
   const std::uintmax_t sizeBytes = fs::file_size(filePath);
-  if (sizeBytes > LogUploader::kMaxFileSizeBytes) co_return LogUploadResult::Error("Log exceeding max file size of 10Mb");
+  if (sizeBytes > LogUploader::kMaxFileSizeBytes)
+    co_return LogUploadResult::Error("Log exceeding max file size of 10Mb");
   EngineLog::Info(fmt::format("About to upload log file in size: {} kb", sizeBytes / kBytesPerKb));
 
   const std::optional<PreSignedUrlData> address = co_await addressRequest;
@@ -62,7 +63,8 @@ Task<std::optional<PreSignedUrlData>> LogUploader::GetUploadUrl(std::string apiK
   if (apiKey.empty()) throw std::invalid_argument("The access key is missing");
 
   HttpRequest request{.timeout = kAddressTimeout};
-  request.url = fmt::format("https://{}/logs/get-upload-url?userId={}&appId={}", host, EscapeUrl(userId), EscapeUrl(appId));
+  request.url =
+      fmt::format("https://{}/logs/get-upload-url?userId={}&appId={}", host, EscapeUrl(userId), EscapeUrl(appId));
   request.headers.emplace_back("authorization", std::move(apiKey));
   try {
     auto reply = HttpClient().Fetch(std::move(request));

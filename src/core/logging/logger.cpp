@@ -41,8 +41,8 @@ std::string DescribeInFull(const std::exception_ptr& failure) {
     std::string text = fmt::format("{}: {}", TypeNameOf(error), error.what());
     const auto* outer = dynamic_cast<const std::nested_exception*>(&error);
     if (outer != nullptr && outer->nested_ptr()) {
-      text += fmt::format("\n ---> {}\n   --- End of inner exception stack trace ---",
-                          DescribeInFull(outer->nested_ptr()));
+      text +=
+          fmt::format("\n ---> {}\n   --- End of inner exception stack trace ---", DescribeInFull(outer->nested_ptr()));
     }
     return text;
   } catch (...) {

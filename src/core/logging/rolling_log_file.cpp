@@ -1,6 +1,7 @@
 #include "core/logging/rolling_log_file.h"
 
 #include <ctime>
+#include <utility>
 
 #include <fmt/format.h>
 

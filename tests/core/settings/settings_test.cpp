@@ -44,7 +44,8 @@ TEST_F(UserDataFileTest, WritesEveryMemberPrivatelyAndReadsItBack) {
 
 TEST_F(UserDataFileTest, WhatTheFileLeavesOutKeepsItsDefault) {
   EXPECT_EQ(UserDataFile::Load(), UserData());
-  for (const char* text : {"", " \n", "null", R"({"Unknown": 1, "LogSetting": null, "ParrotRtspConnectionString": null})"}) {
+  for (const char* text :
+       {"", " \n", "null", R"({"Unknown": 1, "LogSetting": null, "ParrotRtspConnectionString": null})"}) {
     EXPECT_EQ(LoadText(text), UserData()) << text;
   }
   EXPECT_EQ(LoadText(R"({"LogSetting": {"MinimumLogLevel": "debug"}})").LogSetting, LogSetting{LogLevel::Debug});

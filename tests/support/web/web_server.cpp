@@ -110,7 +110,9 @@ void WebServer::Release() {
 
 int WebServer::Port() const { return state->port; }
 std::string WebServer::Host() const { return fmt::format("{}:{}", kLoopback, Port()); }
-std::string WebServer::Url(std::string_view path) const { return fmt::format("{}://{}{}", state->scheme, Host(), path); }
+std::string WebServer::Url(std::string_view path) const {
+  return fmt::format("{}://{}{}", state->scheme, Host(), path);
+}
 
 std::vector<WebRequest> WebServer::Requests() const {
   const std::scoped_lock lock(state->mutex);
