@@ -16,13 +16,7 @@ constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
 TelemetrySourceUdp::TelemetrySourceUdp(std::uint16_t localPort)
     : QueuedTelemetrySource(kLog, "Udp source data consumer error") {
   kLog.Info("Start listening data on port: {}", localPort);
-  try {
-    socket.emplace(localPort, UdpOptions{.receiveBufferBytes = kReceiveBufferBytes});
-  } catch (const SocketError& error) {
-    kLog.Error("Caught SocketException while trying to create UdpClient: {}", error.what());
-  } catch (const std::exception& error) {
-    kLog.Error("Caught exception while trying to create UdpClient: {}", error.what());
-  }
+  socket = TryOpenUdpSocket(kLog, localPort, {.receiveBufferBytes = kReceiveBufferBytes});
   if (!socket) {
     kLog.Error("Could not run ReadAndParseUdp because UdpClient is null");
     return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 
 #include "core/net/udp_socket.h"
 #include "telemetry/telemetry_source.h"
@@ -18,7 +18,7 @@ class TelemetrySourceUdp final : public QueuedTelemetrySource {
  private:
   void Receive(ByteView datagram);
 
-  std::optional<UdpSocket> socket;
+  std::unique_ptr<UdpSocket> socket;
 };
 
 }  // namespace Corvendale::Telemetry

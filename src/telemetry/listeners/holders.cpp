@@ -1,0 +1,93 @@
+#include "telemetry/listeners/holders.h"
+
+#include <vector>
+
+namespace Corvendale::Telemetry {
+namespace {
+
+constexpr std::size_t kEntitiesPerWarning = 1000;
+
+}  // namespace
+
+Subscription RecordSubscribers::Add(RecordCallback callback, std::span<const void* const> replayed) {
+  // Shared, because a copy for the replay would have captures of its own.
+  const auto shared = std::make_shared<RecordCallback>(std::move(callback));
+  Subscription subscription = callbacks.Subscribe([shared](const void* record) { (*shared)(record); });
+  for (const void* record : replayed) {
+    try {
+      (*shared)(record);
+    } catch (...) {
+      LogFailure(std::current_exception());
+    }
+  }
+  return subscription;
+}
+
+void RecordSubscribers::Notify(const void* record) const {
+  callbacks.SendGuarded([this](const std::exception_ptr& failure) { LogFailure(failure); }, record);
+}
+
+void RecordSubscribers::LogFailure(const std::exception_ptr& failure) const {
+  log.Error(failure, "Telemetry callback failed!");
+}
+
+PlainHolder::PlainHolder(const Converter& converter, const Logger& log)
+    : converter(converter), value(converter.NewBox()), subscribers(log) {}
+
+void PlainHolder::NextValue(std::uint64_t timestamp) {
+  if (timestamp <= newest) return;
+  newest = timestamp;
+  converter.Store(*value);
+  subscribers.Notify(CurrentValue());
+}
+
+Subscription PlainHolder::Add(RecordCallback callback) {
+  const void* const held = CurrentValue();
+  return subscribers.Add(std::move(callback), {&held, newest != 0 ? 1U : 0U});
+}
+
+ConvertingHolder::ConvertingHolder(std::unique_ptr<Converter> converter)
+    : converter(std::move(converter)), log(fmt::format("Telemetry<{}>", this->converter->RecordName())) {}
+
+void Holder::NextValue(const Converter::Stamp& stamp) { held.NextValue(stamp.timestamp); }
+
+Subscription ReferencesHolderDelegate::Add(const Uuid& entityId, RecordCallback callback) {
+  return HolderOf(entityId).Add(std::move(callback));
+}
+
+const void* ReferencesHolderDelegate::CurrentValue(const Uuid& entityId) const {
+  const auto found = idToHolder.find(entityId);
+  return found != idToHolder.end() ? found->second.CurrentValue() : nullptr;
+}
+
+void ReferencesHolderDelegate::NextValue(const Converter::Stamp& stamp) {
+  HolderOf(stamp.entityId).NextValue(stamp.timestamp);
+}
+
+PlainHolder& ReferencesHolderDelegate::HolderOf(const Uuid& entityId) {
+  return idToHolder.try_emplace(entityId, *converter, log).first->second;
+}
+
+Subscription EntityHolder::Add(RecordCallback callback) {
+  std::vector<const void*> known;
+  for (const auto& [id, entity] : entities) known.push_back(entity->Address());
+  return subscribers.Add(std::move(callback), known);
+}
+
+const void* EntityHolder::EntityById(const Uuid& id) const {
+  const auto found = entities.find(id);
+  return found != entities.end() ? found->second->Address() : nullptr;
+}
+
+void EntityHolder::NextValue(const Converter::Stamp& stamp) {
+  if (const auto known = entities.find(stamp.entityId); known != entities.end()) {
+    converter->Store(*known->second);
+    return;
+  }
+  RecordBox& entity = *entities.emplace(stamp.entityId, converter->NewBox()).first->second;
+  converter->Store(entity);
+  if (entities.size() % kEntitiesPerWarning == 0) log.Warning("Entity cache grown to: {}", entities.size());
+  subscribers.Notify(entity.Address());
+}
+
+}  // namespace Corvendale::Telemetry
