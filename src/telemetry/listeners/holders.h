@@ -9,7 +9,7 @@
 #include "core/async/signal.h"
 #include "core/logging/logger.h"
 #include "services/record_callback.h"
-#include "telemetry/listeners/converter.h"
+#include "telemetry/listeners/converters.h"
 
 // What the listeners keep of one record type. Main thread only.
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/tools/type_name.h"
 #include "telemetry/listeners/holders.h"
 
 namespace Corvendale::Telemetry {
@@ -22,7 +23,8 @@ Kind& HolderOf(const std::vector<std::unique_ptr<Kind>>& holders, const std::typ
   for (const auto& holder : holders) {
     if (holder->Type() == type) return *holder;
   }
-  throw std::logic_error(fmt::format("Unknown listener type: Corvendale.Std.Types.{}, please register it before using", ShortTypeName(type)));
+  const std::string name = FullTypeName(type);
+  throw std::logic_error(fmt::format("Unknown listener type: Corvendale.Std.Types.{}, please register it before using", name.substr(name.rfind(':') + 1)));
 }
 
 }  // namespace
