@@ -24,7 +24,7 @@ void QueuedTelemetrySource::Dispose() {
 
 void QueuedTelemetrySource::Enqueue(DataEnvelope&& envelope) { queue->Post(std::move(envelope)); }
 
-void QueuedTelemetrySource::CountDatagram() { statistics.UpdateDatagram(Clock::Now()); }
+void QueuedTelemetrySource::CountDatagram() { statistics.UpdateDatagram(Clock::UtcNow()); }
 
 void QueuedTelemetrySource::StartStatistics() {
   statistics.Reset();
@@ -34,7 +34,7 @@ void QueuedTelemetrySource::StartStatistics() {
 void QueuedTelemetrySource::Consume(const DataEnvelope& envelope) {
   try {
     OnData.Send(envelope);
-    statistics.Update(Clock::Now(), envelope);
+    statistics.Update(Clock::UtcNow(), envelope);
   } catch (...) {
     log.Write(LogLevel::Error, consumerError, std::current_exception());
   }
@@ -43,7 +43,7 @@ void QueuedTelemetrySource::Consume(const DataEnvelope& envelope) {
 Task<> QueuedTelemetrySource::PrintStats() {
   for (;;) {
     co_await Delay(kStatisticsPeriod);
-    statistics.LogStatistics(Clock::Now(), log);
+    statistics.LogStatistics(Clock::UtcNow(), log);
     statistics.Reset();
   }
 }
