@@ -50,8 +50,10 @@ void TelemetrySourceUdpStatistics::Reset() {
 
 void TelemetrySourceUdpStatistics::LogStatistics(UtcTime now, const Logger& logger) const {
   const std::scoped_lock lock(mutex);
-  logger.Info("Udp packets < 10ms: {}. Udp packets > 10ms: {}", Text(datagramsLessThan10Ms, now), Text(datagramsMoreThan10Ms, now));
-  for (const Payload& payload : payloads) logger.Info("{}: {}", PayloadName(payload.dataCase), Text(payload.envelopes, now));
+  logger.Info("Udp packets < 10ms: {}. Udp packets > 10ms: {}", Text(datagramsLessThan10Ms, now),
+              Text(datagramsMoreThan10Ms, now));
+  for (const Payload& payload : payloads)
+    logger.Info("{}: {}", PayloadName(payload.dataCase), Text(payload.envelopes, now));
 }
 
 }  // namespace Corvendale::Telemetry

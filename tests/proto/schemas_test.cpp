@@ -36,7 +36,8 @@ void ExpectEncoding(const std::string& text, const std::string& hex) {
 }
 
 TEST(Schemas, TelemetryAndCameraBytes) {
-  ExpectEncoding<Wire::Gimbal>("timestamp: 1000 vehicle_id_hi: 1 gimbal_id: 0 vehicle_id_lo: 2 pitch_deg: -90",
+  ExpectEncoding<Wire::Gimbal>(
+      "timestamp: 1000 vehicle_id_hi: 1 gimbal_id: 0 vehicle_id_lo: 2 pitch_deg: -90",
       "08 E8 07 11 01 00 00 00 00 00 00 00 18 00 21 02 00 00 00 00 00 00 00 59 00 00 00 00 00 80 56 C0");
   ExpectEncoding<Wire::Vehicle>("id_lo: 1 model: 'm'", "2A 01 6D 31 01 00 00 00 00 00 00 00");
   ExpectEncoding<Wire::RemoteController>("battery_level: 0.5", "A5 01 00 00 00 3F");
@@ -50,12 +51,14 @@ TEST(Schemas, TelemetryAndCameraBytes) {
 }
 
 TEST(Schemas, MissionAndSensorBytes) {
-  ExpectEncoding<Wire::Mission>("timestamp: 1 id_hi: 2 vehicle_id_hi: 4 id_lo: 3 vehicle_id_lo: 5 state: READY_TO_RUN",
+  ExpectEncoding<Wire::Mission>(
+      "timestamp: 1 id_hi: 2 vehicle_id_hi: 4 id_lo: 3 vehicle_id_lo: 5 state: READY_TO_RUN",
       "08 01 11 02 00 00 00 00 00 00 00 19 04 00 00 00 00 00 00 00 21 03 00 00 00 00 00 00 00 "
       "29 05 00 00 00 00 00 00 00 50 03");
   ExpectEncoding<Wire::Points::Point::Action>("take_photo {}", "12 00");
   ExpectEncoding<Wire::Points::Point::Action>("stay { milliseconds: 1000 }", "0A 03 08 E8 07");
-  ExpectEncoding<Wire::Sensor>("timestamp: 1 id_hi: 2 id_lo: 3", "08 01 11 02 00 00 00 00 00 00 00 19 03 00 00 00 00 00 00 00");
+  ExpectEncoding<Wire::Sensor>("timestamp: 1 id_hi: 2 id_lo: 3",
+                               "08 01 11 02 00 00 00 00 00 00 00 19 03 00 00 00 00 00 00 00");
   ExpectEncoding<Wire::SensorMeasurement>("recognition { probability: 0.5 }", "52 05 1D 00 00 00 3F");
   ExpectEncoding<Wire::SensorMeasurement::Seismic>("peaks: 1", "21 00 00 00 00 00 00 F0 3F");
 }
@@ -68,9 +71,10 @@ TEST(Schemas, SignallingPeerLogAndCommandBytes) {
   ExpectEncoding<Wire::PeerInfo>("state: CONNECT multiaddr: '' ip4_addr: ''", "22 00");
   ExpectEncoding<Wire::VideoMeta>("codec: H264 width: 0 codec_data: 'a'", "22 01 61");
   ExpectEncoding<Wire::Misb0601Value>("sensor_latitude: 1.5 altitude_agl: 0 number_of_navsats_in_view: 12",
-      "69 00 00 00 00 00 00 F8 3F 89 07 00 00 00 00 00 00 00 00 D8 07 0C");
+                                      "69 00 00 00 00 00 00 F8 3F 89 07 00 00 00 00 00 00 00 00 D8 07 0C");
   ExpectEncoding<Wire::Misb0903Value>("vtarget_series: ['a', 'b']", "AA 06 01 61 AA 06 01 62");
-  ExpectEncoding<com::corvendale::messages::log::Log>("timestamp: 1 source_id_hi: 2 source_id_lo: 3 level: ERROR message: 'abc'",
+  ExpectEncoding<com::corvendale::messages::log::Log>(
+      "timestamp: 1 source_id_hi: 2 source_id_lo: 3 level: ERROR message: 'abc'",
       "08 01 11 02 00 00 00 00 00 00 00 19 03 00 00 00 00 00 00 00 50 04 5A 03 61 62 63");
   ExpectEncoding<Cmd::CmdMessage>("dji_simulator_state_cmd {}", "C2 0C 00");
   ExpectEncoding<Cmd::dji::DjiSimulatorState>("state: 5 satellite_count: 0", "50 05");
@@ -78,10 +82,12 @@ TEST(Schemas, SignallingPeerLogAndCommandBytes) {
 
 TEST(Schemas, EntityBytes) {
   ExpectEncoding<Wire::Id>("hi: 1 lo: 2", "09 01 00 00 00 00 00 00 00 11 02 00 00 00 00 00 00 00");
-  ExpectEncoding<Wire::Location>("latitude: 59.5 longitude: 10.25", "11 00 00 00 00 00 C0 4D 40 19 00 00 00 00 00 80 24 40");
+  ExpectEncoding<Wire::Location>("latitude: 59.5 longitude: 10.25",
+                                 "11 00 00 00 00 00 C0 4D 40 19 00 00 00 00 00 80 24 40");
   ExpectEncoding<Wire::Location>("latitude: 0 longitude: 0", "");
   ExpectEncoding<Wire::Altitude>("aboveGroundLevel: 0", "11 00 00 00 00 00 00 00 00");
-  ExpectEncoding<Wire::EntityValues>("entity_type: UAV battery_level: 0.5 values_dji {} home_location {} is_armed: false",
+  ExpectEncoding<Wire::EntityValues>(
+      "entity_type: UAV battery_level: 0.5 values_dji {} home_location {} is_armed: false",
       "18 01 A2 01 00 B0 06 00 E5 12 00 00 00 3F E2 2B 00");
   ExpectEncoding<Wire::ValuesDji>(
       "is_home_location_set: false remaining_flight_time_sec: 600 system_status_message: '' obstacle_sensor_4sector {}",

@@ -16,7 +16,8 @@ using Testing::PumpFor;
 
 std::string RecordingAt(const std::vector<int>& timestamps) {
   std::vector<DataEnvelope> envelopes;
-  for (const int timestamp : timestamps) envelopes.push_back(Testing::Envelope(fmt::format("gimbal {{ timestamp: {} }}", timestamp)));
+  for (const int timestamp : timestamps)
+    envelopes.push_back(Testing::Envelope(fmt::format("gimbal {{ timestamp: {} }}", timestamp)));
   return Testing::Recording(envelopes);
 }
 
@@ -25,7 +26,8 @@ class FilePlayerTest : public testing::Test {
   void StartReading(const std::string& bytes) {
     Testing::WriteFile(folder / "flight.bytes", bytes);
     player.emplace(folder / "flight.bytes");
-    subscriptions += player->OnData.Subscribe([this](const DataEnvelope& envelope) { sent.push_back(GetTimestamp(envelope)); });
+    subscriptions +=
+        player->OnData.Subscribe([this](const DataEnvelope& envelope) { sent.push_back(GetTimestamp(envelope)); });
     subscriptions += player->IsPlayingChanged.Subscribe([this](bool isPlaying) { playing.push_back(isPlaying); });
   }
 
@@ -83,14 +85,16 @@ TEST_F(FilePlayerTest, SeeksWithinTheFileOnly) {
   player->GoToPlaybackTime(301ms);
   player->GoToPlaybackTime(-1ms);
   EXPECT_EQ(log.Count("[E]"), 2);
-  EXPECT_TRUE(log.Contains("(00:00:00.3010000) is outside the the time span of the file (00:00:00 to 00:00:00.3000000)"));
+  EXPECT_TRUE(
+      log.Contains("(00:00:00.3010000) is outside the the time span of the file (00:00:00 to 00:00:00.3000000)"));
   EXPECT_THAT(PlayFor(5ms), ElementsAre(1100));
   player->Stop();
   EXPECT_EQ(player->PlaybackPositionTime().Value(), 0s);
   player->GoToPlaybackTime(101ms);
   EXPECT_THAT(PlayFor(1s), ElementsAre(1300));
 
-  const TelemetrySourceFilePlayer::Filter late[] = {[](const DataEnvelope& envelope) { return GetTimestamp(envelope) > 1000; }};
+  const TelemetrySourceFilePlayer::Filter late[] = {
+      [](const DataEnvelope& envelope) { return GetTimestamp(envelope) > 1000; }};
   EXPECT_THAT(player->GetMessageTimesMatching(late), ElementsAre(ElementsAre(100ms, 300ms)));
 }
 

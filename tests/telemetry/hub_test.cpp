@@ -54,13 +54,15 @@ TEST(SourceStatistics, SplitsDatagramsAtTenMillisecondsAndKeepsPayloadLinesOverA
   statistics.Reset();
   statistics.LogStatistics(start + 3s, Logger("Source"));
 
-  EXPECT_THAT(log.Lines(),
-      ElementsAre("[I] [Source] Udp packets < 10ms: 2 events in 2.000s, avg. every 10.0000ms, max 10.0000ms, min 10.0000ms. "
-                  "Udp packets > 10ms: 2 events in 2.005s, avg. every 10.0001ms, max 10.0001ms, min 10.0001ms",
-                  "[I] [Source] EntityValues: 1 events in 2.005s",
-                  "[I] [Source] None: 2 events in 2.005s, avg. every 1.0050ms, max 1.0050ms, min 1.0050ms",
-                  "[I] [Source] Udp packets < 10ms: No events. Udp packets > 10ms: No events",
-                  "[I] [Source] EntityValues: No events", "[I] [Source] None: No events"));
+  EXPECT_THAT(
+      log.Lines(),
+      ElementsAre(
+          "[I] [Source] Udp packets < 10ms: 2 events in 2.000s, avg. every 10.0000ms, max 10.0000ms, min 10.0000ms. "
+          "Udp packets > 10ms: 2 events in 2.005s, avg. every 10.0001ms, max 10.0001ms, min 10.0001ms",
+          "[I] [Source] EntityValues: 1 events in 2.005s",
+          "[I] [Source] None: 2 events in 2.005s, avg. every 1.0050ms, max 1.0050ms, min 1.0050ms",
+          "[I] [Source] Udp packets < 10ms: No events. Udp packets > 10ms: No events",
+          "[I] [Source] EntityValues: No events", "[I] [Source] None: No events"));
 }
 
 TEST(TelemetrySourceUdp, LosesOnlyTheBadDatagramsAndReportsEveryMinute) {
@@ -68,11 +70,12 @@ TEST(TelemetrySourceUdp, LosesOnlyTheBadDatagramsAndReportsEveryMinute) {
   Testing::LogCapture log;
   TelemetrySourceUdp source(kPort);
   std::vector<DataEnvelope::DataCase> raised;
-  const auto subscription = source.OnData.Subscribe([&, main = std::this_thread::get_id()](const DataEnvelope& envelope) {
-    EXPECT_EQ(std::this_thread::get_id(), main);
-    if (envelope.has_gimbal()) throw std::runtime_error("broken");
-    raised.push_back(envelope.data_case());
-  });
+  const auto subscription =
+      source.OnData.Subscribe([&, main = std::this_thread::get_id()](const DataEnvelope& envelope) {
+        EXPECT_EQ(std::this_thread::get_id(), main);
+        if (envelope.has_gimbal()) throw std::runtime_error("broken");
+        raised.push_back(envelope.data_case());
+      });
 
   EnvelopeSender sender;
   Testing::EnvelopeBuilder drone;

@@ -12,9 +12,9 @@ namespace Corvendale::Telemetry {
 namespace {
 
 using testing::ElementsAre;
-using testing::ThrowsMessage;
 using Testing::Envelope;
 using Testing::EnvelopeBuilder;
+using testing::ThrowsMessage;
 
 class ListenersTest : public testing::Test {
  protected:
@@ -87,7 +87,8 @@ TEST_F(ListenersTest, ConvertsLegacyTelemetry) {
   ExpectValue<RtkLatitudeStd>(0.125);
   ExpectValue<RtkLongitudeStd>(0.25);
   ExpectValue<ObstacleSensorInfrared>({ObstacleSensorPosition::Left, 6});
-  EXPECT_EQ(Of<Vehicle2Movement>(drone), (Vehicle2Movement{drone.Id(), drone.LastTimestamp(), {60.17, 24.94}, {-90, 2, 3}, {}, 5.1, 42}));
+  EXPECT_EQ(Of<Vehicle2Movement>(drone),
+            (Vehicle2Movement{drone.Id(), drone.LastTimestamp(), {60.17, 24.94}, {-90, 2, 3}, {}, 5.1, 42}));
 }
 
 TEST_F(ListenersTest, ConvertsEntityValues) {
@@ -108,7 +109,8 @@ TEST_F(ListenersTest, ConvertsEntityValues) {
       })"));
   ExpectFullFlight();
   ExpectValue<ObstacleSensorInfrared>({ObstacleSensorPosition::Unknown, 6});
-  EXPECT_EQ(Of<Vehicle2Movement>(drone), (Vehicle2Movement{drone.Id(), drone.LastTimestamp(), {60.17, 24.94}, {270, 2, 3}, {1, -5, 0.5}, 0, 44}));
+  EXPECT_EQ(Of<Vehicle2Movement>(drone),
+            (Vehicle2Movement{drone.Id(), drone.LastTimestamp(), {60.17, 24.94}, {270, 2, 3}, {1, -5, 0.5}, 0, 44}));
   EXPECT_FALSE((HasAny<RtkLatitudeStd, CameraIsRecordingVideo, RcLocation, RCBatteryLevel, GimbalAttitude>()));
   EXPECT_FALSE(newest.CurrentTelemetryValue<VehicleEntity>().HasValue());
 
@@ -152,7 +154,8 @@ TEST_F(ListenersTest, MakesNothingOfAbsentOrNonFiniteFields) {
            drone.Values("entity_type: MARKER location { latitude: 60 }"),
        }) {
     Raise(envelope);
-    EXPECT_FALSE((HasAny<DroneLocation, HomeLocation, DroneAttitude, DroneVelocity, AltitudeAgl, IsArmed, GimbalAttitude, Vehicle2Movement>()))
+    EXPECT_FALSE((HasAny<DroneLocation, HomeLocation, DroneAttitude, DroneVelocity, AltitudeAgl, IsArmed,
+                         GimbalAttitude, Vehicle2Movement>()))
         << ToString(envelope);
   }
 }
@@ -169,7 +172,8 @@ TEST_F(ListenersTest, FillsMissingAnglesAndComponentsFromTheSameVehicleOnly) {
 
 TEST_F(ListenersTest, ConvertsDescriptionsOfEntities) {
   const auto expectVehicle = [&](const char* name, VehicleType type, const char* newestName) {
-    EXPECT_EQ(perEntity.EntityById<Vehicle2Entity>(drone.Id()), Vehicle2Entity(drone.Id(), drone.LastTimestamp(), name, "M", true, type));
+    EXPECT_EQ(perEntity.EntityById<Vehicle2Entity>(drone.Id()),
+              Vehicle2Entity(drone.Id(), drone.LastTimestamp(), name, "M", true, type));
     EXPECT_EQ(newest.CurrentTelemetryValue<VehicleEntity>().Name, newestName);
   };
   Raise(drone.Vehicle("name: 'a' model: 'M' emulator: true"));
@@ -184,7 +188,8 @@ TEST_F(ListenersTest, ConvertsDescriptionsOfEntities) {
   Raise(drone.Sensor("name: 'n' model: 'm' serial_code: 's'"));
   Raise(other.Meta("entity_type: SENSOR name: 'n' model: 'm' serial_code: 's'"));
   for (const EnvelopeBuilder& sensor : {drone, other}) {
-    EXPECT_EQ(perEntity.EntityById<SensorEntity>(sensor.Id()), SensorEntity(sensor.Id(), sensor.LastTimestamp(), "n", "m", "s"));
+    EXPECT_EQ(perEntity.EntityById<SensorEntity>(sensor.Id()),
+              SensorEntity(sensor.Id(), sensor.LastTimestamp(), "n", "m", "s"));
   }
   Raise(drone.Controller());
   Raise(other.Values("entity_type: REMOTE_CONTROLLER metadata {}"));
@@ -194,17 +199,29 @@ TEST_F(ListenersTest, ConvertsDescriptionsOfEntities) {
 }
 
 TEST_F(ListenersTest, ConvertsRecognitions) {
-  Raise(drone.Recognition("id: 'truck-7' recognized_as: 'vehicle' probability: 0.5 latitude: 60 longitude: 25 heading_deg: -5 speed: 3"));
-  EXPECT_EQ(Of<SensorRecognition>(drone), (SensorRecognition{drone.Id(), Md5Tool::From("truck-7"), drone.LastTimestamp(), {60, 25}, {-5, 0, 0}, {}, 3, 0, 0.5F, "vehicle"}));
+  Raise(drone.Recognition(
+      "id: 'truck-7' recognized_as: 'vehicle' probability: 0.5 latitude: 60 longitude: 25 heading_deg: -5 speed: 3"));
+  EXPECT_EQ(Of<SensorRecognition>(drone), (SensorRecognition{drone.Id(),
+                                                             Md5Tool::From("truck-7"),
+                                                             drone.LastTimestamp(),
+                                                             {60, 25},
+                                                             {-5, 0, 0},
+                                                             {},
+                                                             3,
+                                                             0,
+                                                             0.5F,
+                                                             "vehicle"}));
   Raise(drone.Values("entity_type: SENSOR location { latitude: 61 } altitude { aboveGroundLevel: 9 }"));
-  EXPECT_EQ(Of<SensorRecognition>(drone), (SensorRecognition{drone.Id(), 0xD0, drone.LastTimestamp(), {61, 0}, {}, {}, 0, 9}));
+  EXPECT_EQ(Of<SensorRecognition>(drone),
+            (SensorRecognition{drone.Id(), 0xD0, drone.LastTimestamp(), {61, 0}, {}, {}, 0, 9}));
   Raise(drone.Recognition("latitude: 60"));
   EXPECT_EQ(Of<SensorRecognition>(drone).Id, 0xD0U);
   EXPECT_FALSE(Of<SensorRecognition>(drone).Location.HasValue());
 }
 
 TEST_F(ListenersTest, RefusesEntityValuesWithoutIdOrTimestamp) {
-  EXPECT_THROW(Raise(Envelope("entity_values { timestamp { seconds: 1 } entity_type: UAV is_armed: true }")), std::invalid_argument);
+  EXPECT_THROW(Raise(Envelope("entity_values { timestamp { seconds: 1 } entity_type: UAV is_armed: true }")),
+               std::invalid_argument);
   EXPECT_THROW(Raise(Envelope("entity_meta { id { lo: 1 } entity_type: SENSOR }")), std::invalid_argument);
   EXPECT_FALSE(newest.CurrentTelemetryValue<IsArmed>().HasValue());
   EXPECT_NO_THROW(Raise(Envelope("entity_values {}")));
@@ -215,7 +232,8 @@ TEST_F(ListenersTest, KeepsOnlyStrictlyNewerValuesOverallAndPerEntity) {
   std::vector<double> ofOther;
   const AltitudeAgl& current = newest.CurrentTelemetryValue<AltitudeAgl>();
   const auto all = newest.OnTelemetry<AltitudeAgl>([&](const AltitudeAgl& height) { overall.push_back(height.Value); });
-  const auto one = perEntity.OnTelemetryOf<AltitudeAgl>(RCEntity(other.Id(), 1), [&](const AltitudeAgl& height) { ofOther.push_back(height.Value); });
+  const auto one = perEntity.OnTelemetryOf<AltitudeAgl>(
+      RCEntity(other.Id(), 1), [&](const AltitudeAgl& height) { ofOther.push_back(height.Value); });
 
   Raise(drone.Telemetry("timestamp: 100 altitude_agl: 1"));
   Raise(drone.Telemetry("timestamp: 100 altitude_agl: 2"));
@@ -231,7 +249,8 @@ TEST_F(ListenersTest, ReplaysToNewSubscribersAndSurvivesTheirFailures) {
   Raise(drone.Telemetry("satellite_count: 7"));
   std::vector<int> counts;
   const auto failing = newest.OnTelemetry<SatelliteCount>([] { throw std::runtime_error("broken"); });
-  auto counting = newest.OnTelemetry<SatelliteCount>([&](const SatelliteCount& count) { counts.push_back(count.Value); });
+  auto counting =
+      newest.OnTelemetry<SatelliteCount>([&](const SatelliteCount& count) { counts.push_back(count.Value); });
   Raise(drone.Telemetry("satellite_count: 8"));
   counting.Dispose();
   Raise(drone.Telemetry("satellite_count: 9"));
@@ -250,7 +269,8 @@ TEST_F(ListenersTest, AnnouncesEachEntityOnceAndReplaysThemInIdOrder) {
   Raise(drone.Vehicle("name: 'old'"));
   Raise(drone.Vehicle("timestamp: 0 name: 'first'"));
   std::vector<std::string> names;
-  const auto seen = perEntity.OnEntityAppear<Vehicle2Entity>([&](const Vehicle2Entity& entity) { names.push_back(entity.Name); });
+  const auto seen =
+      perEntity.OnEntityAppear<Vehicle2Entity>([&](const Vehicle2Entity& entity) { names.push_back(entity.Name); });
   Raise(other.Vehicle("name: 'again'"));
   Raise(EnvelopeBuilder({1, 1}).Vehicle("name: 'third'"));
   EXPECT_THAT(names, ElementsAre("first", "second", "third"));
@@ -266,7 +286,8 @@ TEST_F(ListenersTest, AnnouncesEachEntityOnceAndReplaysThemInIdOrder) {
 
 TEST_F(ListenersTest, RefusesATypeThatItDoesNotHold) {
   EXPECT_THAT([&] { newest.CurrentTelemetryValue<SensorRecognition>(); },
-              ThrowsMessage<std::logic_error>("Unknown listener type: Corvendale.Std.Types.SensorRecognition, please register it before using"));
+              ThrowsMessage<std::logic_error>(
+                  "Unknown listener type: Corvendale.Std.Types.SensorRecognition, please register it before using"));
   EXPECT_THROW(perEntity.EntityById<VehicleEntity>({}), std::logic_error);
 }
 

@@ -16,11 +16,13 @@ using Testing::PumpFor;
 
 // The satellite count tells the envelopes apart after they have been stamped anew.
 DataEnvelope At(int ms) {
-  return Envelope(fmt::format("vehicle_telemetry {{ timestamp: {} vehicle_id_hi: 7 satellite_count: {} }}", 1000 + ms, ms));
+  return Envelope(
+      fmt::format("vehicle_telemetry {{ timestamp: {} vehicle_id_hi: 7 satellite_count: {} }}", 1000 + ms, ms));
 }
 
 DataEnvelope VideoStartsAt(int ms) {
-  DataEnvelope envelope = Envelope(fmt::format("entity_values {{ satellite_count: {} values_dji {{ is_recording_video: true }} }}", ms));
+  DataEnvelope envelope =
+      Envelope(fmt::format("entity_values {{ satellite_count: {} values_dji {{ is_recording_video: true }} }}", ms));
   SetTimestamp(envelope, 1000 + ms);
   return envelope;
 }
@@ -122,7 +124,8 @@ TEST_F(VideoSyncTest, KeepsTheRecordsBeforeABrokenOne) {
 
 TEST_F(VideoSyncTest, GoesBackToTheGroundAtTheFirstLocationUnderAFreshIdForEachLoad) {
   const std::vector<DataEnvelope> recording = {
-      At(0), Envelope("entity_values { timestamp { seconds: 1 } location { latitude: 60 } altitude { meanSeaLevel: 9 } }")};
+      At(0),
+      Envelope("entity_values { timestamp { seconds: 1 } location { latitude: 60 } altitude { meanSeaLevel: 9 } }")};
   Load(recording);
   source.GoBackToBeginning();
   ASSERT_EQ(raised.size(), 10000U);

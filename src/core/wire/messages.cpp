@@ -7,6 +7,7 @@
 #include <google/protobuf/message.h>
 #include <google/protobuf/stubs/logging.h>
 #include <google/protobuf/unknown_field_set.h>
+#include <google/protobuf/util/json_util.h>
 
 namespace Corvendale {
 namespace {
@@ -57,8 +58,8 @@ bool RepairTexts(std::string& bytes, const pb::Descriptor& schema) {
 
 }  // namespace
 
-bool ParseMessage(ByteView bytes, pb::Message& message) {
-  return ParseMessage(AsText(bytes), message);
+bool ParseMessage(std::span<const std::uint8_t> bytes, pb::Message& message) {
+  return ParseMessage(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), message);
 }
 
 bool ParseMessage(std::string_view bytes, pb::Message& message) {
@@ -66,6 +67,12 @@ bool ParseMessage(std::string_view bytes, pb::Message& message) {
   if (message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) return true;
   std::string copy(bytes);
   return RepairTexts(copy, *message.GetDescriptor()) && message.ParseFromString(copy);
+}
+
+std::string MessageToText(const pb::Message& message) {
+  std::string text;
+  // JSON has no form for some values, such as a time beyond the year 9999.
+  return pb::util::MessageToJsonString(message, &text).ok() ? text : message.ShortDebugString();
 }
 
 }  // namespace Corvendale

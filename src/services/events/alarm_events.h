@@ -27,7 +27,12 @@ struct DiagnosticsEvent {
   std::string Solution;
   ORVANE_EVENT(DiagnosticsEvent, Instant, VehicleId, Type, ComponentIndex, Code, Reason, Solution);
   ORVANE_FIXED_TEXT("Corvendale.Std.Data.DiagnosticsEvent");
+
+  // The caller decides whether the telemetry carries a diagnostic.
+  static DiagnosticsEvent FromTelemetry(const Wire::VehicleTelemetry& telemetry);
 };
+
+using Diagnostic = DiagnosticsEvent;
 
 // An aircraft that the drone's own receiver hears.
 struct AdsbWarningEvent {
@@ -44,7 +49,12 @@ struct AdsbWarningEvent {
                DistanceMeter, Latitude, Longitude);
   ORVANE_LABELS("Instant", Instant, "WarningLevel", WarningLevel, "IcaoCode", IcaoCode, "RelativeDirection",
                 RelativeDirection, "DistanceMeter", DistanceMeter, "Latitude", Latitude);
+
+  // The caller decides whether the telemetry carries a warning.
+  static AdsbWarningEvent FromTelemetry(const Wire::VehicleTelemetry& telemetry);
 };
+
+using AdsbWarning = AdsbWarningEvent;
 
 struct AdsbWarningInfoEvent {
   AdsbRelativeDirection Target{};

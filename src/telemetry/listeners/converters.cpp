@@ -140,7 +140,8 @@ class CachedAttitude {
     const auto roll = READ(telemetry, roll_deg);
     if (!heading && !pitch && !roll) return nullopt;
     Attitude& last = latest[kVehicleId(telemetry)];
-    return last = Attitude(heading ? DegToDeg360(*heading) : last.Yaw, pitch.value_or(last.Pitch), roll.value_or(last.Roll));
+    return last = Attitude(heading ? DegToDeg360(*heading) : last.Yaw, pitch.value_or(last.Pitch),
+                           roll.value_or(last.Roll));
   }
 
  private:
@@ -172,7 +173,8 @@ Converter::Stamp EntityStamp(const auto& entity) {
 }
 
 const EntityValues* ValuesOf(const DataEnvelope& envelope, Wire::EntityType type) {
-  return envelope.has_entity_values() && envelope.entity_values().entity_type() == type ? &envelope.entity_values() : nullptr;
+  return envelope.has_entity_values() && envelope.entity_values().entity_type() == type ? &envelope.entity_values()
+                                                                                        : nullptr;
 }
 
 // A payload of the legacy message set, and the entity that its values belong to.
@@ -217,12 +219,15 @@ bool UseDescription(const DataEnvelope& envelope, Wire::EntityType type, auto us
 
 bool IsDji(Wire::Platform platform) { return platform == Wire::DJI_M2 || platform == Wire::DJI_M3; }
 
-bool MayBeDji(Wire::Vehicle::VehicleType type) { return type == Wire::Vehicle::UNKNOWN || type == Wire::Vehicle::DJI_DRONE; }
+bool MayBeDji(Wire::Vehicle::VehicleType type) {
+  return type == Wire::Vehicle::UNKNOWN || type == Wire::Vehicle::DJI_DRONE;
+}
 
 bool AnyVehicle(const DataEnvelope& envelope, VehicleEntity& record) {
   if (envelope.has_vehicle()) {
     const Wire::Vehicle& vehicle = envelope.vehicle();
-    record = {kOwnId(vehicle), vehicle.timestamp(), vehicle.name(), vehicle.model(), vehicle.emulator(), static_cast<VehicleType>(vehicle.vehicle_type())};
+    record = {kOwnId(vehicle), vehicle.timestamp(), vehicle.name(),
+              vehicle.model(), vehicle.emulator(),  static_cast<VehicleType>(vehicle.vehicle_type())};
     return true;
   }
   return UseDescription(envelope, UAV, [&record](const auto& entity, const auto& description) {
@@ -319,10 +324,10 @@ bool Recognition(const DataEnvelope& envelope, SensorRecognition& record) {
 template <class Record>
 struct RuleOf;
 
-#define RULE(Record, ...)                         \
-  template <>                                     \
-  struct RuleOf<Record> {                         \
-    static auto Make() { return __VA_ARGS__; }    \
+#define RULE(Record, ...)                      \
+  template <>                                  \
+  struct RuleOf<Record> {                      \
+    static auto Make() { return __VA_ARGS__; } \
   }
 
 RULE(VehicleEntity, VehicleUnlessGeneric);
@@ -345,27 +350,38 @@ RULE(IsFlying, From(UAV, FIELD(is_flying), kTelemetry, FIELD(is_flying)));
 RULE(IsGoingHome, From(UAV, FIELD(is_going_home), kTelemetry, FIELD(is_going_home)));
 
 RULE(VehicleBatteryLevel, From(UAV, FIELD(battery_level), kTelemetry, FIELD(battery_level)));
-RULE(RemainingFlightTimeSeconds, From(UAV, DJI_FIELD(remaining_flight_time_sec), kTelemetry, FIELD(remaining_flight_time_seconds)));
-RULE(BatteryNeededToGoHomePercentage, From(UAV, DJI_FIELD(battery_needed_to_go_home_prc), kTelemetry, FIELD(battery_needed_to_go_home_percentage)));
-RULE(BatteryNeededToLandFromCurrentHeightPercentage, From(UAV, DJI_FIELD(battery_needed_to_land_prc), kTelemetry, FIELD(battery_needed_to_land_from_current_height_percentage)));
-RULE(MaxRadiusAircraftCanFlyAndGoHomeMeters, From(UAV, DJI_FIELD(max_radius_can_fly_and_go_home_mtr), kTelemetry, FIELD(max_radius_aircraft_can_fly_and_go_home_meters)));
+RULE(RemainingFlightTimeSeconds,
+     From(UAV, DJI_FIELD(remaining_flight_time_sec), kTelemetry, FIELD(remaining_flight_time_seconds)));
+RULE(BatteryNeededToGoHomePercentage,
+     From(UAV, DJI_FIELD(battery_needed_to_go_home_prc), kTelemetry, FIELD(battery_needed_to_go_home_percentage)));
+RULE(BatteryNeededToLandFromCurrentHeightPercentage,
+     From(UAV, DJI_FIELD(battery_needed_to_land_prc), kTelemetry,
+          FIELD(battery_needed_to_land_from_current_height_percentage)));
+RULE(MaxRadiusAircraftCanFlyAndGoHomeMeters, From(UAV, DJI_FIELD(max_radius_can_fly_and_go_home_mtr), kTelemetry,
+                                                  FIELD(max_radius_aircraft_can_fly_and_go_home_meters)));
 
 RULE(SatelliteCount, From(UAV, FIELD(satellite_count), kTelemetry, FIELD(satellite_count)));
 RULE(IsRtkBeingUsed, From(UAV, DJI_FIELD(is_rtk_being_used), kTelemetry, FIELD(is_rtk_being_used)));
-RULE(IsRtkMaintainingAccuracy, From(UAV, DJI_FIELD(is_rtk_maintaining_accuracy), kTelemetry, FIELD(is_rtk_maintaining_accuracy)));
+RULE(IsRtkMaintainingAccuracy,
+     From(UAV, DJI_FIELD(is_rtk_maintaining_accuracy), kTelemetry, FIELD(is_rtk_maintaining_accuracy)));
 RULE(RtkLatitudeStd, From(UAV, NotCarried, kTelemetry, FIELD(rtk_latitude_std)));
 RULE(RtkLongitudeStd, From(UAV, NotCarried, kTelemetry, FIELD(rtk_longitude_std)));
 RULE(RtkAltitudeStd, From(UAV, DJI_FIELD(rtk_altitude_std), kTelemetry, FIELD(rtk_altitude_std)));
 
-RULE(ObstacleSensor4Sector, From(UAV, DJI_CONVERTED(obstacle_sensor_4sector), kTelemetry, CONVERTED(obstacle_sensor_4sector)));
-RULE(ObstacleSensor1Sector, From(UAV, DJI_CONVERTED(obstacle_sensor_1sector), kTelemetry, CONVERTED(obstacle_sensor_1sector)));
-RULE(ObstacleSensorInfrared, From(UAV, DJI_CONVERTED(obstacle_sensor_infrared), kTelemetry, CONVERTED(obstacle_sensor_infrared)));
+RULE(ObstacleSensor4Sector,
+     From(UAV, DJI_CONVERTED(obstacle_sensor_4sector), kTelemetry, CONVERTED(obstacle_sensor_4sector)));
+RULE(ObstacleSensor1Sector,
+     From(UAV, DJI_CONVERTED(obstacle_sensor_1sector), kTelemetry, CONVERTED(obstacle_sensor_1sector)));
+RULE(ObstacleSensorInfrared,
+     From(UAV, DJI_CONVERTED(obstacle_sensor_infrared), kTelemetry, CONVERTED(obstacle_sensor_infrared)));
 
 RULE(CameraMode, From(CAMERA, DJI_CONVERTED(camera_mode), kCamera, CONVERTED(mode)));
 RULE(CameraIsShootingPhoto, From(CAMERA, DJI_FIELD(is_shooting_photo), kCamera, FIELD(is_shooting_photo)));
 RULE(CameraIsRecordingVideo, From(CAMERA, DJI_FIELD(is_recording_video), kCamera, FIELD(is_recording_video)));
-RULE(CameraCurrentVideoRecordingSec, From(CAMERA, DJI_FIELD(current_video_recording_sec), kCamera, FIELD(current_video_recording_sec)));
-RULE(CameraRemainingVideoCaptureSec, From(CAMERA, DJI_FIELD(remaining_video_capture_sec), kCamera, FIELD(remaining_video_capture_sec)));
+RULE(CameraCurrentVideoRecordingSec,
+     From(CAMERA, DJI_FIELD(current_video_recording_sec), kCamera, FIELD(current_video_recording_sec)));
+RULE(CameraRemainingVideoCaptureSec,
+     From(CAMERA, DJI_FIELD(remaining_video_capture_sec), kCamera, FIELD(remaining_video_capture_sec)));
 RULE(CameraStorageTotalMb, From(CAMERA, DJI_FIELD(storage_total_mb), kCamera, FIELD(storage_total_mb)));
 RULE(CameraStorageFreeMb, From(CAMERA, DJI_FIELD(storage_free_mb), kCamera, FIELD(storage_free_mb)));
 
@@ -413,13 +429,28 @@ Converters ConvertersOf() {
 }  // namespace
 
 Converters NewestValueConverters() {
-  return ConvertersOf<VehicleEntity, DroneLocation, HomeLocation, IsHomeLocationSet, RcLocation, DroneAttitude, DroneVelocity, AltitudeAgl, AltitudeWgs84, IsArmed, IsFlying, IsGoingHome, ObservedAltitude, VehicleBatteryLevel, RemainingFlightTimeSeconds, BatteryNeededToGoHomePercentage, BatteryNeededToLandFromCurrentHeightPercentage, MaxRadiusAircraftCanFlyAndGoHomeMeters, RCBatteryLevel, SatelliteCount, IsRtkBeingUsed, IsRtkMaintainingAccuracy, RtkLatitudeStd, RtkLongitudeStd, RtkAltitudeStd, ObstacleSensor4Sector, ObstacleSensor1Sector, ObstacleSensorInfrared, CameraIsRecordingVideo, CameraIsShootingPhoto, CameraMode, CameraCurrentVideoRecordingSec, CameraRemainingVideoCaptureSec, CameraStorageTotalMb, CameraStorageFreeMb, GimbalAttitude>();
+  return ConvertersOf<
+      VehicleEntity, DroneLocation, HomeLocation, IsHomeLocationSet, RcLocation, DroneAttitude, DroneVelocity,
+      AltitudeAgl, AltitudeWgs84, IsArmed, IsFlying, IsGoingHome, ObservedAltitude, VehicleBatteryLevel,
+      RemainingFlightTimeSeconds, BatteryNeededToGoHomePercentage, BatteryNeededToLandFromCurrentHeightPercentage,
+      MaxRadiusAircraftCanFlyAndGoHomeMeters, RCBatteryLevel, SatelliteCount, IsRtkBeingUsed, IsRtkMaintainingAccuracy,
+      RtkLatitudeStd, RtkLongitudeStd, RtkAltitudeStd, ObstacleSensor4Sector, ObstacleSensor1Sector,
+      ObstacleSensorInfrared, CameraIsRecordingVideo, CameraIsShootingPhoto, CameraMode, CameraCurrentVideoRecordingSec,
+      CameraRemainingVideoCaptureSec, CameraStorageTotalMb, CameraStorageFreeMb, GimbalAttitude>();
 }
 
 Converters EntityConverters() { return ConvertersOf<Vehicle2Entity, SensorEntity, RCEntity>(); }
 
 Converters PerEntityValueConverters() {
-  return ConvertersOf<SensorRecognition, Vehicle2Movement, DroneLocation, HomeLocation, IsHomeLocationSet, AltitudeAgl, AltitudeWgs84, DroneAttitude, DroneVelocity, IsArmed, IsFlying, IsGoingHome, ObservedAltitude, VehicleBatteryLevel, RemainingFlightTimeSeconds, BatteryNeededToGoHomePercentage, BatteryNeededToLandFromCurrentHeightPercentage, MaxRadiusAircraftCanFlyAndGoHomeMeters, SatelliteCount, IsRtkBeingUsed, IsRtkMaintainingAccuracy, RtkLatitudeStd, RtkLongitudeStd, RtkAltitudeStd, ObstacleSensor4Sector, ObstacleSensor1Sector, ObstacleSensorInfrared, CameraIsRecordingVideo, CameraIsShootingPhoto, CameraMode, CameraCurrentVideoRecordingSec, CameraRemainingVideoCaptureSec, CameraStorageTotalMb, CameraStorageFreeMb, GimbalAttitude, RcLocation, RCBatteryLevel>();
+  return ConvertersOf<SensorRecognition, Vehicle2Movement, DroneLocation, HomeLocation, IsHomeLocationSet, AltitudeAgl,
+                      AltitudeWgs84, DroneAttitude, DroneVelocity, IsArmed, IsFlying, IsGoingHome, ObservedAltitude,
+                      VehicleBatteryLevel, RemainingFlightTimeSeconds, BatteryNeededToGoHomePercentage,
+                      BatteryNeededToLandFromCurrentHeightPercentage, MaxRadiusAircraftCanFlyAndGoHomeMeters,
+                      SatelliteCount, IsRtkBeingUsed, IsRtkMaintainingAccuracy, RtkLatitudeStd, RtkLongitudeStd,
+                      RtkAltitudeStd, ObstacleSensor4Sector, ObstacleSensor1Sector, ObstacleSensorInfrared,
+                      CameraIsRecordingVideo, CameraIsShootingPhoto, CameraMode, CameraCurrentVideoRecordingSec,
+                      CameraRemainingVideoCaptureSec, CameraStorageTotalMb, CameraStorageFreeMb, GimbalAttitude,
+                      RcLocation, RCBatteryLevel>();
 }
 
 }  // namespace Corvendale::Telemetry

@@ -24,7 +24,8 @@ Kind& HolderOf(const std::vector<std::unique_ptr<Kind>>& holders, const std::typ
     if (holder->Type() == type) return *holder;
   }
   const std::string name = FullTypeName(type);
-  throw std::logic_error(fmt::format("Unknown listener type: Corvendale.Std.Types.{}, please register it before using", name.substr(name.rfind(':') + 1)));
+  throw std::logic_error(fmt::format("Unknown listener type: Corvendale.Std.Types.{}, please register it before using",
+                                     name.substr(name.rfind(':') + 1)));
 }
 
 }  // namespace

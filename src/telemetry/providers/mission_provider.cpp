@@ -54,12 +54,13 @@ void MissionProvider::OnData(const DataEnvelope& envelope) {
     nextMission = ToMission(envelope.mission());
     Assemble();
   } else if (envelope.has_mission_points()) {
-    Collect(envelope.mission_points());
+    CollectPoints(envelope);
     Assemble();
   }
 }
 
-void MissionProvider::Collect(const Wire::Points& part) {
+void MissionProvider::CollectPoints(const DataEnvelope& envelope) {
+  const Wire::Points& part = envelope.mission_points();
   // The MAVLink sources give every list the points_id 0, so that alone does not tell two lists apart.
   const Uuid missionId{part.mission_id_hi(), part.mission_id_lo()};
   if (!nextPoints || nextPoints->pointsId != part.points_id() || nextPoints->missionId != missionId) {
@@ -71,7 +72,8 @@ void MissionProvider::Collect(const Wire::Points& part) {
 void MissionProvider::Assemble() {
   if (!nextMission || !nextPoints) return kLog.Debug("No mission or points yet");
   if (nextPoints->partCount != std::ssize(nextPoints->parts)) return kLog.Debug("Not all point parts have arrived");
-  if (nextPoints->missionId != nextMission->MissionId) return kLog.Debug("Points and mission have different mission id");
+  if (nextPoints->missionId != nextMission->MissionId)
+    return kLog.Debug("Points and mission have different mission id");
   Mission mission = *nextMission;
   for (const auto& [index, waypoints] : nextPoints->parts) {
     mission.Waypoints.insert(mission.Waypoints.end(), waypoints.begin(), waypoints.end());

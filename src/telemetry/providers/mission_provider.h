@@ -46,7 +46,7 @@ class MissionProvider final : public IMissionProvider {
   };
 
   void OnData(const DataEnvelope& envelope);
-  void Collect(const Wire::Points& part);
+  void CollectPoints(const DataEnvelope& envelope);
   void Assemble();
 
   std::optional<Mission> nextMission;  // without its waypoints

@@ -26,7 +26,8 @@ constexpr std::uint64_t kLongestFileMs = std::chrono::years(100) / 1ms;
 // "00:01:02.5000000"
 std::string TimeText(Duration time) {
   const Duration size = std::chrono::abs(time);
-  const std::string clock = fmt::format("{}{:02}:{:02}:{:02}", time < 0s ? "-" : "", size / 1h, size % 1h / 1min, size % 1min / 1s);
+  const std::string clock =
+      fmt::format("{}{:02}:{:02}:{:02}", time < 0s ? "-" : "", size / 1h, size % 1h / 1min, size % 1min / 1s);
   return size % 1s == 0s ? clock : fmt::format("{}.{:07}", clock, size % 1s / 100ns);
 }
 
@@ -55,7 +56,8 @@ TelemetrySourceFilePlayer::Recording TelemetrySourceFilePlayer::Read(const std::
     const std::uint64_t timestamp = GetTimestamp(recording.envelopes.emplace_back(TakeRecordedEnvelope(rest)));
     recording.earliest = std::min(recording.earliest, timestamp);
     recording.latest = std::max(recording.latest, timestamp);
-    if (recording.latest - recording.earliest > kLongestFileMs) throw std::runtime_error("The file spans over a century");
+    if (recording.latest - recording.earliest > kLongestFileMs)
+      throw std::runtime_error("The file spans over a century");
   }
   return recording;
 }
@@ -173,7 +175,8 @@ void TelemetrySourceFilePlayer::Dispose() {
   if (std::exchange(disposed, true)) return;
   kLog.Debug("Disposing...");
   if (IsPlaying()) {
-    kLog.Debug("Is being disposed. Requesting cancellation of currently running PlayRoutine (cancellation hash {}).", routine);
+    kLog.Debug("Is being disposed. Requesting cancellation of currently running PlayRoutine (cancellation hash {}).",
+               routine);
     CancelRoutine();
   }
   reader = {};  // stops and joins
@@ -188,7 +191,8 @@ void TelemetrySourceFilePlayer::Interrupt(std::string_view request, LogLevel idl
   if (!IsPlaying()) {
     return kLog.Write(idleLevel, fmt::format("Got {} request but PlayRoutine does not seem to be running", request));
   }
-  kLog.Debug("Got {} request. Requesting cancellation of currently running PlayRoutine (cancellation hash {}).", request, routine);
+  kLog.Debug("Got {} request. Requesting cancellation of currently running PlayRoutine (cancellation hash {}).",
+             request, routine);
   CancelRoutine();
 }
 
@@ -234,7 +238,8 @@ void TelemetrySourceFilePlayer::AdvanceClock(Duration elapsed) {
   const double seconds = ToSeconds(elapsed) * PlaybackSpeed.Value();
   if (std::isnan(seconds)) return;
   const double limit = ToSeconds(length + 1s);
-  position.Set(std::clamp(position.Value() + FromSeconds(std::clamp(seconds, -limit, limit)), Duration::zero(), length));
+  position.Set(
+      std::clamp(position.Value() + FromSeconds(std::clamp(seconds, -limit, limit)), Duration::zero(), length));
 }
 
 // The index moves before the send, so that a seek by a subscriber stands.

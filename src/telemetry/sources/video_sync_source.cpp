@@ -33,7 +33,8 @@ Duration Gap(std::uint64_t fromMs, std::uint64_t toMs) {
   return std::chrono::milliseconds(toMs > fromMs ? std::min(toMs - fromMs, kLongestGapMs) : 0);
 }
 
-// Envelopes that fall due within one frame get different timestamps from this, or the holders would keep only the first.
+// Envelopes that fall due within one frame get different timestamps from this, or the holders would keep only the
+// first.
 std::uint64_t UnixMillisecondsAt(Instant past) {
   const auto lateness = Clock::Now() - past;
   return static_cast<std::uint64_t>((Clock::UtcNow() - lateness).time_since_epoch() / 1ms);

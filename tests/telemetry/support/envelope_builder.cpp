@@ -54,7 +54,9 @@ std::string Recording(const std::vector<DataEnvelope>& envelopes) {
 }
 
 DataEnvelope EnvelopeBuilder::Vehicle(std::string_view fields) { return Legacy("vehicle", "id", fields); }
-DataEnvelope EnvelopeBuilder::Telemetry(std::string_view fields) { return Legacy("vehicle_telemetry", "vehicle_id", fields); }
+DataEnvelope EnvelopeBuilder::Telemetry(std::string_view fields) {
+  return Legacy("vehicle_telemetry", "vehicle_id", fields);
+}
 DataEnvelope EnvelopeBuilder::FullTelemetry() { return Telemetry(kEveryTelemetryField); }
 DataEnvelope EnvelopeBuilder::Gimbal(std::string_view fields) { return Legacy("gimbal", "vehicle_id", fields); }
 DataEnvelope EnvelopeBuilder::Camera(std::string_view fields) { return Legacy("camera", "vehicle_id", fields); }
@@ -71,7 +73,8 @@ DataEnvelope EnvelopeBuilder::Mission(const Uuid& missionId, std::string_view fi
   return Build("mission", Halves("vehicle_id", id) + Halves("id", missionId), fields);
 }
 
-DataEnvelope EnvelopeBuilder::Points(const Uuid& missionId, const std::vector<LocationAlt>& waypoints, int partIndex, int partCount) {
+DataEnvelope EnvelopeBuilder::Points(const Uuid& missionId, const std::vector<LocationAlt>& waypoints, int partIndex,
+                                     int partCount) {
   std::string fields = fmt::format("partIndex: {} partCount: {}", partIndex, partCount);
   for (const LocationAlt& point : waypoints) {
     fields += fmt::format(" points {{ latitude: {} longitude: {} altitudeAgl: {} }}", point.Location.Latitude,

@@ -7,6 +7,7 @@
 
 #include "core/geo/location.h"
 #include "core/records/uuid.h"
+#include "core/wire/schemas.h"
 #include "proto/envelope.pb.h"
 
 namespace Corvendale::Testing {
@@ -32,7 +33,8 @@ class EnvelopeBuilder {
   DataEnvelope Vehicle(std::string_view fields = "");
   DataEnvelope Telemetry(std::string_view fields = "");
   template <class First, class... Rest>
-  DataEnvelope Telemetry(fmt::format_string<const First&, const Rest&...> fields, const First& first, const Rest&... rest) {
+  DataEnvelope Telemetry(fmt::format_string<const First&, const Rest&...> fields, const First& first,
+                         const Rest&... rest) {
     return Telemetry(fmt::format(fields, first, rest...));
   }
   // Every field of a vehicle's telemetry, with the values of a plausible flight.
@@ -47,7 +49,8 @@ class EnvelopeBuilder {
   DataEnvelope Values(std::string_view fields);
   DataEnvelope Meta(std::string_view fields);
   DataEnvelope Mission(const Uuid& missionId, std::string_view fields = "state: READY_TO_RUN");
-  DataEnvelope Points(const Uuid& missionId, const std::vector<LocationAlt>& waypoints, int partIndex = 0, int partCount = 1);
+  DataEnvelope Points(const Uuid& missionId, const std::vector<LocationAlt>& waypoints, int partIndex = 0,
+                      int partCount = 1);
 
   const Uuid& Id() const { return id; }
   std::uint64_t LastTimestamp() const { return lastTimestamp; }
