@@ -1,24 +1,15 @@
 #include "core/logging/logger.h"
 
-#include <cstdlib>
-#include <memory>
 #include <typeinfo>
 
-#include <cxxabi.h>
-
 #include "core/logging/log_manager.h"
+#include "core/tools/type_name.h"
 
 namespace Corvendale {
 
 namespace {
 
 constexpr const char* kUnknownFailure = "Unknown failure";
-
-std::string TypeNameOf(const std::exception& error) {
-  const char* mangled = typeid(error).name();
-  const std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, nullptr), std::free);
-  return name ? name.get() : mangled;
-}
 
 }  // namespace
 
@@ -38,7 +29,7 @@ std::string DescribeInFull(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& error) {
-    std::string text = fmt::format("{}: {}", TypeNameOf(error), error.what());
+    std::string text = fmt::format("{}: {}", FullTypeName(typeid(error)), error.what());
     const auto* outer = dynamic_cast<const std::nested_exception*>(&error);
     if (outer != nullptr && outer->nested_ptr()) {
       text +=

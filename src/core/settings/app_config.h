@@ -19,6 +19,8 @@ PeerDiscoveryMethod CompiledInDiscoveryMethod();
 
 // The compiled-in configuration. The service container hands out copies.
 struct AppConfig {
+  static constexpr bool kCopyOnly = true;
+
   int peerDiscoveryServerPort = 50020;  // answers arrive on the next port
   int telemetryLocalPort = 50002;
   int webRtcSignalLocalPort = 50004;  // signals are sent to the next port
@@ -43,6 +45,8 @@ struct AppConfig {
 
 // A smaller configuration with two developer switches. The program itself runs on AppConfig.
 struct MainConfig {
+  static constexpr bool kCopyOnly = true;
+
   int peerDiscoveryServerPort = 50020;
   int telemetryLocalPort = 50002;
   int webRtcSignalLocalPort = 50004;

@@ -1,11 +1,9 @@
 #include "engine/scene/component.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
-#include <cxxabi.h>
-
 #include "core/logging/logger.h"
+#include "core/tools/type_name.h"
 #include "engine/scene/scene.h"
 
 namespace Corvendale::Engine {
@@ -14,16 +12,10 @@ namespace {
 
 const Logger kLog("Scene");
 
-std::string ReadableName(const std::type_info& type) {
-  const std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, nullptr),
-                                                         &std::free);
-  return name ? name.get() : type.name();
-}
-
 }  // namespace
 
 void Detail::ThrowEmptyRef(const std::type_info& pointerType) {
-  throw std::logic_error("Use of an empty reference: " + ReadableName(pointerType));
+  throw std::logic_error("Use of an empty reference: " + FullTypeName(pointerType));
 }
 
 void Component::SetEnabled(bool value) {
@@ -64,7 +56,7 @@ void Component::Notify(void (Component::*notice)()) {
 }
 
 void Component::LogFailure() const {
-  kLog.Error(std::current_exception(), "{} on \"{}\" failed!", ReadableName(typeid(*this)), owner->Name());
+  kLog.Error(std::current_exception(), "{} on \"{}\" failed!", FullTypeName(typeid(*this)), owner->Name());
 }
 
 void Component::Refresh() {

@@ -6,12 +6,12 @@
 #include "tests/engine/support/scene_test.h"
 #include "tests/services/support/event_recorder.h"
 #include "tests/services/support/telemetry_feed.h"
-#include "tests/support/files.h"
 
 namespace Corvendale::Testing {
 
-// What a component needs around it: a stepped scene, the facade with an event bus and telemetry, and an empty data
-// folder. Add further services before the components that use them: `services->Add(std::make_shared<Service>())`.
+// What a component needs around it: a stepped scene and the facade with an event bus and telemetry. As in every
+// test, DataFolder() is empty. Add further services before the components that use them:
+// `services->Add(std::make_shared<Service>())`.
 class ServicesTest : public SceneTest {
  public:
   // With Own, the test adds its own ITelemetryListener and ITelemetryListener2, and `telemetry` reaches nobody.
@@ -20,7 +20,6 @@ class ServicesTest : public SceneTest {
   explicit ServicesTest(TelemetryListeners listeners = TelemetryListeners::Feed);
   ~ServicesTest() override;
 
-  TemporaryFolder dataFolder;
   TelemetryFeed telemetry;
   const std::shared_ptr<ServiceBuilder> services;
   EventRecorder events;

@@ -1,0 +1,56 @@
+#include "app/lifecycle.h"
+
+#include <utility>
+
+#include "core/logging/logger.h"
+#include "engine/scene/scene.h"
+#include "services/events/application_events.h"
+
+namespace Corvendale::App {
+
+namespace {
+
+const Logger kLifecycleLog("ApplicationLifecycleHandler");
+const Logger kHeartbeatLog("Heartbeat");
+
+constexpr double kHeartbeatSeconds = 10;
+
+Task<> Beat() {
+  for (;;) {
+    co_await Engine::WaitSeconds(kHeartbeatSeconds);
+    kHeartbeatLog.Debug("Alive ...");
+  }
+}
+
+}  // namespace
+
+void ApplicationLifecycleHandler::Initialize(std::function<void()> disposeMain) {
+  kLifecycleLog.Info("Initializing...");
+  disposeMainDelegate = std::move(disposeMain);
+  listeners.OnEvent<InAppRequestQuitEvent>([this](const InAppRequestQuitEvent& request) {
+    kLifecycleLog.Info("Received quit request with reason: {}. Initializing quit sequence.", request.Reason);
+    InitiateQuitSequence();
+  });
+}
+
+void ApplicationLifecycleHandler::InitiateQuitSequence() {
+  if (std::exchange(isQuitSequenceInitiated, true)) return;
+  kLifecycleLog.Info("Initiating quit sequence");
+  Engine::Scene::Current().RequestQuit();
+}
+
+void ApplicationLifecycleHandler::FinalizeQuitSequence() {
+  if (std::exchange(isQuitSequenceFinalized, true)) return;
+  if (!isQuitSequenceInitiated) {
+    kLifecycleLog.Error(
+        "FinalizeQuitSequence() called unexpectedly. Check whether application quitting has been initiated from "
+        "elsewhere.");
+  }
+  kLifecycleLog.Info("Finalizing quit sequence");
+  listeners.Dispose();
+  disposeMainDelegate();
+}
+
+void HeartbeatLogger::Start() { StartTask(Beat()); }
+
+}  // namespace Corvendale::App

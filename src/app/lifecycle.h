@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/scene/component.h"
+#include "services/listeners.h"
+
+namespace Corvendale::App {
+
+// Ends the program in order: a quit request on the bus stops the frames, and its own destruction disposes the services.
+class ApplicationLifecycleHandler : public Engine::Component {
+ public:
+  void Initialize(std::function<void()> disposeMain);
+  // Each of the two acts once.
+  void InitiateQuitSequence();
+  void FinalizeQuitSequence();
+
+ private:
+  void OnDestroyed() override { FinalizeQuitSequence(); }
+
+  Listeners listeners;
+  std::function<void()> disposeMainDelegate;
+  bool isQuitSequenceInitiated = false;
+  bool isQuitSequenceFinalized = false;
+};
+
+// Writes a debug line every ten seconds, so that a log shows when the program last ran.
+class HeartbeatLogger : public Engine::Component {
+ private:
+  void Start() override;
+};
+
+}  // namespace Corvendale::App

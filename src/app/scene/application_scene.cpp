@@ -1,0 +1,22 @@
+#include "app/scene/application_scene.h"
+
+#include "app/lifecycle.h"
+#include "app/main_component.h"
+#include "engine/scene/scene.h"
+
+namespace Corvendale::App {
+
+namespace {
+
+// The table of contents: one line for each module's content.
+void BuildContent(Engine::Object& root) { root.AddChild("Heartbeat").Add<HeartbeatLogger>(); }
+
+}  // namespace
+
+void BuildScene(const AppConfig& config) {
+  Engine::Scene& scene = Engine::Scene::Current();
+  Main::Create(config);
+  scene.Build([&scene] { BuildContent(scene.Root()); });
+}
+
+}  // namespace Corvendale::App
