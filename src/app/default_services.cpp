@@ -6,7 +6,11 @@
 #include "core/settings/user_data.h"
 #include "services/event_bus.h"
 #include "services/service_builder.h"
+#include "telemetry/listeners/telemetry_listener.h"
+#include "telemetry/providers/alarms_provider.h"
+#include "telemetry/providers/mission_provider.h"
 #include "telemetry/sources/udp_source.h"
+#include "telemetry/sources/video_sync_source.h"
 #include "telemetry/telemetry_service.h"
 
 namespace Corvendale::App {
@@ -25,6 +29,9 @@ class DefaultServices {
     hub = make_shared<Telemetry::TelemetryService>();
     CreateDiscovery();
     eventBus = make_shared<EventBusService>(userData.LogSetting.LogEvents);
+    demoReplay = make_shared<Telemetry::TelemetrySourceVideoSync>();
+    hub->AddSource(demoReplay);
+    CreateTelemetryConsumers();
   }
 
   // Disposal runs backwards through this: configuration, authorization, discovery, signalling, hub, drone sources, log
@@ -32,6 +39,11 @@ class DefaultServices {
   void Register(ServiceBuilder& builder) const {
     builder.Add(make_shared<AppConfig>(config));
     builder.Add(hub);
+    builder.Add(demoReplay);
+    builder.Add<ITelemetryListener>(listener);
+    builder.Add<ITelemetryListener2>(entityListener);
+    builder.Add(alarms);
+    builder.Add<Telemetry::IMissionProvider>(missions);
     builder.Add(eventBus);
   }
 
@@ -46,9 +58,22 @@ class DefaultServices {
     }
   }
 
+  // They see each envelope in this order.
+  void CreateTelemetryConsumers() {
+    listener = make_shared<Telemetry::TelemetryListener>(*hub);
+    entityListener = make_shared<Telemetry::TelemetryListener2>(*hub);
+    alarms = make_shared<Telemetry::AlarmsProvider>(*hub);
+    missions = make_shared<Telemetry::MissionProvider>(*hub);
+  }
+
   const AppConfig& config;
   shared_ptr<Telemetry::TelemetryService> hub;
   shared_ptr<EventBusService> eventBus;
+  shared_ptr<Telemetry::TelemetrySourceVideoSync> demoReplay;
+  shared_ptr<Telemetry::TelemetryListener> listener;
+  shared_ptr<Telemetry::TelemetryListener2> entityListener;
+  shared_ptr<Telemetry::AlarmsProvider> alarms;
+  shared_ptr<Telemetry::MissionProvider> missions;
 };
 
 }  // namespace
