@@ -1,0 +1,116 @@
+#include "mapkit/streaming.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#define ZLIB_CONST
+#include <zlib.h>
+
+#include "core/async/completion.h"
+#include "core/tools/files.h"
+#include "engine/scene/scene.h"
+
+namespace Corvendale::MapKit {
+namespace {
+
+constexpr std::string_view kFileScheme = "file://";
+constexpr std::size_t kLargestTileBytes = HttpRequest::kDefaultMaxResponseBytes;
+constexpr int kNotFound = 404;
+constexpr int kTurnsPerFrame = 2;
+
+std::string PercentDecoded(std::string_view text) {
+  std::string decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char byte = text[i];
+    const char* digits = text.data() + i + 1;
+    if (byte == '%' && i + 2 < text.size()) {
+      unsigned char value = 0;
+      if (std::from_chars(digits, digits + 2, value, 16).ptr == digits + 2) {
+        byte = value;
+        i += 2;
+      }
+    }
+    decoded += static_cast<char>(byte);
+  }
+  return decoded;
+}
+
+// File addresses come both escaped and as plain paths.
+Bytes ReadFileUrl(std::string_view url) {
+  const std::string plain(url.substr(kFileScheme.size()));
+  for (const std::string& path : {plain, PercentDecoded(plain.substr(0, plain.find('?')))}) {
+    std::error_code notAFile;
+    const auto size = std::filesystem::file_size(path, notAFile);
+    if (notAFile) continue;
+    if (size > kLargestTileBytes) throw FormatError("The file is too large");
+    if (auto bytes = ReadFileIfExists(path)) return std::make_shared<const std::string>(std::move(*bytes));
+  }
+  return nullptr;
+}
+
+struct Turns {
+  std::uint64_t frame = 0;
+  int taken = 0;
+
+  bool TryTake() {
+    if (std::exchange(frame, Engine::Time::FrameCount()) != Engine::Time::FrameCount()) taken = 0;
+    return ++taken <= kTurnsPerFrame;
+  }
+};
+
+}  // namespace
+
+Task<Bytes> Fetcher::Get(std::string url) {
+  if (IsFileUrl(url)) {
+    auto read = [url] { return ReadFileUrl(url); };
+    co_return co_await RunInBackground(std::move(read));
+  }
+  Bytes bytes = cache.Find(url);
+  while (!bytes && (running.size() >= kRequestsAtOnce || std::ranges::count(running, url) > 0)) {
+    co_await Yield();
+    bytes = cache.Find(url);
+  }
+  if (!bytes) bytes = co_await Download(url);
+  co_return bytes->empty() ? nullptr : bytes;
+}
+
+Task<Bytes> Fetcher::Download(std::string url) {
+  running.push_back(url);
+  const Finally done([&] { std::erase(running, url); });
+  HttpRequest request{.url = url, .timeout = timeout};
+  HttpResponse response = co_await http.Send(std::move(request));
+  if (response.status != kNotFound) response.EnsureSuccess();
+  auto bytes = std::make_shared<const std::string>(response.IsSuccess() ? std::move(response.body) : std::string());
+  cache.Add(url, bytes, bytes->capacity());
+  co_return bytes;
+}
+
+std::string FileUrl(const std::filesystem::path& file) { return std::string(kFileScheme) + file.string(); }
+
+bool IsFileUrl(std::string_view url) { return url.starts_with(kFileScheme); }
+
+std::string Unpacked(std::string_view bytes) {
+  constexpr int kGzipWindow = MAX_WBITS + 16;
+  if (!bytes.starts_with("\x1f\x8b")) return std::string(bytes);
+  z_stream stream{.next_in = reinterpret_cast<const Bytef*>(bytes.data()), .avail_in = static_cast<uInt>(bytes.size())};
+  if (inflateInit2(&stream, kGzipWindow) != Z_OK) throw std::bad_alloc();
+  const Finally end([&stream] { inflateEnd(&stream); });
+  std::string unpacked;
+  std::array<char, 1 << 16> chunk;
+  for (int status = Z_OK; status != Z_STREAM_END;) {
+    stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
+    stream.avail_out = chunk.size();
+    status = inflate(&stream, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END) throw FormatError("Damaged gzip data");
+    unpacked.append(chunk.data(), chunk.size() - stream.avail_out);
+    if (unpacked.size() > kLargestTileBytes) throw FormatError("The gzip data is too large");
+  }
+  return unpacked;
+}
+
+Task<> WaitForTurn() {
+  while (!Engine::Scene::Current().System<Turns>().TryTake()) co_await Engine::NextFrame();
+}
+
+}  // namespace Corvendale::MapKit

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/async/clock.h"
+#include "core/async/task.h"
+#include "core/net/http_client.h"
+#include "mapkit/lru_cache.h"
+
+// What the flat map and the globe share to bring tiles in without holding up a frame.
+namespace Corvendale::MapKit {
+
+// Bytes that are not what their format demands.
+class FormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+using Bytes = std::shared_ptr<const std::string>;
+
+// How long a tile that is still wanted waits after a failed download.
+inline constexpr Duration kRetryDelay = 15s;
+
+// Gets http, https and file addresses, few at a time, and remembers the latest downloads. Main thread; it must outlive
+// the tasks that it hands out.
+class Fetcher {
+ public:
+  static constexpr int kRequestsAtOnce = 6;
+
+  explicit Fetcher(Duration timeout) : timeout(timeout) {}
+
+  // Null if there is nothing at the address. Throws HttpError if that could not be found out.
+  Task<Bytes> Get(std::string url);
+
+ private:
+  static constexpr std::size_t kCacheBytes = 16 << 20;
+
+  Task<Bytes> Download(std::string url);
+
+  Duration timeout;
+  HttpClient http;
+  LruCache<std::string> cache{kCacheBytes};  // an empty entry stands for nothing there
+  std::vector<std::string> running;
+};
+
+std::string FileUrl(const std::filesystem::path& file);
+bool IsFileUrl(std::string_view url);
+
+// Unpacks gzip, and leaves other bytes as they are. Throws FormatError.
+std::string Unpacked(std::string_view bytes);
+
+// Waits until this frame has time left to put one more tile into the scene. All maps share the allowance.
+Task<> WaitForTurn();
+
+}  // namespace Corvendale::MapKit
