@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 
 #define ZLIB_CONST
 #include <zlib.h>
 
 #include "core/async/completion.h"
+#include "core/net/url.h"
 #include "core/tools/files.h"
 #include "engine/scene/scene.h"
 
@@ -84,6 +86,15 @@ Task<Bytes> Fetcher::Download(std::string url) {
   auto bytes = std::make_shared<const std::string>(response.IsSuccess() ? std::move(response.body) : std::string());
   cache.Add(url, bytes, bytes->capacity());
   co_return bytes;
+}
+
+void FailureLog::Report(const std::exception_ptr& failure) {
+  constexpr std::size_t kMostReasons = 32;
+  const std::string reason = MaskUrlSecrets(Describe(failure));
+  std::string kind = reason;
+  std::erase_if(kind, [](unsigned char letter) { return std::isdigit(letter); });  // times and offsets differ
+  const std::scoped_lock lock(mutex);
+  if (reported.size() < kMostReasons && reported.insert(kind).second) log.Warning("Skipping tiles: {}", reason);
 }
 
 std::string FileUrl(const std::filesystem::path& file) { return std::string(kFileScheme) + file.string(); }

@@ -2,12 +2,16 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "core/async/clock.h"
 #include "core/async/task.h"
+#include "core/logging/logger.h"
 #include "core/net/http_client.h"
 #include "mapkit/lru_cache.h"
 
@@ -45,6 +49,26 @@ class Fetcher {
   HttpClient http;
   LruCache<std::string> cache{kCacheBytes};  // an empty entry stands for nothing there
   std::vector<std::string> running;
+};
+
+// Logs why tiles failed, each reason once: a server that is down fails every tile in the same way. Any thread.
+class FailureLog {
+ public:
+  explicit FailureLog(std::string category) : log(std::move(category)) {}
+
+  void Report(const std::exception_ptr& failure);
+  // Runs the work and reports what it throws.
+  template <class Work>
+  void Guard(Work&& work) try {
+    work();
+  } catch (const std::exception&) {
+    Report(std::current_exception());
+  }
+
+ private:
+  Logger log;
+  std::mutex mutex;
+  std::set<std::string> reported;  // guarded by mutex
 };
 
 std::string FileUrl(const std::filesystem::path& file);

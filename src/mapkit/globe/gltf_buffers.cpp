@@ -100,7 +100,7 @@ Glb::Glb(std::string_view bytes) {
     return Slice(bytes, offset + kChunkHeaderBytes, ReadAt<std::uint32_t>(bytes, offset));
   };
   const std::string_view json = chunkAt(kFirstChunkAt);
-  document = ParseJson(json);
+  document = ReadJson(json);
   const std::size_t second = kFirstChunkAt + kChunkHeaderBytes + json.size();
   if (second + kChunkHeaderBytes <= bytes.size()) binary = chunkAt(second);
 }

@@ -4,23 +4,18 @@
 #include <string_view>
 
 #include <glm/gtc/type_ptr.hpp>
-#include <nlohmann/json.hpp>
 
+#include "core/records/json.h"
 #include "mapkit/streaming.h"
 
 // For the globe's readers only: this header is slow to compile.
 namespace Corvendale::MapKit {
 
-using Json = nlohmann::json;
-
-// Refuses nesting that would overflow the stack of whatever walks or copies the result.
-inline Json ParseJson(std::string_view text) {
-  constexpr int kDeepest = 256;
-  text = text.substr(0, text.find('\0'));  // some writers pad with zeros
-  return Json::parse(text, [](int depth, Json::parse_event_t, const Json&) {
-    if (depth > kDeepest) throw FormatError("The JSON is nested too deeply");
-    return true;
-  });
+// Throws FormatError.
+inline Json ReadJson(std::string_view text) try {
+  return ParseJson(text.substr(0, text.find('\0')));  // some writers pad with zeros
+} catch (const JsonError& failure) {
+  throw FormatError(failure.what());
 }
 
 // Null if the member is absent. Null has no members, and no elements to loop over.

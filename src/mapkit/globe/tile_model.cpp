@@ -33,7 +33,7 @@ Wrapped UnwrapB3dm(std::string_view bytes) {
   const std::size_t tablesEnd = kHeaderBytes + lengths[0] + lengths[1] + lengths[2] + lengths[3];
   Wrapped wrapped{bytes.substr(Slice(bytes, 0, tablesEnd).size())};
   if (lengths[0] == 0) return wrapped;
-  const Json features = ParseJson(Slice(bytes, kHeaderBytes, lengths[0]));
+  const Json features = ReadJson(Slice(bytes, kHeaderBytes, lengths[0]));
   const Json& centre = Member(features, "RTC_CENTER");
   if (centre.is_object()) {
     const std::string_view binary = Slice(bytes, kHeaderBytes + lengths[0], lengths[1]);

@@ -67,7 +67,7 @@ TileNodePtr TileNode::Holding(std::string url) {
 }
 
 TileNodePtr ParseTileset(std::string_view json, std::string_view url, const TileNode& holder) try {
-  const Json tileset = ParseJson(json);
+  const Json tileset = ReadJson(json);
   return ReadTile(tileset.at("root"), url, holder, Member(Member(tileset, "asset"), "gltfUpAxis") == "Z");
 } catch (const Json::exception& failure) {
   throw FormatError(std::string("Damaged tileset: ") + failure.what());
