@@ -4,10 +4,10 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <vector>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/async/clock.h"
 #include "core/async/task.h"

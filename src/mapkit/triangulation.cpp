@@ -74,11 +74,11 @@ std::vector<std::uint32_t> Triangulate(const Rings& polygon) {
   std::map<std::pair<float, float>, std::uint32_t> indexOf;
   std::uint32_t next = 0;
   for (const Ring& ring : polygon) {
-    for (const Vec2 corner : ring) indexOf.emplace(std::pair(corner.x, corner.y), next++);
+    for (const Vec2& corner : ring) indexOf.emplace(std::pair(corner.x, corner.y), next++);
   }
   std::vector<std::uint32_t> indices;
   for (int i = 0; i < GEOSGetNumGeometries_r(Context(), triangles.get()); ++i) {
-    for (const Vec2 corner : Corners(GEOSGetGeometryN_r(Context(), triangles.get(), i))) {
+    for (const Vec2& corner : Corners(GEOSGetGeometryN_r(Context(), triangles.get(), i))) {
       const auto found = indexOf.find({corner.x, corner.y});
       if (found == indexOf.end()) return {};
       indices.push_back(found->second);

@@ -73,7 +73,9 @@ class Typesetter {
     FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF);
     const FT_GlyphSlotRec& slot = *face->glyph;
     const FT_Bitmap& bitmap = slot.bitmap;
-    return glyphs[letter] = {slot.bitmap_left, slot.bitmap_top, bitmap.pitch,
+    return glyphs[letter] = {slot.bitmap_left,
+                             slot.bitmap_top,
+                             bitmap.pitch,
                              static_cast<int>((slot.advance.x + kSubpixels / 2) / kSubpixels),
                              {bitmap.buffer, bitmap.buffer + bitmap.rows * bitmap.pitch}};
   }

@@ -30,6 +30,7 @@ void Generate(const std::filesystem::path& assets, const std::filesystem::path& 
   AddTileset(jobs, town, assets);
   AddZones(jobs, assets);
   Run(jobs);
+  WriteFile(assets / "demo_area/complete", "");
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ constexpr float kRootMetres = 8192;
 constexpr int kFinestLevel = 6;
 constexpr int kGroundCells = 24;
 constexpr int kTexturePixels = 512;
-constexpr float kErrorsPerTile = 64;       // a tile's edge in its own geometric errors
-constexpr float kStructuresPerTile = 75;   // a tile's edge in the smallest structures it shows
-constexpr float kOverhangMetres = 45;      // of a building beyond the tile that holds its middle
+constexpr float kErrorsPerTile = 64;      // a tile's edge in its own geometric errors
+constexpr float kStructuresPerTile = 75;  // a tile's edge in the smallest structures it shows
+constexpr float kOverhangMetres = 45;     // of a building beyond the tile that holds its middle
 constexpr float kTallestMetres = 72;
 
 // The tileset's frame: metres east, north and up from the sea level under the take-off point.

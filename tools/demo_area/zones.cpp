@@ -49,7 +49,7 @@ std::string Position(Point point) {
 
 std::string Feature(const Airspace& zone) {
   std::string ring;
-  for (const Point corner : zone.outline) ring += Position(corner) + ",";
+  for (const Point& corner : zone.outline) ring += Position(corner) + ",";
   return fmt::format(R"({{"type":"Feature","geometry":{{"type":"Polygon","coordinates":[[{0}{1}]]}},"properties":)"
                      R"({{"name":"{2}","airspaceclass":"{3}","type":"{3}","lower":"{4} M","upper":"{5} M",)"
                      R"("lowerMeters":{4},"upperMeters":{5},"active":{6}}}}})",

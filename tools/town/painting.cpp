@@ -31,10 +31,9 @@ struct RoadStyle {
   Rgb casing, map, verge, imagery;
 };
 // By RoadKind.
-constexpr std::array kRoadStyles{
-    RoadStyle{2.2F, 0, {170, 200, 152}, {248, 242, 226}, {140, 140, 100}, {186, 172, 142}},
-    RoadStyle{8, 0.7F, {188, 184, 178}, kWhite, {158, 155, 148}, {88, 90, 94}},
-    RoadStyle{12, 3, {214, 160, 76}, {253, 216, 134}, {164, 160, 152}, {72, 74, 79}}};
+constexpr std::array kRoadStyles{RoadStyle{2.2F, 0, {170, 200, 152}, {248, 242, 226}, {140, 140, 100}, {186, 172, 142}},
+                                 RoadStyle{8, 0.7F, {188, 184, 178}, kWhite, {158, 155, 148}, {88, 90, 94}},
+                                 RoadStyle{12, 3, {214, 160, 76}, {253, 216, 134}, {164, 160, 152}, {72, 74, 79}}};
 
 constexpr std::array kCrops{Rgb{122, 138, 76}, Rgb{168, 158, 102}, Rgb{102, 128, 68}, Rgb{142, 124, 92},
                             Rgb{138, 148, 84}};
@@ -133,7 +132,8 @@ std::vector<Quad> Wings(const Building& building) {
   std::vector<Quad> wings;
   for (int i = 0; i < 4; ++i) {
     const int next = (i + 1) % 4;
-    wings.push_back({building.outline[i], building.outline[next], (*building.courtyard)[next], (*building.courtyard)[i]});
+    wings.push_back(
+        {building.outline[i], building.outline[next], (*building.courtyard)[next], (*building.courtyard)[i]});
   }
   return wings;
 }

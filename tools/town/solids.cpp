@@ -66,7 +66,8 @@ void AddBuilding(Solid& solid, const Building& building) {
 void JoinRings(Solid& solid, std::uint32_t lower, std::uint32_t upper, std::uint32_t count) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t next = (i + 1) % count;
-    solid.indices.insert(solid.indices.end(), {lower + i, lower + next, upper + next, lower + i, upper + next, upper + i});
+    solid.indices.insert(solid.indices.end(),
+                         {lower + i, lower + next, upper + next, lower + i, upper + next, upper + i});
   }
 }
 
@@ -75,8 +76,8 @@ void AddTree(Solid& solid, const Tree& tree) {
     float radius, height, upward;  // the first two in crown radii
     bool bark;
   };
-  constexpr std::array kRings{Ring{0.1F, -0.3F, 0, true}, Ring{0.08F, 0.75F, -0.9F, true},
-                              Ring{1, 1.2F, -0.3F, false}, Ring{0.8F, 2.1F, 0.6F, false}, Ring{0, 2.7F, 1, false}};
+  constexpr std::array kRings{Ring{0.1F, -0.3F, 0, true}, Ring{0.08F, 0.75F, -0.9F, true}, Ring{1, 1.2F, -0.3F, false},
+                              Ring{0.8F, 2.1F, 0.6F, false}, Ring{0, 2.7F, 1, false}};
   constexpr std::uint32_t kSides = 6;
   constexpr Rgb kBark{84, 68, 52};
   const glm::vec3 foot{tree.place, GroundHeight(tree.place)};

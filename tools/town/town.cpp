@@ -30,7 +30,7 @@ constexpr std::array kFlatRoofs{Rgb{150, 150, 148}, Rgb{104, 108, 114}, Rgb{182,
                                 Rgb{104, 132, 122}};
 constexpr std::array kFoliage{Rgb{52, 84, 44}, Rgb{66, 98, 48}, Rgb{44, 72, 46}, Rgb{82, 108, 52}};
 
-constexpr std::array kStreetNames{"Mill", "Chapel", "Harbour", "Linden", "Market", "Granary", "Rowan",
+constexpr std::array kStreetNames{"Mill",    "Chapel", "Harbour", "Linden", "Market", "Granary", "Rowan",
                                   "Foundry", "School", "Orchard", "Beacon", "Weaver", "Heron"};
 
 // Where the streets of a gently bent grid cross.

@@ -60,7 +60,7 @@ std::optional<Rings> InWindow(const Rings& polygon, TileWindow window) {
   const Vec2 corner(window.left, 1 - window.top - window.size);
   const auto convert = [&](Vec2 place) { return (place - corner) / static_cast<float>(window.size); };
   Engine::Bounds bounds;
-  for (const Vec2 place : polygon.front()) bounds.Include(Vec3(convert(place), 0));
+  for (const Vec2& place : polygon.front()) bounds.Include(Vec3(convert(place), 0));
   const Vec3 middle = bounds.Centre();
   if (middle.x < 0 || middle.x >= 1 || middle.y < 0 || middle.y >= 1) return std::nullopt;
   Rings converted = polygon;
@@ -93,8 +93,10 @@ bool BuildingIsOfUnknownHeight(const VectorFeature* feature) {
 
 bool BuildingHeightKnowledgeFilter::Passes(const VectorFeature& feature) const {
   switch (pass) {
-    case PassType::BuildingsOfKnownHeight: return !BuildingIsOfUnknownHeight(&feature);
-    case PassType::BuildingsOfUnknownHeight: return BuildingIsOfUnknownHeight(&feature);
+    case PassType::BuildingsOfKnownHeight:
+      return !BuildingIsOfUnknownHeight(&feature);
+    case PassType::BuildingsOfUnknownHeight:
+      return BuildingIsOfUnknownHeight(&feature);
   }
   return true;
 }

@@ -9,7 +9,7 @@ namespace Corvendale::MapKit {
 MapSources MapSources::FromDeployment() {
   const auto choose = [](TileSource service, std::string_view demoTiles) {
     if (!service.url.empty()) return service;
-    return TileSource{FileUrl(Engine::AssetPath("demo_area").parent_path() / demoTiles), DemoArea::kMaxZoom,
+    return TileSource{FileUrl(Engine::AssetPath(demoTiles)), DemoArea::kMaxZoom,
                       DemoArea::kMaxZoom - DemoArea::kMinZoom};
   };
   // Services of elevation and buildings stop at different levels, so those fall back.

@@ -8,9 +8,7 @@
 
 namespace Corvendale::MapKit {
 
-Engine::Vec3 FixWorldScale(double latitude) {
-  return {1, 1 / std::cos(glm::radians(static_cast<float>(latitude))), 1};
-}
+Engine::Vec3 FixWorldScale(double latitude) { return {1, 1 / std::cos(glm::radians(static_cast<float>(latitude))), 1}; }
 
 Engine::Vec3 MapMarkerUtils::LocationToMapLocalPosOnSurface(const TileMap& map, const Location& location,
                                                             bool queryTerrain, float surfaceWorldOffset) {
@@ -21,8 +19,10 @@ Engine::Vec3 MapMarkerUtils::LocationToMapLocalPosOnSurface(const TileMap& map, 
 
 float MapMarkerUtils::AltitudeMetersToMapLocalOffsetY(const TileMap& map, float altitudeMeters) {
   switch (map.scaling) {
-    case ScalingType::Custom: return map.WorldRelativeScale() * altitudeMeters / map.Owner().LocalScale().y;
-    case ScalingType::WorldScale: return altitudeMeters;
+    case ScalingType::Custom:
+      return map.WorldRelativeScale() * altitudeMeters / map.Owner().LocalScale().y;
+    case ScalingType::WorldScale:
+      return altitudeMeters;
   }
   throw std::logic_error(fmt::format("Scaling type {} not implemented", static_cast<int>(map.scaling)));
 }

@@ -53,12 +53,23 @@ Layer ReadLayer(pbf_reader message) {
   Layer layer;
   while (message.next()) {
     switch (message.tag_and_type()) {
-      case kName: layer.name = ReadText(message); break;
-      case kFeatures: layer.features.push_back(message.get_message()); break;
-      case kKeys: layer.keys.push_back(ReadText(message)); break;
-      case kValues: layer.values.push_back(message.get_message()); break;
-      case kExtent: layer.extent = message.get_uint32(); break;
-      default: message.skip();
+      case kName:
+        layer.name = ReadText(message);
+        break;
+      case kFeatures:
+        layer.features.push_back(message.get_message());
+        break;
+      case kKeys:
+        layer.keys.push_back(ReadText(message));
+        break;
+      case kValues:
+        layer.values.push_back(message.get_message());
+        break;
+      case kExtent:
+        layer.extent = message.get_uint32();
+        break;
+      default:
+        message.skip();
     }
   }
   return layer;
@@ -67,14 +78,21 @@ Layer ReadLayer(pbf_reader message) {
 VectorFeature::Value ReadValue(pbf_reader message) {
   while (message.next()) {
     switch (message.tag_and_type()) {
-      case kText: return std::string(ReadText(message));
-      case kFloat: return message.get_float();
-      case kDouble: return message.get_double();
-      case kInteger: return static_cast<double>(message.get_int64());
+      case kText:
+        return std::string(ReadText(message));
+      case kFloat:
+        return message.get_float();
+      case kDouble:
+        return message.get_double();
+      case kInteger:
+        return static_cast<double>(message.get_int64());
       case kUnsigned:
-      case kTruth: return static_cast<double>(message.get_uint64());
-      case kZigzag: return static_cast<double>(message.get_sint64());
-      default: message.skip();
+      case kTruth:
+        return static_cast<double>(message.get_uint64());
+      case kZigzag:
+        return static_cast<double>(message.get_sint64());
+      default:
+        message.skip();
     }
   }
   return std::string();
@@ -141,10 +159,17 @@ VectorFeature ReadFeature(pbf_reader message, const Layer& layer) {
   int type = 0;
   while (message.next()) {
     switch (message.tag_and_type()) {
-      case kTags: ReadProperties(message.get_packed_uint32(), layer, feature); break;
-      case kType: type = message.get_enum(); break;
-      case kGeometry: geometry = message.get_packed_uint32(); break;
-      default: message.skip();
+      case kTags:
+        ReadProperties(message.get_packed_uint32(), layer, feature);
+        break;
+      case kType:
+        type = message.get_enum();
+        break;
+      case kGeometry:
+        geometry = message.get_packed_uint32();
+        break;
+      default:
+        message.skip();
     }
   }
   if (type == kPolygon) feature.polygons = GroupRings(ReadRings(geometry, layer.extent));

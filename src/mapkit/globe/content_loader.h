@@ -14,7 +14,7 @@ namespace Corvendale::MapKit {
 // All that a tile's content addresses held.
 struct TileContent {
   std::vector<TileModel> models;
-  std::vector<TileNodePtr> tilesets;  // the roots of external ones
+  std::vector<TileNodePtr> tilesets;                                     // the roots of external ones
   std::vector<std::shared_ptr<const Engine::CollisionMesh>> collisions;  // one for each surface, or none
   std::size_t bytes = 0;
 };

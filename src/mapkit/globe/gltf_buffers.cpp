@@ -123,8 +123,8 @@ std::vector<glm::dvec4> Glb::ReadAccessor(const Json& index) const {
   const double unit = UnitOf(accessor);
   const std::string_view view = View(accessor.at("bufferView"));
   const std::size_t size = components * type.bytes;
-  const auto stride = std::max(
-      size, ValueOr<std::size_t>(Member(Element("bufferViews", accessor["bufferView"]), "byteStride"), 0));
+  const auto stride =
+      std::max(size, ValueOr<std::size_t>(Member(Element("bufferViews", accessor["bufferView"]), "byteStride"), 0));
   const auto count = accessor.at("count").get<std::size_t>();
   if (count == 0) return {};
   if (count - 1 > view.size() / stride) throw FormatError("A glTF accessor overruns its view");
@@ -133,7 +133,8 @@ std::vector<glm::dvec4> Glb::ReadAccessor(const Json& index) const {
 
   std::vector<glm::dvec4> values(count, glm::dvec4(1));
   for (std::size_t i = 0; i < count; ++i) {
-    for (int part = 0; part < components; ++part) values[i][part] = type.read(bytes + i * stride + part * type.bytes) / unit;
+    for (int part = 0; part < components; ++part)
+      values[i][part] = type.read(bytes + i * stride + part * type.bytes) / unit;
   }
   return values;
 }
@@ -184,7 +185,7 @@ GltfGeometry Glb::ReadDraco(const Json& primitive, const Json& extension) const 
     }
   }
   for (draco::FaceIndex face(0); face < mesh.num_faces(); ++face) {
-    for (const draco::PointIndex corner : mesh.face(face)) geometry.indices.push_back(corner.value());
+    for (const draco::PointIndex& corner : mesh.face(face)) geometry.indices.push_back(corner.value());
   }
   return geometry;
 }

@@ -74,7 +74,8 @@ class ModelReader {
     if (depth > kDeepestNode || !visited.insert(&node).second) throw FormatError("The glTF nodes are not a tree");
     const glm::dmat4 toEcef = parentToEcef * NodeTransform(node);
     if (node.contains("mesh")) {
-      for (const Json& primitive : glb.Element("meshes", node["mesh"]).at("primitives")) AddPrimitive(primitive, toEcef);
+      for (const Json& primitive : glb.Element("meshes", node["mesh"]).at("primitives"))
+        AddPrimitive(primitive, toEcef);
     }
     for (const Json& child : Member(node, "children")) AddNode(child, toEcef, depth + 1);
   }
@@ -117,21 +118,24 @@ class ModelReader {
     const Json& shift = Member(Member(picture, "extensions"), "KHR_texture_transform");
     const auto offset = ValueOr(Member(shift, "offset"), Numbers<2>{0, 0});
     const auto scale = ValueOr(Member(shift, "scale"), Numbers<2>{1, 1});
-    for (const Vec4& uv : geometry.uvs) mesh.uvs.emplace_back(offset[0] + uv.x * scale[0], 1 - offset[1] - uv.y * scale[1]);
+    for (const Vec4& uv : geometry.uvs)
+      mesh.uvs.emplace_back(offset[0] + uv.x * scale[0], 1 - offset[1] - uv.y * scale[1]);
     for (const Vec4& color : geometry.colors) mesh.colors.push_back(FromLinear(color));
 
     Engine::Material material;
-    material.color = FromLinear(glm::make_vec4(ValueOr(Member(surface, "baseColorFactor"), Numbers<4>{1, 1, 1, 1}).data()));
+    material.color =
+        FromLinear(glm::make_vec4(ValueOr(Member(surface, "baseColorFactor"), Numbers<4>{1, 1, 1, 1}).data()));
     if (!picture.is_null() && !mesh.uvs.empty()) material.texture = TextureOf(picture.at("index"));
     material.blend = Member(look, "alphaMode") == "BLEND" ? Engine::Blend::Alpha : Engine::Blend::Opaque;
     material.cull = Member(look, "doubleSided") == true ? Engine::Cull::None : Engine::Cull::Back;
     // A photograph without normals has its light in it already.
-    material.lit = !Member(look, "extensions").contains("KHR_materials_unlit") &&
-                   !(material.texture && geometry.normals.empty());
+    material.lit =
+        !Member(look, "extensions").contains("KHR_materials_unlit") && !(material.texture && geometry.normals.empty());
     if (!material.lit) return material;
 
     const Engine::Mat4 turn = glm::mat3(glm::transpose(glm::inverse(glm::dmat3(toEcef)) * model.frame.axes));
-    for (const Vec4& normal : geometry.normals) mesh.normals.push_back(Engine::Normalized(turn * Vec4(Vec3(normal), 0)));
+    for (const Vec4& normal : geometry.normals)
+      mesh.normals.push_back(Engine::Normalized(turn * Vec4(Vec3(normal), 0)));
     if (mesh.normals.empty()) mesh.RecalculateNormals();
     return material;
   }

@@ -86,7 +86,8 @@ std::string ResolveUrl(std::string_view base, std::string_view reference) {
   const std::string_view address = base.substr(0, question);
   const std::size_t path = std::min(address.find('/', host), address.size());
   const std::size_t kept = reference.starts_with('/') ? path : std::max(path, address.rfind('/'));
-  std::string url = std::string(address.substr(0, kept)).append(reference.starts_with('/') ? "" : "/").append(reference);
+  std::string url =
+      std::string(address.substr(0, kept)).append(reference.starts_with('/') ? "" : "/").append(reference);
   std::string escaped;
   for (const char letter : url) letter == ' ' && !IsFileUrl(base) ? escaped += "%20" : escaped += letter;
   return question == base.npos ? escaped : WithQuery(std::move(escaped), base.substr(question + 1));

@@ -99,8 +99,9 @@ bool Tileset::Prepare() {
   selected.clear();
   wishes.clear();
   exclusions.clear();
-  const glm::dmat4 toWorld = glm::dmat4(space.LocalToWorld()) *
-                             glm::translate(glm::dmat4(glm::transpose(frame.axes) * georeference->Scale()), -frame.origin);
+  const glm::dmat4 toWorld =
+      glm::dmat4(space.LocalToWorld()) *
+      glm::translate(glm::dmat4(glm::transpose(frame.axes) * georeference->Scale()), -frame.origin);
   for (const auto& excluder : excluders) {
     if (!excluder || !excluder->IsActiveAndEnabled()) continue;
     exclusions.push_back({excluder.Get(), glm::inverse(glm::dmat4(excluder->Owner().LocalToWorld())) * toWorld});
@@ -191,7 +192,8 @@ void Tileset::StartLoads() {
 
 void Tileset::KeepWithinMemory() {
   for (int drops = 0; drops < kDropsPerFrame && loadedBytes > maximumBytes; ++drops) {
-    const auto oldest = std::ranges::min_element(residents, {}, [](const auto& entry) { return entry.second->visitedIn; });
+    const auto oldest =
+        std::ranges::min_element(residents, {}, [](const auto& entry) { return entry.second->visitedIn; });
     if (oldest->second->visitedIn == pass) {
       errorTolerance = std::min(errorTolerance * kToleranceStep, kMostTolerance);
       return;
