@@ -1,9 +1,20 @@
 #include "app/default_services.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/settings/app_config.h"
+#include "core/settings/deployment.h"
 #include "core/settings/user_data.h"
+#include "links/discovery/broadcast_discovery.h"
+#include "links/editor_source.h"
+#include "links/mavlink/mavlink_source.h"
+#include "links/mqtt/kestrafeed_source.h"
+#include "links/p2p/p2p_source.h"
+#include "links/parrot/parrot_source.h"
+#include "links/signalling/signal_service.h"
+#include "links/tak/tak_source.h"
 #include "services/event_bus.h"
 #include "services/service_builder.h"
 #include "telemetry/listeners/telemetry_listener.h"
@@ -28,9 +39,11 @@ class DefaultServices {
   DefaultServices(const AppConfig& config, const UserData& userData) : config(config) {
     hub = make_shared<Telemetry::TelemetryService>();
     CreateDiscovery();
+    signalling = make_shared<Links::WebRTCSignalService>(*discovery, config.webRtcSignalLocalPort,
+                                                         config.webRtcSignalLocalPort + 1);
     eventBus = make_shared<EventBusService>(userData.LogSetting.LogEvents);
-    demoReplay = make_shared<Telemetry::TelemetrySourceVideoSync>();
-    hub->AddSource(demoReplay);
+    CreateDroneSources(userData);
+    if (userData.KestrafeedSetting) CreatePartnerSource(*userData.KestrafeedSetting);
     CreateTelemetryConsumers();
   }
 
@@ -38,8 +51,10 @@ class DefaultServices {
   // client, listeners, providers, event bus, video routing, audio, pipelines, video status, entity client, uplink.
   void Register(ServiceBuilder& builder) const {
     builder.Add(make_shared<AppConfig>(config));
+    builder.Add<Links::IPeerDiscovery>(discovery);
+    builder.Add(signalling);
     builder.Add(hub);
-    builder.Add(demoReplay);
+    for (const auto& registerSource : droneSources) registerSource(builder);
     builder.Add<ITelemetryListener>(listener);
     builder.Add<ITelemetryListener2>(entityListener);
     builder.Add(alarms);
@@ -53,9 +68,43 @@ class DefaultServices {
   }
 
   void CreateDiscovery() {
+    discovery = make_shared<Links::PeerDiscoveryDelegate>();
+    if (Uses(PeerDiscoveryMethod::P2PMdns)) {
+      const auto peerToPeer = make_shared<Links::P2PTelemetrySource>(Deployment::Current().p2pGroupSecret, "info");
+      discovery->AddSource(peerToPeer);
+      hub->AddSource(peerToPeer);
+    }
     if (Uses(PeerDiscoveryMethod::UdpBroadcast)) {
+      discovery->AddSource(make_shared<Links::UdpBroadcastPeerDiscoveryService>(
+          config.groundServerHostname.value_or(""), config.peerDiscoveryServerPort,
+          config.peerDiscoveryServerPort + 1));
       hub->AddSource(make_shared<Telemetry::TelemetrySourceUdp>(config.telemetryLocalPort));
     }
+  }
+
+  // The MAVLink and TAK sources receive nothing until their video launchers start them.
+  void CreateDroneSources(const UserData& userData) {
+    AddDroneSource(make_shared<Links::TelemetrySourceEditor>());
+    AddDroneSource(make_shared<Telemetry::TelemetrySourceVideoSync>());
+    AddDroneSource(make_shared<Links::TelemetrySourceParrot>(userData.ProxiedParrot));
+    AddDroneSource(make_shared<Links::TelemetrySourceNordicDrones>());
+    AddDroneSource(make_shared<Links::TelemetrySourceDroneLab>());
+    AddDroneSource(make_shared<Links::TelemetrySourceDeltaQuad>());
+    AddDroneSource(make_shared<Links::TelemetrySourceXBlade>());
+    AddDroneSource(make_shared<Links::TelemetrySourceHerelink>());
+    AddDroneSource(make_shared<Links::TelemetrySourceTak>());
+  }
+
+  template <class Source>
+  void AddDroneSource(shared_ptr<Source> source) {
+    hub->AddSource(source);
+    droneSources.push_back([source](ServiceBuilder& builder) { builder.Add(source); });
+  }
+
+  void CreatePartnerSource(const KestrafeedSetting& broker) {
+    if (!broker.MqttServerHost || !broker.MqttServerUsername || !broker.MqttServerPassword) return;
+    hub->AddSource(make_shared<Links::TelemetrySourceKestrafeed>(
+        *broker.MqttServerHost, broker.MqttServerPort, *broker.MqttServerUsername, *broker.MqttServerPassword));
   }
 
   // They see each envelope in this order.
@@ -69,7 +118,9 @@ class DefaultServices {
   const AppConfig& config;
   shared_ptr<Telemetry::TelemetryService> hub;
   shared_ptr<EventBusService> eventBus;
-  shared_ptr<Telemetry::TelemetrySourceVideoSync> demoReplay;
+  shared_ptr<Links::PeerDiscoveryDelegate> discovery;
+  shared_ptr<Links::WebRTCSignalService> signalling;
+  std::vector<std::function<void(ServiceBuilder&)>> droneSources;  // each registers one under its own type
   shared_ptr<Telemetry::TelemetryListener> listener;
   shared_ptr<Telemetry::TelemetryListener2> entityListener;
   shared_ptr<Telemetry::AlarmsProvider> alarms;

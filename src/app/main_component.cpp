@@ -7,6 +7,7 @@
 #include "core/settings/user_data.h"
 #include "core/settings/version.h"
 #include "engine/scene/scene.h"
+#include "links/discovery/peer_discovery.h"
 #include "services/services.h"
 
 namespace Corvendale::App {
@@ -77,6 +78,7 @@ void Main::StartUp(const Composition& composition) {
   Services::SetProvider([container = services] { return container; });
 
   Owner().Add<ApplicationLifecycleHandler>().Initialize([this] { Dispose(); });
+  if (auto* discovery = services->TryGet<Links::IPeerDiscovery>()) discovery->Start();
   PlacePlatformContent(composition.templates);
 }
 

@@ -13,7 +13,7 @@ constexpr Duration kStatisticsPeriod = 60s;
 QueuedTelemetrySource::QueuedTelemetrySource(Logger log, std::string consumerError)
     : log(std::move(log)),
       consumerError(std::move(consumerError)),
-      queue(std::make_unique<Mailbox<DataEnvelope>>([this](const DataEnvelope& envelope) { Consume(envelope); })) {}
+      queue(std::make_unique<Mailbox<DataEnvelope>>([this](const DataEnvelope& envelope) { Raise(envelope); })) {}
 
 QueuedTelemetrySource::~QueuedTelemetrySource() = default;
 
@@ -31,7 +31,7 @@ void QueuedTelemetrySource::StartStatistics() {
   printing.Restart(PrintStats());
 }
 
-void QueuedTelemetrySource::Consume(const DataEnvelope& envelope) {
+void QueuedTelemetrySource::Raise(const DataEnvelope& envelope) {
   try {
     OnData.Send(envelope);
     statistics.Update(Clock::UtcNow(), envelope);

@@ -46,13 +46,14 @@ class QueuedTelemetrySource : public ITelemetrySource {
 
   // Any thread. The envelope is raised at the next Dispatcher::Pump, or dropped if the main thread is far behind.
   void Enqueue(DataEnvelope&& envelope);
+  // Main thread: raises the envelope at once.
+  void Raise(const DataEnvelope& envelope);
   // Any thread.
   void CountDatagram();
   // From now on, logs and resets the figures of the datagrams and raised envelopes every minute.
   void StartStatistics();
 
  private:
-  void Consume(const DataEnvelope& envelope);
   Task<> PrintStats();
 
   Logger log;
