@@ -59,7 +59,7 @@ class Transfer {
     long status = 0;
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
     const bool isFile = status == 0;
-    outcome.Set({isFile ? kStatusOk : static_cast<int>(status), std::move(received)});
+    outcome.Set({isFile ? kStatusOk : static_cast<int>(status), std::move(received), Date()});
   }
 
  private:
@@ -117,6 +117,14 @@ class Transfer {
     } catch (const std::exception&) {
       return CURL_WRITEFUNC_ERROR;
     }
+  }
+
+  std::optional<std::chrono::sys_seconds> Date() const {
+    curl_header* header = nullptr;
+    if (curl_easy_header(easy.get(), "Date", 0, CURLH_HEADER, -1, &header) != CURLHE_OK) return std::nullopt;
+    const std::time_t time = curl_getdate(header->value, nullptr);
+    if (time < 0 || time > std::chrono::system_clock::to_time_t(UtcTime::max())) return std::nullopt;
+    return std::chrono::sys_seconds(std::chrono::seconds(time));
   }
 
   HttpError ErrorFor(CURLcode result) const {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -45,6 +46,7 @@ class HttpError : public std::runtime_error {
 struct HttpResponse {
   int status = 0;
   std::string body;
+  std::optional<std::chrono::sys_seconds> date;  // the server's clock, if it told it
 
   bool IsSuccess() const;
   // Throws HttpError unless the status is 2xx.
