@@ -8,7 +8,7 @@
 #include "backend/auth/auth_interfaces.h"
 #include "core/records/telemetry_values.h"
 #include "core/records/wire_conversions.h"
-#include "core/settings/app_config.h"
+#include "core/settings/version.h"
 #include "core/settings/platform.h"
 #include "core/tools/md5_tool.h"
 #include "proto/backend/data_log.pb.h"
@@ -96,7 +96,7 @@ Wire::UsageHeartbeat HeartbeatManager::MakeUsageHeartbeat(const Guid& userId) co
   heartbeat.set_entity_type(Wire::HEADSET);
   heartbeat.set_platform(ReportedPlatform(PlatformTools::CurrentPlatform()));
   heartbeat.set_interval(Wire::UsageHeartbeat::MINUTE);
-  heartbeat.set_app_version(std::string(Constants::Version()));
+  heartbeat.set_app_version(std::string(Version()));
   heartbeat.set_os_version(OperatingSystem());
   if (PlatformTools::CurrentAppType() == AppType::SimVR) {
     heartbeat.mutable_sim();
