@@ -6,10 +6,11 @@
 
 #include "backend/api_services.h"
 #include "backend/auth/auth_interfaces.h"
+#include "core/logging/logger.h"
 #include "core/records/telemetry_values.h"
 #include "core/records/wire_conversions.h"
-#include "core/settings/version.h"
 #include "core/settings/platform.h"
+#include "core/settings/version.h"
 #include "core/tools/md5_tool.h"
 #include "proto/backend/data_log.pb.h"
 #include "services/events/status_events.h"
@@ -58,8 +59,9 @@ void HeartbeatManager::Start() {
   kLog.Debug("Initializing...");
   if (Services::Get<LogApiService>().IsOffline()) return;
   entityId = Md5Tool::UuidFrom(DeviceUniqueIdentifier());
-  listeners.OnEvent<DroneConnectionStateEvent>(
-      [this](const DroneConnectionStateEvent& link) { hasDroneConnection = link.State == ConnectionStates::Connected; });
+  listeners.OnEvent<DroneConnectionStateEvent>([this](const DroneConnectionStateEvent& link) {
+    hasDroneConnection = link.State == ConnectionStates::Connected;
+  });
   listeners.OnTelemetry<IsFlying>([this](const IsFlying& flying) { isFlying = flying.Value; });
   StartTask(StartSendingHeartbeat());
 }

@@ -33,7 +33,8 @@ Task<AuthToken> Login(RpcCall call) {
 Task<> AuthClient::TestTask(int durationMs) const { return running.Guard(Wait(durationMs)); }
 
 AuthApi2::AuthApi2(std::string_view scheme, std::string_view authHost, int authPort)
-    : anonymousKey(Deployment::Current().anonymousKey), channel(fmt::format("{}://{}:{}", scheme, authHost, authPort)) {}
+    : anonymousKey(Deployment::Current().anonymousKey),
+      channel(fmt::format("{}://{}:{}", scheme, authHost, authPort)) {}
 
 Task<AuthToken> AuthApi2::UsernameLogin(const std::string& username, const std::string& password) const {
   Wire::UserAuthReq request;

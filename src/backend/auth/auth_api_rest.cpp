@@ -42,8 +42,8 @@ Reply ParseReply(const HttpResponse& response) {
 template <class Reply>
 void RequireSuccess(const HttpResponse& response, const Reply& reply, std::string_view kind) {
   if (!response.IsSuccess()) {
-    throw std::runtime_error(
-        fmt::format("{} error: {}, status: {}", kind, reply.error.value_or(""), static_cast<HttpStatus>(response.status)));
+    throw std::runtime_error(fmt::format("{} error: {}, status: {}", kind, reply.error.value_or(""),
+                                         static_cast<HttpStatus>(response.status)));
   }
   std::vector<std::string_view> missing;
   ForEachField(reply, [&](std::string_view key, const Text& value) {
@@ -86,8 +86,8 @@ Task<PinSession> AuthApi::CreatePinSession() const {
 }
 
 Task<AuthToken> AuthApi::AuthLogin(std::string content) const {
-  HttpRequest request{HttpMethod::Post, baseAddress + "/api/auth", {{"Content-Type", "application/json"}},
-                      std::move(content)};
+  HttpRequest request{
+      HttpMethod::Post, baseAddress + "/api/auth", {{"Content-Type", "application/json"}}, std::move(content)};
   return running.Guard(Then(client.Send(std::move(request)), ReadLoginReply));
 }
 
@@ -104,7 +104,8 @@ PinSession AuthApi::ReadPinReply(const HttpResponse& response) {
   const auto reply = ParseReply<PinReplyJson>(response);
   RequireSuccess(response, reply, "Request");
   const ExpiryTime serverExpiry = RequireExpiry(*reply.expires_at);
-  const ExpiryTime expiry = response.date ? serverExpiry - (*response.date - ExpiryAfter(0s)) : ExpiryAfter(kPinLifetime);
+  const ExpiryTime expiry =
+      response.date ? serverExpiry - (*response.date - ExpiryAfter(0s)) : ExpiryAfter(kPinLifetime);
   return {*reply.pin, Guid::Parse(*reply.session_id).value_or(Guid()), expiry};
 }
 

@@ -132,9 +132,11 @@ Task<AuthServiceProcessResult> AuthService::RefreshCurrentAuthorization(bool all
       logger.Debug("Successfully refreshed current authorization");
       co_return Result::Succeeded();
     }
-    logger.Debug("Refreshed the current authorization, but couldn't save the authorization persistently on the device.");
+    logger.Debug(
+        "Refreshed the current authorization, but couldn't save the authorization persistently on the device.");
     co_return Result::Failed(
-        "Refreshed the authorization for this session, but couldn't save the authorization persistently on the device.");
+        "Refreshed the authorization for this session, but couldn't save the authorization persistently on the "
+        "device.");
   } catch (const UnauthorizedAccess&) {
     OnRefreshRejected(allowImmediateDeauthorization);
     co_return Result::Failed("Current authorization was deemed invalid by the server");

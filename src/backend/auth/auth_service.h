@@ -52,7 +52,8 @@ class AuthService final : public AuthServiceBase {
   Task<> AutoRefreshRoutine();
   Task<> FirstRefreshAttempt();
   Task<> RefreshInOwnSession();
-  Task<> AutoRefreshAuthorization(std::shared_ptr<IAuthServiceControlSession> session, bool allowImmediateDeauthorization);
+  Task<> AutoRefreshAuthorization(std::shared_ptr<IAuthServiceControlSession> session,
+                                  bool allowImmediateDeauthorization);
   bool IsInitialRefreshDone(int attemptsTried) const;
 
   const Settings settings;

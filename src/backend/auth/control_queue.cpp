@@ -147,7 +147,8 @@ void AuthServiceControlQueue::GiveControlToNextInQueue() {
 void AuthServiceControlQueue::AnnounceChange() {
   const auto logFailureIn = [this](std::string_view eventName) {
     return [this, eventName](const std::exception_ptr& failure) {
-      logger.Error("AuthServiceControlQueue caught exception while invoking {} event: {}", eventName, Describe(failure));
+      logger.Error("AuthServiceControlQueue caught exception while invoking {} event: {}", eventName,
+                   Describe(failure));
     };
   };
   ActiveControlSessionChanged.SendGuarded(logFailureIn("ActiveControlSessionChanged"));

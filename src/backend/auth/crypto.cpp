@@ -34,12 +34,12 @@ std::string RunCipher(Direction direction, std::string_view key, std::string_vie
   std::string output(input.size() + kBlockBytes, '\0');
   int body = 0;
   int tail = 0;
-  const bool succeeded =
-      cipher && key.size() == IKeyStore::kKeyBytes && std::in_range<int>(output.size()) &&
-      EVP_CipherInit_ex(cipher.get(), EVP_aes_256_cbc(), nullptr, AsBytes(key).data(), AsBytes(iv).data(),
-                        static_cast<int>(direction)) == 1 &&
-      EVP_CipherUpdate(cipher.get(), Writable(output), &body, AsBytes(input).data(), static_cast<int>(input.size())) == 1 &&
-      EVP_CipherFinal_ex(cipher.get(), Writable(output) + body, &tail) == 1;
+  const bool succeeded = cipher && key.size() == IKeyStore::kKeyBytes && std::in_range<int>(output.size()) &&
+                         EVP_CipherInit_ex(cipher.get(), EVP_aes_256_cbc(), nullptr, AsBytes(key).data(),
+                                           AsBytes(iv).data(), static_cast<int>(direction)) == 1 &&
+                         EVP_CipherUpdate(cipher.get(), Writable(output), &body, AsBytes(input).data(),
+                                          static_cast<int>(input.size())) == 1 &&
+                         EVP_CipherFinal_ex(cipher.get(), Writable(output) + body, &tail) == 1;
   if (!succeeded) throw std::runtime_error("The cipher failed");
   output.resize(body + tail);
   return output;

@@ -46,7 +46,8 @@ Task<AuthServiceProcessResult> EditorTestAuthService::AuthorizeWithCredentials(s
     co_return Result::Failed(kWrongCredentialsError);
   }
   SetCurrentAuthToken(CreateDummyAuthToken());
-  logger.Debug("Successfully dummy-authorized device with credentials. Note that this is not persistent (not saved to file).");
+  logger.Debug(
+      "Successfully dummy-authorized device with credentials. Note that this is not persistent (not saved to file).");
   co_return Result::Succeeded();
 }
 
@@ -73,7 +74,8 @@ Task<AuthServiceProcessResult> EditorTestAuthService::AwaitPinEntry(std::string 
   for (const Instant expiry = Clock::Now() + kPinLifetime; Clock::Now() <= expiry;) {
     if (pinEntry == pin) {
       SetCurrentAuthToken(CreateDummyAuthToken());
-      logger.Debug("Successfully dummy-authorized device with pin. Note that this is not persistent (not saved to file).");
+      logger.Debug(
+          "Successfully dummy-authorized device with pin. Note that this is not persistent (not saved to file).");
       co_return Result::Succeeded();
     }
     co_await Delay(kPinEntryWait);
