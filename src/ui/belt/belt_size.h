@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/input/interactable.h"
+#include "services/listeners.h"
+#include "ui/belt/belt_orbiter.h"
+
+namespace Corvendale::Ui {
+
+// One slot on the belt's ring.
+class PanelPosition : public Engine::Component {
+ public:
+  Engine::Ref<Engine::Object> distOffset;  // the child that carries the panels
+
+  void SetPanelPos(float panelAngle, float zOffset);
+};
+
+// Lets the handle bar set the belt's height, forward offset and radius, and lays the slots out on the ring, which is
+// this component's object. What the user has set is saved at quit.
+class BeltSizeAdjusments : public Engine::Component {
+ public:
+  float maxRadius = 1;
+  float minRadius = 0;
+  float distBetweenPanels = 0;
+  int middlePanel = 2;
+  Engine::Ref<BeltGuiLimitedOrbiter> orbiter;
+  std::vector<Engine::Ref<PanelPosition>> panelPositions;  // from left to right
+  Engine::Ref<Engine::Object> handleBar;                   // a sibling of the ring
+  float heightOffsetMin = -0.5F;
+  float heightOffsetMax = -0.2F;
+  float barOffset = 0.1F;  // how far inside the ring the handle rests
+
+  // Has this grip of the handle bar start and end the adjustment.
+  void Attach(Engine::Grabbable& grip);
+  void OnGrabtarted();
+  void OnGrabCompleted();
+  void ResetHandlePosition();
+  // Takes the radius that the user last set, in this run or an earlier one.
+  void LoadData();
+  float Radius() const { return radius; }
+
+ private:
+  void Start() override;
+  void LateUpdate() override;
+  void OnQuit() override;
+
+  // Keeps the ring fitted while the belt settles after start-up.
+  Task<> AdjustmentInit();
+  void FollowHandle();
+  void FitRing();
+  void PlacePanels();
+
+  float radius = 0;
+  std::optional<float> userRadius;  // from the first grab on
+  bool isGrabbed = false;
+  bool isAdjusting = false;
+  Engine::Vec3 defaultPos{};
+  Listeners listeners;
+  Engine::Routine initialLayout{*this};
+};
+
+}  // namespace Corvendale::Ui
