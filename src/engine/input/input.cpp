@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/logging/logger.h"
+#include "engine/render/render_node.h"
 #include "engine/scene/scene.h"
 
 namespace Corvendale::Engine {
@@ -28,7 +29,7 @@ void Raise(const Ref<Interactable>& target, Signal<const Args&...> Interactable:
 
 bool IsTouched(Interactable& interactable, const HandState& hand, float reach) {
   const Collider* surface = hand.tracked ? interactable.Surface() : nullptr;
-  return surface != nullptr && surface->IsWithin(reach, hand.indexTip);
+  return surface != nullptr && surface->IsWithin(reach, hand.indexTip) && IsShown(interactable.Owner());
 }
 
 }  // namespace
@@ -73,7 +74,9 @@ Input::Found Input::Pick(const Ray& ray, Sense sense) const {
   for (Interactable* candidate : interactables) {
     Collider* surface = sense == Sense::Gaze || candidate->takesPointer ? candidate->Surface() : nullptr;
     if (surface == nullptr) continue;
-    if (auto hit = surface->Cast(ray, 0, found.hit ? found.hit->distance : kUnlimited)) found = {candidate, hit};
+    const auto hit = surface->Cast(ray, 0, found.hit ? found.hit->distance : kUnlimited);
+    // The gaze also finds what is faded out, since looking is what fades some things in.
+    if (hit && (sense == Sense::Gaze || IsShown(candidate->Owner()))) found = {candidate, hit};
   }
   return found;
 }
@@ -88,12 +91,14 @@ void Input::RoutePointer(TrackedHand& hand) {
   const Found found = now.tracked ? Pick(now.PointerRay(), Sense::Pointer) : Found();
   if (pointer.isDown) return Hold(hand, found);
 
-  if (found.target != pointer.target) Raise(pointer.target, &Interactable::OnFocusExit, pointer);
-  const bool entered = std::exchange(pointer.target, found.target) != found.target;
+  const Ref<Interactable> before = std::exchange(pointer.target, found.target);
   pointer.hit = found.hit;
   hand.rayLength = found.hit ? found.hit->distance : kFreeRayMetres;
   pointer.point = pointer.state.PointerRay().At(hand.rayLength);
-  if (entered) Raise(pointer.target, &Interactable::OnFocusEnter, pointer);
+  if (before != found.target) {
+    Raise(before, &Interactable::OnFocusExit, pointer);
+    Raise(pointer.target, &Interactable::OnFocusEnter, pointer);
+  }
 
   if (!now.tracked || !now.pinching || wasPinching) return;
   pointer.isDown = true;

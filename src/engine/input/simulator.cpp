@@ -43,9 +43,11 @@ void Simulator::SetAxis(Axis axis, float value) {
   state.axes[static_cast<std::size_t>(axis)] = std::clamp(value, -1.0F, 1.0F);
 }
 
-Task<> Simulator::Pinch(float seconds, Handedness hand) { return Drag(AimOf(RigOf(hand)), seconds, hand); }
+Task<> Simulator::Pinch(float seconds, Handedness hand) { return Hold(std::nullopt, seconds, hand); }
 
-Task<> Simulator::Drag(Vec3 to, float seconds, Handedness hand) {
+Task<> Simulator::Drag(Vec3 to, float seconds, Handedness hand) { return Hold(to, seconds, hand); }
+
+Task<> Simulator::Hold(std::optional<Vec3> sweepTo, float seconds, Handedness hand) {
   const Vec3 from = AimOf(RigOf(hand));
   {
     const Finally release([this, hand] { SetPinching(false, hand); });
@@ -54,7 +56,7 @@ Task<> Simulator::Drag(Vec3 to, float seconds, Handedness hand) {
     const double start = Time::Now();
     for (float phase = 0; phase < 1;) {
       phase = seconds > 0 ? static_cast<float>(Time::Now() - start) / seconds : 1;
-      PointAt(Lerp(from, to, phase), hand);
+      if (sweepTo) PointAt(Lerp(from, *sweepTo, phase), hand);
       co_await WaitFor(Phase::Input);
     }
   }

@@ -62,6 +62,7 @@ class Simulator {
   Rig& RigOf(Handedness hand) { return rigs[static_cast<std::size_t>(hand)]; }
   Rig& Shown(Handedness hand);
   Vec3 AimOf(const Rig& rig) const { return rig.aim.value_or(state.head.position + state.head.Forward()); }
+  Task<> Hold(std::optional<Vec3> sweepTo, float seconds, Handedness hand);
   HandState Posed(Handedness hand);
   void Feed();
 

@@ -13,6 +13,7 @@ void Text::Set(std::string_view richText) {
   if (content == richText) return;
   content = richText;
   isStale = true;
+  OnChanged.Send();
 }
 
 void Text::SetSprites(std::vector<TextSprite> table) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/async/signal.h"
 #include "engine/render/render_node.h"
 #include "engine/text/rich_text.h"
 #include "engine/text/text_layout.h"
@@ -33,6 +34,7 @@ class Text : public Graphic {
 
   TextStyle style;
   Outline outline;
+  Signal<> OnChanged;  // by Set
 
  private:
   void Draw(DrawList& list, DrawState& state) const override;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engine/physics/collider.h"
+#include "engine/render/render_node.h"
 #include "engine/scene/scene.h"
 
 namespace Corvendale::Engine {
@@ -107,7 +109,12 @@ void Element::Place(const Vec2& cellCentre, const Vec2& cellSize) {
 
 void Element::Resize(const Vec2& value) {
   const bool changed = std::exchange(size, value) != value;
-  if (!std::exchange(arranged, true) || changed) Arrange();
+  if (std::exchange(arranged, true) && !changed) return;
+  for (const auto& component : Owner().Components()) {
+    if (auto* graphic = dynamic_cast<Graphic*>(component.get())) graphic->size = size;
+    if (auto* box = dynamic_cast<BoxCollider*>(component.get())) box->size = {size, box->size.z};
+  }
+  Arrange();
   if (changed) OnResized.Send(size);
 }
 

@@ -15,7 +15,8 @@ class Container;
 enum class Stretch { None, Willing, Eager };
 
 // A rectangle, centred on its object and read along +z, that knows the size it needs. The container on the parent
-// object, if there is one, sizes and places it. Layout runs before rendering, and only where something has changed.
+// object, if there is one, sizes and places it, and the graphics and box colliders on its own object take that size.
+// Layout runs before rendering, and only where something has changed.
 class Element : public Component {
  public:
   explicit Element(Stretch stretch = Stretch::None) : stretch(stretch) {}
