@@ -73,7 +73,8 @@ TEST(KestrafeedLink, FeedsTheHubAndReturnsAfterTheBrokerRestarts) {
   EXPECT_TRUE(log.Contains("Failed to parse incoming data"));
 
   broker.reset();
-  ASSERT_TRUE(PumpUntil([&] { return log.Contains("Connection failed, trying again"); })) << log.Text();
+  ASSERT_TRUE(PumpUntil([&] { return log.Contains("Connection failed, trying again: The broker cannot be reached"); }))
+      << log.Text();
   broker.emplace(certificate);
   broker->Publish("fieldtrial/modules/didozov-controller-1-test/data", kDetectionMessage);
   ASSERT_TRUE(envelopes.Await(DataEnvelope::kSensorMeasurement, 1)) << log.Text();

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <numeric>
 #include <ranges>
 
 #include "core/net/url.h"
 #include "core/tools/md5_tool.h"
+#include "core/tools/numbers.h"
 #include "links/vehicle.h"
 #include "proto/envelope.pb.h"
 
@@ -91,7 +91,6 @@ bool MavlinkConverter::TryConvertMavlinkToProtobuf(const Message& message, std::
 
 bool MavlinkConverter::ConvertDroneState(const Conversion& conversion) {
   using Telemetry = Wire::VehicleTelemetry;
-  constexpr double kDegreesPerRadian = 180 / std::numbers::pi;
   const Message& message = conversion.message;
   switch (message.id) {
     case MessageId::GpsRawInt:
@@ -101,9 +100,9 @@ bool MavlinkConverter::ConvertDroneState(const Conversion& conversion) {
       conversion.SetSatellites(message[Mavlink::Gps::kStatusSatellitesVisible]);
       return true;
     case MessageId::Attitude:
-      conversion.SetIfKnown(&Telemetry::set_pitch_deg, message[Mavlink::Attitude::kPitch] * kDegreesPerRadian);
-      conversion.SetIfKnown(&Telemetry::set_heading_deg, message[Mavlink::Attitude::kYaw] * kDegreesPerRadian);
-      conversion.SetIfKnown(&Telemetry::set_roll_deg, message[Mavlink::Attitude::kRoll] * kDegreesPerRadian);
+      conversion.SetIfKnown(&Telemetry::set_pitch_deg, RadToDeg(message[Mavlink::Attitude::kPitch]));
+      conversion.SetIfKnown(&Telemetry::set_heading_deg, RadToDeg(message[Mavlink::Attitude::kYaw]));
+      conversion.SetIfKnown(&Telemetry::set_roll_deg, RadToDeg(message[Mavlink::Attitude::kRoll]));
       return true;
     case MessageId::GlobalPositionInt:
       ConvertPosition(conversion);

@@ -1,13 +1,13 @@
 #include "links/mqtt/mqtt_client.h"
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 
 #include <mosquitto.h>
+#include <poll.h>
 
+#include "core/async/sleep.h"
 #include "core/settings/deployment.h"
 
 namespace Corvendale::Links {
@@ -22,12 +22,6 @@ constexpr int kAtMostOnce = 0;
 
 void Check(int status) {
   if (status != MOSQ_ERR_SUCCESS) throw std::runtime_error(mosquitto_strerror(status));
-}
-
-void Pause(const std::stop_token& stop, Duration duration) {
-  std::mutex mutex;
-  std::unique_lock lock(mutex);
-  std::condition_variable_any().wait_for(lock, stop, duration, [] { return false; });
 }
 
 }  // namespace
@@ -54,7 +48,10 @@ class MqttClient::Connection {
     while (!answer) {
       if (stop.stop_requested()) return false;
       if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("The broker did not answer.");
-      if (const int status = Poll(); !answer) Check(status);
+      const int status = Poll();
+      if (answer) break;
+      Check(status);
+      if (SocketIsDead()) throw std::runtime_error("The broker cannot be reached.");
     }
     if (*answer != 0) throw std::runtime_error(mosquitto_connack_string(*answer));
     return true;
@@ -78,6 +75,12 @@ class MqttClient::Connection {
 
  private:
   int Poll() { return mosquitto_loop(handle.get(), kPollMilliseconds, 1); }
+
+  // libmosquitto overlooks a TCP connection that fails before the TLS handshake, and would poll it without pause.
+  bool SocketIsDead() const {
+    pollfd socket{.fd = mosquitto_socket(handle.get())};
+    return poll(&socket, 1, 0) > 0 && (socket.revents & (POLLHUP | POLLERR)) != 0;
+  }
 
   void Deliver(const mosquitto_message& message) const noexcept {
     try {
@@ -113,7 +116,7 @@ void MqttClient::Run(const std::stop_token& stop) const {
       log.Warning("Connection failed, trying again: {}", failure.what());
       pause = kPauseAfterFailure;
     }
-    Pause(stop, pause);
+    SleepUnlessStopped(stop, pause);
   }
 }
 

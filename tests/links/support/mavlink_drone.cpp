@@ -1,8 +1,8 @@
 #include "tests/links/support/mavlink_drone.h"
 
 #include <cmath>
-#include <numbers>
 
+#include "core/tools/numbers.h"
 #include "tests/links/support/repeater.h"
 
 namespace Corvendale::Testing {
@@ -12,7 +12,7 @@ using namespace Links::Mavlink;
 
 Message FromAutopilot(MessageId id) { return {id, MavlinkDrone::kAutopilot}; }
 std::int32_t Coordinate(double degrees) { return std::lround(degrees * kUnitsPerDegree); }
-float Radians(double degrees) { return static_cast<float>(std::remainder(degrees, 360) * std::numbers::pi / 180); }
+float Radians(double degrees) { return static_cast<float>(DegToRad(std::remainder(degrees, 360))); }
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 #include "links/p2p/skelder/node.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <ranges>
 #include <stdexcept>
 #include <utility>
 
+#include "core/async/sleep.h"
 #include "core/wire/messages.h"
 #include "proto/data_frame.pb.h"
 #include "proto/data_peer.pb.h"
@@ -82,15 +82,13 @@ void Node::Publish(int kind, ByteView payload) {
 }
 
 void Node::KeepInTouch(const std::stop_token& stop) {
-  std::condition_variable_any pause;
-  std::unique_lock lock(mutex);
-  while (!stop.stop_requested()) {
+  for (; !stop.stop_requested(); SleepUnlessStopped(stop, kGreetingPeriod)) {
+    const std::scoped_lock lock(mutex);
     Greet(kEveryone, {IpAddress::Broadcast(), kHelloPort});
     for (Peer& peer : peers | std::views::values) {
       if (Clock::Now() - peer.lastHeard > kSilenceUntilLost) SetConnected(peer, false);
       if (peer.connected) Greet(peer.session, peer.endpoint);
     }
-    pause.wait_for(lock, stop, kGreetingPeriod, [] { return false; });
   }
 }
 
