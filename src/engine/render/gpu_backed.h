@@ -13,8 +13,6 @@ struct GpuCopy {
   Kind kind = Kind::Mesh;
   std::array<unsigned, 3> names{};  // all zero once the device is gone
   std::uint64_t version = 0;
-  int width = 0;
-  int height = 0;
 };
 
 // A resource that lives in main memory and needs no graphics device until it is drawn.

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "engine/render/gl/painter.h"
+#include "engine/render/viewpoint.h"
+
+namespace Corvendale::Engine {
+
+class Simulator;
+
+// One eye's picture, or a screen's.
+struct DisplayView {
+  Pose eye;  // as seen from the head
+  FieldOfView fieldOfView;
+  Surface surface;
+};
+
+// Where frames go and input comes from. It needs the current scene, and keeps an OpenGL ES 3 context current on the
+// main thread for as long as it exists.
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  // Waits until the next frame is due and takes in the platform's events.
+  virtual void BeginFrame() = 0;
+  // One or two, for the frame that has begun.
+  virtual std::span<const DisplayView> Views() = 0;
+  // Whether anybody would see this frame. If not, it is prepared but need not be drawn.
+  virtual bool IsWatched() const = 0;
+  // Ends the frame that has begun.
+  virtual void EndFrame(bool drawn) = 0;
+
+  // Whether the real surroundings show through what is transparent. If not, a landscape stands in for them.
+  virtual bool HasPassthrough() const = 0;
+  // Null on a headset.
+  virtual Simulator* SimulatedUser() = 0;
+};
+
+enum class DisplayKind { Auto, Xr, Window, Offscreen };
+
+struct DisplayOptions {
+  DisplayKind kind = DisplayKind::Auto;
+  int width = 1600;  // pixels, except on a headset
+  int height = 900;
+};
+
+// Throws std::runtime_error, with a line for the user, if there is no such display.
+std::unique_ptr<Display> OpenDisplay(const DisplayOptions& options);
+
+}  // namespace Corvendale::Engine

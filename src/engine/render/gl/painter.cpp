@@ -1,0 +1,154 @@
+#include "engine/render/gl/painter.h"
+
+#include <cstddef>
+
+#include <epoxy/gl.h>
+
+namespace Corvendale::Engine {
+namespace {
+
+// Lets lines and labels that lie on a surface win against it.
+constexpr float kFlatDepthSlope = -1;
+constexpr float kFlatDepthUnits = -4;
+
+const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+void Switch(GLenum capability, bool on) { on ? glEnable(capability) : glDisable(capability); }
+
+template <class T>
+void Stream(GLenum target, GLuint buffer, std::span<const T> values) {
+  glBindBuffer(target, buffer);
+  glBufferData(target, static_cast<GLsizeiptr>(values.size_bytes()), values.data(), GL_STREAM_DRAW);
+}
+
+void DescribeFlatVertex() {
+  const auto describe = [](GLuint input, GLint count, GLenum type, std::size_t offset) {
+    glEnableVertexAttribArray(input);
+    glVertexAttribPointer(input, count, type, type == GL_UNSIGNED_BYTE, sizeof(FlatVertex), Offset(offset));
+  };
+  describe(FlatInput::Position, 3, GL_FLOAT, offsetof(FlatVertex, position));
+  describe(FlatInput::Local, 2, GL_FLOAT, offsetof(FlatVertex, local));
+  describe(FlatInput::Uv, 2, GL_FLOAT, offsetof(FlatVertex, uv));
+  describe(FlatInput::Box, 4, GL_FLOAT, offsetof(FlatVertex, box));
+  describe(FlatInput::Kind, 2, GL_FLOAT, offsetof(FlatVertex, isGlyph));
+  describe(FlatInput::Fill, 4, GL_UNSIGNED_BYTE, offsetof(FlatVertex, color));
+  describe(FlatInput::Rim, 4, GL_UNSIGNED_BYTE, offsetof(FlatVertex, rimColor));
+}
+
+void SetRasterState(const Look& look) {
+  const bool solid = look.blend == Blend::Opaque || look.blend == Blend::DepthOnly;
+  const bool flat = look.mesh == nullptr;
+  Switch(GL_BLEND, !solid || flat);
+  if (look.blend == Blend::Additive) {
+    glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+  } else {
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  const bool colored = look.blend != Blend::DepthOnly;
+  glColorMask(colored, colored, colored, colored);
+  Switch(GL_DEPTH_TEST, look.depthTest != DepthTest::Always);
+  glDepthFunc(look.depthTest == DepthTest::Hidden ? GL_GREATER : GL_LEQUAL);
+  glDepthMask(solid && look.depthTest == DepthTest::Normal);
+  Switch(GL_POLYGON_OFFSET_FILL, flat);
+  Switch(GL_CULL_FACE, look.cull != Cull::None);
+  glCullFace(look.cull == Cull::Front ? GL_FRONT : GL_BACK);
+}
+
+void Clear(const Surface& surface, Color color) {
+  glBindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer);
+  glViewport(0, 0, surface.width, surface.height);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glClearColor(color.r * color.a, color.g * color.a, color.b * color.a, color.a);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+}  // namespace
+
+Painter::Painter() {
+  glFrontFace(GL_CW);
+  glDisable(GL_DITHER);
+  glPolygonOffset(kFlatDepthSlope, kFlatDepthUnits);
+  glGenBuffers(BufferCount, buffers.data());
+  glGenVertexArrays(1, &quadArray);
+  glBindVertexArray(quadArray);
+  glBindBuffer(GL_ARRAY_BUFFER, buffers[QuadVertices]);
+  DescribeFlatVertex();
+
+  // For meshes without these arrays.
+  glVertexAttrib3f(MeshInput::Normal, 0, 1, 0);
+  glVertexAttrib4f(MeshInput::Extra, 0, 0, 0, 0);
+  glVertexAttrib4f(MeshInput::VertexColor, 1, 1, 1, 1);
+}
+
+Painter::~Painter() {
+  glDeleteVertexArrays(1, &quadArray);
+  glDeleteBuffers(BufferCount, buffers.data());
+}
+
+void Painter::Upload(const DrawList& list) {
+  resources.FreeOrphans();
+  glBindVertexArray(quadArray);
+  Stream(GL_ELEMENT_ARRAY_BUFFER, buffers[QuadIndices], list.QuadIndices());
+  Stream(GL_ARRAY_BUFFER, buffers[QuadVertices], list.Quads());
+  Stream(GL_ARRAY_BUFFER, buffers[Instances], list.Instances());
+  resources.BindGlyphAtlas(Program::kAtlasUnit);
+  for (const Batch& batch : list.Batches()) {
+    if (batch.look.mesh != nullptr) resources.Bind(*batch.look.mesh);
+    if (batch.look.texture != nullptr) resources.Bind(batch.look.texture, Program::kTextureUnit);
+  }
+}
+
+void Painter::Draw(const DrawList& list, const Surface& surface, const ViewUniforms& view, Color background) {
+  Clear(surface, background);
+  const Program* inUse = nullptr;
+  for (const Batch& batch : list.Batches()) {
+    const Program& program = ProgramFor(batch.look);
+    if (!program.IsUsable()) continue;
+    if (std::exchange(inUse, &program) != &program) program.Use(view);
+    program.SetLook(batch.look, resources);
+    SetRasterState(batch.look);
+    if (batch.look.mesh != nullptr) {
+      DrawMeshes(batch);
+    } else {
+      glBindVertexArray(quadArray);
+      glDrawElements(GL_TRIANGLES, batch.count, GL_UNSIGNED_INT, Offset(batch.first * sizeof(std::uint32_t)));
+    }
+  }
+}
+
+void Painter::DrawMeshes(const Batch& batch) {
+  resources.Bind(*batch.look.mesh);
+  glBindBuffer(GL_ARRAY_BUFFER, buffers[Instances]);
+  for (GLuint i = 0; i < sizeof(MeshInstance) / sizeof(Vec4); ++i) {
+    const GLuint input = MeshInput::FirstOfInstance + i;
+    glEnableVertexAttribArray(input);
+    glVertexAttribDivisor(input, 1);
+    glVertexAttribPointer(input, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                          Offset(batch.first * sizeof(MeshInstance) + i * sizeof(Vec4)));
+  }
+  const auto indexCount = static_cast<GLsizei>(batch.look.mesh->Data().indices.size());
+  glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
+}
+
+const Program& Painter::ProgramFor(const Look& look) {
+  const ProgramKey key = ProgramKey::Of(look);
+  const auto found = std::ranges::find(programs, key, &Program::Key);
+  return found != programs.end() ? **found : *programs.emplace_back(std::make_unique<Program>(key));
+}
+
+Surface Painter::SurfaceOf(const RenderTarget& target) {
+  return {resources.FramebufferOf(target), target.Width(), target.Height()};
+}
+
+Bitmap Painter::Read(const Surface& surface) {
+  Bitmap bitmap{surface.width, surface.height};
+  bitmap.pixels.resize(static_cast<std::size_t>(surface.width) * surface.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer);
+  glReadPixels(0, 0, surface.width, surface.height, GL_RGBA, GL_UNSIGNED_BYTE, bitmap.pixels.data());
+  for (Pixel& pixel : bitmap.pixels) pixel.a = UINT8_MAX;
+  bitmap.FlipVertically();
+  return bitmap;
+}
+
+}  // namespace Corvendale::Engine
