@@ -92,18 +92,18 @@ void Painter::Upload(const DrawList& list) {
   Stream(GL_ELEMENT_ARRAY_BUFFER, buffers[QuadIndices], list.QuadIndices());
   Stream(GL_ARRAY_BUFFER, buffers[QuadVertices], list.Quads());
   Stream(GL_ARRAY_BUFFER, buffers[Instances], list.Instances());
-  resources.BindGlyphAtlas(Program::kAtlasUnit);
+  resources.BindGlyphAtlas(ShaderProgram::kAtlasUnit);
   for (const Batch& batch : list.Batches()) {
     if (batch.look.mesh != nullptr) resources.Bind(*batch.look.mesh);
-    if (batch.look.texture != nullptr) resources.Bind(batch.look.texture, Program::kTextureUnit);
+    if (batch.look.texture != nullptr) resources.Bind(batch.look.texture, ShaderProgram::kTextureUnit);
   }
 }
 
 void Painter::Draw(const DrawList& list, const Surface& surface, const ViewUniforms& view, Color background) {
   Clear(surface, background);
-  const Program* inUse = nullptr;
+  const ShaderProgram* inUse = nullptr;
   for (const Batch& batch : list.Batches()) {
-    const Program& program = ProgramFor(batch.look);
+    const ShaderProgram& program = ProgramFor(batch.look);
     if (!program.IsUsable()) continue;
     if (std::exchange(inUse, &program) != &program) program.Use(view);
     program.SetLook(batch.look, resources);
@@ -131,10 +131,10 @@ void Painter::DrawMeshes(const Batch& batch) {
   glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
 }
 
-const Program& Painter::ProgramFor(const Look& look) {
+const ShaderProgram& Painter::ProgramFor(const Look& look) {
   const ProgramKey key = ProgramKey::Of(look);
-  const auto found = std::ranges::find(programs, key, &Program::Key);
-  return found != programs.end() ? **found : *programs.emplace_back(std::make_unique<Program>(key));
+  const auto found = std::ranges::find(programs, key, &ShaderProgram::Key);
+  return found != programs.end() ? **found : *programs.emplace_back(std::make_unique<ShaderProgram>(key));
 }
 
 Surface Painter::SurfaceOf(const RenderTarget& target) {

@@ -6,7 +6,7 @@
 
 #include "engine/render/bitmap.h"
 #include "engine/render/gl/gpu_resources.h"
-#include "engine/render/gl/program.h"
+#include "engine/render/gl/shader_program.h"
 
 namespace Corvendale::Engine {
 
@@ -36,11 +36,11 @@ class Painter {
  private:
   enum Buffer { Instances, QuadVertices, QuadIndices, BufferCount };
 
-  const Program& ProgramFor(const Look& look);
+  const ShaderProgram& ProgramFor(const Look& look);
   void DrawMeshes(const Batch& batch);
 
   GpuResources resources;
-  std::vector<std::unique_ptr<Program>> programs;
+  std::vector<std::unique_ptr<ShaderProgram>> programs;
   std::array<unsigned, BufferCount> buffers{};
   unsigned quadArray = 0;
 };

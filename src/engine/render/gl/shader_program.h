@@ -18,15 +18,15 @@ struct ViewUniforms {
 };
 
 // One linked shader program. If it does not compile, that is logged and it is not usable.
-class Program {
+class ShaderProgram {
  public:
   static constexpr int kTextureUnit = 0;
   static constexpr int kAtlasUnit = 1;
 
-  explicit Program(const ProgramKey& key);
-  ~Program();
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
+  explicit ShaderProgram(const ProgramKey& key);
+  ~ShaderProgram();
+  ShaderProgram(const ShaderProgram&) = delete;
+  ShaderProgram& operator=(const ShaderProgram&) = delete;
 
   const ProgramKey& Key() const { return key; }
   bool IsUsable() const { return usable; }

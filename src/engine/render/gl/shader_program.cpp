@@ -1,4 +1,4 @@
-#include "engine/render/gl/program.h"
+#include "engine/render/gl/shader_program.h"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -9,7 +9,7 @@
 namespace Corvendale::Engine {
 namespace {
 
-const Logger kLog("Program");
+const Logger kLog("ShaderProgram");
 
 constexpr int kFirstCustomUnit = 2;
 constexpr GLsizei kLongestReport = 2048;
@@ -29,7 +29,7 @@ std::string AttachStage(GLuint program, GLenum stage, const std::string& source)
 
 }  // namespace
 
-Program::Program(const ProgramKey& key) : key(key), name(glCreateProgram()) {
+ShaderProgram::ShaderProgram(const ProgramKey& key) : key(key), name(glCreateProgram()) {
   std::string remarks = AttachStage(name, GL_VERTEX_SHADER, VertexSource(key));
   remarks += AttachStage(name, GL_FRAGMENT_SHADER, FragmentSource(key));
   glLinkProgram(name);
@@ -46,9 +46,9 @@ Program::Program(const ProgramKey& key) : key(key), name(glCreateProgram()) {
              report.data());
 }
 
-Program::~Program() { glDeleteProgram(name); }
+ShaderProgram::~ShaderProgram() { glDeleteProgram(name); }
 
-void Program::FindUniforms() {
+void ShaderProgram::FindUniforms() {
   const auto find = [this](const char* uniform) { return glGetUniformLocation(name, uniform); };
   viewProjection = find("engineViewProjection");
   eye = find("engineEye");
@@ -73,7 +73,7 @@ void Program::FindUniforms() {
   }
 }
 
-void Program::Use(const ViewUniforms& view) const {
+void ShaderProgram::Use(const ViewUniforms& view) const {
   glUseProgram(name);
   glUniformMatrix4fv(viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
   glUniformMatrix3fv(grade, 1, GL_FALSE, glm::value_ptr(view.grade));
@@ -81,7 +81,7 @@ void Program::Use(const ViewUniforms& view) const {
   glUniform1f(time, view.timeSeconds);
 }
 
-void Program::SetLook(const Look& look, GpuResources& resources) const {
+void ShaderProgram::SetLook(const Look& look, GpuResources& resources) const {
   if (look.texture != nullptr) resources.Bind(look.texture, kTextureUnit);
   if (look.clip != nullptr) {
     Mat4 toUnit = look.clip->WorldToUnit();
@@ -92,7 +92,7 @@ void Program::SetLook(const Look& look, GpuResources& resources) const {
   if (look.values != nullptr) SetCustomValues(*look.values, resources);
 }
 
-void Program::SetCustomValues(const ShaderValues& own, GpuResources& resources) const {
+void ShaderProgram::SetCustomValues(const ShaderValues& own, GpuResources& resources) const {
   int unit = kFirstCustomUnit;
   for (const auto& [uniform, location, type] : customUniforms) {
     const ShaderValues& values = own.Find(uniform) != nullptr ? own : GlobalShaderValues();

@@ -1,0 +1,66 @@
+#include "engine/host/host.h"
+
+#include <atomic>
+#include <csignal>
+#include <iostream>
+
+#include "core/logging/logger.h"
+#include "core/settings/data_folder.h"
+#include "engine/host/options.h"
+#include "engine/render/frame_renderer.h"
+#include "engine/scene/scene.h"
+#include "engine/script/script_runner.h"
+
+namespace Corvendale::Engine {
+namespace {
+
+std::atomic<bool> quitSignalled = false;
+
+// The handlers stay: some supervisors signal both the process and its group, and the second must not cut the quit short.
+void HandleSignals() {
+  struct sigaction action {};
+  action.sa_handler = [](int) { quitSignalled = true; };
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+DisplayOptions ChooseDisplay(const Options& options) {
+  DisplayOptions display = options.display;
+  if (options.script && display.kind == DisplayKind::Auto) display.kind = DisplayKind::Window;
+  return display;
+}
+
+ExitStatus Run(const Options& options, const Application& application) {
+  std::optional<LineSource> lines;
+  if (options.script) lines.emplace(*options.script);
+  UseDataFolder(options.dataFolder);
+
+  Scene scene;
+  const std::unique_ptr<Display> display = OpenDisplay(ChooseDisplay(options));
+  if (lines && display->SimulatedUser() == nullptr) throw std::runtime_error("A script cannot move a real head");
+  FrameRenderer renderer(*display);
+  const Finally shutDown([&scene] { scene.Shutdown(); });
+  application.build(scene);
+
+  std::optional<ScriptRunner> script;
+  if (lines) script.emplace(*lines, *display->SimulatedUser(), renderer);
+  while (!scene.IsQuitRequested() && !quitSignalled) renderer.RunFrame();
+  return script && script->HasFailed() ? ExitStatus::Failure : ExitStatus::Success;
+}
+
+}  // namespace
+
+int RunApplication(int argc, const char* const* argv, const Application& application) {
+  HandleSignals();
+  const auto parsed = ParseOptions(argc, argv, application.name, application.version);
+  if (const auto* status = std::get_if<ExitStatus>(&parsed)) return static_cast<int>(*status);
+  try {
+    return static_cast<int>(Run(std::get<Options>(parsed), application));
+  } catch (...) {
+    std::cerr << fmt::format("{}: {}\n", application.name, Describe(std::current_exception()));
+    return static_cast<int>(ExitStatus::Failure);
+  }
+}
+
+}  // namespace Corvendale::Engine

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace Corvendale::Engine {
+
+class Scene;
+
+struct Application {
+  std::string name;  // of the executable
+  std::string version;
+  // Fills the scene. It fails the start by throwing, with a line for the user.
+  std::function<void(Scene&)> build;
+};
+
+// All of a main(): reads the options, opens the display, builds the scene and runs its frames until it, the window, a
+// signal or the script's end asks to quit. Gives the exit status.
+int RunApplication(int argc, const char* const* argv, const Application& application);
+
+}  // namespace Corvendale::Engine

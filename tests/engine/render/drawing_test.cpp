@@ -1,0 +1,241 @@
+#include "engine/render/frame_renderer.h"
+#include "engine/render/renderers.h"
+#include "engine/text/text.h"
+#include "tests/engine/support/pixels.h"
+#include "tests/engine/support/scene_test.h"
+#include "tests/support/log_capture.h"
+
+namespace Corvendale::Engine {
+namespace {
+
+using Testing::CountPixels;
+using Testing::IsColor;
+using testing::Not;
+
+constexpr Color kRed = Color::Hex(0xFF0000);
+constexpr Color kGreen = Color::Hex(0x00FF00);
+constexpr Color kBlue = Color::Hex(0x0000FF);
+constexpr int kSide = 200;
+
+// Draws real frames off screen, over black. Places are given from the head.
+class DrawingTest : public Testing::SceneTest {
+ protected:
+  DrawingTest() { camera.passthrough = false; }
+
+  Object& At(const Vec3& place) { return scene.Root().AddChild("Thing", Head().Position() + place); }
+  MeshRenderer& AddCube(const Vec3& place, Material material) { return At(place).Add<MeshRenderer>(Mesh::Cube(), material); }
+
+  const Bitmap& Draw() {
+    renderer.RequestCapture();
+    renderer.RunFrame();
+    return picture = renderer.TakeCapture().value();
+  }
+  Pixel Seen(const Vec3& place) {
+    const Vec3 viewport = camera.WorldToViewport(Head().Position() + place);
+    return picture.At(static_cast<int>(viewport.x * kSide), static_cast<int>((1 - viewport.y) * kSide));
+  }
+  Pixel DrawCentre() { return Draw().At(kSide / 2, kSide / 2); }
+
+  std::unique_ptr<Display> display = OpenDisplay({DisplayKind::Offscreen, kSide, kSide});
+  FrameRenderer renderer{*display};
+  Camera& camera = Camera::Main();
+  Bitmap picture;
+  FrameCost cost;
+  Subscription costs = renderer.OnFrame.Subscribe([this](const FrameCost& latest) { cost = latest; });
+};
+
+TEST_F(DrawingTest, BatchesLikeMeshesAndCullsByViewAndLayer) {
+  AddCube({1, 1, 5}, {.color = kRed});
+  AddCube({-1, 1, 5}, {.color = kGreen});
+  AddCube({0, 0, -5}, {});
+  AddCube({0, 0, 5}, {}).Owner().SetLayer(Layers::HideOnMainCamera);
+  Draw();
+  EXPECT_THAT(Seen({1, 1, 5}), IsColor(0xFF0000));
+  EXPECT_THAT(Seen({-1, 1, 5}), IsColor(0x00FF00));
+  EXPECT_THAT(Seen({0, 0, 5}), IsColor(0));
+  EXPECT_EQ(cost.drawCalls, 1);
+  EXPECT_EQ(cost.triangles, 24);
+}
+
+TEST_F(DrawingTest, ShowsOnlyTheFrontOfAMeshEvenWhenMirrored) {
+  Object& quad = At({0, 0, 2});
+  quad.Add<MeshRenderer>(Mesh::Quad());
+  EXPECT_THAT(DrawCentre(), IsColor(0xFFFFFF));
+  quad.SetLocalScale({-1, 1, 1});
+  EXPECT_THAT(DrawCentre(), IsColor(0xFFFFFF));
+  quad.SetRotation(Euler(0, 180, 0));
+  EXPECT_THAT(DrawCentre(), IsColor(0));
+}
+
+TEST_F(DrawingTest, BlendsFarToNearUnlessOrderedOtherwise) {
+  At({0, 0, 2}).Add<Shape>(Vec2(1), kRed.WithAlpha(0.5F));
+  auto& far = At({0, 0, 3}).Add<Shape>(Vec2(1), kBlue);
+  EXPECT_THAT(DrawCentre(), IsColor(0x800080));
+  far.order = 1;
+  EXPECT_THAT(DrawCentre(), IsColor(0x0000FF));
+  far.Owner().Add<AlphaGroup>().alpha = 0.5F;
+  EXPECT_THAT(DrawCentre(), IsColor(0x400080));
+}
+
+TEST_F(DrawingTest, ContentNeverSortsBehindItsPanel) {
+  // Off to the side, the content is farther from the eye than its background's centre.
+  const auto addContent = [](Object& parent) { parent.AddChild("Content", {0.4F, 0, 0}).Add<Shape>(Vec2(0.1F), kGreen); };
+  Object& parent = At({0, 0.5F, 2});
+  parent.Add<Shape>(Vec2(1, 0.3F), kBlue);
+  addContent(parent);
+  Object& siblings = At({0, 0, 2});
+  siblings.AddChild().Add<Shape>(Vec2(1, 0.3F), kBlue);
+  addContent(siblings);
+  Object& group = At({0, -0.5F, 2});
+  group.Add<SortingGroup>();
+  group.AddChild().Add<Shape>(Vec2(1, 0.3F), kBlue);
+  addContent(group);
+  Draw();
+  for (const float y : {0.5F, 0.0F, -0.5F}) EXPECT_THAT(Seen({0.4F, y, 2}), IsColor(0x00FF00)) << y;
+  EXPECT_EQ(cost.drawCalls, 1);
+}
+
+TEST_F(DrawingTest, OccludersHideAllButWhatIsOnTopOrMeantForHiding) {
+  auto& shape = At({0, 0, 5}).Add<Shape>(Vec2(1), kRed);
+  auto& occluder = AddCube({0, 0, 3}, {.blend = Blend::DepthOnly});
+  EXPECT_THAT(DrawCentre(), IsColor(0));
+  shape.material.depthTest = DepthTest::Hidden;
+  EXPECT_THAT(DrawCentre(), IsColor(0xFF0000));
+  occluder.SetEnabled(false);
+  EXPECT_THAT(DrawCentre(), IsColor(0));
+  occluder.SetEnabled(true);
+  shape.material.depthTest = DepthTest::Normal;
+  shape.Owner().Add<SortingGroup>().onTop = true;
+  EXPECT_THAT(DrawCentre(), IsColor(0xFF0000));
+}
+
+TEST_F(DrawingTest, ClipsToEveryFormOfVolume) {
+  Object& sheet = At({0, 0, 2});
+  auto& volume = sheet.Add<ClipVolume>();
+  sheet.Add<ClipGroup>().volume = volume;
+  sheet.AddChild().Add<Shape>(Vec2(2));
+  for (const auto form : {ClipVolume::Form::Sphere, ClipVolume::Form::Disc, ClipVolume::Form::Box}) {
+    volume.form = form;
+    Draw();
+    for (const Vec3& place : {Vec3(0.4F, 0, 2), Vec3(0.6F, 0, 2), Vec3(0.45F, 0.45F, 2), Vec3(0, 0.8F, 2)}) {
+      EXPECT_THAT(Seen(place), IsColor(volume.Contains(Head().Position() + place) ? 0xFFFFFF : 0));
+    }
+  }
+}
+
+TEST_F(DrawingTest, ImagesShowTheirTextureUprightFilledAndUpToDate) {
+  const auto video = std::make_shared<Texture>(1, 2, TextureSettings{TextureFormat::Bgra, TextureFilter::Point});
+  auto& image = At({0, 0, 2}).Add<Image>(video, Vec2(1));
+  Draw();
+  video->At(0, 1) = {255, 0, 0, 0};
+  video->Apply();
+  image.fillAmount = 0.5F;
+  Draw();
+  EXPECT_THAT(Seen({-0.2F, 0.2F, 2}), IsColor(0x0000FF));
+  EXPECT_THAT(Seen({0.2F, 0.2F, 2}), IsColor(0));
+  std::swap(image.uvMin.y, image.uvMax.y);
+  Draw();
+  EXPECT_THAT(Seen({-0.2F, -0.2F, 2}), IsColor(0x0000FF));
+}
+
+TEST_F(DrawingTest, ALineKeepsItsWidthInPixelsNearAndFar) {
+  auto& line = At(kZero).Add<LineRenderer>(0.001F, kWhite);
+  line.points = {{0, -1, -900}, {0, -1, 900}};
+  line.minPixels = 4;
+  Draw();
+  for (const int row : {kSide / 2 + 4, kSide * 3 / 4, kSide - 1}) {
+    float width = 0;
+    for (int x = 0; x < kSide; ++x) width += picture.At(x, row).r / 255.0F;
+    EXPECT_THAT(width, testing::AllOf(testing::Ge(3.8F), testing::Le(5.5F))) << row;
+  }
+}
+
+TEST_F(DrawingTest, GlyphsFirstUsedLaterAreDrawnToo) {
+  auto& text = At({0, 0, 2}).Add<Text>("I", 1, kGreen);
+  EXPECT_THAT(DrawCentre(), IsColor(0x00FF00));
+  text.Set("O");
+  EXPECT_THAT(DrawCentre(), IsColor(0));
+  EXPECT_GT(CountPixels(picture, IsColor(0x00FF00)), 500);
+}
+
+TEST_F(DrawingTest, ACameraRenderedByHandFillsItsTargetOnlyThen) {
+  auto& cube = AddCube({0, 100, 3}, {.color = kRed});
+  auto& projector = At({0, 100, 0}).Add<Camera>();
+  projector.target = std::make_shared<RenderTarget>(16, 16);
+  projector.SetEnabled(false);
+  At({0, 0, 2}).Add<Image>(projector.target->ColorTexture(), Vec2(1));
+  projector.Render();
+  renderer.RunFrame();
+  EXPECT_THAT(DrawCentre(), IsColor(0xFF0000));
+  cube.color = kBlack;
+  EXPECT_THAT(DrawCentre(), IsColor(0xFF0000));
+}
+
+TEST_F(DrawingTest, APassRedrawsItsLayersWithOwnOrGlobalShaderValues) {
+  static constexpr Shader kPaint{"Paint", "uniform vec4 _Paint; vec4 Shade(vec4 color) { return _Paint; }"};
+  AddCube({0, 0, 3}, {.color = kRed}).Owner().SetLayer(Layers::Terrain);
+  camera.passes.push_back({"Paint", Layers::Terrain, {.shader = &kPaint}});
+  GlobalShaderValues().Set("_Paint", kBlue);
+  EXPECT_THAT(DrawCentre(), IsColor(0xFF0000));
+  camera.SetPassActive("Paint", true);
+  EXPECT_THAT(DrawCentre(), IsColor(0x0000FF));
+  camera.passes[0].material.values.Set("_Paint", kGreen);
+  EXPECT_THAT(DrawCentre(), IsColor(0x00FF00));
+  camera.grade = {.saturation = 0, .tint = kRed};
+  EXPECT_THAT(DrawCentre(), IsColor(0x960000));
+}
+
+TEST_F(DrawingTest, ABrokenShaderCostsOnlyItsOwnRenderer) {
+  static constexpr Shader kBroken{"Broken", "not a shader"};
+  const Testing::LogCapture log;
+  AddCube({0, 0, 3}, {.shader = &kBroken});
+  AddCube({0, 0, 5}, {.color = kRed});
+  EXPECT_THAT(DrawCentre(), IsColor(0xFF0000));
+  EXPECT_TRUE(log.Contains("Shader Broken does not compile"));
+}
+
+TEST_F(DrawingTest, TheLandscapeStandsInForPassthroughAndDimsWithIt) {
+  camera.passthrough = true;
+  Draw();
+  const Pixel ground = Seen({0, -1, 3});
+  EXPECT_GT(ground.g, ground.b);
+  EXPECT_GT(Seen({0, 1, 3}).b, Seen({0, 1, 3}).g);
+  camera.passthroughOpacity = 0.5F;
+  Draw();
+  EXPECT_NEAR(Seen({0, -1, 3}).g, ground.g / 2, 2);
+  camera.background = Background::SkyBox;
+  Draw();
+  EXPECT_GT(Seen({0, -1, 3}).b, Seen({0, -1, 3}).g);
+}
+
+// Two eyes a metre apart on the context of another display.
+class TwoEyes : public Display {
+ public:
+  TwoEyes() {
+    views[0] = {{{-0.5F, 0, 0}}, {}, {resources.FramebufferOf(left), kSide, kSide}};
+    views[1] = {{{0.5F, 0, 0}}, {}, {resources.FramebufferOf(right), kSide, kSide}};
+  }
+  void BeginFrame() override {}
+  std::span<const DisplayView> Views() override { return views; }
+  bool IsWatched() const override { return true; }
+  void EndFrame(bool) override {}
+  bool HasPassthrough() const override { return true; }
+  Simulator* SimulatedUser() override { return nullptr; }
+
+ private:
+  GpuResources resources;
+  RenderTarget left{kSide, kSide};
+  RenderTarget right{kSide, kSide};
+  std::array<DisplayView, 2> views;
+};
+
+TEST_F(DrawingTest, EachEyeSeesFromItsOwnPlace) {
+  At({0.5F, 0, 0.5F}).Add<Shape>(Vec2(0.1F), kRed);
+  TwoEyes headset;
+  FrameRenderer(headset).RunFrame();
+  EXPECT_EQ(CountPixels(Painter::Read(headset.Views()[0].surface), Not(IsColor(0))), 0);
+  EXPECT_THAT(Painter::Read(headset.Views()[1].surface).At(kSide / 2, kSide / 2), IsColor(0xFF0000));
+}
+
+}  // namespace
+}  // namespace Corvendale::Engine

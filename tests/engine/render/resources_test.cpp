@@ -1,0 +1,41 @@
+#include <gmock/gmock.h>
+
+#include "engine/render/mesh.h"
+#include "engine/render/texture.h"
+
+namespace Corvendale::Engine {
+namespace {
+
+TEST(Mesh, PrimitivesWindTowardsTheirNormals) {
+  using namespace Primitives;
+  for (const MeshData& mesh : {Quad(), Grid({2, 3}, 2, 3), Disc(), Box(), Sphere(), Cylinder(), Cone()}) {
+    ASSERT_GT(Mesh(mesh).TriangleCount(), 0);
+    for (std::size_t i = 0; i < mesh.indices.size(); i += 3) {
+      const auto corner = [&](int n) { return mesh.positions[mesh.indices[i + n]]; };
+      const Vec3 front = Cross(corner(1) - corner(0), corner(2) - corner(0));
+      const Vec3 normal = mesh.normals[mesh.indices[i]];
+      ASSERT_GT(Dot(front, normal), -1e-6F) << "of " << mesh.indices.size();
+      ASSERT_GT(Dot(corner(0), normal), -1e-6F) << "of " << mesh.indices.size();
+    }
+  }
+}
+
+TEST(Mesh, RefusesArraysThatDisagree) {
+  EXPECT_THROW(Mesh({.positions = {kZero, kUp}, .indices = {0, 1, 2}}), std::invalid_argument);
+  Mesh mesh(Primitives::Quad());
+  EXPECT_THROW(mesh.Edit([](MeshData& data) { data.uvs.pop_back(); }), std::invalid_argument);
+  EXPECT_EQ(mesh.TriangleCount(), 0);
+}
+
+TEST(Bitmap, SurvivesPngAndRejectsDamage) {
+  const Bitmap picture{1, 2, {{255, 0, 0, 255}, {0, 0, 255, 128}}};
+  const std::string png = EncodePng(picture);
+  EXPECT_EQ(DecodeImage(png).value().pixels, picture.pixels);
+  EXPECT_EQ(Texture(picture).At(0, 1), picture.At(0, 0));
+  EXPECT_FALSE(DecodeImage(png.substr(0, png.size() / 2)));
+  EXPECT_FALSE(DecodeImage("<html>"));
+  EXPECT_FALSE(DecodeImage(""));
+}
+
+}  // namespace
+}  // namespace Corvendale::Engine
