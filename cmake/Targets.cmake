@@ -87,3 +87,12 @@ function(orvane_benchmarks name)
   orvane_configure(${name}_benchmarks standard_headers)
   add_dependencies(benchmarks ${name}_benchmarks)
 endfunction()
+
+# orvane_program(<name> SOURCES <files> USES <targets>): an executable at the top of the build folder, beside the assets.
+function(orvane_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;USES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_USES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  orvane_configure(${name} standard_headers)
+endfunction()

@@ -31,6 +31,8 @@ class Display {
   virtual bool IsWatched() const = 0;
   // Ends the frame that has begun.
   virtual void EndFrame(bool drawn) = 0;
+  // By the user or the platform: the program should quit.
+  virtual bool IsClosed() const { return false; }
 
   // Whether the real surroundings show through what is transparent. If not, a landscape stands in for them.
   virtual bool HasPassthrough() const = 0;

@@ -111,6 +111,8 @@ class WindowDisplay : public ScreenDisplay {
 
   bool IsWatched() const override { return (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_MINIMIZED) == 0; }
 
+  bool IsClosed() const override { return closed; }
+
   void EndFrame(bool drawn) override {
     if (drawn) SDL_GL_SwapWindow(window.get());
   }
@@ -145,7 +147,8 @@ class WindowDisplay : public ScreenDisplay {
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        return Scene::Current().RequestQuit();
+        closed = true;
+        return;
       case SDL_WINDOWEVENT:
         return Handle(event.window);
       case SDL_MOUSEMOTION:
@@ -186,6 +189,7 @@ class WindowDisplay : public ScreenDisplay {
   std::unique_ptr<void, decltype(&SDL_GL_DeleteContext)> context{nullptr, SDL_GL_DeleteContext};
   DesktopControls controls{*SimulatedUser()};
   SteeringHint hint;
+  bool closed = false;
 };
 
 }  // namespace

@@ -41,11 +41,13 @@ ExitStatus Run(const Options& options, const Application& application) {
   if (lines && display->SimulatedUser() == nullptr) throw std::runtime_error("A script cannot move a real head");
   FrameRenderer renderer(*display);
   const Finally shutDown([&scene] { scene.Shutdown(); });
-  application.build(scene);
+  application.build();
 
   std::optional<ScriptRunner> script;
   if (lines) script.emplace(*lines, *display->SimulatedUser(), renderer);
-  while (!scene.IsQuitRequested() && !quitSignalled) renderer.RunFrame();
+  const auto askedFromOutside = [&] { return quitSignalled || display->IsClosed() || (script && script->HasEnded()); };
+  while (!scene.IsQuitRequested() && !askedFromOutside()) renderer.RunFrame();
+  if (!scene.IsQuitRequested() && application.onQuitFromOutside) application.onQuitFromOutside();
   return script && script->HasFailed() ? ExitStatus::Failure : ExitStatus::Success;
 }
 

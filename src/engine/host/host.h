@@ -5,13 +5,13 @@
 
 namespace Corvendale::Engine {
 
-class Scene;
-
 struct Application {
   std::string name;  // of the executable
   std::string version;
-  // Fills the scene. It fails the start by throwing, with a line for the user.
-  std::function<void(Scene&)> build;
+  // Fills the current scene. It fails the start by throwing, with a line for the user.
+  std::function<void()> build;
+  // Told after the last frame if the window, a signal or the script, rather than the application, ended the frames.
+  std::function<void()> onQuitFromOutside;
 };
 
 // All of a main(): reads the options, opens the display, builds the scene and runs its frames until it, the window, a

@@ -8,14 +8,12 @@
 #include "core/logging/logger.h"
 #include "core/tools/strings.h"
 #include "engine/input/simulator.h"
-#include "engine/scene/scene.h"
 #include "engine/text/shown_texts.h"
 #include "engine/widgets/operating.h"
 
 namespace Corvendale::Engine {
 namespace {
 
-constexpr double kExpectSeconds = 15;
 // Between two looks at the texts, which walk the whole scene.
 constexpr double kExpectPollSeconds = 0.05;
 // By Axis.
@@ -122,7 +120,6 @@ Task<> ScriptRunner::Run() {
     for (const std::string& text : ShownTexts()) report += "\n  shown: " + text;
     Print(stderr, std::move(report));
   }
-  Scene::Current().RequestQuit();
 }
 
 Task<> ScriptRunner::Execute(std::string line) {
@@ -181,7 +178,7 @@ bool ScriptRunner::ExecuteAtOnce(std::string_view command, Arguments& arguments)
 }
 
 Task<> ScriptRunner::Expect(std::string text, bool shown) {
-  const double deadline = Time::Now() + kExpectSeconds;
+  const double deadline = Time::Now() + kPatienceSeconds;
   while (IsTextShown(text) != shown) {
     if (Time::Now() >= deadline) throw std::runtime_error(shown ? "no such text is shown" : "the text is still shown");
     co_await WaitSeconds(kExpectPollSeconds);

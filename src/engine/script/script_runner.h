@@ -11,12 +11,13 @@ namespace Corvendale::Engine {
 
 class Simulator;
 
-// Moves the simulated user by a script while the frames run, and asks the scene to quit at its end or its first
-// failure. Results go to standard output, a failure to standard error. docs/engine.md lists the commands.
+// Moves the simulated user by a script while the frames run, up to its end or its first failure.
+// Results go to standard output, a failure to standard error. docs/engine.md lists the commands.
 class ScriptRunner {
  public:
   ScriptRunner(LineSource& lines, Simulator& user, FrameRenderer& renderer);
 
+  bool HasEnded() const { return !tasks.IsRunning(); }
   bool HasFailed() const { return failed; }
 
  private:

@@ -1,0 +1,59 @@
+#include "tests/system/support/virtual_desktop.h"
+
+#include <fmt/format.h>
+
+#include "core/tools/strings.h"
+#include "tests/support/waiting.h"
+
+// Last, because of its macros.
+#include <X11/Xlib.h>
+
+namespace Corvendale::Testing {
+namespace {
+
+// It listens only on an abstract socket, which is private to the network namespace, so all tests can use one number.
+constexpr const char* kDisplay = ":77";
+
+using Connection = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
+
+Connection Connect() { return {XOpenDisplay(kDisplay), XCloseDisplay}; }
+
+}  // namespace
+
+VirtualDesktop::VirtualDesktop()
+    : server({"Xvfb", kDisplay, "-nolock", "-nolisten", "unix", "-noreset", "-screen", "0",
+              fmt::format("{}x{}x24", kWidth, kHeight)}) {
+  if (!PumpUntil([] { return Connect() != nullptr; }, 120s)) throw std::runtime_error("No Xvfb: " + server.Errors());
+}
+
+Launch VirtualDesktop::WindowLaunch(Launch launch) const {
+  launch.environment["DISPLAY"] = kDisplay;
+  launch.display = "window";
+  launch.size = fmt::format("{}x{}", kWidth, kHeight);
+  return launch;
+}
+
+void VirtualDesktop::Operate(std::string_view arguments) const {
+  std::vector<std::string> command{"xdotool"};
+  for (const std::string_view word : Split(arguments, ' ')) command.emplace_back(word);
+  ChildProcess tool(command, ProgramEnvironment({{"DISPLAY", kDisplay}}));
+  if (tool.WaitForExit() != 0) throw std::runtime_error("xdotool failed: " + tool.Errors());
+}
+
+void VirtualDesktop::CloseWindows() const {
+  const Connection connection = Connect();
+  Window root = 0;
+  Window parent = 0;
+  Window* windows = nullptr;
+  unsigned count = 0;
+  XQueryTree(connection.get(), XDefaultRootWindow(connection.get()), &root, &parent, &windows, &count);
+  for (const Window window : std::span(windows, count)) {
+    XEvent event{.xclient = {.type = ClientMessage, .window = window, .format = 32}};
+    event.xclient.message_type = XInternAtom(connection.get(), "WM_PROTOCOLS", False);
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection.get(), "WM_DELETE_WINDOW", False));
+    XSendEvent(connection.get(), window, False, NoEventMask, &event);
+  }
+  XFree(windows);
+}
+
+}  // namespace Corvendale::Testing
