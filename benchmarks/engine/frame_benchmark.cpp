@@ -34,7 +34,8 @@ void BuildCrowd(Scene& scene) {
       if (index % (kObjects / kLabels) == 0) {
         object.Add<Text>(fmt::format("Drone {} m", index), 1);
       } else {
-        object.Add<MeshRenderer>(meshes[index % meshes.size()], Material{.color = Color::Hex(index * 3301), .lit = true});
+        object.Add<MeshRenderer>(meshes[index % meshes.size()],
+                                 Material{.color = Color::Hex(index * 3301), .lit = true});
       }
     }
   }
@@ -62,7 +63,13 @@ void CrowdedFrame(benchmark::State& state) {
   state.counters["draw_calls"] = static_cast<double>(cost.drawCalls);
   state.counters["triangles"] = static_cast<double>(cost.triangles);
 }
-BENCHMARK(CrowdedFrame)->ArgName("drawn")->Arg(0)->Arg(1)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(CrowdedFrame)
+    ->ArgName("drawn")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Corvendale::Engine

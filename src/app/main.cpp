@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
       .name = "orvane",
       .version = std::string(Version()),
       .build = [] { App::BuildScene(); },
-      .onQuitFromOutside = [] { Services::Send(InAppRequestQuitEvent{InAppRequestQuitEvent::QuitReason::UserInitiated}); }};
+      .onQuitFromOutside =
+          [] { Services::Send(InAppRequestQuitEvent{InAppRequestQuitEvent::QuitReason::UserInitiated}); }};
   return Engine::RunApplication(argc, argv, orvane);
 }

@@ -91,6 +91,8 @@ bool ChildProcess::HasExited() {
   return status.has_value();
 }
 
-int ChildProcess::WaitForExit(Duration limit) { return PumpUntil([this] { return HasExited(); }, limit) ? *status : -1; }
+int ChildProcess::WaitForExit(Duration limit) {
+  return PumpUntil([this] { return HasExited(); }, limit) ? *status : -1;
+}
 
 }  // namespace Corvendale::Testing

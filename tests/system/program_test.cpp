@@ -25,8 +25,9 @@ TEST(Program, FirstStartWritesTheSettingsAndTheLog) {
   EXPECT_THAT(ReadFile(orvane.DataFolder() / "OrvaneSettings.dat"), HasSubstr("LogSetting"));
   const std::string log = orvane.Log();
   std::size_t at = 0;
-  for (const char* line : {"Application: ", "Debug mode: ", "Creating default services with config:", "User data path: ",
-                           "Default services created", "Current quality level: ", "Disposing services..."}) {
+  for (const char* line :
+       {"Application: ", "Debug mode: ", "Creating default services with config:", "User data path: ",
+        "Default services created", "Current quality level: ", "Disposing services..."}) {
     at = log.find(line, at);
     ASSERT_NE(at, std::string::npos) << line << '\n' << log;
   }

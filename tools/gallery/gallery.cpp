@@ -57,14 +57,17 @@ void BuildControls(Object& slot) {
   reporter.Watch(Widgets::Toggle(panel, "Airspace", Icon::Layers));
   reporter.Watch(Widgets::Switch(panel, "Traffic"));
   reporter.Watch(Widgets::Slider(panel, "Dimming"));
-  reporter.Connect(Widgets::InputField(panel, "Call sign"), Keyboard::Build(slot.AddChild("Below", {0, -0.32F, -0.05F})));
+  reporter.Connect(Widgets::InputField(panel, "Call sign"),
+                   Keyboard::Build(slot.AddChild("Below", {0, -0.32F, -0.05F})));
 }
 
 void BuildTexts(Object& slot) {
   Object& panel = Widgets::Panel(slot, "Texts");
   Widgets::Heading(panel, "Messages");
-  Widgets::Paragraph(panel, "AVATAR Today, 12<size=80%>.3 m</size> at 270°. <b>Bold</b>, <color=orange>caution</color>, "
-                            "<color=red>warning</color>, <alpha=#49>faint.", 0.2F);
+  Widgets::Paragraph(panel,
+                     "AVATAR Today, 12<size=80%>.3 m</size> at 270°. <b>Bold</b>, <color=orange>caution</color>, "
+                     "<color=red>warning</color>, <alpha=#49>faint.",
+                     0.2F);
   Widgets::Label(Widgets::Card(panel), "<sprite=0 tint=1> Aircraft near").SetSprites({{Icon::Warning, kAmber}});
   Object& tiles = Widgets::Grid(panel, 3);
   Widgets::Tile(tiles, "Map", Icon::Map);

@@ -20,18 +20,18 @@ constexpr int kSamples = 4;
 constexpr int kDepthBits = 24;
 
 constexpr std::pair<SDL_Scancode, Key> kKeys[] = {
-    {SDL_SCANCODE_W, Key::W},           {SDL_SCANCODE_A, Key::A},
-    {SDL_SCANCODE_S, Key::S},           {SDL_SCANCODE_D, Key::D},
-    {SDL_SCANCODE_Q, Key::Q},           {SDL_SCANCODE_E, Key::E},
-    {SDL_SCANCODE_I, Key::I},           {SDL_SCANCODE_J, Key::J},
-    {SDL_SCANCODE_K, Key::K},           {SDL_SCANCODE_L, Key::L},
-    {SDL_SCANCODE_F, Key::F},           {SDL_SCANCODE_H, Key::H},
-    {SDL_SCANCODE_UP, Key::Up},         {SDL_SCANCODE_DOWN, Key::Down},
-    {SDL_SCANCODE_LEFT, Key::Left},     {SDL_SCANCODE_RIGHT, Key::Right},
-    {SDL_SCANCODE_SPACE, Key::Space},   {SDL_SCANCODE_BACKSPACE, Key::Backspace},
-    {SDL_SCANCODE_LSHIFT, Key::Shift},  {SDL_SCANCODE_RSHIFT, Key::Shift},
-    {SDL_SCANCODE_RETURN, Key::Enter},  {SDL_SCANCODE_KP_ENTER, Key::Enter},
-    {SDL_SCANCODE_TAB, Key::Tab},       {SDL_SCANCODE_ESCAPE, Key::Escape}};
+    {SDL_SCANCODE_W, Key::W},          {SDL_SCANCODE_A, Key::A},
+    {SDL_SCANCODE_S, Key::S},          {SDL_SCANCODE_D, Key::D},
+    {SDL_SCANCODE_Q, Key::Q},          {SDL_SCANCODE_E, Key::E},
+    {SDL_SCANCODE_I, Key::I},          {SDL_SCANCODE_J, Key::J},
+    {SDL_SCANCODE_K, Key::K},          {SDL_SCANCODE_L, Key::L},
+    {SDL_SCANCODE_F, Key::F},          {SDL_SCANCODE_H, Key::H},
+    {SDL_SCANCODE_UP, Key::Up},        {SDL_SCANCODE_DOWN, Key::Down},
+    {SDL_SCANCODE_LEFT, Key::Left},    {SDL_SCANCODE_RIGHT, Key::Right},
+    {SDL_SCANCODE_SPACE, Key::Space},  {SDL_SCANCODE_BACKSPACE, Key::Backspace},
+    {SDL_SCANCODE_LSHIFT, Key::Shift}, {SDL_SCANCODE_RSHIFT, Key::Shift},
+    {SDL_SCANCODE_RETURN, Key::Enter}, {SDL_SCANCODE_KP_ENTER, Key::Enter},
+    {SDL_SCANCODE_TAB, Key::Tab},      {SDL_SCANCODE_ESCAPE, Key::Escape}};
 
 constexpr std::pair<Uint8, MouseButton> kMouseButtons[] = {{SDL_BUTTON_LEFT, MouseButton::Left},
                                                            {SDL_BUTTON_MIDDLE, MouseButton::Middle},
@@ -128,8 +128,9 @@ class WindowDisplay : public ScreenDisplay {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kDepthBits);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    window.reset(SDL_CreateWindow("Orvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
+    window.reset(
+        SDL_CreateWindow("Orvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
     if (window) context.reset(SDL_GL_CreateContext(window.get()));
     return context != nullptr;
   }

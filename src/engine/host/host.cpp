@@ -16,7 +16,8 @@ namespace {
 
 std::atomic<bool> quitSignalled = false;
 
-// The handlers stay: some supervisors signal both the process and its group, and the second must not cut the quit short.
+// The handlers stay: some supervisors signal both the process and its group, and the second must not cut the quit
+// short.
 void HandleSignals() {
   struct sigaction action {};
   action.sa_handler = [](int) { quitSignalled = true; };

@@ -48,7 +48,8 @@ std::variant<Options, ExitStatus> ParseOptions(int argc, const char* const* argv
   };
   add("--display", "KIND", "auto, xr, window or offscreen; auto takes a headset if there is one, else a window",
       [&](const std::string& text) { ParseKind(text, options.display); });
-  add("--size", "WxH", fmt::format("Pixels of the view, {}x{} by default", options.display.width, options.display.height),
+  add("--size", "WxH",
+      fmt::format("Pixels of the view, {}x{} by default", options.display.width, options.display.height),
       [&](const std::string& text) { ParseSize(text, options.display); });
   add("--data-dir", "DIR", "Folder for settings and logs, by default under XDG_DATA_HOME",
       [&](const std::string& text) { options.dataFolder = text; });

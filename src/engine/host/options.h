@@ -11,7 +11,7 @@ namespace Corvendale::Engine {
 
 struct Options {
   DisplayOptions display;
-  std::string dataFolder;  // empty for the default
+  std::string dataFolder;             // empty for the default
   std::optional<std::string> script;  // a file, or "-" for standard input
 };
 

@@ -24,13 +24,13 @@ Duration ThreadCpuTime() {
 }
 
 glm::mat3 MatrixOf(const ColorGrade& grade) {
-  const glm::mat3 saturate =
-      glm::outerProduct(kOne, kLuminance) * (1 - grade.saturation) + glm::mat3(grade.saturation);
+  const glm::mat3 saturate = glm::outerProduct(kOne, kLuminance) * (1 - grade.saturation) + glm::mat3(grade.saturation);
   return glm::mat3(glm::scale(Mat4(1), {grade.tint.r, grade.tint.g, grade.tint.b})) * saturate;
 }
 
 ViewUniforms UniformsOf(const Camera& camera, const Mat4& viewProjection, const Vec3& eye) {
-  return {viewProjection, eye, MatrixOf(camera.grade), static_cast<float>(std::fmod(Time::Now(), kShaderTimeWrapSeconds))};
+  return {viewProjection, eye, MatrixOf(camera.grade),
+          static_cast<float>(std::fmod(Time::Now(), kShaderTimeWrapSeconds))};
 }
 
 // What lies behind everything. Dimmed passthrough is black that lets less of it through.

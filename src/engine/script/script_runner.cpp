@@ -116,7 +116,8 @@ Task<> ScriptRunner::Run() {
     }
   } catch (...) {
     failed = true;
-    std::string report = fmt::format("Script line {} ({}) failed: {}", number, line, Describe(std::current_exception()));
+    std::string report =
+        fmt::format("Script line {} ({}) failed: {}", number, line, Describe(std::current_exception()));
     for (const std::string& text : ShownTexts()) report += "\n  shown: " + text;
     Print(stderr, std::move(report));
   }

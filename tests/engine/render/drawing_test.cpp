@@ -23,7 +23,9 @@ class DrawingTest : public Testing::SceneTest {
   DrawingTest() { camera.passthrough = false; }
 
   Object& At(const Vec3& place) { return scene.Root().AddChild("Thing", Head().Position() + place); }
-  MeshRenderer& AddCube(const Vec3& place, Material material) { return At(place).Add<MeshRenderer>(Mesh::Cube(), material); }
+  MeshRenderer& AddCube(const Vec3& place, Material material) {
+    return At(place).Add<MeshRenderer>(Mesh::Cube(), material);
+  }
 
   const Bitmap& Draw() {
     renderer.RequestCapture();
@@ -79,7 +81,9 @@ TEST_F(DrawingTest, BlendsFarToNearUnlessOrderedOtherwise) {
 
 TEST_F(DrawingTest, ContentNeverSortsBehindItsPanel) {
   // Off to the side, the content is farther from the eye than its background's centre.
-  const auto addContent = [](Object& parent) { parent.AddChild("Content", {0.4F, 0, 0}).Add<Shape>(Vec2(0.1F), kGreen); };
+  const auto addContent = [](Object& parent) {
+    parent.AddChild("Content", {0.4F, 0, 0}).Add<Shape>(Vec2(0.1F), kGreen);
+  };
   Object& parent = At({0, 0.5F, 2});
   parent.Add<Shape>(Vec2(1, 0.3F), kBlue);
   addContent(parent);

@@ -13,7 +13,8 @@ testing::Matcher<Engine::Pixel> IsColor(std::uint32_t rgb, int tolerance) {
 }
 
 int CountPixels(const Engine::Bitmap& picture, const testing::Matcher<Engine::Pixel>& matcher) {
-  return static_cast<int>(std::ranges::count_if(picture.pixels, [&](Engine::Pixel pixel) { return matcher.Matches(pixel); }));
+  return static_cast<int>(
+      std::ranges::count_if(picture.pixels, [&](Engine::Pixel pixel) { return matcher.Matches(pixel); }));
 }
 
 }  // namespace Corvendale::Testing

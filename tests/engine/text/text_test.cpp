@@ -13,7 +13,8 @@ TEST(RichText, ShowsOnlyWhatIsNotAKnownTag) {
       {"12<size=80%>.3</size> m", "12.3 m"},
       {"<line-height=75%><alpha=#49><color=red><b>a</b></color><br>b", "a\nb"},
       {"<sprite=1 tint=1>Low", "Low"},
-      {"1 < 2 > 0 <unknown> <color=nonsense> <size=-5%> <size=nan%> <", "1 < 2 > 0 <unknown> <color=nonsense> <size=-5%> <size=nan%> <"},
+      {"1 < 2 > 0 <unknown> <color=nonsense> <size=-5%> <size=nan%> <",
+       "1 < 2 > 0 <unknown> <color=nonsense> <size=-5%> <size=nan%> <"},
       {"</color></size>ä€𝄞°", "ä€𝄞°"},
       {"a\xFF\xE2\x82z\xC3", "a\uFFFD\uFFFDz\uFFFD"},
   };

@@ -20,7 +20,9 @@ std::filesystem::path PrepareDataFolder(const Launch& launch, const TemporaryFol
   return folder;
 }
 
-std::string Tail(const std::string& text) { return text.substr(text.size() - std::min(text.size(), kReportedErrorBytes)); }
+std::string Tail(const std::string& text) {
+  return text.substr(text.size() - std::min(text.size(), kReportedErrorBytes));
+}
 
 }  // namespace
 
@@ -49,7 +51,8 @@ testing::AssertionResult Program::Run(std::string_view lines) {
   const bool inTime = PumpUntil([&] { return markerAt() != std::string::npos || process.HasExited(); }, kLongestRun);
   const std::size_t end = markerAt();
   if (end == std::string::npos) {
-    return testing::AssertionFailure() << (inTime ? "The program ended in: " : "The program hangs in: ") << lines << '\n'
+    return testing::AssertionFailure() << (inTime ? "The program ended in: " : "The program hangs in: ") << lines
+                                       << '\n'
                                        << Tail(process.Errors());
   }
   answer = process.Output().substr(outputRead, end - outputRead);
@@ -92,7 +95,8 @@ std::map<std::string, double> Program::Stats() {
 
 std::string Program::Log() const {
   std::error_code noFolderYet;
-  const std::set<std::filesystem::path> files(std::filesystem::directory_iterator(dataFolder / "Logs", noFolderYet), {});
+  const std::set<std::filesystem::path> files(std::filesystem::directory_iterator(dataFolder / "Logs", noFolderYet),
+                                              {});
   std::string log;
   for (const std::filesystem::path& file : files) log += ReadFile(file);
   return log;

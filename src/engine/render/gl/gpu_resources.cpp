@@ -35,10 +35,10 @@ GLsizeiptr BytesOf(const std::vector<T>& values) {
 
 void UploadMesh(const MeshData& data, GLenum usage) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, BytesOf(data.indices), data.indices.data(), usage);
-  glBufferData(GL_ARRAY_BUFFER,
-               BytesOf(data.positions) + BytesOf(data.normals) + BytesOf(data.uvs) + BytesOf(data.extras) +
-                   BytesOf(data.colors),
-               nullptr, usage);
+  glBufferData(
+      GL_ARRAY_BUFFER,
+      BytesOf(data.positions) + BytesOf(data.normals) + BytesOf(data.uvs) + BytesOf(data.extras) + BytesOf(data.colors),
+      nullptr, usage);
   GLintptr offset = 0;
   const auto upload = [&offset]<class T>(GLuint input, const std::vector<T>& values) {
     if (values.empty()) return glDisableVertexAttribArray(input);
@@ -136,7 +136,8 @@ void GpuResources::BindGlyphAtlas(int unit) {
   if (isNew) {
     // Filtering reads a little past the last shelf, so that must be empty rather than undefined.
     const std::vector<std::uint8_t> empty(Fonts::kAtlasSide * Fonts::kAtlasSide);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Fonts::kAtlasSide, Fonts::kAtlasSide, 0, GL_RED, GL_UNSIGNED_BYTE, empty.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Fonts::kAtlasSide, Fonts::kAtlasSide, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 empty.data());
     SetSampling({});
   }
   const Fonts& fonts = Fonts::Get();
