@@ -1,9 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include <sys/types.h>
-
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/web/certificates.h"
 
@@ -18,16 +18,13 @@ class MqttBroker {
 
   // Returns once the broker listens.
   explicit MqttBroker(const ServerCertificate& certificate);
-  ~MqttBroker();
-  MqttBroker(const MqttBroker&) = delete;
-  MqttBroker& operator=(const MqttBroker&) = delete;
 
   // The broker retains the message, so it reaches a client that subscribes later.
   void Publish(const std::string& topic, const std::string& payload) const;
 
  private:
   TemporaryFolder folder;
-  pid_t process = 0;
+  std::optional<ChildProcess> process;
 };
 
 }  // namespace Corvendale::Testing
