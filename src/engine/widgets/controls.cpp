@@ -11,7 +11,8 @@ namespace {
 
 constexpr float kHoverLightening = 0.3F;
 constexpr float kPressDarkening = 0.2F;
-constexpr float kTintedFaceShare = 0.16F;
+constexpr float kTintedFaceShare = 0.22F;
+constexpr float kLitTintedFaceShare = 0.4F;
 constexpr float kFocusedThumbScale = 1.2F;
 constexpr std::string_view kMask = "•";
 
@@ -114,11 +115,10 @@ Button::Colors Button::WantedColors() const {
     return {lit, lit, kTextOnAccent};
   }
   if (state == ControlState::Pressed) return {kControlPressed, tint, kText};
-  const Color plain = IsLit(state) ? kControlHovered : kControl;
   if (kind == ButtonKind::Primary || kind == ButtonKind::Danger) {
-    return {Lerp(plain, tint, kTintedFaceShare), tint, kText};
+    return {Lerp(kPanel.WithAlpha(1), tint, IsLit(state) ? kLitTintedFaceShare : kTintedFaceShare), tint, kText};
   }
-  return {plain, IsLit(state) ? kAccent : kOutline, kText};
+  return IsLit(state) ? Colors{kControlHovered, kAccent, kText} : Colors{kControl, kOutline, kText};
 }
 
 void Button::OnDisabled() {
