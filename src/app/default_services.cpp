@@ -4,7 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "backend/api_services.h"
+#include "backend/auth/auth_service.h"
+#include "backend/auth/crypto.h"
+#include "backend/auth/editor_test_auth_service.h"
+#include "backend/brumwick_telemetry_sender.h"
 #include "core/settings/app_config.h"
+#include "core/settings/data_folder.h"
 #include "core/settings/deployment.h"
 #include "core/settings/user_data.h"
 #include "links/discovery/broadcast_discovery.h"
@@ -31,12 +37,27 @@ namespace {
 using std::make_shared;
 using std::shared_ptr;
 
+const Logger kLog("Main");
+
+shared_ptr<Backend::IAuthService> CreateAuthService(const std::string& backendHost) {
+  using Backend::AuthService;
+  using Backend::EditorTestAuthService;
+  if (backendHost.empty()) {
+    kLog.Info("No backend host is set. Running offline: the device is authorized locally and nothing is uploaded");
+    return make_shared<EditorTestAuthService>(
+        EditorTestAuthService::Settings{.authorizeFromStart = true, .approveEveryPin = true});
+  }
+  return make_shared<AuthService>(AuthService::Settings{
+      .host = backendHost, .crypto = Backend::CreateCrypto(DataFolder()), .storePath = DataFolder()});
+}
+
 // The services between their creation and their registration, which follow different orders.
 class DefaultServices {
  public:
   // Authorization, hub and discovery, signalling, event bus, drone sources, partner source, listeners and providers,
   // video and audio, backend clients, uplink.
   DefaultServices(const AppConfig& config, const UserData& userData) : config(config) {
+    auth = CreateAuthService(config.BackendApiURL());
     hub = make_shared<Telemetry::TelemetryService>();
     CreateDiscovery();
     signalling = make_shared<Links::WebRTCSignalService>(*discovery, config.webRtcSignalLocalPort,
@@ -45,21 +66,26 @@ class DefaultServices {
     CreateDroneSources(userData);
     if (userData.KestrafeedSetting) CreatePartnerSource(*userData.KestrafeedSetting);
     CreateTelemetryConsumers();
+    CreateBackendClients();
   }
 
   // Disposal runs backwards through this: configuration, authorization, discovery, signalling, hub, drone sources, log
   // client, listeners, providers, event bus, video routing, audio, pipelines, video status, entity client, uplink.
   void Register(ServiceBuilder& builder) const {
     builder.Add(make_shared<AppConfig>(config));
+    builder.Add(auth);
     builder.Add<Links::IPeerDiscovery>(discovery);
     builder.Add(signalling);
     builder.Add(hub);
     for (const auto& registerSource : droneSources) registerSource(builder);
+    builder.Add(logApi);
     builder.Add<ITelemetryListener>(listener);
     builder.Add<ITelemetryListener2>(entityListener);
     builder.Add(alarms);
     builder.Add<Telemetry::IMissionProvider>(missions);
     builder.Add(eventBus);
+    builder.Add(entityApi);
+    builder.Add(uplink);
   }
 
  private:
@@ -115,7 +141,16 @@ class DefaultServices {
     missions = make_shared<Telemetry::MissionProvider>(*hub);
   }
 
+  void CreateBackendClients() {
+    const std::string address = Backend::BackendAddress(config.BackendApiURL());
+    logApi = make_shared<Backend::LogApiService>(address);
+    if (!logApi->IsOffline()) kLog.Info("LogAPiService in: {}", address);
+    entityApi = make_shared<Backend::EntityApiService>(address);
+    uplink = make_shared<Backend::BrumwickTelemetrySender>(*hub, *auth, *entityApi);
+  }
+
   const AppConfig& config;
+  shared_ptr<Backend::IAuthService> auth;
   shared_ptr<Telemetry::TelemetryService> hub;
   shared_ptr<EventBusService> eventBus;
   shared_ptr<Links::PeerDiscoveryDelegate> discovery;
@@ -125,6 +160,9 @@ class DefaultServices {
   shared_ptr<Telemetry::TelemetryListener2> entityListener;
   shared_ptr<Telemetry::AlarmsProvider> alarms;
   shared_ptr<Telemetry::MissionProvider> missions;
+  shared_ptr<Backend::LogApiService> logApi;
+  shared_ptr<Backend::EntityApiService> entityApi;
+  shared_ptr<Backend::BrumwickTelemetrySender> uplink;
 };
 
 }  // namespace

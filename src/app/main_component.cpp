@@ -1,6 +1,7 @@
 #include "app/main_component.h"
 
 #include "app/lifecycle.h"
+#include "backend/brumwick_telemetry_sender.h"
 #include "core/async/completion.h"
 #include "core/logging/log_manager.h"
 #include "core/settings/platform.h"
@@ -8,6 +9,7 @@
 #include "core/settings/version.h"
 #include "engine/scene/scene.h"
 #include "links/discovery/peer_discovery.h"
+#include "services/events/status_events.h"
 #include "services/services.h"
 
 namespace Corvendale::App {
@@ -44,6 +46,12 @@ Task<> LogQuality() {
   kLog.Info("Current quality level: '{}'", kQualityLevel);
 }
 
+void OnAuthServiceStatusMessage(const std::optional<Backend::AuthServiceStatusMessage>& message) {
+  if (!message) return;
+  Services::Send(StatusMessageEvent(StatusMessageID::AuthService, message->MessageText,
+                                    static_cast<int>(message->MessageWarningLevel)));
+}
+
 void PlacePlatformContent(const std::map<std::string, Engine::Template>& templates) {
   const auto content = templates.find(fmt::format("PlatformSpecificContent_{}", PlatformTools::CurrentPlatform()));
   if (content != templates.end()) Engine::Instantiate(Engine::Scene::Current().Root(), content->first, content->second);
@@ -77,9 +85,14 @@ void Main::StartUp(const Composition& composition) {
   kLog.Info("Default services created");
   Services::SetProvider([container = services] { return container; });
 
+  if (auto* auth = services->TryGet<Backend::IAuthService>()) {
+    relays += auth->CurrentStatusMessageChanged().Subscribe(OnAuthServiceStatusMessage);
+    OnAuthServiceStatusMessage(auth->CurrentStatusMessage());
+  }
   Owner().Add<ApplicationLifecycleHandler>().Initialize([this] { Dispose(); });
   if (auto* discovery = services->TryGet<Links::IPeerDiscovery>()) discovery->Start();
   PlacePlatformContent(composition.templates);
+  if (auto* uplink = services->TryGet<Backend::BrumwickTelemetrySender>()) uplink->Start();
 }
 
 void Main::LogIntroduction() const {

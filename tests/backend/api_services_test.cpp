@@ -41,7 +41,9 @@ class ApiServicesTest : public testing::Test {
     return server.Address();
   }
 
-  StatusCode Send(std::string_view token = kToken) const { return StatusOf(entities.EntityValuesSend(token, State(1))); }
+  StatusCode Send(std::string_view token = kToken) const {
+    return StatusOf(entities.EntityValuesSend(token, State(1)));
+  }
 
   LoopbackBackend backend;
   EntityApiService entities{TrustedAddress(backend)};

@@ -26,8 +26,9 @@ TEST_F(AuthApiRestTest, LogsInWithAPinWhoseExpiryIsMovedOntoTheLocalClock) {
   server.Serve("/api/pin-session", pinReply);
   EXPECT_TRUE(Await(api.CreatePinSession()).ExpiresAt == ExpiryAfter(1min));
   server.Reply("/api/pin-session", {.body = pinReply, .headers = {{"Date", "Wed, 02 Jan 2030 00:00:10 GMT"}}});
-  server.Serve("/api/auth", R"({"account_id": ")" + id +
-                                R"(", "access_token": "a", "refresh_token": "r", "expires_at": "2030-01-03T00:00:00Z"})");
+  server.Serve("/api/auth",
+               R"({"account_id": ")" + id +
+                   R"(", "access_token": "a", "refresh_token": "r", "expires_at": "2030-01-03T00:00:00Z"})");
 
   const PinSession session = Await(api.CreatePinSession());
   const AuthToken token = Await(api.PinLogin(session));
@@ -39,7 +40,8 @@ TEST_F(AuthApiRestTest, LogsInWithAPinWhoseExpiryIsMovedOntoTheLocalClock) {
 
 TEST_F(AuthApiRestTest, FailuresNeverQuoteTheReply) {
   const std::pair<Testing::WebReply, const char*> cases[] = {
-      {{200, R"({"access_token": "secret", "refresh_token": "secret"})"}, "Invalid reply: missing account_id, expires_at"},
+      {{200, R"({"access_token": "secret", "refresh_token": "secret"})"},
+       "Invalid reply: missing account_id, expires_at"},
       {{200, R"({"account_id": "x", "access_token": "", "refresh_token": "", "expires_at": ""})"},
        "Auth error, invalid account id: x"},
       {{503, R"({"error": "busy"})"}, "Auth error: busy, status: ServiceUnavailable"},
@@ -47,7 +49,8 @@ TEST_F(AuthApiRestTest, FailuresNeverQuoteTheReply) {
   };
   for (const auto& [reply, message] : cases) {
     server.Reply("/api/auth", reply);
-    EXPECT_THAT([&] { Await(api.RefreshTokenLogin("r")); }, testing::ThrowsMessage<std::exception>(testing::StrEq(message)));
+    EXPECT_THAT([&] { Await(api.RefreshTokenLogin("r")); },
+                testing::ThrowsMessage<std::exception>(testing::StrEq(message)));
   }
   server.Reply("/api/auth", {401, "{}"});
   EXPECT_THROW(Await(api.UsernameLogin("me", "wrong")), UnauthorizedAccess);

@@ -12,11 +12,11 @@ namespace Corvendale::Backend {
 namespace {
 
 namespace fs = std::filesystem;
+using Testing::Await;
 using testing::EndsWith;
 using testing::HasSubstr;
-using testing::Not;
-using Testing::Await;
 using Testing::LoopbackBackend;
+using testing::Not;
 using Testing::PumpUntil;
 using Testing::Running;
 

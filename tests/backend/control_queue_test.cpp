@@ -9,8 +9,8 @@
 namespace Corvendale::Backend {
 namespace {
 
-using testing::ElementsAre;
 using Testing::Await;
+using testing::ElementsAre;
 using Testing::PumpFor;
 using Testing::Running;
 using Session = std::shared_ptr<IAuthServiceControlSession>;

@@ -73,7 +73,8 @@ TEST_F(UplinkTest, UploadsOnlyTheNewestPoseOfEachDroneOnceLoggedIn) {
   Receive("entity_type: UAV id { lo: 1 } orientation { heading_deg: 90 }");
   for (int i = 2; i <= 10; ++i) {
     Receive(fmt::format(
-        "entity_type: UAV id {{ lo: 1 }} timestamp {{ seconds: {0} }} location {{ latitude: {0} }} battery_level: 1", i));
+        "entity_type: UAV id {{ lo: 1 }} timestamp {{ seconds: {0} }} location {{ latitude: {0} }} battery_level: 1",
+        i));
   }
   RunFor(5s);
   login->As({1, 1});
@@ -82,7 +83,8 @@ TEST_F(UplinkTest, UploadsOnlyTheNewestPoseOfEachDroneOnceLoggedIn) {
 
   EXPECT_THAT(Uploaded(2), ElementsAre(1, 2));
   EXPECT_EQ(backend.Requests<Wire::EntityValues>("EntityValuesSend")[0].ShortDebugString(),
-            "timestamp { seconds: 10 } id { lo: 1 } entity_type: UAV location { latitude: 10 } orientation { heading_deg: 90 }");
+            "timestamp { seconds: 10 } id { lo: 1 } entity_type: UAV location { latitude: 10 } orientation { "
+            "heading_deg: 90 }");
   EXPECT_EQ(backend.Calls("EntityValuesSend")[0].authorization, "Bearer access-secret-");
 }
 

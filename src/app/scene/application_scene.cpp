@@ -2,6 +2,7 @@
 
 #include "app/lifecycle.h"
 #include "app/main_component.h"
+#include "backend/heartbeat_manager.h"
 #include "engine/scene/scene.h"
 
 namespace Corvendale::App {
@@ -9,7 +10,10 @@ namespace Corvendale::App {
 namespace {
 
 // The table of contents: one line for each module's content.
-void BuildContent(Engine::Object& root) { root.AddChild("Heartbeat").Add<HeartbeatLogger>(); }
+void BuildContent(Engine::Object& root) {
+  root.AddChild("Heartbeat").Add<HeartbeatLogger>();
+  root.AddChild("Usage heartbeat").Add<Backend::HeartbeatManager>();
+}
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 #include "tests/backend/support/loopback_backend.h"
 
-#include <thread>
 #include <list>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include <grpcpp/security/server_credentials.h>
 #include <grpcpp/server_builder.h>
@@ -139,8 +139,9 @@ class LoopbackBackend::Logic {
 class LoopbackBackend::Server : public grpc::Service {
  public:
   Server(Logic& logic, const ServerCertificate& certificate, int& port) {
-    for (const auto* schema : {Wire::AuthRes::descriptor()->file(), Wire::EntityQuery::descriptor()->file(),
-                               Wire::LogQuery::descriptor()->file(), Wire::TrainingScenarioQuery::descriptor()->file()}) {
+    for (const auto* schema :
+         {Wire::AuthRes::descriptor()->file(), Wire::EntityQuery::descriptor()->file(),
+          Wire::LogQuery::descriptor()->file(), Wire::TrainingScenarioQuery::descriptor()->file()}) {
       for (int i = 0; i < schema->service_count(); ++i) {
         for (int j = 0; j < schema->service(i)->method_count(); ++j) Offer(logic, *schema->service(i)->method(j));
       }
