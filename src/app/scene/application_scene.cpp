@@ -3,6 +3,7 @@
 #include "app/lifecycle.h"
 #include "app/main_component.h"
 #include "backend/heartbeat_manager.h"
+#include "engine/input/pointer_visuals.h"
 #include "engine/scene/scene.h"
 
 namespace Corvendale::App {
@@ -11,6 +12,7 @@ namespace {
 
 // The table of contents: one line for each module's content.
 void BuildContent(Engine::Object& root) {
+  Engine::BuildPointerVisuals(root.AddChild("Pointers"));
   root.AddChild("Heartbeat").Add<HeartbeatLogger>();
   root.AddChild("Usage heartbeat").Add<Backend::HeartbeatManager>();
 }
