@@ -23,7 +23,7 @@ void StatInfo::Update(UtcTime now, Filter filter) {
   }
   min = intervals == 1 ? interval : std::min(min, interval);
   max = intervals == 1 ? interval : std::max(max, interval);
-  average = (interval + average * (intervals - 1)) / intervals;
+  total += interval;
 }
 
 void StatInfo::ToString(UtcTime now, std::string& builder) const {
@@ -35,7 +35,7 @@ void StatInfo::ToString(UtcTime now, std::string& builder) const {
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - start);
   fmt::format_to(out, "{} events in {:.3f}s", count, ToSeconds(elapsed));
   if (count == 1) return;
-  fmt::format_to(out, ", avg. every {:.4f}ms, max {:.4f}ms, min {:.4f}ms", Milliseconds(average), Milliseconds(max),
+  fmt::format_to(out, ", avg. every {:.4f}ms, max {:.4f}ms, min {:.4f}ms", Milliseconds(AvgTime()), Milliseconds(max),
                  Milliseconds(min));
 }
 

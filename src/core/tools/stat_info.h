@@ -25,7 +25,7 @@ class StatInfo {
   std::int64_t Count() const { return count; }
   // These three are zero until two events are counted.
   Ticks MinTime() const { return min; }
-  Ticks AvgTime() const { return average; }
+  Ticks AvgTime() const { return count > 1 ? total / (count - 1) : Ticks(); }
   Ticks MaxTime() const { return max; }
 
  private:
@@ -33,7 +33,7 @@ class StatInfo {
   UtcTime previous;
   std::int64_t count = 0;
   Ticks min{};
-  Ticks average{};
+  Ticks total{};  // a running mean in whole ticks would sink towards the minimum
   Ticks max{};
 };
 

@@ -43,6 +43,14 @@ TEST(StatInfo, SummarisesTheIntervals) {
   EXPECT_EQ(summary(), "2 events in 1.000s, avg. every 2.0000ms, max 2.0000ms, min 2.0000ms");
 }
 
+TEST(StatInfo, TheAverageOfManyUnevenIntervalsIsExact) {
+  UtcTime now = Clock::UtcNow();
+  StatInfo stats;
+  stats.Update(now);
+  for (int i = 0; i < 10000; ++i) stats.Update(now += i % 2 == 0 ? 5us : 95us);
+  EXPECT_EQ(stats.AvgTime(), 50us);
+}
+
 TEST(Collections, MovesAnElementWithinTheList) {
   const std::tuple<int, int, std::string> cases[] = {{0, 2, "bcad"}, {3, 1, "adbc"},  {2, 2, "abcd"},
                                                      {1, 4, "abcd"}, {-1, 2, "abcd"}, {2, -1, "abcd"}};

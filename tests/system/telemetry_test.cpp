@@ -1,0 +1,63 @@
+#include <csignal>
+#include <thread>
+
+#include "tests/system/support/program.h"
+#include "tests/telemetry/support/envelope_sender.h"
+
+namespace Corvendale::Testing {
+namespace {
+
+using testing::HasSubstr;
+
+const Launch kLoggingEvents = {.settings = R"({"LogSetting": {"MinimumLogLevel": 1, "LogEvents": true}})",
+                               .size = "320x180"};
+
+int Occurrences(std::string_view text, std::string_view part) {
+  int count = 0;
+  for (auto at = text.find(part); at != text.npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(TelemetryPort, GivesAlarmsAfterBadDatagramsAndReportsAfterAMinute) {
+  Program orvane(kLoggingEvents);
+  ASSERT_TRUE(orvane.Run("wait 0"));
+  EnvelopeSender sender;
+  sender.SendBytes("\xFF\xFF garbage");
+  sender.SendBytes("");
+  sender.Send(Envelope("entity_values { timestamp { seconds: 1 } entity_type: UAV location { latitude: 60 } }"));
+  sender.Send(EnvelopeBuilder().FullTelemetry());
+
+  ASSERT_TRUE(orvane.WaitForLog("Event: Corvendale.Std.Data.DiagnosticsEvent"));
+  const std::string log = orvane.Log();
+  EXPECT_THAT(log, HasSubstr("Event: Corvendale.Std.Data.SystemStatusEvent"));
+  EXPECT_THAT(log, HasSubstr("WarningLevel = Level2, IcaoCode = 461F32, RelativeDirection = NorthEast"));
+  EXPECT_EQ(Occurrences(log, "[E] [TelemetrySourceUdp]"), 2) << log;
+
+  ASSERT_TRUE(orvane.WaitForLog("VehicleTelemetry: 1 events in ", 180s));
+  EXPECT_THAT(orvane.Log(), HasSubstr("Udp packets < 10ms: "));
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+TEST(TelemetryPort, TheProgramRunsOnWhenItIsTaken) {
+  const UdpSocket squatter(EnvelopeSender::kTelemetryPort);
+  Program orvane(kLoggingEvents);
+  ASSERT_TRUE(orvane.WaitForLog("[TelemetrySourceUdp] Caught SocketException while trying to create UdpClient"));
+  EXPECT_TRUE(orvane.Run("wait 0.2"));
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+TEST(TelemetryPort, TheProgramQuitsUnderAFlood) {
+  Program orvane(kLoggingEvents);
+  ASSERT_TRUE(orvane.Run("wait 0"));
+  const std::jthread flood([](const std::stop_token& stop) {
+    EnvelopeSender sender;
+    const std::string datagram = EnvelopeBuilder().Telemetry("altitude_agl: 42").SerializeAsString();
+    while (!stop.stop_requested()) sender.SendBytes(datagram);
+  });
+  ASSERT_TRUE(orvane.Run("wait 1"));
+  orvane.Process().SendSignal(SIGTERM);
+  EXPECT_EQ(orvane.Process().WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace Corvendale::Testing
