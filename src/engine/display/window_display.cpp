@@ -46,24 +46,26 @@ bool IsSet(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
-// SDL's video part, on a real window system: left to itself it would fall back to a window that nobody sees.
-class VideoSystem {
- public:
-  VideoSystem() {
-    const bool x11 = IsSet("DISPLAY");
-    const bool wayland = IsSet("WAYLAND_DISPLAY");
-    if (!x11 && !wayland && !IsSet("SDL_VIDEODRIVER")) ThrowNoWindow("there is no display (try --display offscreen)");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) ThrowNoWindow(SDL_GetError());
-  }
-  ~VideoSystem() { SDL_Quit(); }
-  VideoSystem(const VideoSystem&) = delete;
-  VideoSystem& operator=(const VideoSystem&) = delete;
-};
+// On a real window system: left to itself SDL would fall back to a window that nobody sees. SDL and the driver stay
+// until the process ends, since unloading them would strand their own lasting allocations.
+void StartVideo() {
+  const bool x11 = IsSet("DISPLAY");
+  const bool wayland = IsSet("WAYLAND_DISPLAY");
+  if (!x11 && !wayland && !IsSet("SDL_VIDEODRIVER")) ThrowNoWindow("there is no display (try --display offscreen)");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) ThrowNoWindow(SDL_GetError());
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  for (const auto channel : {SDL_GL_RED_SIZE, SDL_GL_GREEN_SIZE, SDL_GL_BLUE_SIZE}) SDL_GL_SetAttribute(channel, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kDepthBits);
+  if (SDL_GL_LoadLibrary(nullptr) != 0) ThrowNoWindow(SDL_GetError());
+}
 
 // A strip along the window's bottom edge that tells how to steer.
 class SteeringHint {
@@ -97,6 +99,7 @@ class SteeringHint {
 class WindowDisplay : public ScreenDisplay {
  public:
   WindowDisplay(int width, int height) {
+    StartVideo();
     const bool multisampled = Open(width, height, kSamples) && !IsSoftwareRenderer();
     if (!multisampled && !Open(width, height, 0)) ThrowNoWindow(SDL_GetError());
     SDL_GL_SetSwapInterval(1);
@@ -121,11 +124,6 @@ class WindowDisplay : public ScreenDisplay {
   bool Open(int width, int height, int samples) {
     context.reset();
     window.reset();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    for (const auto channel : {SDL_GL_RED_SIZE, SDL_GL_GREEN_SIZE, SDL_GL_BLUE_SIZE}) SDL_GL_SetAttribute(channel, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kDepthBits);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     window.reset(
@@ -185,7 +183,6 @@ class WindowDisplay : public ScreenDisplay {
     }
   }
 
-  VideoSystem video;
   std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window{nullptr, SDL_DestroyWindow};
   std::unique_ptr<void, decltype(&SDL_GL_DeleteContext)> context{nullptr, SDL_GL_DeleteContext};
   DesktopControls controls{*SimulatedUser()};
@@ -198,3 +195,8 @@ class WindowDisplay : public ScreenDisplay {
 std::unique_ptr<Display> OpenWindow(int width, int height) { return std::make_unique<WindowDisplay>(width, height); }
 
 }  // namespace Corvendale::Engine
+
+#ifdef __SANITIZE_ADDRESS__
+// Opening a window loses a few blocks, once, inside these two libraries.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:swrast_dri.so\n"; }
+#endif
