@@ -48,6 +48,13 @@ class Texture : public GpuBacked {
   Pixel& At(int x, int y) { return picture.At(x, y); }
   // Shows what was written since the last call. Allocates nothing, so it serves for every frame of a video.
   void Apply() { MarkChanged(); }
+  // Shows `pixels` without copying them, and leaves the previous picture there. False if their number differs.
+  bool Exchange(std::vector<Pixel>& pixels) {
+    if (pixels.size() != picture.pixels.size()) return false;
+    picture.pixels.swap(pixels);
+    MarkChanged();
+    return true;
+  }
 
  private:
   friend class RenderTarget;
