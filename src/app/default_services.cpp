@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "audio/audio_service.h"
 #include "backend/api_services.h"
 #include "backend/auth/auth_service.h"
 #include "backend/auth/crypto.h"
@@ -66,6 +67,7 @@ class DefaultServices {
     CreateDroneSources(userData);
     if (userData.KestrafeedSetting) CreatePartnerSource(*userData.KestrafeedSetting);
     CreateTelemetryConsumers();
+    audio = make_shared<Audio::AudioService>();
     CreateBackendClients();
   }
 
@@ -84,6 +86,7 @@ class DefaultServices {
     builder.Add(alarms);
     builder.Add<Telemetry::IMissionProvider>(missions);
     builder.Add(eventBus);
+    builder.Add(audio);
     builder.Add(entityApi);
     builder.Add(uplink);
   }
@@ -153,6 +156,7 @@ class DefaultServices {
   shared_ptr<Backend::IAuthService> auth;
   shared_ptr<Telemetry::TelemetryService> hub;
   shared_ptr<EventBusService> eventBus;
+  shared_ptr<Audio::AudioService> audio;
   shared_ptr<Links::PeerDiscoveryDelegate> discovery;
   shared_ptr<Links::WebRTCSignalService> signalling;
   std::vector<std::function<void(ServiceBuilder&)>> droneSources;  // each registers one under its own type

@@ -2,6 +2,7 @@
 
 #include "app/lifecycle.h"
 #include "app/main_component.h"
+#include "audio/scene/audio_scene.h"
 #include "backend/heartbeat_manager.h"
 #include "engine/input/pointer_visuals.h"
 #include "engine/scene/scene.h"
@@ -13,6 +14,7 @@ namespace {
 // The table of contents: one line for each module's content.
 void BuildContent(Engine::Object& root) {
   Engine::BuildPointerVisuals(root.AddChild("Pointers"));
+  Audio::BuildAudioSetup(root);
   root.AddChild("Heartbeat").Add<HeartbeatLogger>();
   root.AddChild("Usage heartbeat").Add<Backend::HeartbeatManager>();
 }

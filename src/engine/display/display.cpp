@@ -1,13 +1,18 @@
 #include "engine/display/display.h"
 
-#include <stdexcept>
-
 #include "engine/display/screen_display.h"
+#include "engine/xr/headset_display.h"
 
 namespace Corvendale::Engine {
 
 std::unique_ptr<Display> OpenDisplay(const DisplayOptions& options) {
-  if (options.kind == DisplayKind::Xr) throw std::runtime_error("No headset is available");
+  if (options.kind == DisplayKind::Xr || options.kind == DisplayKind::Auto) {
+    try {
+      return OpenHeadset();
+    } catch (const NoHeadset&) {
+      if (options.kind == DisplayKind::Xr) throw;
+    }
+  }
   const auto open = options.kind == DisplayKind::Offscreen ? OpenOffscreen : OpenWindow;
   return open(options.width, options.height);
 }

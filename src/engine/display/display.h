@@ -36,8 +36,8 @@ class Display {
 
   // Whether the real surroundings show through what is transparent. If not, a landscape stands in for them.
   virtual bool HasPassthrough() const = 0;
-  // Null on a headset.
-  virtual Simulator* SimulatedUser() = 0;
+  // The user whom a script moves. On a headset, its hands replace the tracked ones from the first call on.
+  virtual Simulator& SimulatedUser() = 0;
 };
 
 enum class DisplayKind { Auto, Xr, Window, Offscreen };

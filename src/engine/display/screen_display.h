@@ -14,7 +14,7 @@ class ScreenDisplay : public Display {
   void BeginFrame() override;
   std::span<const DisplayView> Views() final { return {&view, 1}; }
   bool HasPassthrough() const final { return false; }
-  Simulator* SimulatedUser() final { return &user; }
+  Simulator& SimulatedUser() final { return user; }
 
  protected:
   void SetSurface(const Surface& surface);

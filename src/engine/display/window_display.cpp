@@ -185,7 +185,7 @@ class WindowDisplay : public ScreenDisplay {
 
   std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window{nullptr, SDL_DestroyWindow};
   std::unique_ptr<void, decltype(&SDL_GL_DeleteContext)> context{nullptr, SDL_GL_DeleteContext};
-  DesktopControls controls{*SimulatedUser()};
+  DesktopControls controls{SimulatedUser()};
   SteeringHint hint;
   bool closed = false;
 };

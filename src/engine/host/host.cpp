@@ -10,6 +10,7 @@
 #include "engine/render/frame_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/script/script_runner.h"
+#include "engine/sound/sound_output.h"
 
 namespace Corvendale::Engine {
 namespace {
@@ -26,26 +27,20 @@ void HandleSignals() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-DisplayOptions ChooseDisplay(const Options& options) {
-  DisplayOptions display = options.display;
-  if (options.script && display.kind == DisplayKind::Auto) display.kind = DisplayKind::Window;
-  return display;
-}
-
 ExitStatus Run(const Options& options, const Application& application) {
   std::optional<LineSource> lines;
   if (options.script) lines.emplace(*options.script);
   UseDataFolder(options.dataFolder);
 
   Scene scene;
-  const std::unique_ptr<Display> display = OpenDisplay(ChooseDisplay(options));
-  if (lines && display->SimulatedUser() == nullptr) throw std::runtime_error("A script cannot move a real head");
+  const std::unique_ptr<Display> display = OpenDisplay(options.display);
   FrameRenderer renderer(*display);
   const Finally shutDown([&scene] { scene.Shutdown(); });
   application.build();
+  scene.System<SoundOutput>().Open();
 
   std::optional<ScriptRunner> script;
-  if (lines) script.emplace(*lines, *display->SimulatedUser(), renderer);
+  if (lines) script.emplace(*lines, display->SimulatedUser(), renderer);
   const auto askedFromOutside = [&] { return quitSignalled || display->IsClosed() || (script && script->HasEnded()); };
   while (!scene.IsQuitRequested() && !askedFromOutside()) renderer.RunFrame();
   if (!scene.IsQuitRequested() && application.onQuitFromOutside) application.onQuitFromOutside();

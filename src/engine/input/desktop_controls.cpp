@@ -81,7 +81,7 @@ bool DesktopControls::Take(const KeyChanged& event) {
   if (!changed) return false;
   if (event.key == Key::F) SetTouching(event.down);
   if (event.key == Key::H && event.down) {
-    user.ShowPalm(user.HeadPose().position + user.HeadPose().rotation * kRaisedPalm, Handedness::Left);
+    user.ShowPalm(user.FromHead(kRaisedPalm), Handedness::Left);
   }
   if (event.key == Key::H && !event.down) user.HideHand(Handedness::Left);
   MoveSticks();
@@ -145,8 +145,7 @@ void DesktopControls::Walk() {
 void DesktopControls::Aim() {
   if (!mouse) return;
   const Vec2 fromCentre = *mouse - viewSize / 2.0F;
-  const Pose& head = user.HeadPose();
-  user.PointAt(head.position + head.rotation * Normalized({fromCentre.x, -fromCentre.y, focalLength}) * kAimMetres,
+  user.PointAt(user.FromHead(Normalized({fromCentre.x, -fromCentre.y, focalLength}) * kAimMetres),
                hand);
   if (!pinching && !Input::Current().PointerOf(hand).isDown) user.SetArmLength(Simulator::kArmMetres, hand);
 }

@@ -32,13 +32,30 @@ bool IsTouched(Interactable& interactable, const HandState& hand, float reach) {
   return surface != nullptr && surface->IsWithin(reach, hand.indexTip) && IsShown(interactable.Owner());
 }
 
+void MoveIntoWorld(InputState& state, const Object& space) {
+  const auto move = [&space](Pose& pose) {
+    pose = {space.TransformPoint(pose.position), space.Rotation() * pose.rotation};
+  };
+  move(state.head);
+  for (HandState& hand : state.hands) {
+    move(hand.pointer);
+    move(hand.palm);
+    hand.indexTip = space.TransformPoint(hand.indexTip);
+  }
+  if (state.gaze) {
+    state.gaze = Ray{space.TransformPoint(state.gaze->origin), space.TransformDirection(state.gaze->direction)};
+  }
+}
+
 }  // namespace
 
 Input& Input::Current() { return Scene::Current().System<Input>(); }
 
 void Input::Apply(const InputState& next) {
   state = next;
-  Head().SetWorldPose(state.head);
+  Head().SetLocalPosition(state.head.position);
+  Head().SetLocalRotation(state.head.rotation);
+  MoveIntoWorld(state, PlaySpace());
   for (const Handedness side : kBothHands) {
     TrackedHand& hand = hands[static_cast<std::size_t>(side)];
     hand.pointer.hand = side;

@@ -17,7 +17,7 @@ class Input {
  public:
   static Input& Current();
 
-  // For the source of input, once a frame in Phase::Input.
+  // For the source of input, once a frame in Phase::Input. `next` is in the play space, State() in the world.
   void Apply(const InputState& next);
 
   const InputState& State() const { return state; }

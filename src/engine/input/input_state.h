@@ -35,7 +35,7 @@ struct Keystroke {
   std::string text;  // UTF-8
 };
 
-// All that the user does in one frame, in world space. A headset or the simulator fills it.
+// All that the user does in one frame. A headset or the simulator fills it.
 struct InputState {
   Pose head;
   std::array<HandState, kBothHands.size()> hands;

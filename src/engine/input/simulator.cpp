@@ -12,32 +12,44 @@ namespace {
 // Where the right hand rests, from the eyes: out of the way of every panel, since a finger presses what it meets.
 constexpr Vec3 kRestingHand{0.18F, -0.14F, 0.06F};
 
+Vec3 InPlaySpace(const Vec3& point) { return PlaySpace().InverseTransformPoint(point); }
+
+std::optional<Vec3> InPlaySpace(const std::optional<Vec3>& point) {
+  return point ? std::optional(InPlaySpace(*point)) : std::nullopt;
+}
+
 }  // namespace
 
 Simulator::Simulator() : frames(Scene::Current().On(Phase::Input, [this] { Feed(); })) {
-  state.head = Head().WorldPose();
+  state.head = {Head().LocalPosition(), Head().LocalRotation()};
 }
 
 void Simulator::PlaceHead(const Vec3& position, float yawDeg, float pitchDeg) {
   state.head = {position, Euler(pitchDeg, yawDeg, 0)};
 }
 
-void Simulator::LookAt(const Vec3& point) { state.head.rotation = LookRotation(point - state.head.position); }
+void Simulator::LookAt(const Vec3& point) { state.head.rotation = LookRotation(InPlaySpace(point) - state.head.position); }
+
+Vec3 Simulator::FromHead(const Vec3& offset) const {
+  return PlaySpace().TransformPoint(state.head.position + state.head.rotation * offset);
+}
+
+void Simulator::GazeAt(const Vec3& point) { gazeTarget = InPlaySpace(point); }
 
 Simulator::Rig& Simulator::Shown(Handedness hand) {
   RigOf(hand).shown = true;
   return RigOf(hand);
 }
 
-void Simulator::PointAt(const Vec3& point, Handedness hand) { gazeTarget = Shown(hand).aim = point; }
+void Simulator::PointAt(const Vec3& point, Handedness hand) { gazeTarget = Shown(hand).aim = InPlaySpace(point); }
 
 void Simulator::SetPinching(bool pinching, Handedness hand) { Shown(hand).pinching = pinching; }
 
 void Simulator::SetArmLength(float metres, Handedness hand) { Shown(hand).armLength = metres; }
 
-void Simulator::Touch(const std::optional<Vec3>& point, Handedness hand) { Shown(hand).tip = point; }
+void Simulator::Touch(const std::optional<Vec3>& point, Handedness hand) { Shown(hand).tip = InPlaySpace(point); }
 
-void Simulator::ShowPalm(const std::optional<Vec3>& point, Handedness hand) { Shown(hand).palm = point; }
+void Simulator::ShowPalm(const std::optional<Vec3>& point, Handedness hand) { Shown(hand).palm = InPlaySpace(point); }
 
 void Simulator::SetAxis(Axis axis, float value) {
   state.axes[static_cast<std::size_t>(axis)] = std::clamp(value, -1.0F, 1.0F);
@@ -48,7 +60,7 @@ Task<> Simulator::Pinch(float seconds, Handedness hand) { return Hold(std::nullo
 Task<> Simulator::Drag(Vec3 to, float seconds, Handedness hand) { return Hold(to, seconds, hand); }
 
 Task<> Simulator::Hold(std::optional<Vec3> sweepTo, float seconds, Handedness hand) {
-  const Vec3 from = AimOf(RigOf(hand));
+  const Vec3 from = PlaySpace().TransformPoint(AimOf(RigOf(hand)));
   {
     const Finally release([this, hand] { SetPinching(false, hand); });
     SetPinching(true, hand);

@@ -13,7 +13,8 @@ namespace Corvendale::Engine {
 // the current scene's source of input, and the next frame sees each change.
 //
 // A hand appears when it is first used. Its ray leaves from the line between the eyes and what it aims at, and the
-// gaze follows the hand that aimed last.
+// gaze follows the hand that aimed last. The head is placed in the play space. All other points are given in the
+// world, and from then on travel with the play space.
 class Simulator {
  public:
   // From the eyes to where a ray starts.
@@ -22,8 +23,11 @@ class Simulator {
   Simulator();
 
   void PlaceHead(const Vec3& position, float yawDeg, float pitchDeg);
+  void PlaceHead(const Pose& pose) { state.head = pose; }
   void LookAt(const Vec3& point);
   const Pose& HeadPose() const { return state.head; }
+  // The point of the world that lies at this offset from the head.
+  Vec3 FromHead(const Vec3& offset) const;
 
   // The hand stays on this point while the head moves.
   void PointAt(const Vec3& point, Handedness hand = Handedness::Right);
@@ -36,7 +40,7 @@ class Simulator {
   void ShowPalm(const std::optional<Vec3>& point, Handedness hand = Handedness::Right);
   void HideHand(Handedness hand) { RigOf(hand) = {}; }
   // Until a hand next aims.
-  void GazeAt(const Vec3& point) { gazeTarget = point; }
+  void GazeAt(const Vec3& point);
   void SetAxis(Axis axis, float value);
   // As on a real keyboard.
   void Strike(Keystroke stroke) { state.typed.push_back(std::move(stroke)); }

@@ -34,7 +34,7 @@ Object* FindActive(const Object& under, const Matches& matches) {
 Scene::Scene() : root(new Object("Scene", nullptr)) {
   if (current != nullptr) throw std::logic_error("There already is a scene");
   current = this;
-  head = root->AddChild("Main Camera", kStandingHead);
+  head = root->AddChild("Play space").AddChild("Main Camera", kStandingHead);
 }
 
 Scene::~Scene() {

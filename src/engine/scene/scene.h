@@ -118,5 +118,7 @@ class Scene {
 
 // The current scene's head.
 inline Object& Head() { return Scene::Current().Head(); }
+// The real room, in which head and hands are tracked. Moving it carries the user through the scene.
+inline Object& PlaySpace() { return *Head().Parent(); }
 
 }  // namespace Corvendale::Engine

@@ -224,7 +224,7 @@ class TwoEyes : public Display {
   bool IsWatched() const override { return true; }
   void EndFrame(bool) override {}
   bool HasPassthrough() const override { return true; }
-  Simulator* SimulatedUser() override { return nullptr; }
+  Simulator& SimulatedUser() override { throw std::logic_error("Nobody moves this head"); }
 
  private:
   GpuResources resources;
