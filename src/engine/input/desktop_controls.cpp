@@ -145,8 +145,7 @@ void DesktopControls::Walk() {
 void DesktopControls::Aim() {
   if (!mouse) return;
   const Vec2 fromCentre = *mouse - viewSize / 2.0F;
-  user.PointAt(user.FromHead(Normalized({fromCentre.x, -fromCentre.y, focalLength}) * kAimMetres),
-               hand);
+  user.PointAt(user.FromHead(Normalized({fromCentre.x, -fromCentre.y, focalLength}) * kAimMetres), hand);
   if (!pinching && !Input::Current().PointerOf(hand).isDown) user.SetArmLength(Simulator::kArmMetres, hand);
 }
 

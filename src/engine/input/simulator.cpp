@@ -28,7 +28,9 @@ void Simulator::PlaceHead(const Vec3& position, float yawDeg, float pitchDeg) {
   state.head = {position, Euler(pitchDeg, yawDeg, 0)};
 }
 
-void Simulator::LookAt(const Vec3& point) { state.head.rotation = LookRotation(InPlaySpace(point) - state.head.position); }
+void Simulator::LookAt(const Vec3& point) {
+  state.head.rotation = LookRotation(InPlaySpace(point) - state.head.position);
+}
 
 Vec3 Simulator::FromHead(const Vec3& offset) const {
   return PlaySpace().TransformPoint(state.head.position + state.head.rotation * offset);

@@ -38,7 +38,9 @@ std::optional<Pose> ToScene(const XrPosef& pose, XrSpaceLocationFlags flags) {
 }
 
 HandState HandFromJoints(HandJoints joints, Handedness side, const Pose& head, bool wasPinching) {
-  const auto poseOf = [joints](XrHandJointEXT joint) { return ToScene(joints[joint].pose, joints[joint].locationFlags); };
+  const auto poseOf = [joints](XrHandJointEXT joint) {
+    return ToScene(joints[joint].pose, joints[joint].locationFlags);
+  };
   const auto palm = poseOf(XR_HAND_JOINT_PALM_EXT);
   const auto knuckle = poseOf(XR_HAND_JOINT_INDEX_PROXIMAL_EXT);
   const auto indexTip = poseOf(XR_HAND_JOINT_INDEX_TIP_EXT);

@@ -112,7 +112,8 @@ class HeadsetDisplay : public Display {
   }
 
   void LocateEyes() {
-    const XrViewLocateInfo info{XR_TYPE_VIEW_LOCATE_INFO, nullptr, kStereo, frame.predictedDisplayTime, session.Space()};
+    const XrViewLocateInfo info{XR_TYPE_VIEW_LOCATE_INFO, nullptr, kStereo, frame.predictedDisplayTime,
+                                session.Space()};
     XrViewState state{XR_TYPE_VIEW_STATE};
     std::uint32_t count = 0;
     std::array<XrView, kEyeCount> located{{{XR_TYPE_VIEW}, {XR_TYPE_VIEW}}};

@@ -43,7 +43,8 @@ std::vector<const char*> ChooseExtensions() {
 }  // namespace
 
 void Check(XrResult result, std::string_view call) {
-  if (XR_FAILED(result)) throw std::runtime_error(fmt::format("OpenXR: {} failed ({})", call, static_cast<int>(result)));
+  if (XR_FAILED(result))
+    throw std::runtime_error(fmt::format("OpenXR: {} failed ({})", call, static_cast<int>(result)));
 }
 
 Runtime::Runtime() {
@@ -127,8 +128,8 @@ void Session::PollEvents() {
 }
 
 void Session::Enter(XrSessionState next) {
-  constexpr std::array kNames{"unknown", "idle",     "ready",        "synchronized", "visible",
-                              "focused", "stopping", "about to be lost", "exiting"};
+  constexpr std::array kNames{"unknown",          "idle",   "ready", "synchronized", "visible", "focused", "stopping",
+                              "about to be lost", "exiting"};
   state = next;
   kLog.Info("The session is {}", kNames[static_cast<std::size_t>(next) < kNames.size() ? next : 0]);
   if (next == XR_SESSION_STATE_READY) {

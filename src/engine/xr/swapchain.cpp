@@ -22,17 +22,19 @@ void PrepareForSrgb(XrSession session) {
 }  // namespace
 
 Swapchain::Swapchain(const Session& session, const XrViewConfigurationView& view)
-    : width(static_cast<int>(view.recommendedImageRectWidth)), height(static_cast<int>(view.recommendedImageRectHeight)) {
+    : width(static_cast<int>(view.recommendedImageRectWidth)),
+      height(static_cast<int>(view.recommendedImageRectHeight)) {
   PrepareForSrgb(session.Handle());
-  const XrSwapchainCreateInfo info{.type = XR_TYPE_SWAPCHAIN_CREATE_INFO,
-                                   .usageFlags = XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT | XR_SWAPCHAIN_USAGE_SAMPLED_BIT,
-                                   .format = GL_SRGB8_ALPHA8,
-                                   .sampleCount = 1,
-                                   .width = view.recommendedImageRectWidth,
-                                   .height = view.recommendedImageRectHeight,
-                                   .faceCount = 1,
-                                   .arraySize = 1,
-                                   .mipCount = 1};
+  const XrSwapchainCreateInfo info{
+      .type = XR_TYPE_SWAPCHAIN_CREATE_INFO,
+      .usageFlags = XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT | XR_SWAPCHAIN_USAGE_SAMPLED_BIT,
+      .format = GL_SRGB8_ALPHA8,
+      .sampleCount = 1,
+      .width = view.recommendedImageRectWidth,
+      .height = view.recommendedImageRectHeight,
+      .faceCount = 1,
+      .arraySize = 1,
+      .mipCount = 1};
   XrSwapchain created = XR_NULL_HANDLE;
   Check(xrCreateSwapchain(session.Handle(), &info, &created), "Creating a swapchain");
   swapchain.reset(created);

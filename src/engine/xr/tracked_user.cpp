@@ -68,7 +68,8 @@ TrackedUser::TrackedUser(const Runtime& runtime, const Session& session) : runti
 
 void TrackedUser::LogCapabilities() const {
   if (locateJoints == nullptr) kLog.Info("Hand tracking is not supported: use the controllers");
-  kLog.Info("QuestEyeGazeDataProvider: {}", gaze ? "Successfully started eye tracking." : "Eye tracking is not supported");
+  kLog.Info("QuestEyeGazeDataProvider: {}",
+            gaze ? "Successfully started eye tracking." : "Eye tracking is not supported");
 }
 
 XrAction TrackedUser::CreateAction(const std::string& name, XrActionType type, bool perHand) const {

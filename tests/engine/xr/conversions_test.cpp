@@ -18,10 +18,10 @@ TEST(XrConversionsTest, PosesKeepTheirMeaningInTheLeftHandedScene) {
     Vec3 forward;
     Vec3 up;
   };
-  for (const Case& turn : {Case{"ahead", {0, 0, 0, 1}, kForward, kUp},
-                           Case{"turned left", {0, kHalfRoot, 0, kHalfRoot}, kLeft, kUp},
-                           Case{"looking up", {kHalfRoot, 0, 0, kHalfRoot}, kUp, kBack},
-                           Case{"tilted to the left", {0, 0, kHalfRoot, kHalfRoot}, kForward, kLeft}}) {
+  for (const Case& turn :
+       {Case{"ahead", {0, 0, 0, 1}, kForward, kUp}, Case{"turned left", {0, kHalfRoot, 0, kHalfRoot}, kLeft, kUp},
+        Case{"looking up", {kHalfRoot, 0, 0, kHalfRoot}, kUp, kBack},
+        Case{"tilted to the left", {0, 0, kHalfRoot, kHalfRoot}, kForward, kLeft}}) {
     const Pose pose = ToScene(XrPosef{turn.orientation, {1, 2, -3}});
     EXPECT_THAT(pose.position, IsNear({1, 2, 3})) << turn.name;
     EXPECT_THAT(pose.Forward(), IsNear(turn.forward)) << turn.name;
@@ -36,8 +36,8 @@ TEST(XrConversionsTest, PinchClosesLateOpensLateAndLeavesTheAimAlone) {
   joints.fill({kKnown, {{0, 0, 0, 1}, {0.16F, 1.53F, -0.4F}}, 0.007F});
 
   bool pinching = false;
-  for (const auto& [gap, expected] : {std::pair{0.05F, false}, {0.015F, false}, {0.005F, true}, {0.015F, true},
-                                      {0.03F, false}}) {
+  for (const auto& [gap, expected] :
+       {std::pair{0.05F, false}, {0.015F, false}, {0.005F, true}, {0.015F, true}, {0.03F, false}}) {
     joints[XR_HAND_JOINT_INDEX_TIP_EXT].pose.position.y = 1.53F + 0.014F + gap;
     const HandState hand = HandFromJoints(joints, Handedness::Right, head, pinching);
     pinching = hand.pinching;
