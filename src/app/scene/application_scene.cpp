@@ -4,8 +4,8 @@
 #include "app/main_component.h"
 #include "audio/scene/audio_scene.h"
 #include "backend/heartbeat_manager.h"
-#include "engine/input/pointer_visuals.h"
 #include "engine/scene/scene.h"
+#include "ui/scene/stage.h"
 
 namespace Corvendale::App {
 
@@ -13,10 +13,12 @@ namespace {
 
 // The table of contents: one line for each module's content.
 void BuildContent(Engine::Object& root) {
-  Engine::BuildPointerVisuals(root.AddChild("Pointers"));
   Audio::BuildAudioSetup(root);
   root.AddChild("Heartbeat").Add<HeartbeatLogger>();
   root.AddChild("Usage heartbeat").Add<Backend::HeartbeatManager>();
+
+  const Ui::Stage stage = Ui::BuildStage(root);
+  Ui::BuildInterface(stage);
 }
 
 }  // namespace

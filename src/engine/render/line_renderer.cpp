@@ -76,9 +76,17 @@ class Ribbon {
     list.AddQuad({fromLeft, toLeft, toRight, fromRight});
   }
 
+  float WidthAt(float share) const {
+    const std::size_t count = line.points.size();
+    if (line.pointWidths.size() != count) return Lerp(line.width, line.endWidth.value_or(line.width), share);
+    const float place = share * static_cast<float>(line.loop ? count : count - 1);
+    const auto before = static_cast<std::size_t>(place);
+    return Lerp(line.pointWidths[before % count], line.pointWidths[(before + 1) % count], place - std::floor(place));
+  }
+
   std::pair<FlatVertex, FlatVertex> Edges(const Station& at) const {
     const float pixel = list.View().PixelSizeAt(at.position);
-    const float width = Lerp(line.width, line.endWidth.value_or(line.width), at.share);
+    const float width = WidthAt(at.share);
     const float half = std::max(width, line.minPixels * pixel) / 2;
     const float reach = half + pixel;
     FlatVertex vertex{.box = {line.dashLength > 0 ? line.dashLength / 2 : FlatVertex::kEndless, half, 0, 0},

@@ -104,7 +104,8 @@ class LineRenderer : public Renderer {
   // At the last point; those between are blended by their place in the list.
   std::optional<float> endWidth;
   std::optional<Color> endColor;
-  float dashLength = 0;  // metres, and so are the gaps; 0 is solid
+  std::vector<float> pointWidths;  // in place of both widths, if there is one for each point
+  float dashLength = 0;            // metres, and so are the gaps; 0 is solid
 
  private:
   void Draw(DrawList& list, DrawState& state) const override;

@@ -4,6 +4,7 @@
 #include "engine/text/text.h"
 #include "services/events/application_events.h"
 #include "services/events/demo_events.h"
+#include "ui/behaviours/status_icons.h"
 
 namespace Corvendale::Ui {
 
@@ -32,7 +33,12 @@ void CalibrationControlsManager::OnCreated() {
   listeners.OnTelemetry<IsFlying>([this](const IsFlying& flying) {
     if (std::exchange(isCurrentlyFlying, flying.Value) != flying.Value) UpdateStateButtons();
   });
-  listeners.OnEvent<ApplicationStateEvent>([this] { UpdateStateButtons(); });
+  listeners.OnEvent<ApplicationStateEvent>([this](const ApplicationStateEvent& event) {
+    UpdateStateButtons();
+    if (!statusIcons) return;
+    if (event.State == ApplicationStates::Calibrating) statusIcons->SetStatus(StatusIcons::Status::Notification);
+    if (event.State == ApplicationStates::Calibrated) statusIcons->SetStatus(StatusIcons::Status::Ok);
+  });
   listeners.OnEvent<DemoModeControlEvent>([this] { UpdateStateButtons(); });
   listeners.OnEvent<WorldAnchorPositionStatusEvent>(
       [this](const WorldAnchorPositionStatusEvent& status) { TakeStatus(positionStatus, status.State); });

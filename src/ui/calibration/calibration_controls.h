@@ -12,6 +12,8 @@ class Text;
 
 namespace Corvendale::Ui {
 
+class StatusIcons;
+
 // Runs the calibration panel's four buttons.
 class CalibrationControlsManager : public Engine::Component {
  public:
@@ -20,6 +22,7 @@ class CalibrationControlsManager : public Engine::Component {
   Engine::Icon IconPositionWaiting{};
   Engine::Icon IconHeadingWaiting{};
   Audio::AudioEvent calibrationDoneAudioEvent;
+  Engine::Ref<StatusIcons> statusIcons;  // optional: whether the world is calibrated
 
  private:
   void OnCreated() override;

@@ -43,11 +43,11 @@ struct Stage {
   Engine::Object& calibration;  // 0.16 high
   Engine::Object& system;       // 0.16 high: application info, quit and its confirmation
   Engine::Object& modes;        // 0.06 high, one row, and in view with a level head: Play, view modes, exit view
-  Engine::Object& map;          // a plain object at the centre of a disc of kMapDiameter in its xy plane, read from -z
-  Engine::Object& mapRow;       // grows down, 0.08 high: the map's own buttons
-  Engine::Object& mapMenus;     // 0.24 high: map settings and the marker menu, while they are open
-  Engine::Object& display;      // 0.10 high: lighting and dimming
-  Engine::Object& tools;        // 0.32 high; hidden beside the big map
+  Engine::Object& map;  // the centre of a disc of kMapDiameter in its xy plane, read from -z; hidden with the map panel
+  Engine::Object& mapRow;    // grows down, 0.08 high: the map's own buttons
+  Engine::Object& mapMenus;  // 0.24 high: map settings and the marker menu, while they are open
+  Engine::Object& display;   // 0.10 high: lighting and dimming
+  Engine::Object& tools;     // 0.32 high; hidden beside the big map
 };
 
 // Builds the places, and the belt that carries some of them. The services must exist.
