@@ -14,10 +14,11 @@ namespace Corvendale::MapKit {
 namespace {
 
 constexpr double kPixelsPerRadian = 1000;
+constexpr double kNearestMetres = 1;  // so that even the tiles around the viewer can be made coarser
 constexpr int kLoadsAtOnce = 8;
 constexpr int kDropsPerFrame = 4;
 constexpr std::size_t kBytesPerResident = 1024;  // so that empty and failed tiles do not pile up
-constexpr double kToleranceStep = 1.02;          // a frame
+constexpr double kToleranceStep = 1.05;          // a frame
 constexpr double kMostTolerance = 1e6;
 
 Task<SampleHeightResult> Sample(std::shared_ptr<ContentLoader> loader, std::vector<GlobePosition> positions) {
@@ -120,7 +121,7 @@ bool Tileset::IsExcluded(const TileNode& tile) const {
 bool Tileset::Visit(const TileNodePtr& tile) {
   if (IsExcluded(*tile)) return true;
   if (tile->contentUrls.empty()) return Refine(*tile, nullptr);
-  const double distance = tile->volume.DistanceTo(viewer);
+  const double distance = std::max(tile->volume.DistanceTo(viewer), kNearestMetres);
   const auto found = residents.find(tile.get());
   if (found == residents.end()) {
     wishes.push_back({distance, &tile});
