@@ -49,6 +49,7 @@ class Stage {
     std::ranges::sort(milliseconds);
     state.counters["frames"] = static_cast<double>(milliseconds.size());
     state.counters["cpu_ms_p50"] = milliseconds[milliseconds.size() / 2];
+    state.counters["cpu_ms_p99"] = milliseconds[milliseconds.size() * 99 / 100];
     state.counters["cpu_ms_max"] = milliseconds.back();
   }
 
@@ -65,7 +66,7 @@ class Stage {
 void DragOverAThousandTiles(benchmark::State& state) {
   constexpr int kTiles = 1000;
   constexpr int kWarmTiles = 250;
-  constexpr float kUnitsPerFrame = 0.1F;
+  constexpr float kUnitsPerFrame = 0.06F;
   Testing::WebServer server;
   const auto serve = [&server](const std::string& folder, std::string_view pattern, int zoom) {
     const TileId tile = TileId::Containing(ChartPoint::At(kTakeOff.Latitude, kTakeOff.Longitude), zoom);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <optional>
 
 #define ZLIB_CONST
 #include <zlib.h>
@@ -19,7 +20,6 @@ namespace {
 constexpr std::string_view kFileScheme = "file://";
 constexpr std::size_t kLargestTileBytes = HttpRequest::kDefaultMaxResponseBytes;
 constexpr int kNotFound = 404;
-constexpr int kTurnsPerFrame = 2;
 
 std::string PercentDecoded(std::string_view text) {
   std::string decoded;
@@ -52,13 +52,9 @@ Bytes ReadFileUrl(std::string_view url) {
 }
 
 struct Turns {
-  std::uint64_t frame = 0;
-  int taken = 0;
+  std::optional<std::uint64_t> lastFrame;
 
-  bool TryTake() {
-    if (std::exchange(frame, Engine::Time::FrameCount()) != Engine::Time::FrameCount()) taken = 0;
-    return ++taken <= kTurnsPerFrame;
-  }
+  bool TryTake() { return std::exchange(lastFrame, Engine::Time::FrameCount()) != Engine::Time::FrameCount(); }
 };
 
 }  // namespace

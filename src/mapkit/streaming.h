@@ -77,7 +77,7 @@ bool IsFileUrl(std::string_view url);
 // Unpacks gzip, and leaves other bytes as they are. Throws FormatError.
 std::string Unpacked(std::string_view bytes);
 
-// Waits until this frame has time left to put one more tile into the scene. All maps share the allowance.
+// Waits for a frame in which no other tile, of any map, has been put into the scene.
 Task<> WaitForTurn();
 
 }  // namespace Corvendale::MapKit

@@ -30,11 +30,11 @@ constexpr std::array<std::array<float, 3>, 3> kTriangle{{{0, -100, 100}, {0, -10
 std::string Word(std::uint32_t value) { return {reinterpret_cast<const char*>(&value), sizeof value}; }
 
 std::string Glb(const std::string& binary, std::string_view primitive, std::string_view accessors, double lift) {
-  const std::string json = fmt::format(
-      R"({{"scenes":[{{"nodes":[0]}}],"nodes":[{{"translation":[{},0,0],"children":[1]}},{{"mesh":0}}],)"
-      R"("meshes":[{{"primitives":[{{"attributes":{{"POSITION":0}}{}}}]}}],"accessors":[{}],)"
-      R"("buffers":[{{}}],"bufferViews":[{{"buffer":0,"byteLength":{}}}]}})",
-      lift, primitive, accessors, binary.size());
+  const std::string json =
+      fmt::format(R"({{"scenes":[{{"nodes":[0]}}],"nodes":[{{"translation":[{},0,0],"children":[1]}},{{"mesh":0}}],)"
+                  R"("meshes":[{{"primitives":[{{"attributes":{{"POSITION":0}}{}}}]}}],"accessors":[{}],)"
+                  R"("buffers":[{{}}],"bufferViews":[{{"buffer":0,"byteLength":{}}}]}})",
+                  lift, primitive, accessors, binary.size());
   return "glTF" + Word(2) + Word(0) + Word(json.size()) + "JSON" + json + Word(binary.size()) + "BIN" + '\0' + binary;
 }
 
@@ -52,7 +52,8 @@ std::string DracoGlb(double lift) {
   EXPECT_TRUE(draco::Encoder().EncodeMeshToBuffer(*builder.Finalize(), &packed).ok());
   return Glb({packed.data(), packed.size()},
              R"(,"indices":1,"extensions":{"KHR_draco_mesh_compression":{"bufferView":0,"attributes":{"POSITION":0}}})",
-             R"({"componentType":5126,"count":3,"type":"VEC3"},{"componentType":5123,"count":3,"type":"SCALAR"})", lift);
+             R"({"componentType":5126,"count":3,"type":"VEC3"},{"componentType":5123,"count":3,"type":"SCALAR"})",
+             lift);
 }
 
 std::string B3dm(const std::string& glb) {
@@ -80,8 +81,8 @@ TEST(TileModel, PlacesPlainAndDracoContentOnTheGlobeFacingUp) {
     for (const auto index : mesh.indices) {
       corners.push_back(LocalFrame({0, 0, 0}).ToLocal(model.frame.ToEcef(mesh.positions[index])));
     }
-    ASSERT_THAT(corners, testing::UnorderedElementsAre(IsNear({-100, 7, -100}), IsNear({300, 7, -100}),
-                                                       IsNear({-100, 7, 300})));
+    ASSERT_THAT(corners,
+                testing::UnorderedElementsAre(IsNear({-100, 7, -100}), IsNear({300, 7, -100}), IsNear({-100, 7, 300})));
     EXPECT_GT(Engine::Cross(corners[1] - corners[0], corners[2] - corners[0]).y, 0);
   }
 }
@@ -91,8 +92,8 @@ TEST(TileModel, RejectsDamagedAndForeignContent) {
   for (std::size_t size = 0; size < good.size(); size += 7) {
     EXPECT_THROW(DecodeTileModel(good.substr(0, size), {}), FormatError) << size;
   }
-  for (const std::string& bytes : {PlainGlb(0, "4"), PlainGlb(0, "-1"), PlainGlb(0, "\"3\""),
-                                   "pnts" + good.substr(4)}) {
+  for (const std::string& bytes :
+       {PlainGlb(0, "4"), PlainGlb(0, "-1"), PlainGlb(0, "\"3\""), "pnts" + good.substr(4)}) {
     EXPECT_THROW(DecodeTileModel(bytes, {}), FormatError);
   }
 }

@@ -17,9 +17,9 @@ using testing::ElementsAre;
 using Testing::IsNear;
 
 // On a grid of 10: a square of 8 with a hole of 2, and a triangle beside it.
-const std::vector<std::uint32_t> kYardAndShed{9, 0, 0,  26, 16, 0, 0, 16, 15, 0, 15,  //
-                                              9, 4, 11, 26, 0,  4, 4, 0,  0,  3, 15,  //
-                                              9, 10, 3, 18, 2,  0, 0, 2,  15};
+const std::vector<std::uint32_t> kYardAndShed{9, 0,  0,  26, 16, 0, 0, 16, 15, 0, 15,  //
+                                              9, 4,  11, 26, 0,  4, 4, 0,  0,  3, 15,  //
+                                              9, 10, 3,  18, 2,  0, 0, 2,  15};
 
 std::string VectorTile(const std::vector<std::uint32_t>& geometry, std::vector<std::uint32_t> tags = {0, 0}) {
   std::string bytes;
@@ -83,9 +83,9 @@ TEST(VectorTile, ReadsPolygonsWithHolesFromTheNamedLayerPlainOrGzipped) {
 
 TEST(VectorTile, RejectsDamagedTiles) {
   const std::string good = VectorTile(kYardAndShed);
-  for (const std::string& bytes : {good.substr(0, good.size() - 3), Gzipped(good).substr(0, 30), VectorTile({9, 0}),
-                                   VectorTile({10, 2, 2}), VectorTile({0xFFFFFFF9, 2, 2}),
-                                   VectorTile(kYardAndShed, {0, 1}), VectorTile(kYardAndShed, {0})}) {
+  for (const std::string& bytes :
+       {good.substr(0, good.size() - 3), Gzipped(good).substr(0, 30), VectorTile({9, 0}), VectorTile({10, 2, 2}),
+        VectorTile({0xFFFFFFF9, 2, 2}), VectorTile(kYardAndShed, {0, 1}), VectorTile(kYardAndShed, {0})}) {
     EXPECT_THROW(DecodeVectorTile(bytes, "building"), FormatError);
   }
 }

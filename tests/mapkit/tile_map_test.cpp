@@ -19,7 +19,9 @@ constexpr Location kTakeOff{DemoArea::kLatitude, DemoArea::kLongitude};
 constexpr Pixel kRed{255, 0, 0, 255};
 constexpr Pixel kBlue{0, 0, 255, 255};
 
-Location Offset(double east, double north) { return LocationCartesian(east, north, kTakeOff.ToMercator()).ToLocation(); }
+Location Offset(double east, double north) {
+  return LocationCartesian(east, north, kTakeOff.ToMercator()).ToLocation();
+}
 
 // Red in the north, blue in the south.
 std::string Picture() {

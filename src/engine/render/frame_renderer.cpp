@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/backdrop.h"
+#include "engine/render/preload.h"
 #include "engine/scene/scene.h"
 #include "engine/text/font.h"
 
@@ -48,6 +49,7 @@ FrameRenderer::FrameRenderer(Display& display)
       rendering(Scene::Current().On(Phase::Render, [this] { Render(); })) {
   // Missing fonts fail the start rather than every frame.
   Fonts::Get();
+  Scene::Current().System<PreloadQueue>().isServed = true;
 }
 
 void FrameRenderer::RunFrame() {
@@ -60,6 +62,9 @@ void FrameRenderer::RunFrame() {
 
 void FrameRenderer::Render() {
   drawsThisFrame = drawsEveryFrame || captureRequested || display.IsWatched();
+  for (const Preload& preload : std::exchange(Scene::Current().System<PreloadQueue>().waiting, {})) {
+    if (drawsThisFrame) painter.Upload(preload);
+  }
   Camera& main = Camera::Main();
   auto& cameras = Scene::Current().System<CameraList>().all;
   std::erase(cameras, nullptr);

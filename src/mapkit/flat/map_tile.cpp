@@ -40,6 +40,8 @@ struct MapTile::ShapeOrder {
       shape.buildings.push_back(
           Solidify(BuildBuildings(features, footprints.window, shape.relief, edge, layer.shaping), layer.hasColliders));
     }
+    shape.preload.Add(shape.ground.mesh);
+    for (const Solid& solid : shape.buildings) shape.preload.Add(solid.mesh);
     return shape;
   }
 };
@@ -101,17 +103,18 @@ Task<bool> MapTile::TryImagery() {
   bool reached = true;
   const auto failures = map->failures;
   const SourceTile tile = co_await Fetch(map->ImagerySource(), &reached);
-  Engine::TexturePtr texture;
+  Engine::Preload decoded;
   if (tile.bytes) {
     auto decode = [tile, failures] {
-      Engine::TexturePtr decoded;
-      failures->Guard([&] { decoded = std::make_shared<Engine::Texture>(DecodeImagery(*tile.bytes, tile.window)); });
-      return decoded;
+      Engine::Preload result;
+      failures->Guard([&] { result.Add(std::make_shared<Engine::Texture>(DecodeImagery(*tile.bytes, tile.window))); });
+      return result;
     };
-    texture = co_await RunInBackground(std::move(decode));
+    decoded = co_await RunInBackground(std::move(decode));
     co_await WaitForTurn();
   }
-  ground->material.texture = texture ? texture : map->grid;
+  ground->material.texture = decoded.pictures.empty() ? map->grid : decoded.pictures.front().texture;
+  std::move(decoded).Submit();
   co_return reached;
 }
 
@@ -131,6 +134,7 @@ Task<bool> MapTile::TryShape() {
 
 void MapTile::Show(Shape built) {
   map->reliefChanged |= !relief.IsFlat() || !built.relief.IsFlat();
+  std::move(built.preload).Submit();
   relief = std::move(built.relief);
   ground->mesh = std::move(built.ground.mesh);
   collider->mesh = std::move(built.ground.collision);

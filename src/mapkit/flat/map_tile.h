@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/physics/mesh_collider.h"
+#include "engine/render/preload.h"
 #include "engine/render/renderers.h"
 #include "mapkit/flat/buildings.h"
 #include "mapkit/flat/map_sources.h"
@@ -62,6 +63,7 @@ class MapTile : public Engine::Component {
     Relief relief;
     Solid ground;
     std::vector<Solid> buildings;  // by layer
+    Engine::Preload preload;
   };
   struct ShapeOrder;
   struct Built {

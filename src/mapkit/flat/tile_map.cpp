@@ -37,6 +37,9 @@ void TileMap::Create(const Location& newCentre, int newZoom) {
   SetZoom(static_cast<float>(newZoom));
   fetcher = std::make_shared<Fetcher>(kTileTimeout);
   grid = std::make_shared<Engine::Texture>(NeutralGrid());
+  Engine::Preload preload;
+  preload.Add(grid);
+  std::move(preload).Submit();
   Redraw();
   onInitialised.Send();
 }

@@ -32,8 +32,10 @@ TileContent Decode(const std::vector<Bytes>& files, const TileNode& tile, ModelD
     }
     const TileModel& model = content.models.emplace_back(DecodeTileModel(bytes, tile, detail));
     content.bytes += model.bytes;
-    if (!withColliders) continue;
     for (const TileModel::Surface& surface : model.surfaces) {
+      content.preload.Add(surface.mesh);
+      content.preload.Add(surface.material.texture);
+      if (!withColliders) continue;
       content.collisions.push_back(
           Engine::BuildCollisionMesh(surface.mesh->Data().positions, surface.mesh->Data().indices));
       content.bytes += surface.mesh->TriangleCount() * kCollisionBytesPerTriangle;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/physics/mesh_collider.h"
+#include "engine/render/preload.h"
 #include "mapkit/globe/tile_model.h"
 #include "mapkit/streaming.h"
 
@@ -16,6 +17,7 @@ struct TileContent {
   std::vector<TileModel> models;
   std::vector<TileNodePtr> tilesets;                                     // the roots of external ones
   std::vector<std::shared_ptr<const Engine::CollisionMesh>> collisions;  // one for each surface, or none
+  Engine::Preload preload;
   std::size_t bytes = 0;
 };
 

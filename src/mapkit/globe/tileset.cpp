@@ -237,6 +237,7 @@ void Tileset::Build(Resident& resident, TileContent content) {
   resident.tilesets = std::move(content.tilesets);
   resident.bytes += content.bytes;
   loadedBytes += content.bytes;
+  std::move(content.preload).Submit();
   auto collision = content.collisions.begin();
   for (TileModel& model : content.models) {
     Engine::Object& object = Owner().AddChild("Tile");

@@ -114,7 +114,7 @@ void GpuResources::Bind(const Mesh& mesh) {
   UploadMesh(mesh.Data(), isNew ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
 }
 
-void GpuResources::Bind(const Texture* texture, int unit) {
+void GpuResources::Bind(const Texture* texture, int unit, std::span<const Bitmap> smallerLevels) {
   glActiveTexture(GL_TEXTURE0 + unit);
   if (texture == nullptr) return glBindTexture(GL_TEXTURE_2D, 0);
   GpuCopy& copy = CopyOf(*texture, GpuCopy::Kind::Texture);
@@ -125,7 +125,11 @@ void GpuResources::Bind(const Texture* texture, int unit) {
   if (std::exchange(copy.version, texture->Version()) == texture->Version() || texture->Pixels().empty()) return;
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->Width(), texture->Height(), GL_RGBA, GL_UNSIGNED_BYTE,
                   texture->Pixels().data());
-  if (texture->Settings().filter == TextureFilter::Mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+  for (int level = 1; const Bitmap& smaller : smallerLevels) {
+    glTexSubImage2D(GL_TEXTURE_2D, level++, 0, 0, smaller.width, smaller.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    smaller.pixels.data());
+  }
+  if (smallerLevels.empty() && texture->Settings().filter == TextureFilter::Mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 void GpuResources::BindGlyphAtlas(int unit) {

@@ -23,7 +23,8 @@ class GpuResources {
   // As the vertex array.
   void Bind(const Mesh& mesh);
   // Null reads as black.
-  void Bind(const Texture* texture, int unit);
+  // Mip levels that are not given are worked out by the device.
+  void Bind(const Texture* texture, int unit, std::span<const Bitmap> smallerLevels = {});
   void BindGlyphAtlas(int unit);
   unsigned FramebufferOf(const RenderTarget& target);
 

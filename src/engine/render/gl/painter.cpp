@@ -4,6 +4,8 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/render/preload.h"
+
 namespace Corvendale::Engine {
 namespace {
 
@@ -84,6 +86,13 @@ Painter::Painter() {
 Painter::~Painter() {
   glDeleteVertexArrays(1, &quadArray);
   glDeleteBuffers(BufferCount, buffers.data());
+}
+
+void Painter::Upload(const Preload& preload) {
+  for (const MeshPtr& mesh : preload.meshes) resources.Bind(*mesh);
+  for (const auto& [texture, smallerLevels] : preload.pictures) {
+    resources.Bind(texture.get(), ShaderProgram::kTextureUnit, smallerLevels);
+  }
 }
 
 void Painter::Upload(const DrawList& list) {

@@ -10,6 +10,8 @@
 
 namespace Corvendale::Engine {
 
+struct Preload;
+
 // Where a view is drawn: a framebuffer with a depth buffer, all of it.
 struct Surface {
   unsigned framebuffer = 0;
@@ -27,6 +29,7 @@ class Painter {
 
   // Sends the list, and whatever it uses that has changed, to the device.
   void Upload(const DrawList& list);
+  void Upload(const Preload& preload);
   // Clears the surface and draws the list that was last uploaded. The result has premultiplied alpha.
   void Draw(const DrawList& list, const Surface& surface, const ViewUniforms& view, Color background);
   Surface SurfaceOf(const RenderTarget& target);
