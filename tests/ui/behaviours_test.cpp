@@ -1,0 +1,307 @@
+#include "engine/animation/fade.h"
+#include "engine/widgets/widgets.h"
+#include "services/events/airspace_events.h"
+#include "services/events/demo_events.h"
+#include "tests/support/log_capture.h"
+#include "tests/ui/support/stage_test.h"
+#include "ui/behaviours/animations.h"
+#include "ui/behaviours/billboards.h"
+#include "ui/behaviours/camera_effects.h"
+#include "ui/behaviours/demo_support.h"
+#include "ui/behaviours/gaze.h"
+#include "ui/behaviours/scaling.h"
+#include "ui/behaviours/switches.h"
+#include "ui/scene/panel_parts.h"
+
+namespace Corvendale::Ui {
+namespace {
+
+using namespace Engine;
+using testing::ElementsAre;
+using Testing::IsNear;
+
+class Behaviours : public Testing::StageTest {
+ protected:
+  Object& At(const Vec3& fromHead) { return scene.Root().AddChild("Object", kHead + fromHead); }
+
+  const Testing::LogCapture log;
+};
+
+TEST_F(Behaviours, DimmingSlidersKeepInStepWithoutAnEcho) {
+  Object& panel = Widgets::Panel(user.AddSlot(), "Panel");
+  SliderHandler& first = *AddDimmingControl(panel).slider;
+  SliderHandler& second = *AddDimmingControl(panel).slider;
+  RunFrames(2);
+  Services::Send(PassthroughDimmingEvent(0.25F));
+  EXPECT_EQ(events.Count<PassthroughDimmingEvent>(), 1U);
+  EXPECT_EQ(first.valueField->Get(), "25%");
+
+  user.DragBetween(first.slider->PointAt(0.25F), first.slider->PointAt(0.8F));
+  EXPECT_NEAR(events.Last<PassthroughDimmingEvent>().Dimming, 0.8F, 0.01F);
+  EXPECT_NEAR(second.slider->Value(), 0.8F, 0.01F);
+  EXPECT_GT(first.minValueField->color.a, second.minValueField->color.a);
+}
+
+TEST_F(Behaviours, ASlidersRangePushesItsValue) {
+  SliderHandler& handler = AddSlider(user.AddSlot(), {.maxValue = 100, .currentValue = 50});
+  std::vector<float> values;
+  const Subscription watch = handler.ValueChangedEvent.Subscribe([&](float value) { values.push_back(value); });
+  auto& tester = handler.Owner().Add<SliderHandlerTester>();
+  tester.sliderHandler = handler;
+  RunFrames();
+  handler.SetMaxValue(200, true);
+  EXPECT_EQ(handler.slider->Value(), 0.25F);
+  handler.SetMinValue(250, true);
+  EXPECT_EQ(handler.maxValueField->Get(), "250");
+  handler.SetCurrentValue(1, true);
+  EXPECT_TRUE(log.Contains("Value is outside min-max range"));
+  SliderConfiguration().ApplyConfiguration(handler);
+  EXPECT_THAT(values, ElementsAre(250, 0.5F));
+
+  tester.settings.currentValue = 0.333F;
+  RunFrames(2);
+  EXPECT_EQ(handler.valueField->Get(), "0.33");
+  EXPECT_EQ(log.Count("Setting current value to 0.333"), 1);
+}
+
+TEST_F(Behaviours, AnInterruptedGazeFadeTurnsBackAtOnce) {
+  auto& info = AddObject().Add<AlphaGroup>();
+  info.alpha = 0;
+  Tween fade;
+  Timing last;
+  const auto gaze = [&](bool show) {
+    GazeInfoUtils::SetGazeInfoTweener(
+        fade, [&](Timing timing) { return Fade(info, show ? 1 : 0, last = timing); }, show);
+  };
+  RunFrames();
+  gaze(true);
+  RunFor(350ms);
+  EXPECT_EQ(info.alpha, 1);
+  gaze(false);
+  RunFor(750ms);
+  EXPECT_NEAR(info.alpha, 0.5F, 0.06F);
+  gaze(true);
+  EXPECT_NEAR(last.seconds, 0.075F, 0.005F);
+  EXPECT_EQ(last.delay, 0);
+}
+
+TEST_F(Behaviours, OverlappingAlertsEndOnTheChosenEffect) {
+  RunFrames();
+  Services::Send(UIEffectEvent(UIEffectType::NightMode));
+  const Color night = Camera::Main().grade.tint;
+  EXPECT_NE(night, kWhite);
+  for (int alert = 0; alert < 2; ++alert) {
+    Services::Send(UIEffectEvent(UIEffectType::Alert));
+    RunFor(100ms);
+    EXPECT_NE(Camera::Main().grade.tint, night);
+  }
+  RunFor(1500ms);
+  EXPECT_EQ(Camera::Main().grade.tint, night);
+  Services::Send(UIEffectEvent(UIEffectType::NormalMode));
+  EXPECT_EQ(Camera::Main().grade.tint, kWhite);
+}
+
+TEST_F(Behaviours, TheMapPanelTakesItsLayersWithIt) {
+  Head().Get<MainCameraVisibilityLayerBehavior>()->MiniPanelHiddenLayers = Layers::Map;
+  RunFrames();
+  for (const bool shown : {false, true}) {
+    Services::Send(UIComponentVisibilityEvent(UIComponentVisibilityTarget::ToggleMapPanel, shown));
+    EXPECT_EQ(stage.map.IsActiveSelf(), shown);
+    EXPECT_EQ(Camera::Main().layers.Contains(Layers::Map), shown);
+    EXPECT_TRUE(Camera::Main().layers.Contains(Layers::Default));
+  }
+}
+
+TEST_F(Behaviours, APanelOpenedByAnEventClosesAtTheNextPress) {
+  auto& toggle = AddObject().Add<PanelToggle>();
+  toggle.target = UIComponentVisibilityTarget::HelpView;
+  toggle.panelOpen = AddObject();
+  toggle.panelOpen->SetActive(false);
+  toggle.panelClosed = AddObject();
+  RunFrames();
+  Services::Send(UIComponentVisibilityEvent(toggle.target, true));
+  EXPECT_FALSE(toggle.panelClosed->IsActiveSelf());
+  toggle.TogglePanel();
+  EXPECT_FALSE(toggle.panelOpen->IsActiveSelf());
+}
+
+TEST_F(Behaviours, RadioGroupsKeepAtMostOneOn) {
+  auto& objects = AddObject().Add<ToggleCollection>();
+  auto& toggles = AddObject().Add<InteractableToggleController>();
+  for (int i = 0; i < 2; ++i) {
+    objects.toggleObjects.emplace_back(AddObject().Add<ToggleObject>())->controlledObject = AddObject();
+    toggles.members.emplace_back(Widgets::Toggle(AddObject(), "Toggle"));
+  }
+  RunFrames();
+  for (const std::size_t choice : {0, 1, 1}) {
+    objects.UpdateToggle(objects.toggleObjects[choice]);
+    toggles.UpdateToggle(toggles.members[choice]);
+    EXPECT_EQ(objects.toggleObjects[0]->controlledObject->IsActiveSelf(), choice == 0);
+    EXPECT_TRUE(toggles.members[choice]->IsToggled());
+    EXPECT_FALSE(toggles.members[1 - choice]->IsToggled());
+  }
+  EXPECT_FALSE(objects.toggleObjects[1]->controlledObject->IsActiveSelf());
+}
+
+TEST_F(Behaviours, SwitchesActAtTheirOwnTimes) {
+  auto& delayed = AddObject().Add<DelayedSceneObjectEnabler>();
+  delayed.objectToEnable = AddObject();
+  auto& onQuest = AddObject().Add<DeactivateOnPlatforms>();
+  onQuest.deactivateOnQuest = true;
+  auto& elsewhere = AddObject().Add<DeactivateOnPlatforms>();
+  elsewhere.deactivateOnHololens = true;
+  Object& disabled = AddObject().Add<DisableOnStart>().Owner();
+  auto& check = AddObject().Add<CheckStatus>();
+  check.statusIcons = AddStatusIcon(AddObject());
+  check.status = StatusIcons::Status::Error;
+  AddObject().Add<XrToolkitLoader>();
+  RunFrames();
+  delayed.SwitchEnabled();
+  RunFor(2900ms);
+  EXPECT_TRUE(delayed.objectToEnable->IsActiveSelf());
+  RunFor(200ms);
+  EXPECT_FALSE(delayed.objectToEnable->IsActiveSelf());
+  EXPECT_FALSE(onQuest.Owner().IsActiveSelf());
+  EXPECT_TRUE(elsewhere.Owner().IsActiveSelf());
+  EXPECT_FALSE(disabled.IsActiveSelf());
+  EXPECT_EQ(check.statusIcons->imageOpen->icon, Icon::Error);
+  EXPECT_TRUE(log.Contains("No object found at 'XrToolkit_Linux/Toolkit'")) << log.Text();
+  EXPECT_NE(scene.Find("Pointers"), nullptr);
+}
+
+TEST_F(Behaviours, SizesFollowTheDistance) {
+  const Curve tenth = Curve::Linear({{0, 0}, {100, 10}});
+  Object& scaled = At({0, 0, 20}).Add<ScaleByDistanceCurve>(tenth).Owner();
+  Object& fixed = At({30, 0, 0}).Add<FixedRelativeScaleAtDistance>(0.5F).Owner();
+  auto& sphere = At({0, 40, 0}).Add<SphereCollider>();
+  sphere.Owner().Add<ScaleColliderByDistance>(tenth);
+  auto& line = At({0, 0, 10}).Add<LineRenderer>();
+  line.points = {kZero, {0, 0, 10}, {0, 0, 40}};
+  line.Owner().Add<ScaleByDistanceCurveLine>(tenth);
+  RunFrames();
+  EXPECT_THAT(scaled.LocalScale(), IsNear(Vec3(2)));
+  EXPECT_THAT(fixed.LocalScale(), IsNear(Vec3(15)));
+  EXPECT_NEAR(sphere.radius, 4, 1e-3);
+  EXPECT_THAT(line.pointWidths, testing::Pointwise(testing::FloatNear(1e-3F), {1.0F, 2.0F, 5.0F}));
+}
+
+TEST_F(Behaviours, ShapesTakeOnlySoundRatiosAndSizes) {
+  auto& ratio = AddObject().Add<AspectRatioSimpleScaleBehaviour>();
+  ratio.scaleTransform = ratio.Owner();
+  ratio.variableDimension = AspectRatioSimpleScaleBehaviour::Dimension::Height;
+  for (const std::optional<float> value : {std::optional(2.0F), {0}, {-1}, {}}) ratio.HandleAspectRatio(value);
+  EXPECT_EQ(ratio.Owner().LocalScale(), Vec3(1, 0.5F, 1));
+
+  auto& shape = AddObject().Add<Shape>(Vec2(2, 3));
+  auto& sizer = shape.Owner().Add<RectTransformSizeBehaviour>();
+  sizer.resizeDimension = RectTransformSizeBehaviour::Dimension::Width;
+  sizer.SetSize(9);
+  sizer.SetSize(2);
+  auto& tiles = shape.Owner().Add<CubeTextureScale>();
+  tiles.parentTransform = AddObject();
+  tiles.parentTransform->SetLocalScale({2.5F, 7, 4.9F});
+  tiles.axis = CubeTextureScale::Axis::XZ;
+  RunFrames();
+  EXPECT_EQ(shape.size, Vec2(4, 3));
+  EXPECT_EQ(shape.material.tiling, Vec2(2, 4));
+}
+
+TEST_F(Behaviours, BillboardsTurnAboutTheAxesTheyAreGiven) {
+  using Axis = LocalAxisLimitableBillboard::AxisLmitation;
+  const std::pair<Axis, Vec3> cases[]{{Axis::None, {1, 1, 1}}, {Axis::XAxis, {0, 1, 1}}, {Axis::YAxis, {1, 0, 1}}};
+  for (const auto& [axis, forward] : cases) {
+    auto& billboard = At(kOne).Add<LocalAxisLimitableBillboard>();
+    billboard.localAxisLimitation = axis;
+    RunFrames();
+    EXPECT_THAT(billboard.Owner().Forward(), IsNear(Normalized(forward)));
+  }
+  auto& lazy = At({-1, 5, 0}).Add<LazyBillboard>();
+  lazy.pivotAxis = LazyBillboard::PivotAxis::Y;
+  Object& looker = AddObject().Add<FloorLooker>().Owner();
+  user.PlaceHead(kHead, 90, 50);
+  RunFor(1100ms);
+  EXPECT_THAT(lazy.Owner().Forward(), IsNear(kLeft));
+  EXPECT_THAT(looker.Position(), IsNear(kHead + kRight * 0.3F));
+}
+
+TEST_F(Behaviours, APhasePoseChangesParentWithoutAJump) {
+  auto& pose = AddObject().Add<TransformPhaseConfigurator>();
+  pose.configurePosition = pose.configureRotation = pose.configureScale = pose.switchParent = true;
+  pose.phaseZero = {.position = kRight, .parent = At(kZero)};
+  pose.phaseOne = {.position = kForward, .rotation = {0, 20, 0}, .parent = At({0, 0, 4})};
+  pose.phaseOne.parent->SetRotation(Euler(0, 90, 0));
+  pose.phaseOne.parent->SetLocalScale(3);
+  for (const float phase : {0.4999F, 0.5F}) {
+    pose.UpdateFromPhase(phase);
+    EXPECT_EQ(pose.Owner().Parent(), (phase < 0.5F ? pose.phaseZero : pose.phaseOne).parent.Get());
+    EXPECT_THAT(pose.Owner().Position(), IsNear(kHead + Vec3(2, 0, 2)));
+    EXPECT_NEAR(Heading(pose.Owner().Forward()), 55, 0.05);
+    EXPECT_THAT(pose.Owner().WorldScale(), IsNear(Vec3(2)));
+  }
+  pose.UpdateFromPhase(1.3F);
+  EXPECT_EQ(pose.Owner().LocalPosition(), kForward);
+}
+
+TEST_F(Behaviours, AMoverPlaysOnceAndACopyFollowsIt) {
+  auto& mover = AddObject().Add<CurveMover>();
+  mover.EndPosition = kUp;
+  mover.MovingCurve = Curve::Linear({{0, 0}, {1, 2}});
+  mover.MovingTime = 1;
+  auto& copy = AddObject().Add<CopyTransformValues>();
+  copy.transformToCopyFrom = mover.Owner();
+  copy.positionSetting = CopyTransformValues::PositionSetting::WorldPosition;
+  copy.Owner().Add<DemoDronePositionReporter>();
+  RunFor(250ms);
+  EXPECT_NEAR(events.Last<DroneModelPositionEvent>().Position.y, 0.5F, 0.04F);
+  RunFor(500ms);
+  EXPECT_EQ(copy.Owner().Position(), kUp);
+  EXPECT_FALSE(mover.IsFinished);
+  copy.Owner().SetActive(false);
+  EXPECT_FALSE(events.Last<DroneModelPositionEvent>().HasPosition);
+}
+
+TEST_F(Behaviours, HandsOnTheControllerAreHiddenOverTheBigMap) {
+  const auto hold = [this](float apart) {
+    user.ShowPalm(Vec3(0, 1.2F, 0.3F), Handedness::Left);
+    user.ShowPalm(Vec3(apart, 1.2F, 0.3F), Handedness::Right);
+    RunFrames(2);
+  };
+  Services::Send(ViewpointToggleEvent(TrackingMode::BigMap));
+  hold(0.31F);
+  EXPECT_NE(scene.Find("Palms"), nullptr);
+  EXPECT_EQ(scene.Find("Controller blocker"), nullptr);
+  hold(0.29F);
+  EXPECT_EQ(scene.Find("Palms"), nullptr);
+  ASSERT_NE(scene.Find("Controller blocker"), nullptr);
+  EXPECT_THAT(scene.Find("Controller blocker")->Position(), IsNear({0.145F, 1.2F, 0.3F}));
+  EXPECT_EQ(events.Count<VirtualHandsVisibilityEvent>(), 3U);
+}
+
+TEST_F(Behaviours, APalmHeldUpForThreeSecondsLeavesAMenuInTheAir) {
+  const auto holdPalm = [this](Duration time) {
+    user.ShowPalm(kHead + Vec3(-0.1F, 0, 0.4F), Handedness::Left);
+    RunFor(time);
+    user.HideHand(Handedness::Left);
+    RunFor(2s);
+  };
+  holdPalm(2500ms);
+  EXPECT_FALSE(user.CanClick("Close"));
+  for (int round = 0; round < 2; ++round) {
+    holdPalm(3200ms);
+    user.Click("Close");
+    EXPECT_FALSE(user.CanClick("Close"));
+  }
+}
+
+TEST_F(Behaviours, TheAirspaceWarningLastsUntilAirspacesAreOff) {
+  RunFrames();
+  const Text& warning = *stage.hud.GetInChildren<AirspaceWarningController>()->Owner().Get<Text>();
+  Services::Send(AirspaceLoadingFinishedEvent(true));
+  Services::Send(AirspaceLoadingFinishedEvent(false));
+  EXPECT_TRUE(warning.IsShown());
+  Services::Send(AirspaceToggleEvent(false));
+  EXPECT_FALSE(warning.IsShown());
+}
+
+}  // namespace
+}  // namespace Corvendale::Ui

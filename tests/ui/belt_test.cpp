@@ -1,0 +1,109 @@
+#include "core/settings/user_data.h"
+#include "engine/widgets/widgets.h"
+#include "services/events/application_events.h"
+#include "services/events/panel_events.h"
+#include "services/events/view_events.h"
+#include "tests/ui/support/stage_test.h"
+
+namespace Corvendale::Ui {
+namespace {
+
+using namespace Engine;
+using Testing::IsNear;
+
+class Belt : public Testing::StageTest {
+ protected:
+  // The belt's heading once it has settled.
+  float YawAfterLooking(float yawDeg, float pitchDeg) {
+    user.PlaceHead(kHead, yawDeg, pitchDeg);
+    RunFor(1500ms);
+    return DeltaAngle(0, Heading(stage.belt.Forward()));
+  }
+
+  void PullHandle(const Vec3& by) {
+    YawAfterLooking(0, 40);
+    user.DragBetween(stage.beltHandle.Position(), stage.beltHandle.Position() + by, 1);
+    RunFor(1500ms);
+  }
+};
+
+TEST_F(Belt, FollowsALevelHeadAndIsDraggedByOneThatLooksDown) {
+  Services::Send(ViewModeChangeEvent(ViewMode::Normal));
+  EXPECT_NEAR(YawAfterLooking(170, 0), 170, 0.1);
+  EXPECT_NEAR(YawAfterLooking(-115, 40), 170, 0.1);
+  EXPECT_NEAR(YawAfterLooking(-90, 40), -170, 0.1);
+  EXPECT_NEAR(YawAfterLooking(0, -30), 0, 0.1);
+  EXPECT_THAT(stage.belt.Position(), IsNear({0, 1.2F, -0.05F}));
+
+  Services::Send(ViewModeChangeEvent(ViewMode::Sky));
+  EXPECT_NEAR(YawAfterLooking(-45, 0), 0, 0.1);
+  EXPECT_THAT(stage.belt.Position(), IsNear({0, 1.2F, 0.05F}));
+}
+
+TEST_F(Belt, StaysWhileLockedOrWhileAMarkerIsCarried) {
+  YawAfterLooking(0, 0);
+  Services::Send(LockButtonControlEvent(false, true));
+  EXPECT_NEAR(YawAfterLooking(40, 0), 0, 0.1);
+  Services::Send(LockButtonControlEvent(true, true));
+  EXPECT_NEAR(YawAfterLooking(40, 0), 40, 0.1);
+
+  user.Click("Lock");
+  Services::Send(LockButtonControlEvent(true, true));
+  EXPECT_NEAR(YawAfterLooking(0, 0), 40, 0.1);
+  user.Click("Unlock");
+  EXPECT_NEAR(YawAfterLooking(0, 0), 0, 0.1);
+}
+
+TEST_F(Belt, HidesDuringStartUpAndLosesTwoPanelsToTheBigMap) {
+  RunFrames();
+  Services::Send(StartupEvent(false));
+  EXPECT_FALSE(stage.map.IsActiveInHierarchy());
+  Services::Send(StartupEvent(true));
+  Services::Send(UIComponentVisibilityEvent(UIComponentVisibilityTarget::BigMapMode, true));
+  EXPECT_TRUE(stage.map.IsActiveInHierarchy());
+  EXPECT_FALSE(stage.tools.IsActiveInHierarchy());
+  EXPECT_FALSE(stage.diagnostics.IsActiveInHierarchy());
+}
+
+TEST_F(Belt, SavesNothingThatTheUserDidNotSet) {
+  UserDataFile::Update([](UserData& data) { data.BeltGuiPanelRadius = 0.7F; });
+  Services::Send(StartupEvent(false));
+  Services::Send(ViewModeChangeEvent(ViewMode::Sky));
+  RunFor(1s);
+  scene.Shutdown();
+  EXPECT_EQ(UserDataFile::Load().BeltGuiPanelRadius, 0.7F);
+  EXPECT_EQ(UserDataFile::Load().BeltGuiVerticalOffsetFromCenterMeters, -0.05F);
+}
+
+TEST_F(Belt, SavesTheHandlesAdjustmentWithoutTheSkyViewsShift) {
+  PullHandle({0, 0.45F, 0.3F});
+  EXPECT_THAT(stage.belt.Position(), IsNear({0, 1.5F, 0}));
+  EXPECT_FALSE(events.Last<UIInteractableStateEvent>().IsGrabbed);
+  Services::Send(StartupEvent(true));
+  Services::Send(ViewModeChangeEvent(ViewMode::Sky));
+  RunFor(2s);
+  scene.Shutdown();
+
+  const UserData saved = UserDataFile::Load();
+  EXPECT_EQ(saved.BeltGuiVerticalOffsetFromHeadMeters, -0.2F);
+  EXPECT_EQ(saved.BeltGuiVerticalOffsetFromCenterMeters, 0);
+  EXPECT_GT(saved.BeltGuiPanelRadius, 0.7F);
+}
+
+TEST_F(Belt, FullSlotsStayWithinTheirOwnSectorsAtTheSmallestRadius) {
+  UserDataFile::Update([](UserData& data) { data.BeltGuiPanelRadius = 0; });
+  const std::array columns{&stage.diagnostics, &stage.system, &stage.display, &stage.tools};
+  for (Object* column : columns) Widgets::Box(*column, {0, 0.1F});
+  YawAfterLooking(0, 0);
+
+  const auto cornerYaw = [this](Object* column, float side) {
+    const Vec2 size = Widgets::ElementOf(*column).Size();
+    EXPECT_EQ(size.x, Stage::kSlotWidth);
+    return DeltaAngle(0, Heading(column->TransformPoint({side * size.x / 2, -size.y / 2, 0}) - stage.belt.Position()));
+  };
+  EXPECT_LT(cornerYaw(columns[0], 1), cornerYaw(columns[1], -1));
+  EXPECT_LT(cornerYaw(columns[2], 1), cornerYaw(columns[3], -1));
+}
+
+}  // namespace
+}  // namespace Corvendale::Ui
