@@ -5,6 +5,7 @@
 #include "audio/scene/audio_scene.h"
 #include "backend/heartbeat_manager.h"
 #include "engine/scene/scene.h"
+#include "panels/scene/startup_scene.h"
 #include "ui/scene/stage.h"
 
 namespace Corvendale::App {
@@ -19,6 +20,7 @@ void BuildContent(Engine::Object& root) {
 
   const Ui::Stage stage = Ui::BuildStage(root);
   Ui::BuildInterface(stage);
+  Panels::BuildStartupPanel(root);
 }
 
 }  // namespace
