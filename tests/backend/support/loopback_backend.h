@@ -19,7 +19,7 @@ class LoopbackBackend {
   static constexpr const char* kHost = "127.0.0.1";
   static constexpr const char* kUsername = "pilot";
   static constexpr const char* kPassword = "tailwind";
-  static constexpr const char* kPin = "738214";
+  static constexpr const char* kPin = "K7Q2XM";
   // Issued tokens are these with a number; the bare access token is always good.
   static constexpr const char* kAccessToken = "access-secret-";
   static constexpr const char* kRefreshToken = "refresh-secret-";

@@ -1,0 +1,110 @@
+#include <csignal>
+
+#include "backend/auth/auth_api.h"
+#include "backend/auth/crypto.h"
+#include "proto/backend/data_log.pb.h"
+#include "tests/support/tasks.h"
+#include "tests/system/support/backend_fixture.h"
+#include "tests/telemetry/support/envelope_sender.h"
+
+namespace Corvendale::Testing {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr Duration kPatience = 90s;
+
+// The program as an earlier login has left it.
+class LoggedInTest : public BackendFixture {
+ public:
+  LoggedInTest() {
+    backend.Authority().Trust();
+    const Backend::AuthApi2 api("https", LoopbackBackend::kHost, backend.Port());
+    const Backend::AuthToken token = Await(api.UsernameLogin(LoopbackBackend::kUsername, LoopbackBackend::kPassword));
+    WriteFile(tokenFile, Backend::CreateCrypto(data.Path())->Encrypt(ToStoredForm(token)));
+  }
+
+  bool Receives(const std::string& method, std::size_t count = 1) const {
+    return PumpUntil([&] { return backend.Count(method) >= count; }, kPatience);
+  }
+
+  void SendPosition(int latitude) { relay.Send(drone.Values(fmt::format("entity_type: UAV location {{ latitude: {} }}", latitude))); }
+
+  EnvelopeBuilder drone;
+  EnvelopeSender relay;
+};
+
+TEST_F(LoggedInTest, SendsHeartbeatsAndAfterAFailureTheNewestStateTwentySecondsLater) {
+  backend.Fail("EntityValuesSend", Backend::StatusCode::Internal);
+  Program orvane(Online());
+  ASSERT_TRUE(orvane.WaitForLog("Successfully refreshed current authorization"));
+  const Instant beforeFailure = Clock::Now();
+  SendPosition(0);
+  ASSERT_TRUE(orvane.WaitForLog("[E] [BrumwickTelemetrySender] Failure"));
+  backend.Restore("EntityValuesSend");
+  for (int latitude = 1; latitude <= 10; ++latitude) SendPosition(latitude);
+
+  ASSERT_TRUE(Receives("EntityValuesSend", 2));
+  EXPECT_GE(Clock::Now() - beforeFailure, 20s);
+  ASSERT_TRUE(Receives("HeartbeatSend"));
+  ASSERT_TRUE(orvane.Run("wait 1.5"));
+  EXPECT_EQ(orvane.Quit(), 0);
+
+  ASSERT_EQ(backend.Count("EntityValuesSend"), 2U);
+  EXPECT_EQ(backend.Requests<Wire::EntityValues>("EntityValuesSend")[1].location().latitude(), 10);
+  EXPECT_EQ(backend.Calls("EntityValuesSend")[1].authorization, "Bearer access-secret-2");
+  const auto heartbeat = backend.Requests<Wire::UsageHeartbeat>("HeartbeatSend")[0];
+  EXPECT_EQ(heartbeat.user_id().hi(), LoopbackBackend::kAccountId.MostSignificantBits);
+  EXPECT_EQ(heartbeat.platform(), Wire::UNKNOWN_PLATFORM);
+}
+
+TEST_F(LoggedInTest, QuitsWhileEveryCallIsStalled) {
+  for (const char* method : {"RefreshTokenAuth", "EntityValuesSend", "HeartbeatSend"}) backend.Stall(method);
+  Program orvane(Online());
+  ASSERT_TRUE(Receives("RefreshTokenAuth"));
+  SendPosition(1);
+  ASSERT_TRUE(Receives("EntityValuesSend") && Receives("HeartbeatSend"));
+
+  orvane.Process().SendSignal(SIGTERM);
+
+  EXPECT_EQ(orvane.Process().WaitForExit(20s), 0);
+  EXPECT_THAT(orvane.Log(), testing::EndsWith("Closing down logging...\n"));
+  EXPECT_TRUE(std::filesystem::exists(tokenFile));
+}
+
+TEST_F(LoggedInTest, StaysAuthorizedButSendsNothingToAnUntrustedServer) {
+  const CertificateAuthority another;
+  Launch launch = Online();
+  launch.environment["SSL_CERT_FILE"] = another.File();
+  Program orvane(launch);
+
+  ASSERT_TRUE(orvane.WaitForLog("Auto-refresh was not successful"));
+  EXPECT_THAT(orvane.Log(), HasSubstr("Message = The device is authorized"));
+  EXPECT_EQ(backend.Count("RefreshTokenAuth"), 0U);
+}
+
+TEST_F(LoggedInTest, CorruptTokenFileMeansNotAuthorized) {
+  WriteFile(tokenFile, "garbage");
+  Program orvane(Online());
+
+  EXPECT_TRUE(orvane.WaitForLog("Id = AuthService, Message = The device is not authorized, Level = 2"));
+  EXPECT_FALSE(std::filesystem::exists(tokenFile));
+}
+
+TEST_F(LoggedInTest, WithoutABackendHostItIsAuthorizedLocallyAndCallsNobody) {
+  Launch launch = Online();
+  launch.environment.erase("ORVANE_BACKEND_HOST");
+  Program orvane(launch);
+  ASSERT_TRUE(orvane.WaitForLog("Message = The device is authorized"));
+  SendPosition(1);
+  ASSERT_TRUE(orvane.Run("wait 4"));
+  EXPECT_EQ(orvane.Quit(), 0);
+
+  EXPECT_THAT(orvane.Log(), testing::AllOf(HasSubstr("Running offline"), Not(HasSubstr("[E] [Brumwick")),
+                                           Not(HasSubstr("send heartbeat"))));
+  EXPECT_EQ(backend.Count("RefreshTokenAuth") + backend.Count("EntityValuesSend") + backend.Count("HeartbeatSend"), 0U);
+}
+
+}  // namespace
+}  // namespace Corvendale::Testing
