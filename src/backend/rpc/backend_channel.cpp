@@ -149,8 +149,8 @@ class RpcCall::Driver {
   void Run() {
     void* tag = nullptr;
     for (bool succeeded = false; queue.Next(&tag, &succeeded);) {
-      const auto call = static_cast<State*>(tag)->shared_from_this();
       std::unique_lock lock(mutex);
+      const auto call = static_cast<State*>(tag)->shared_from_this();
       if (call->step == Step::Queued) {
         Start(*call, lock);
       } else {
