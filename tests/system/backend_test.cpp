@@ -29,7 +29,9 @@ class LoggedInTest : public BackendFixture {
     return PumpUntil([&] { return backend.Count(method) >= count; }, kPatience);
   }
 
-  void SendPosition(int latitude) { relay.Send(drone.Values(fmt::format("entity_type: UAV location {{ latitude: {} }}", latitude))); }
+  void SendPosition(int latitude) {
+    relay.Send(drone.Values(fmt::format("entity_type: UAV location {{ latitude: {} }}", latitude)));
+  }
 
   EnvelopeBuilder drone;
   EnvelopeSender relay;

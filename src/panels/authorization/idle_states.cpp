@@ -196,7 +196,9 @@ class AuthorizedBaseState final : public IdleState {
 
 std::shared_ptr<AuthorizationPanelState> MakeInitialState() { return std::make_shared<InitialState>(); }
 
-std::shared_ptr<AuthorizationPanelState> MakeUnauthorizedBaseState() { return std::make_shared<UnauthorizedBaseState>(); }
+std::shared_ptr<AuthorizationPanelState> MakeUnauthorizedBaseState() {
+  return std::make_shared<UnauthorizedBaseState>();
+}
 
 std::shared_ptr<AuthorizationPanelState> MakeAuthorizeWithCredsInputState(bool autoSelectUsernameField) {
   return std::make_shared<AuthorizeWithCredsInputState>(autoSelectUsernameField);

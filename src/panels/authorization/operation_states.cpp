@@ -51,7 +51,8 @@ class OperationState : public AuthorizationPanelState {
     } catch (const Backend::OperationCancelled&) {
       co_return;
     } catch (const std::exception& failure) {
-      kAuthorizationLog.Error("{} caught unexpected exception while running {} task: {}", Name(), taskName, failure.what());
+      kAuthorizationLog.Error("{} caught unexpected exception while running {} task: {}", Name(), taskName,
+                              failure.what());
       result = Result::Failed(fmt::format("An unexpected error occurred: {}", failure.what()));
     }
     TransitionToState(authService->IsCurrentlyAuthorized() ? MakeAuthorizedBaseState() : MakeFailureState(),
@@ -148,7 +149,9 @@ std::shared_ptr<AuthorizationPanelState> MakeAuthorizeWithCredsState(std::string
   return std::make_shared<AuthorizeWithCredsState>(std::move(username), std::move(password));
 }
 
-std::shared_ptr<AuthorizationPanelState> MakeAuthorizeWithPinState() { return std::make_shared<AuthorizeWithPinState>(); }
+std::shared_ptr<AuthorizationPanelState> MakeAuthorizeWithPinState() {
+  return std::make_shared<AuthorizeWithPinState>();
+}
 
 std::shared_ptr<AuthorizationPanelState> MakeRefreshAuthorizationState() {
   return std::make_shared<RefreshAuthorizationState>();

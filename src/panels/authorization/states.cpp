@@ -9,7 +9,8 @@ void AuthorizationPanelState::Initialize(Backend::IAuthService& service, Authori
     kAuthorizationLog.Error("AuthService was unexpectedly busy at the time of entering {}", name);
   }
   subscriptions += service.IsBusyChanged().Subscribe([this](bool isBusy) { OnBusyChanged(isBusy); });
-  subscriptions += service.CurrentAuthTokenChanged().Subscribe([this](const auto& token) { ReactToServiceAuthToken(token); });
+  subscriptions +=
+      service.CurrentAuthTokenChanged().Subscribe([this](const auto& token) { ReactToServiceAuthToken(token); });
   subscriptions += service.IsCurrentlyAuthorizedChanged().Subscribe(
       [this](bool isAuthorized) { ReactToServiceIsAuthorizedState(isAuthorized); });
 

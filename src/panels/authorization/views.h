@@ -41,7 +41,10 @@ struct UnauthorizedBaseView : AuthorizationPanelView {
 struct AuthorizeWithCredsInputView : AuthorizationPanelView {
   AuthorizeWithCredsInputView(Engine::InputField& username, Engine::InputField& password, Engine::Button& back,
                               Engine::Button& authorize)
-      : UserInputFieldCtrl(username), PasswordInputFieldCtrl(password), BackBtnCtrl(back), AuthorizeBtnCtrl(authorize) {}
+      : UserInputFieldCtrl(username),
+        PasswordInputFieldCtrl(password),
+        BackBtnCtrl(back),
+        AuthorizeBtnCtrl(authorize) {}
 
   void ClearInputFields() {
     UserInputFieldCtrl.SetValue("");

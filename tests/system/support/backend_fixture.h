@@ -9,16 +9,17 @@ namespace Corvendale::Testing {
 class BackendFixture : public testing::Test {
  public:
   Launch Online() const {
-    return {.environment = {{"ORVANE_BACKEND_HOST", LoopbackBackend::kHost},
-                            {"SSL_CERT_FILE", backend.Authority().File()}},
-            .settings = R"({"IsEulaAccepted": true, "LogSetting": {"MinimumLogLevel": "Trace", "LogEvents": true}})",
-            .dataFolder = data.Path()};
+    return {
+        .environment = {{"ORVANE_BACKEND_HOST", LoopbackBackend::kHost}, {"SSL_CERT_FILE", backend.Authority().File()}},
+        .settings = R"({"IsEulaAccepted": true, "LogSetting": {"MinimumLogLevel": "Trace", "LogEvents": true}})",
+        .dataFolder = data.Path()};
   }
 
   void TearDown() override {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(data.Path())) {
       const std::string bytes = entry.is_regular_file() ? ReadFile(entry) : "";
-      for (const char* secret : {LoopbackBackend::kPassword, LoopbackBackend::kPin, LoopbackBackend::kAccessToken, LoopbackBackend::kRefreshToken}) {
+      for (const char* secret : {LoopbackBackend::kPassword, LoopbackBackend::kPin, LoopbackBackend::kAccessToken,
+                                 LoopbackBackend::kRefreshToken}) {
         EXPECT_EQ(bytes.find(secret), std::string::npos) << secret << " in " << entry.path();
       }
     }
