@@ -13,7 +13,7 @@ class AuthorizationPanelState;
 class AuthorizationPanel : public Engine::Component {
  public:
   struct UI {
-    Engine::Ref<InitialView> initialView;
+    Engine::Ref<AuthorizationInitialView> initialView;
     Engine::Ref<UnauthorizedBaseView> unauthorizedBaseView;
     Engine::Ref<AuthorizeWithCredsInputView> authorizeWithCredsInputView;
     Engine::Ref<AuthorizeWithPinView> authorizeWithPinView;

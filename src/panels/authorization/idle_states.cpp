@@ -30,7 +30,7 @@ class InitialState final : public AuthorizationPanelState {
   InitialState() : AuthorizationPanelState("InitialState", Kind::Waiting) {}
 
  private:
-  InitialView& View() const override { return *Views().initialView; }
+  AuthorizationInitialView& View() const override { return *Views().initialView; }
   void InitializeSpecific() override { tasks.Start(WaitForServiceInitializedAndNonBusy()); }
 
   Task<> WaitForServiceInitializedAndNonBusy() {

@@ -22,7 +22,7 @@ struct CancellableView : AuthorizationPanelView {
   Ui::LocalToolkitButtonController CancelBtnCtrl;
 };
 
-using InitialView = AuthorizationPanelView;
+using AuthorizationInitialView = AuthorizationPanelView;
 using DeauthorizeView = AuthorizationPanelView;
 using AuthorizeWithCredsView = CancellableView;
 using RefreshAuthorizationView = CancellableView;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "panels/scene/authorization_panel.h"
 #include "panels/startup/startup_panel.h"
 #include "ui/scene/buttons.h"
 
@@ -93,6 +94,7 @@ AuthorizationView& BuildAuthorizationView(Object& pages) {
   Object& hint = Widgets::Row(page, {.along = Align::End, .across = Align::Center});
   view.activitiesPageNotificationArrow = Widgets::Symbol(hint, Icon::ArrowUpward);
   view.activitiesPageNotificationText = Widgets::Label(hint, "Go on to choose an activity");
+  BuildAuthorizationPanel(page);
   return view;
 }
 
