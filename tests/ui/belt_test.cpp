@@ -65,6 +65,14 @@ TEST_F(Belt, HidesDuringStartUpAndLosesTwoPanelsToTheBigMap) {
   EXPECT_FALSE(stage.diagnostics.IsActiveInHierarchy());
 }
 
+TEST_F(Belt, TheHandleCanBePutAway) {
+  RunFrames();
+  for (const bool shown : {false, true}) {
+    Services::Send(UIComponentVisibilityEvent(UIComponentVisibilityTarget::BelGuiAdjuster, shown));
+    EXPECT_EQ(stage.beltHandle.IsActiveInHierarchy(), shown);
+  }
+}
+
 TEST_F(Belt, SavesNothingThatTheUserDidNotSet) {
   UserDataFile::Update([](UserData& data) { data.BeltGuiPanelRadius = 0.7F; });
   Services::Send(StartupEvent(false));

@@ -24,7 +24,7 @@ void PanelToggle::Start() {
 
 void PanelToggle::SetOpen(bool isOpen) {
   panelOpen->SetActive(isOpen);
-  panelClosed->SetActive(!isOpen);
+  if (panelClosed) panelClosed->SetActive(!isOpen);
 }
 
 void MiniPanelToggle::Start() {

@@ -21,7 +21,7 @@ class PanelToggle : public Engine::Component {
  public:
   UIComponentVisibilityTarget target{};
   Engine::Ref<Engine::Object> panelOpen;
-  Engine::Ref<Engine::Object> panelClosed;
+  Engine::Ref<Engine::Object> panelClosed;  // optional
 
   void TogglePanel() { SetOpen(!panelOpen->IsActiveSelf()); }
   void OpenPanel() { SetOpen(true); }

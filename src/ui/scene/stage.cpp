@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/scene/scene.h"
+#include "ui/behaviours/switches.h"
 #include "ui/belt/belt_controls.h"
 #include "ui/belt/belt_size.h"
 #include "ui/calibration/world_root.h"
@@ -87,6 +88,9 @@ Object& AddHandleBar(Object& group, BeltSizeAdjusments& size) {
   Object& handle = group.AddChild("Handle bar");
   Object& grip = AddLeaning(handle, "Grip", kDown * kHandleDrop);
   size.handleBar = handle;
+  auto& toggle = group.Add<PanelToggle>();
+  toggle.target = UIComponentVisibilityTarget::BelGuiAdjuster;
+  toggle.panelOpen = handle;
   size.Attach(Widgets::Handle(grip, handle));
   return grip;
 }
