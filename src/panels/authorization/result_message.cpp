@@ -31,10 +31,12 @@ std::pair<Icon, Color> IconOf(ResultType type) {
   }
 }
 
+// The field's own size is set by the error detail, and is too large for the main text.
 std::string TextOf(const ResultMessage& message) {
-  if (message.ErrorMessage.empty()) return message.MainMessage;
-  return fmt::format("{}\n<size=70%><color=red>Error(s) occurred: {}</color></size>", message.MainMessage,
-                     EscapeTags(Trim(message.ErrorMessage)));
+  std::string text = fmt::format("<size=85%>{}</size>", message.MainMessage);
+  if (message.ErrorMessage.empty()) return text;
+  return text + fmt::format("\n<size=70%><color=red>Error(s) occurred: {}</color></size>",
+                            EscapeTags(Trim(message.ErrorMessage)));
 }
 
 }  // namespace

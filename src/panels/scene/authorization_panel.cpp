@@ -12,7 +12,7 @@ using namespace Engine;
 constexpr float kWidth = 0.40F;
 // The room that is kept for the tallest page and for a message, so that the buttons do not move under the hand.
 constexpr float kPageHeight = 0.165F;
-constexpr float kMessageHeight = 0.042F;
+constexpr float kMessageHeight = 0.056F;
 constexpr float kPinSize = 0.042F;
 // The error detail is set at 70 % of this, and must still be readable.
 constexpr float kMessageSize = Theme::kCaptionSize / 0.7F;
