@@ -30,6 +30,9 @@
 #include "telemetry/sources/udp_source.h"
 #include "telemetry/sources/video_sync_source.h"
 #include "telemetry/telemetry_service.h"
+#include "video/pipeline/pipeline_coordinator.h"
+#include "video/pipeline/status_reporter.h"
+#include "video/routing/routing_service.h"
 
 namespace Corvendale::App {
 
@@ -67,7 +70,10 @@ class DefaultServices {
     CreateDroneSources(userData);
     if (userData.KestrafeedSetting) CreatePartnerSource(*userData.KestrafeedSetting);
     CreateTelemetryConsumers();
+    videoRouting = make_shared<Video::VideoRoutingService>();
     audio = make_shared<Audio::AudioService>();
+    pipelines = make_shared<Video::GstreamerPipelineCoordinator>();
+    videoStatus = make_shared<Video::VideoStatusReporter>();
     CreateBackendClients();
   }
 
@@ -86,7 +92,10 @@ class DefaultServices {
     builder.Add(alarms);
     builder.Add<Telemetry::IMissionProvider>(missions);
     builder.Add(eventBus);
+    builder.Add(videoRouting);
     builder.Add(audio);
+    builder.Add(pipelines);
+    builder.Add(videoStatus);
     builder.Add(entityApi);
     builder.Add(uplink);
   }
@@ -156,7 +165,10 @@ class DefaultServices {
   shared_ptr<Backend::IAuthService> auth;
   shared_ptr<Telemetry::TelemetryService> hub;
   shared_ptr<EventBusService> eventBus;
+  shared_ptr<Video::VideoRoutingService> videoRouting;
   shared_ptr<Audio::AudioService> audio;
+  shared_ptr<Video::GstreamerPipelineCoordinator> pipelines;
+  shared_ptr<Video::VideoStatusReporter> videoStatus;
   shared_ptr<Links::PeerDiscoveryDelegate> discovery;
   shared_ptr<Links::WebRTCSignalService> signalling;
   std::vector<std::function<void(ServiceBuilder&)>> droneSources;  // each registers one under its own type

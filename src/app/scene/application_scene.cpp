@@ -7,6 +7,7 @@
 #include "engine/scene/scene.h"
 #include "panels/scene/startup_scene.h"
 #include "ui/scene/stage.h"
+#include "video/scene/video_scene.h"
 
 namespace Corvendale::App {
 
@@ -20,6 +21,7 @@ void BuildContent(Engine::Object& root) {
 
   const Ui::Stage stage = Ui::BuildStage(root);
   Ui::BuildInterface(stage);
+  Video::BuildVideo(stage);
   Panels::BuildStartupPanel(root);
 }
 

@@ -1,0 +1,66 @@
+#include "video/gstreamer/runtime.h"
+
+#include <mutex>
+#include <stdexcept>
+
+#include "core/logging/logger.h"
+
+namespace Corvendale::Video {
+
+namespace {
+
+const Logger kLog("Gstreamer");
+
+std::mutex tapMutex;
+std::function<void(std::string_view)> tap;  // guarded by tapMutex
+
+void OnDebugMessage(GstDebugCategory*, GstDebugLevel level, const gchar*, const gchar*, gint, GObject*,
+                    GstDebugMessage* message, gpointer) noexcept {
+  if (level > GST_LEVEL_INFO) return;
+  try {
+    const std::string_view text = TextOf(gst_debug_message_get(message));
+    const std::scoped_lock lock(tapMutex);
+    if (tap) tap(text);
+  } catch (...) {
+    kLog.Error(std::current_exception(), "Log callback failed!");
+  }
+}
+
+[[noreturn]] void Throw(GError* error) {
+  const Owned<GError> owned(error);
+  throw std::runtime_error(error != nullptr ? error->message : "unknown GStreamer failure");
+}
+
+bool Initialize() {
+  gst_segtrap_set_enabled(FALSE);
+  if (GError* error = nullptr; gst_init_check(nullptr, nullptr, &error) == FALSE) Throw(error);
+  // The default function prints to standard error, secrets and all.
+  gst_debug_remove_log_function(gst_debug_log_default);
+  gst_debug_add_log_function(OnDebugMessage, nullptr, nullptr);
+  RegisterP2pSource();
+  return true;
+}
+
+}  // namespace
+
+void InitializeGstreamer() { [[maybe_unused]] static const bool done = Initialize(); }
+
+void LoadPlugin(const std::string& folder, const std::string& file) {
+  if (Owned<GstPlugin>(gst_registry_find_plugin(gst_registry_get(), file.c_str()))) return;
+  GError* error = nullptr;
+  const Owned<GstPlugin> plugin(gst_plugin_load_file((folder + file).c_str(), &error));
+  if (!plugin) Throw(error);
+  gst_registry_add_plugin(gst_registry_get(), plugin.get());
+}
+
+DebugLogTap::DebugLogTap(std::function<void(std::string_view)> receiver) {
+  const std::scoped_lock lock(tapMutex);
+  tap = std::move(receiver);
+}
+
+DebugLogTap::~DebugLogTap() {
+  const std::scoped_lock lock(tapMutex);
+  tap = nullptr;
+}
+
+}  // namespace Corvendale::Video

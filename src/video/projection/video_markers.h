@@ -1,0 +1,61 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "core/records/uuid.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderers.h"
+#include "services/listeners.h"
+
+// Between the video's picture and the world: markers one way, touches the other.
+
+namespace Corvendale::Video {
+
+// Draws the world markers over the video, where the projector sees them.
+class MarkerProjectorManager : public Engine::Component {
+ public:
+  Engine::Ref<Engine::Camera> projector;
+  Engine::Ref<Engine::Image> display;  // the markers become its children
+  float markerSize = 0.05F;
+  Engine::Template markerTemplate;
+
+ private:
+  void OnCreated() override;
+  void Update() override;
+  void OnDisabled() override { HideFrom(0); }
+  void HideFrom(std::size_t first) const;
+
+  std::vector<std::pair<Guid, Engine::Vec3>> worldMarkerCollection;
+  std::vector<Engine::Ref<Engine::Object>> pool;  // only grows
+  Listeners listeners;
+};
+
+// Sends a VideoTouchEvent when the user pinches the collider on its object.
+class VideoTouchHandler : public Engine::Component {
+ public:
+  Engine::TexturePtr videoTexture;  // without one, there is nothing to touch
+
+ private:
+  void OnCreated() override;
+
+  Subscription pinches;
+};
+
+// Outlines the drone camera's footprint on the floor, and leaves a marker there for every touch of the video.
+class CameraFrustum : public Engine::Component {
+ public:
+  Engine::Ref<Engine::Camera> droneCamera;
+  Engine::Ref<Engine::LineRenderer> intersectionLineRenderer;  // hidden while a corner misses the floor
+  Engine::Template markerTemplate;
+
+ private:
+  void Start() override;
+  void Update() override;
+  std::optional<Engine::Vec3> FloorPointAt(const Engine::Vec2& viewport) const;
+
+  Engine::Plane intersectionPlane;
+  Listeners listeners;
+};
+
+}  // namespace Corvendale::Video

@@ -1,0 +1,75 @@
+#include "engine/widgets/widgets.h"
+#include "ui/scene/buttons.h"
+#include "video/display/video_display.h"
+#include "video/scene/video_scene.h"
+
+namespace Corvendale::Video {
+
+using namespace Engine;
+
+namespace {
+
+// In heights of the display.
+constexpr float kUsualAspectRatio = 16.0F / 9;
+constexpr float kCornerRadius = 0.03F;
+constexpr float kFrameWidth = 0.008F;
+constexpr float kNoticeIconSize = 0.24F;
+constexpr float kNoticeTextSize = 0.11F;
+constexpr Vec3 kNoticeIconPlace{0, 0.08F, 0};
+constexpr Vec3 kNoticeTextPlace{0, -0.15F, 0};
+
+TexturePtr PlainTexture(Color color) { return std::make_shared<Texture>(Bitmap{1, 1, {Pixel::From(color)}}); }
+
+Object& AddNoVideoNotice(Object& display) {
+  Object& notice = display.AddChild("No video");
+  notice.AddChild("Icon", kNoticeIconPlace).Add<Image>(Icon::VideocamOff, kNoticeIconSize).color = Theme::kMutedText;
+  notice.AddChild("Text", kNoticeTextPlace).Add<Text>("No video", kNoticeTextSize, Theme::kMutedText).style.align =
+      TextAlign::Center;
+  return notice;
+}
+
+}  // namespace
+
+Image& AddVideoDisplay(Object& parent) {
+  Object& object = parent.AddChild("Video display");
+  object.Add<SortingGroup>();
+  auto& image = object.Add<Image>(TexturePtr(), Vec2(kUsualAspectRatio, 1));
+  image.cornerRadius = kCornerRadius;
+  image.material.blend = Blend::Alpha;
+  auto& frame = object.AddChild("Frame").Add<Shape>(image.size, kClear, kCornerRadius);
+  frame.borderWidth = kFrameWidth;
+  frame.borderColor = Theme::kOutline;
+
+  auto& picture = object.Add<VideoRawImageBehaviour>();
+  picture.rawImage = image;
+  picture.nullTexture = PlainTexture(Theme::kPanel);
+
+  auto& display = object.Add<VideoDisplay>(kMainReceiverId);
+  display.bindings += display.videoTextureEvent.Subscribe(
+      [&picture, notice = Ref(AddNoVideoNotice(object))](const TexturePtr& texture) {
+        picture.SetVideoTexture(texture);
+        if (notice) notice->SetActive(!texture);
+      });
+  display.bindings += display.videoTextureUpsideDownEvent.Subscribe(
+      [&picture](std::optional<bool> upsideDown) { picture.SetTextureUpsideDown(upsideDown); });
+  display.bindings += display.aspectRatioEvent.Subscribe([&image, frame = Ref(frame)](AspectRatio ratio) {
+    image.size.x = ratio.value_or(kUsualAspectRatio);
+    if (frame) frame->size = image.size;
+  });
+  return image;
+}
+
+Image& AddDroneVideo(Object& parent) {
+  Image& image = AddVideoDisplay(parent);
+  auto& display = *image.Owner().Get<VideoDisplay>();
+  display.displayId = VideoDisplayId::DroneIndicatorDisplay;
+  display.bindings += display.displaySizeEvent.Subscribe([&image](float size) { image.Owner().SetLocalScale(size); });
+  return image;
+}
+
+void AddVideoSizeButtons(Object& row) {
+  Ui::BindButton(Widgets::IconButton(row, "Smaller video", Icon::Remove), ButtonTarget::VideoSizeDecBtn_DroneIndicator);
+  Ui::BindButton(Widgets::IconButton(row, "Larger video", Icon::Add), ButtonTarget::VideoSizeIncBtn_DroneIndicator);
+}
+
+}  // namespace Corvendale::Video
