@@ -51,6 +51,7 @@ ExitStatus Run(const Options& options, const Application& application) {
 
 int RunApplication(int argc, const char* const* argv, const Application& application) {
   HandleSignals();
+  SoundOutput::QuietenLibraries();
   const auto parsed = ParseOptions(argc, argv, application.name, application.version);
   if (const auto* status = std::get_if<ExitStatus>(&parsed)) return static_cast<int>(*status);
   try {

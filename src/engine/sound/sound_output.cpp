@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 
@@ -9,13 +10,18 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <dlfcn.h>
 
 #include "core/logging/logger.h"
 
 namespace Corvendale::Engine {
 
 namespace {
+
 const Logger kLog("SoundOutput");
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
 Voice::~Voice() { alDeleteSources(1, &source); }
@@ -68,6 +74,15 @@ struct SoundOutput::Device {
   std::unique_ptr<ALCcontext, decltype(&alcDestroyContext)> context{nullptr, alcDestroyContext};
   std::map<std::shared_ptr<const AudioClip>, ALuint> buffers;
 };
+
+void SoundOutput::QuietenLibraries() {
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  // ALSA has no such switch, only a hook.
+  using Handler = void(const char*, int, const char*, int, const char*, ...);
+  if (void* setHandler = dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")) {
+    reinterpret_cast<int (*)(Handler*)>(setHandler)(IgnoreAlsaError);
+  }
+}
 
 SoundOutput::SoundOutput() = default;
 SoundOutput::~SoundOutput() = default;

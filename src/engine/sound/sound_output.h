@@ -43,6 +43,10 @@ class SoundOutput {
     float right = 0;
   };
 
+  // Keeps the sound libraries from printing a page of errors where there is no device. Call it before any thread
+  // starts.
+  static void QuietenLibraries();
+
   SoundOutput();
   ~SoundOutput();
 

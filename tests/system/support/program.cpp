@@ -20,6 +20,13 @@ std::filesystem::path PrepareDataFolder(const Launch& launch, const TemporaryFol
   return folder;
 }
 
+std::vector<std::string> CommandLine(const Launch& launch, const std::filesystem::path& dataFolder) {
+  std::vector<std::string> command = launch.launcher;
+  command.insert(command.end(), {BuildPath(launch.executable), "--display", launch.display, "--size", launch.size,
+                                 "--data-dir", dataFolder, "--script", "-"});
+  return command;
+}
+
 std::string Tail(const std::string& text) {
   return text.substr(text.size() - std::min(text.size(), kReportedErrorBytes));
 }
@@ -40,9 +47,7 @@ Environment ProgramEnvironment(const std::map<std::string, std::string>& additio
 
 Program::Program(const Launch& launch)
     : dataFolder(PrepareDataFolder(launch, scratch)),
-      process({BuildPath(launch.executable), "--display", launch.display, "--size", launch.size, "--data-dir",
-               dataFolder, "--script", "-"},
-              ProgramEnvironment(launch.environment)) {}
+      process(CommandLine(launch, dataFolder), ProgramEnvironment(launch.environment)) {}
 
 testing::AssertionResult Program::Run(std::string_view lines) {
   const std::string marker = fmt::format("-- done {} --\n", ++runCount);

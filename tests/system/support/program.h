@@ -24,6 +24,7 @@ struct Launch {
   std::string display = "offscreen";
   std::string size = "1280x720";
   std::string executable = "orvane";  // in the build folder
+  std::vector<std::string> launcher;  // a command that starts it
 };
 
 // The real program, which runs its frames while the test gives it script lines and plays its peers. Waiting pumps the

@@ -7,6 +7,7 @@
 
 // Last, because of its macros.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace Corvendale::Testing {
 namespace {
@@ -54,6 +55,23 @@ void VirtualDesktop::CloseWindows() const {
     XSendEvent(connection.get(), window, False, NoEventMask, &event);
   }
   XFree(windows);
+}
+
+Engine::Bitmap VirtualDesktop::Capture() const {
+  const Connection connection = Connect();
+  XImage* image =
+      XGetImage(connection.get(), XDefaultRootWindow(connection.get()), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+  Engine::Bitmap picture{kWidth, kHeight};
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const auto channel = [rgb = XGetPixel(image, x, y)](int shift) {
+        return static_cast<std::uint8_t>(rgb >> shift);
+      };
+      picture.pixels.push_back({channel(16), channel(8), channel(0), UINT8_MAX});
+    }
+  }
+  XDestroyImage(image);
+  return picture;
 }
 
 }  // namespace Corvendale::Testing

@@ -21,6 +21,8 @@ class VirtualDesktop {
   void Operate(std::string_view arguments) const;
   // As a window manager does for the close button.
   void CloseWindows() const;
+  // All that it shows.
+  Engine::Bitmap Capture() const;
 
  private:
   ChildProcess server;
