@@ -5,6 +5,7 @@
 #include "audio/scene/audio_scene.h"
 #include "backend/heartbeat_manager.h"
 #include "engine/scene/scene.h"
+#include "maps/scene/maps_scene.h"
 #include "panels/scene/startup_scene.h"
 #include "ui/scene/stage.h"
 #include "video/scene/video_scene.h"
@@ -22,6 +23,7 @@ void BuildContent(Engine::Object& root) {
   const Ui::Stage stage = Ui::BuildStage(root);
   Ui::BuildInterface(stage);
   Video::BuildVideo(stage);
+  Maps::BuildMaps(stage);
   Panels::BuildStartupPanel(root);
 }
 

@@ -1,0 +1,99 @@
+#include "maps/behaviours.h"
+
+#include "engine/scene/scene.h"
+#include "engine/text/text.h"
+#include "engine/widgets/theme.h"
+
+namespace Corvendale::Maps {
+
+using namespace Engine;
+
+void Spin(Object& object, const Vec3& axis, float angleDeg) {
+  object.SetLocalRotation(glm::normalize(object.LocalRotation() * AngleAxis(angleDeg, axis)));
+}
+
+void ApparentSize::BeforeRender() {
+  const float wanted = Distance(Owner().Position(), Head().Position()) / Theme::kReadingDistance;
+  Owner().SetLocalScale(wanted / Owner().Parent()->WorldScale().x);
+}
+
+void LookAtDrone::Update() {
+  if (droneIndicator) {
+    Owner().LookAt(WithY(droneIndicator->Position(), Owner().Position().y));
+  } else {
+    droneIndicator = Scene::Current().FindWithTag("DroneIndicator");
+  }
+}
+
+void SpinningMarker::Update() {
+  constexpr float kFirstRingPace = 1.25F;
+  constexpr float kSecondRingPace = 0.75F;
+  const float stepDeg = rotationSpeed * Time::Delta();
+  Spin(*ring1, kUp, stepDeg * kFirstRingPace);
+  Spin(*ring2, kRight, stepDeg * kSecondRingPace);
+  Spin(*ring3, kUp, stepDeg);
+}
+
+void ObjectSwitcher::Update() {
+  timePassed += Time::Delta();
+  if (timePassed < SwitchTime) return;
+  Go1->SetActive(IsSwitched);
+  Go2->SetActive(!IsSwitched);
+  timePassed = 0;
+  IsSwitched = !IsSwitched;
+}
+
+void ComponentVisibilityReactor::Start() {
+  OnVisibility(listeners, target, [this, renderer = Ref(Owner().Get<Renderer>())](bool visible) {
+    const bool shown = visible != flipVisibility;
+    renderer ? renderer->SetEnabled(shown) : Owner().SetActive(shown);
+  });
+}
+
+void MarkerMenuEventReactor::Start() {
+  listeners.OnEvent<MarkersMenuEvent>(
+      [this](const MarkersMenuEvent& event) { Owner().SetActive(event.State == MarkerButtonState::Settings); });
+}
+
+void BillBoardTextSpawner::OnCreated() {
+  constexpr Vec3 kTextPlace{-7, -4, 0};
+  constexpr float kFontSize = 2.4F;  // 24 points, of which ten make a unit
+  Object& textParent = Owner().AddChild("TextParent", kTextPlace);
+  textParent.SetLocalRotation(Euler(0, 180, 0));
+  textParent.AddChild("TextObject").Add<Text>("Your Text Here", kFontSize);
+}
+
+void BillBoardTextSpawner::Update() { Owner().LookAt(Head().Position()); }
+
+void Blink::Start() {
+  constexpr float kFadeSeconds = 1.5F;
+  auto* renderer = Owner().Get<Renderer>();
+  if (renderer == nullptr) return;
+  const Color originalColor = std::exchange(renderer->material.color, kWhite);
+  fading = Tween(*renderer, {.seconds = kFadeSeconds, .loops = Timing::kForever, .pause = kFadeSeconds},
+                 [=](float phase) { renderer->material.color = Lerp(kWhite, originalColor, phase); });
+}
+
+void InteractionIconManager::Start() {
+  constexpr int kGrabsToLearn = 2;
+  Owner().SetPosition(iconPivotPoint->Position());
+  listeners.OnEvent<UIInteractableStateEvent>(
+      UIInteractableStateEvent::When(target), [this](const UIInteractableStateEvent& event) {
+        meshRenderer->material = event.IsGrabbed ? grabbedMaterial : grabMaterial;
+        if (event.IsGrabbed) ++counter;
+        if (counter == kGrabsToLearn) meshRenderer->SetEnabled(false);
+      });
+  OnVisibility(listeners, UIComponentVisibilityTarget::BelGuiAdjuster, [this](bool) {
+    counter = 0;
+    meshRenderer->SetEnabled(true);
+  });
+  Services::Send(UIInteractableStateEvent(target, false));
+}
+
+void MapViewManager::SetVisible(bool visible) {
+  if (Markers) Markers->SetActive(visible);
+  isVisible = visible;
+  Owner().ForEachChild([visible](Object& child) { child.SetActive(visible); });
+}
+
+}  // namespace Corvendale::Maps

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "engine/animation/tween.h"
+#include "engine/render/render_node.h"
+#include "maps/map_surface.h"
+
+// Small components around the maps, each of which follows one event or one object.
+
+namespace Corvendale::Maps {
+
+// Scales its object so that it looks as large as it would at the theme's reading distance, whatever its parents do.
+class ApparentSize : public Engine::Component {
+ private:
+  void BeforeRender() override;
+};
+
+// Turns about the vertical to face the object tagged "DroneIndicator".
+class LookAtDrone : public Engine::Component {
+ private:
+  void Update() override;
+
+  Engine::Ref<Engine::Object> droneIndicator;
+};
+
+// Turns three rings, each at its own pace.
+class SpinningMarker : public Engine::Component {
+ public:
+  Engine::Ref<Engine::Object> ring1;
+  Engine::Ref<Engine::Object> ring2;
+  Engine::Ref<Engine::Object> ring3;
+  float rotationSpeed = 0;  // degrees a second
+
+ private:
+  void Update() override;
+};
+
+// Shows two objects by turns.
+class ObjectSwitcher : public Engine::Component {
+ public:
+  Engine::Ref<Engine::Object> Go1;
+  Engine::Ref<Engine::Object> Go2;
+  float SwitchTime = 0;  // seconds
+  bool IsSwitched = false;
+
+ private:
+  void Update() override;
+
+  float timePassed = 0;
+};
+
+// Shows its object's renderer, or without one the whole object, with one of the interface's switches.
+class ComponentVisibilityReactor : public Engine::Component {
+ public:
+  UIComponentVisibilityTarget target{};
+  bool flipVisibility = false;
+
+ private:
+  void Start() override;
+
+  Listeners listeners;
+};
+
+// Shows its object while the markers menu is on its settings.
+class MarkerMenuEventReactor : public Engine::Component {
+ private:
+  void Start() override;
+
+  Listeners listeners;
+};
+
+// Makes a text, "TextParent/TextObject", and keeps it turned to the head. The parent's half turn makes it readable.
+class BillBoardTextSpawner : public Engine::Component {
+ private:
+  void OnCreated() override;
+  void Update() override;
+};
+
+// Flashes its object's renderer white, again and again.
+class Blink : public Engine::Component {
+ private:
+  void Start() override;
+
+  Engine::Tween fading;
+};
+
+// A hint that something can be grabbed, which goes away once the user has done so twice.
+class InteractionIconManager : public Engine::Component {
+ public:
+  Engine::Ref<Engine::Object> iconPivotPoint;
+  Engine::Ref<Engine::Renderer> meshRenderer;
+  UIComponentStateTarget target{};
+  Engine::Material grabMaterial;
+  Engine::Material grabbedMaterial;
+
+ private:
+  void Start() override;
+
+  int counter = 0;
+  Listeners listeners;
+};
+
+// Shows or hides its object's children together with their markers.
+class MapViewManager : public Engine::Component {
+ public:
+  Engine::Ref<Engine::Object> Markers;  // optional
+
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  void ToggleVisibility() { SetVisible(!isVisible); }
+
+ private:
+  void SetVisible(bool visible);
+
+  bool isVisible = true;
+};
+
+// Turns an object about one of its own axes.
+void Spin(Engine::Object& object, const Engine::Vec3& axis, float angleDeg);
+
+}  // namespace Corvendale::Maps

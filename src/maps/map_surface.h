@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "engine/scene/object.h"
+#include "services/events/map_events.h"
+#include "services/events/panel_events.h"
+#include "services/listeners.h"
+
+namespace Corvendale::Maps {
+
+// Calls back with each state of one of the interface's switches, and at once with the present one.
+void OnVisibility(Listeners& listeners, UIComponentVisibilityTarget target, std::function<void(bool)> callback);
+
+// Knows whether the big-map mode is on and shows a certain source.
+class BigMapWatcher {
+ public:
+  // Calls back after every switch of the mode, and after each change of source that changes IsVisible.
+  void Watch(BigMapSource shownFor, std::function<void()> callback = {});
+  bool IsVisible() const { return isVisible; }
+
+ private:
+  bool isEnabled = false;
+  bool isVisible = false;
+  Listeners listeners;
+};
+
+struct Segment {
+  Engine::Vec3 from;
+  Engine::Vec3 to;
+};
+
+// What drivers, scrollers and markers need of a map, flat or 3D. Positions are in world space.
+//
+// Markers are children of the content, which slides and scales. Its parent is the frame: there the middle of the view
+// is the origin, and the map lies in the xz plane with north along +z.
+class MapSurface : public Engine::Component {
+ public:
+  // Whatever stands on the map must be placed again.
+  Signal<> onUpdated;
+
+  virtual Engine::Object& Content() const = 0;
+  Engine::Object& Frame() const { return *Content().Parent(); }
+  // What a child's scale is divided by to keep its size in the frame.
+  float Scale() const { return Content().LocalScale().x; }
+
+  virtual Location Centre() const = 0;
+  virtual void SetCentre(const Location& location) = 0;
+  virtual Engine::Vec3 GeoToWorld(const Location& location, bool onTerrain) const = 0;
+  virtual Location WorldToGeo(const Engine::Vec3& position) const = 0;
+  // The frame's units to a metre of height.
+  virtual float WorldRelativeScale() const = 0;
+  // A big map shows the rectangle of Extent, with relief; a small one a flat disc.
+  virtual bool IsBig() const = 0;
+  virtual MapExtentEvent Extent() const { return Services::CurrentEventValue<MapExtentEvent>(); }
+  // Of the ground at the centre, in the frame.
+  float GroundLevel() const;
+
+  // On the ground as it is shown, or `height` above it in the frame's units.
+  Engine::Vec3 Place(const Location& location, float height = 0) const;
+  bool Contains(const Engine::Vec3& position) const;
+  // The part of a line that lies over the visible map.
+  std::optional<Segment> Clip(const Segment& line) const;
+  // Where a ray meets the level of the ground, if that is on the visible map.
+  std::optional<Engine::Vec3> Intersect(const Engine::Ray& ray) const;
+
+ private:
+  bool IsRectangle() const { return IsBig() && Extent().HasValue; }
+};
+
+}  // namespace Corvendale::Maps

@@ -1,0 +1,219 @@
+#include "maps/markers/mission_markers.h"
+
+#include <random>
+
+#include "core/logging/logger.h"
+#include "core/tools/collections.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene.h"
+#include "maps/behaviours.h"
+#include "maps/markers/line_to_ground.h"
+#include "telemetry/providers/mission_provider.h"
+
+namespace Corvendale::Maps {
+
+using namespace Engine;
+
+namespace {
+
+const Logger kLog("MissionMarkerController");
+
+constexpr float kCheckRayHeight = 0.5F;
+constexpr float kCheckRayLength = 10;
+constexpr double kCheckSecondsOnMap = 0.005;
+constexpr double kCheckSecondsInWorld = 2;
+
+constexpr float kMostJitter = 0.1F;
+constexpr int kHalfTurnDeg = 180;
+constexpr float kBobReach = 0.6F;
+constexpr float kBobStep = 0.0003F;
+constexpr float kPulseReach = 0.1F;
+constexpr float kPulseStep = 0.0001F;
+
+}  // namespace
+
+void MissionMarker::Start() {
+  HeadObject->material = headMaterial;
+  if (map) mapUpdates = map->onUpdated.Subscribe([this] { UpdatePosition(); });
+  UpdatePosition();
+}
+
+void MissionMarker::OnEnabled() {
+  if (isOnMapRaycastLayers != LayerMask()) checking.Start(KeepChecking());
+}
+
+Task<> MissionMarker::KeepChecking() {
+  co_await WaitFor(Phase::EndOfFrame);
+  while (true) {
+    CheckIfMarkerOnMap();
+    co_await WaitSeconds(useMapBoxAsParent ? kCheckSecondsOnMap : kCheckSecondsInWorld);
+  }
+}
+
+void MissionMarker::BeforeRender() {
+  const bool hasLine = previousMarker && PoleScaler->IsActiveSelf();
+  ShowSegment(*lineRenderer,
+              hasLine ? std::optional<Segment>({previousMarker->Position(), Owner().Position()}) : std::nullopt);
+}
+
+void MissionMarker::UpdatePosition() {
+  const Vec3 ground = map->GeoToWorld(waypoint.Location, elevatedTerrain);
+  if (useMapBoxAsParent) {
+    const float height = GetAltitude() * markerAltitudeScaleFactor / map->Scale();
+    Owner().SetLocalPosition(map->Content().InverseTransformPoint(ground) + kUp * height);
+    SetSize(GetDistanceInformedScaleFactor() / map->Scale(), height);
+  } else {
+    Owner().SetPosition(ground + kUp * GetAltitude());
+    SetSize(GetDistanceInformedScaleFactor(), GetAltitude());
+  }
+  CheckIfMarkerOnMap();
+}
+
+void MissionMarker::SetSize(float scale, float height) {
+  Owner().SetLocalScale(scale);
+  PoleScaler->SetLocalScale({1, 1, height / scale});
+}
+
+float MissionMarker::GetAltitude() const {
+  if (waypoint.AltitudeMode != AltitudeMode::AboveGroundLevel) return 0;
+  const auto metres = static_cast<float>(waypoint.Altitude);
+  return maxHeightClampMeters > 0 ? std::clamp(metres, 0.0F, maxHeightClampMeters) : metres;
+}
+
+float MissionMarker::GetDistanceInformedScaleFactor() const {
+  return scaleFactor * (multiplyScaleFactorByDistance ? Distance(Owner().Position(), Head().Position()) : 1);
+}
+
+void MissionMarker::CheckIfMarkerOnMap() {
+  if (isOnMapRaycastLayers == LayerMask()) return;
+  const Ray down{Owner().Position() + kUp * kCheckRayHeight, kDown};
+  SetVisualsShown(Raycast(down, isOnMapRaycastLayers, kCheckRayLength).has_value());
+}
+
+void MissionMarker::SetVisualsShown(bool shown) {
+  HeadObject->Owner().SetActive(shown);
+  PoleScaler->SetActive(shown);
+  NumberIndicator->Owner().SetActive(shown);
+}
+
+void MissionMarker::ShowIcon(Object& icon) {
+  icon.SetActive(true);
+  NumberIndicator->Set("");
+}
+
+void MissionMarkerController::Start() {
+  OnVisibility(listeners, UIComponentVisibilityTarget::MissionWaypoints, [this](bool on) { SetVisibility(on); });
+  listeners += Services::Get<Telemetry::IMissionProvider>().OnMission(
+      [this](const Mission& mission) { OnMissionChange(mission); });
+}
+
+void MissionMarkerController::OnMissionChange(const Mission& mission) {
+  kLog.Info("Mission markers received mission");
+  if (mission.State == MissionState::None) {
+    RemoveMarkers();
+  } else {
+    CreateMarkers(mission);
+  }
+}
+
+void MissionMarkerController::CreateMarkers(const Mission& mission) {
+  RemoveMarkers();
+  for (const LocationAlt& waypoint : mission.Waypoints) AddMarker(waypoint);
+  MarkEnds();
+}
+
+MissionMarker& MissionMarkerController::AddMarker(const LocationAlt& waypoint) {
+  const std::string number = std::to_string(markerInstances.size() + 1);
+  Object& object = Instantiate(useMapBoxAsParent ? map->Content() : Owner(), "Waypoint " + number, markerPrefab);
+  object.SetLayerRecursively(waypointLayer);
+  if (clip) object.Add<ClipGroup>().volume = clip;
+
+  auto& marker = object.GetOrAdd<MissionMarker>();
+  marker.map = map;
+  marker.waypoint = waypoint;
+  marker.headMaterial = markerNormal;
+  marker.scaleFactor = markerScaleFactor;
+  marker.markerAltitudeScaleFactor = markerAltitudeScaleFactor;
+  marker.maxHeightClampMeters = maxHeightClampMeters;
+  marker.useMapBoxAsParent = useMapBoxAsParent;
+  if (!markerInstances.empty() && markerInstances.back()) marker.previousMarker = markerInstances.back()->Owner();
+  marker.SetWaypointIndicator(number);
+  markerInstances.emplace_back(marker);
+  OnMarkerAdd.Send(object);
+  object.SetActive(isVisible);
+  return marker;
+}
+
+void MissionMarkerController::MarkEnds() {
+  if (markerInstances.empty()) return;
+  MissionMarker& first = *markerInstances.front();
+  first.HeadObject->material = first.headMaterial = markerStart;
+  first.SetWaypointIndicatorStart();
+  MissionMarker& last = *markerInstances.back();
+  last.HeadObject->material = last.headMaterial = markerEnd;
+  last.SetWaypointIndicatorEnd();
+}
+
+void MissionMarkerController::RemoveMarkers() {
+  for (const auto& marker : std::exchange(markerInstances, {})) {
+    if (!marker) continue;
+    OnMarkerRemove.Send(marker->Owner());
+    marker->Owner().Destroy();
+  }
+}
+
+void MissionMarkerController::SetVisibility(bool visible) {
+  isVisible = visible;
+  for (const auto& marker : markerInstances) {
+    if (marker) marker->Owner().SetActive(visible);
+  }
+}
+
+void MissionMarkerAnimator::Start() {
+  if (objectNumber == Motion::Spin) {
+    const int angleDeg = std::uniform_int_distribution(-kHalfTurnDeg, kHalfTurnDeg - 1)(RandomEngine());
+    Owner().SetLocalRotation(Euler(0, static_cast<float>(angleDeg), 0));
+    return;
+  }
+  const float jitter = std::uniform_real_distribution(-kMostJitter, kMostJitter)(RandomEngine());
+  middle = (objectNumber == Motion::Bob ? Owner().Position().y : Owner().LocalScale().x) + 2 * jitter;
+}
+
+void MissionMarkerAnimator::Update() {
+  Object& part = Owner();
+  switch (objectNumber) {
+    case Motion::Spin:
+      Spin(part, kUp, speedMulti * Time::Delta());
+      break;
+    case Motion::Bob:
+      part.SetPosition(part.Position() +
+                       part.Forward() * (Swing(part.Position().y, kBobReach) * speedMulti * kBobStep));
+      break;
+    case Motion::RingPulse:
+      part.SetLocalScale(part.LocalScale() +
+                         Vec3(1, 0, 1) * (Swing(part.LocalScale().x, kPulseReach) * speedMulti * kPulseStep));
+      break;
+  }
+}
+
+float MissionMarkerAnimator::Swing(float value, float reach) {
+  if (isRising ? value < middle + reach : value > middle - reach) return isRising ? 1 : -1;
+  isRising = !isRising;
+  return 0;
+}
+
+void MissionMarkerScalerByDistance::Update() {
+  if (!marker) return;
+  const float factor = ScalingCurve.Evaluate(Distance(Owner().Position(), Head().Position()));
+  if (std::exchange(marker->scaleFactor, factor) != factor) marker->UpdatePosition();
+}
+
+void WaypointMarker::UpdateState() {
+  StartPointGO->SetActive(waypointState == State::StartPoint);
+  EndPointGO->SetActive(waypointState == State::EndPoint);
+  PastGO->SetActive(waypointState == State::Past);
+  AheadGO->SetActive(waypointState == State::Ahead);
+  NextGO->SetActive(waypointState == State::Next);
+}
+
+}  // namespace Corvendale::Maps

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "maps/flat/flat_map.h"
+#include "ui/scene/stage.h"
+
+namespace Corvendale::Maps {
+
+// The places of the flat maps, for whatever else stands on or around them.
+struct MapPlaces {
+  // The front map: small on the belt, or big in the room. On the belt it may be inactive for a long time, so whatever
+  // must listen belongs under `managers` and puts only its symbols on the map.
+  FlatMapSurface& front;
+  Engine::ClipVolume& clip;  // the front map's disc or rectangle
+  FlatMapSurface& worldSize;
+
+  Engine::Object& managers;        // always active
+  Engine::Object& classicMarkers;  // under `managers`: drone, home, pilot and mission, as the older system shows them
+
+  // These two lie like the front map's frame on the belt and have its units, but never turn. The map reaches to
+  // MapExtentEvent::Radius, and up to kRimRadius there is room for a compass ring.
+  static constexpr float kRimRadius = 0.29F;
+  Engine::Object& panel;          // shown while the map panel is open
+  Engine::Object& smallMapParts;  // and that only while the flat map is on it
+  // The child of `panel` that carries the small map; turning it turns the map.
+  Engine::Object& smallMapPivot;
+  // Where the ground in the middle of any big map belongs. It moves before the user as the big-map mode comes on,
+  // ahead of all who subscribe from Start.
+  Engine::Object& bigMapPivot;
+};
+
+// The small, big and world-size map with their markers.
+MapPlaces BuildFlatMaps(const Ui::Stage& stage);
+
+}  // namespace Corvendale::Maps

@@ -1,0 +1,324 @@
+#include "maps/scene/marker_templates.h"
+
+#include "engine/widgets/solvers.h"
+#include "engine/widgets/widgets.h"
+#include "maps/behaviours.h"
+#include "maps/markers/line_to_ground.h"
+#include "maps/world_markers/world_marker.h"
+#include "services/events/drone_events.h"
+#include "ui/scene/buttons.h"
+
+namespace Corvendale::Maps {
+
+using namespace Engine;
+
+namespace {
+
+constexpr Color kInk = Theme::kPanel.WithAlpha(1);
+constexpr Color kHomeLine = Color::Hex(0x0F9BD0);
+constexpr Color kRouteLine = Color::Hex(0x8257F5);
+constexpr Outline kSymbolOutline{0.07F, kInk};
+constexpr int kLineOrder = -6;
+constexpr float kLineWidth = 0.0001F;
+constexpr float kLinePixels = 2.5F;
+
+// As seen at reading distance.
+constexpr float kBadgeSize = 0.019F;
+constexpr float kBadgeIconSize = 0.014F;
+constexpr float kBadgeBorder = 0.0012F;
+constexpr float kHeadingSymbolSize = 0.027F;
+constexpr float kViewConeReach = 0.027F;
+constexpr float kViewConeDeg = 70;
+constexpr float kViewConeAlpha = 0.5F;
+constexpr float kGroundRingRadius = 0.004F;
+constexpr float kPinSize = 0.03F;
+constexpr float kPinTip = 0.42F;  // of the icon's side, below its middle
+constexpr float kTouchRingSize = 0.07F;
+constexpr Vec2 kTagPadding{0.005F, 0.001F};
+constexpr Vec2 kAltitudeTagOffset{0, -0.022F};
+constexpr Vec3 kInfoPlace{0, 0.031F, -0.012F};
+constexpr Vec2 kInfoPadding{0.006F, 0.005F};
+constexpr float kInfoWidth = 0.108F;
+constexpr float kInfoButtonSize = 0.026F;
+
+// In the units of the map's frame, back from the rim.
+constexpr float kArrowSize = 0.06F;
+constexpr float kArrowInset = 0.014F;
+constexpr float kPointerBadgeInset = 0.047F;
+
+constexpr float kMastMetres = 3;
+constexpr float kMastRingMetres = 0.8F;
+constexpr float kMastRingDegPerSecond = 40;
+
+// Shows the drone's height in its text.
+class AltitudeTag : public Component {
+  void Start() override {
+    listeners.OnEvent<DroneAltitudeEvent>([this](const DroneAltitudeEvent& altitude) {
+      if (!std::isfinite(altitude.Value)) return;
+      const long metres = std::lround(altitude.Value);
+      if (std::exchange(shown, metres) != metres) Owner().Get<Text>()->Set(fmt::format("{} m", metres));
+    });
+  }
+
+  std::optional<long> shown;
+  Listeners listeners;
+};
+
+// Tells an information panel of the touches on this object.
+class TouchRelay : public Component {
+ public:
+  TouchRelay(Interactable& touched, MarkerInfoManager& manager) {
+    subscriptions += touched.OnTouchStarted.Subscribe([manager = Ref(manager)](const Pointer&) { manager->OnTouch(); });
+    subscriptions += touched.OnTouchEnded.Subscribe([manager = Ref(manager)](const Pointer&) {
+      if (manager) manager->OnTouchEnd();
+    });
+  }
+
+ private:
+  Subscriptions subscriptions;
+};
+
+Object& AddSized(Object& parent, std::string name, int order) {
+  Object& object = parent.AddChild(std::move(name));
+  object.Add<ApparentSize>();
+  object.Add<SortingGroup>().order = order;
+  return object;
+}
+
+// Its xy plane is the parent's xz plane.
+Object& AddLying(Object& parent, std::string name, const Vec3& place = kZero) {
+  Object& object = parent.AddChild(std::move(name), place);
+  object.SetLocalRotation(Euler(90, 0, 0));
+  return object;
+}
+
+Image& AddIcon(Object& object, Icon icon, float size, Color color, const Outline& outline = {}) {
+  auto& image = object.Add<Image>(icon, size);
+  image.color = color;
+  image.outline = outline;
+  return image;
+}
+
+Shape& AddDisc(Object& object, Color fill) {
+  auto& disc = object.Add<Shape>(Vec2(kBadgeSize), fill, kBadgeSize);
+  disc.borderWidth = kBadgeBorder;
+  disc.borderColor = kInk;
+  return disc;
+}
+
+Object& AddBacking(Object& container, float cornerRadius) {
+  container.Add<Shape>(Vec2(1), Theme::kPanel, cornerRadius);
+  return container;
+}
+
+void AddSwitcher(MarkerPointerSwitcher& switcher, Object& mesh, const MarkerStyle& style) {
+  switcher.markerMesh = mesh;
+  switcher.pointerPrefab = RimPointer(style);
+}
+
+Template LocationSymbol(MapSurface& map, const MarkerStyle& style, std::function<Object&(Object&)> addMesh) {
+  return [map = Ref(map), style, addMesh = std::move(addMesh)](Object& symbol) {
+    auto& switcher = symbol.Add<MarkerPointerSwitcher>();
+    AddSwitcher(switcher, addMesh(symbol), style);
+    switcher.Map = map;
+    switcher.isPlaced = true;
+  };
+}
+
+void AddLinesToGround(Object& symbol, MapSurface& map, Object& model) {
+  auto& lines = symbol.Add<LineToGround>();
+  lines.map = map;
+  lines.drone = model;
+  lines.lineRendererVertical = AddMapLine(symbol, "Line to ground", kHomeLine);
+  lines.lineRendererHorizontal = AddMapLine(symbol, "Line to home", kHomeLine);
+  lines.groundRing = AddSized(symbol, "Ground ring", 0);
+  AddMapLine(*lines.groundRing, "Ring", kHomeLine).SetCircle(kGroundRingRadius, 24);
+  lines.textParent = symbol.AddChild("Text holder");
+  Text& height = AddTag(*lines.textParent, "Height", kAltitudeTagOffset);
+  height.Set("0 m");
+  height.Owner().Add<AltitudeTag>();
+}
+
+Button& AddInfoButton(Object& column, std::string name, Icon icon) {
+  return Widgets::Sized(Widgets::IconButton(column, std::move(name), icon), kInfoButtonSize, kInfoButtonSize);
+}
+
+// The panel's own switch and the marker's removal.
+void AddInfoButtons(MarkerInfoManager& manager) {
+  Object& column = Widgets::Column(*manager.text->Owner().Parent(), {.spacing = Theme::kTightSpacing});
+  Ui::OnPress(AddInfoButton(column, "Close marker info", Icon::Close),
+              [manager = Ref(manager)] { manager->ToggleVisibility(); });
+  Ui::OnPress(AddInfoButton(column, "Remove marker", Icon::Delete),
+              [manager = Ref(manager)] { manager->RemoveMarker(); });
+  ShowThroughMap(column);
+}
+
+Material HeadMaterial(Color color) { return {.color = color, .depthTest = DepthTest::Always}; }
+
+}  // namespace
+
+void ShowThroughMap(Object& object) {
+  for (Renderer* renderer : object.AllInChildren<Renderer>()) renderer->material.depthTest = DepthTest::Always;
+}
+
+Object& AddSign(Object& parent, std::string name, int order) {
+  Object& sign = AddSized(parent, std::move(name), order);
+  sign.Add<Billboard>();
+  return sign;
+}
+
+Object& AddBadge(Object& parent, const MarkerStyle& style) {
+  Object& badge = AddSign(parent, "Badge", style.order);
+  AddDisc(badge, style.color);
+  AddIcon(badge, style.icon, kBadgeIconSize, kInk);
+  ShowThroughMap(badge);
+  return badge;
+}
+
+Object& AddHeadingSymbol(Object& parent, const MarkerStyle& style) {
+  Object& symbol = AddSized(parent, "Heading symbol", style.order);
+  AddIcon(AddLying(symbol, "Icon"), style.icon, kHeadingSymbolSize, style.color, kSymbolOutline);
+  ShowThroughMap(symbol);
+  return symbol;
+}
+
+Object& AddPilotSymbol(Object& parent) {
+  Object& symbol = parent.AddChild("Pilot symbol");
+  auto& cone = AddLying(AddSized(symbol, "View", kLineOrder), "Cone").Add<Arc>(2 * kViewConeReach, kViewConeReach);
+  cone.color = kHomeLine.WithAlpha(kViewConeAlpha);
+  cone.startDeg = -kViewConeDeg / 2;
+  cone.sweepDeg = kViewConeDeg;
+  cone.roundEnds = false;
+  AddBadge(symbol, kPilotStyle);
+  ShowThroughMap(symbol);
+  return symbol;
+}
+
+Object& AddPin(Object& parent) {
+  Object& pin = AddSign(parent, "Pin", kWorldMarkerStyle.order);
+  Object& head = pin.AddChild("Head", kUp * (kPinSize * kPinTip));
+  AddIcon(head, kWorldMarkerStyle.icon, kPinSize, kWorldMarkerStyle.color, kSymbolOutline);
+  pin.Add<SphereCollider>(kPinSize / 2).centre = head.LocalPosition();
+  ShowThroughMap(pin);
+  return pin;
+}
+
+Text& AddTag(Object& parent, std::string name, const Vec2& offset) {
+  Object& sign = AddSign(parent, std::move(name), kDroneStyle.order);
+  Object& pill = AddBacking(Widgets::Row(sign, {.padding = kTagPadding}), Theme::kControlRadius);
+  pill.SetLocalPosition({offset, 0});
+  Text& text = Widgets::Label(pill, {}, {.size = Theme::kCaptionSize, .align = TextAlign::Center});
+  ShowThroughMap(sign);
+  return text;
+}
+
+LineRenderer& AddMapLine(Object& parent, std::string name, Color color) {
+  auto& line = parent.AddChild(std::move(name)).Add<LineRenderer>(kLineWidth, color);
+  line.minPixels = kLinePixels;
+  line.order = kLineOrder;
+  line.material.depthTest = DepthTest::Always;
+  return line;
+}
+
+void AddInfoPanel(MarkerInfoManager& manager, Object& touched) {
+  Object& sign = AddSign(manager.Owner(), "Information", 0);
+  Object& panel =
+      Widgets::Row(sign, {.spacing = Theme::kTightSpacing, .padding = kInfoPadding, .across = Align::Start});
+  AddBacking(panel, Theme::kControlRadius).SetLocalPosition(kInfoPlace);
+  Widgets::ElementOf(panel).SetPivot({0.5F, 0});
+  manager.text = Widgets::Label(panel, {}, {.size = Theme::kCaptionSize, .wrapWidth = kInfoWidth});
+  manager.infoText = sign;
+  sign.SetActive(false);
+  ShowThroughMap(sign);
+
+  Object& touchSign = AddSign(manager.Owner(), "Touch", 0);
+  manager.touchMarker = touchSign.AddChild("Touch indicator");
+  manager.touchMarker->Add<Arc>(kTouchRingSize, 2 * kBadgeBorder).color = Theme::kAccent;
+  manager.touchMarker->SetActive(false);
+  ShowThroughMap(touchSign);
+  touched.Add<TouchRelay>(touched.GetOrAdd<Interactable>(), manager);
+}
+
+Template RimPointer(const MarkerStyle& style) {
+  return [style](Object& pointer) {
+    pointer.Add<MapLocationMarkerPointer>();
+    Object& arrow = AddLying(pointer, "Arrow", kBack * kArrowInset);
+    AddIcon(arrow, Icon::ArrowDropUp, kArrowSize * 2, style.color, {kSymbolOutline.widthEm / 2, kInk}).order =
+        style.order;
+    const Icon icon = style.icon == kDroneStyle.icon ? Icon::Flight : style.icon;
+    AddBadge(pointer, {icon, style.color, style.order}).SetLocalPosition(kBack * kPointerBadgeInset);
+    ShowThroughMap(pointer);
+  };
+}
+
+Template DroneSymbol(MapSurface& map) {
+  return LocationSymbol(map, kDroneStyle, [map = Ref(map)](Object& symbol) -> Object& {
+    Object& model = AddHeadingSymbol(symbol, kDroneStyle);
+    AddLinesToGround(symbol, *map, model);
+    return model;
+  });
+}
+
+Template HomeSymbol(MapSurface& map) {
+  return LocationSymbol(map, kHomeStyle, [](Object& symbol) -> Object& { return AddBadge(symbol, kHomeStyle); });
+}
+
+Template PilotSymbol(MapSurface& map) { return LocationSymbol(map, kPilotStyle, AddPilotSymbol); }
+
+void AddWaypointParts(MissionMarker& marker) {
+  Object& object = marker.Owner();
+  marker.lineRenderer = AddMapLine(object, "Line to previous", kRouteLine);
+  marker.PoleScaler = AddLying(object, "Pole holder");
+  LineRenderer& pole = AddMapLine(*marker.PoleScaler, "Pole", kRouteLine.WithAlpha(0.6F));
+  pole.points = {kZero, kForward};
+  pole.minPixels = kLinePixels / 2;
+
+  Object& head = AddSign(object, "Head", kWaypointStyle.order);
+  marker.HeadObject = AddDisc(head, kWhite);
+  marker.NumberIndicator = head.AddChild("Number").Add<Text>("", Theme::kCaptionSize, kInk);
+  marker.NumberIndicator->style.bold = true;
+  marker.startIcon = AddIcon(head.AddChild("Start"), Icon::PlayArrow, kBadgeIconSize, kInk).Owner();
+  marker.endIcon = AddIcon(head.AddChild("End"), Icon::Flag, kBadgeIconSize, kInk).Owner();
+  marker.startIcon->SetActive(false);
+  marker.endIcon->SetActive(false);
+  ShowThroughMap(head);
+}
+
+void StyleWaypoints(MissionMarkerController& controller) {
+  controller.markerPrefab = [](Object& object) { AddWaypointParts(object.Add<MissionMarker>()); };
+  controller.markerNormal = HeadMaterial(kWaypointStyle.color);
+  controller.markerStart = HeadMaterial(Color::Hex(0xD9CCFF));
+  controller.markerEnd = HeadMaterial(Color::Hex(0xD98BFF));
+}
+
+void BuildWorldMarker(Object& marker) {
+  Object& pin = AddPin(marker);
+  auto& switcher = marker.GetOrAdd<WorldMarkerPointerSwitcher>();
+  AddSwitcher(switcher, pin, kWorldMarkerStyle);
+  switcher.Attach(pin.Add<Grabbable>());
+  auto& info = marker.Add<MarkerInfoManager>();
+  info.target = MapTarget::SmallMap;
+  AddInfoPanel(info, pin);
+  AddInfoButtons(info);
+}
+
+void BuildWorldSizeMarker(Object& marker) {
+  const Vec3 top = kUp * kMastMetres;
+  AddMapLine(marker, "Mast", kWorldMarkerStyle.color).points = {kZero, top};
+  auto& spinner = marker.Add<SpinningMarker>();
+  spinner.rotationSpeed = kMastRingDegPerSecond;
+  for (Ref<Object>* ring : {&spinner.ring1, &spinner.ring2, &spinner.ring3}) {
+    LineRenderer& circle = AddMapLine(marker, "Ring", kWorldMarkerStyle.color);
+    circle.SetCircle(kMastRingMetres, 32);
+    *ring = circle.Owner();
+  }
+  spinner.ring3->SetLocalScale(2);
+
+  Object& pin = AddPin(marker);
+  auto& info = marker.Add<MarkerInfoManager>();
+  info.target = MapTarget::WorldsizeMap;
+  AddInfoPanel(info, pin);
+  for (Object* part : {&pin, info.infoText.Get(), info.touchMarker->Parent()}) part->SetLocalPosition(top);
+}
+
+}  // namespace Corvendale::Maps

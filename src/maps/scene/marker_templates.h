@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/text/text.h"
+#include "engine/widgets/theme.h"
+#include "maps/markers/marker_info.h"
+#include "maps/markers/mission_markers.h"
+
+// The look of the markers, for every map. Symbols keep their apparent size at any distance and under any parent, so
+// their sizes are those of the theme; they show through the terrain and the buildings.
+
+namespace Corvendale::Maps {
+
+// How one kind of marker looks. Where symbols overlap, the higher `order` lies on top.
+struct MarkerStyle {
+  Engine::Icon icon;
+  Engine::Color color;
+  int order;
+};
+
+inline constexpr MarkerStyle kDroneStyle{Engine::Icon::Navigation, Engine::Theme::kAccent, -1};
+inline constexpr MarkerStyle kPilotStyle{Engine::Icon::Person, Engine::kWhite, -2};
+inline constexpr MarkerStyle kHomeStyle{Engine::Icon::Home, Engine::Theme::kGood, -3};
+inline constexpr MarkerStyle kWorldMarkerStyle{Engine::Icon::Place, Engine::Color::Hex(0xFF5FA8), -4};
+inline constexpr MarkerStyle kWaypointStyle{Engine::Icon::None, Engine::Color::Hex(0xA98BFF), -5};
+
+// Parts. Each adds a child and gives it back.
+
+// A child of constant apparent size that faces the viewer.
+Engine::Object& AddSign(Engine::Object& parent, std::string name, int order);
+// A round sign with the style's icon.
+Engine::Object& AddBadge(Engine::Object& parent, const MarkerStyle& style);
+// The style's icon, lying flat and pointing along the parent's z axis.
+Engine::Object& AddHeadingSymbol(Engine::Object& parent, const MarkerStyle& style);
+// The pilot's badge, with a field of view along the parent's z axis.
+Engine::Object& AddPilotSymbol(Engine::Object& parent);
+// A pin whose tip stands on the parent.
+Engine::Object& AddPin(Engine::Object& parent);
+// A text on a dark pill, `offset` from the parent as the viewer sees it.
+Engine::Text& AddTag(Engine::Object& parent, std::string name, const Engine::Vec2& offset = {});
+// A line of a few pixels' width at any distance.
+Engine::LineRenderer& AddMapLine(Engine::Object& parent, std::string name, Engine::Color color);
+// The panel and the touch indicator, as children of the manager's object. `touched` must have a collider.
+void AddInfoPanel(MarkerInfoManager& manager, Engine::Object& touched);
+// Has every renderer on and below the object show through the map.
+void ShowThroughMap(Engine::Object& object);
+
+// Templates
+
+// For MarkerPointerSwitcher::pointerPrefab. The arrow is the Image on the descendant "Arrow".
+Engine::Template RimPointer(const MarkerStyle& style);
+// For the location markers: a symbol, and its switcher and rim pointer. The drone has its lines to the ground too.
+Engine::Template DroneSymbol(MapSurface& map);
+Engine::Template HomeSymbol(MapSurface& map);
+Engine::Template PilotSymbol(MapSurface& map);
+// Gives `marker`, which is on its own object already, a head, pole, number, icons and line.
+void AddWaypointParts(MissionMarker& marker);
+// A template with a plain MissionMarker, and the three head materials.
+void StyleWaypoints(MissionMarkerController& controller);
+// A pin that can be carried, with its rim pointer and information panel. Uses the object's
+// WorldMarkerPointerSwitcher if it has one.
+void BuildWorldMarker(Engine::Object& marker);
+// A pin on a mast in the real surroundings, with its information panel.
+void BuildWorldSizeMarker(Engine::Object& marker);
+
+}  // namespace Corvendale::Maps
