@@ -1,9 +1,12 @@
 #include "maps/scene/maps_scene.h"
 
+#include "maps/scene/airspace_scene.h"
+
 namespace Corvendale::Maps {
 
 MapPlaces BuildMaps(const Ui::Stage& stage) {
   const MapPlaces places = BuildFlatMaps(stage);
+  BuildAirspace(places.managers, places.front.Tiles(), places.worldSize.Tiles());
   return places;
 }
 
