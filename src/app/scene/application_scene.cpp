@@ -6,7 +6,7 @@
 #include "backend/heartbeat_manager.h"
 #include "engine/scene/scene.h"
 #include "maps/scene/maps_scene.h"
-#include "panels/scene/startup_scene.h"
+#include "panels/scene/panels_scene.h"
 #include "ui/scene/stage.h"
 #include "video/scene/video_scene.h"
 
@@ -24,7 +24,7 @@ void BuildContent(Engine::Object& root) {
   Ui::BuildInterface(stage);
   Video::BuildVideo(stage);
   Maps::BuildMaps(stage);
-  Panels::BuildStartupPanel(root);
+  Panels::BuildPanels(stage);
 }
 
 }  // namespace

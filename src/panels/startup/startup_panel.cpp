@@ -7,8 +7,8 @@
 #include "core/settings/user_data.h"
 #include "engine/render/camera.h"
 #include "links/discovery/peer_discovery.h"
-#include "panels/activities.h"
 #include "panels/startup/states.h"
+#include "services/demo_gate.h"
 #include "services/events/application_events.h"
 #include "services/events/demo_events.h"
 #include "services/services.h"
@@ -61,11 +61,9 @@ void StartupPanel::OnCreated() {
 
 void StartupPanel::CreateActivities() {
   allActivities = {
-      {{std::string(kFlightActivity), Icon::FlightTakeoff}, nullptr, [] { return true; }},
-      {{std::string(kTrainingActivity), Icon::School}, nullptr, [] { return false; }},
-      {{std::string(kDemoActivity), Icon::PlayCircle},
-       LaunchDemo,
-       [this] { return authService->IsCurrentlyAuthorized(); }},
+      {{std::string(kFlightActivityName), Icon::FlightTakeoff}, nullptr, [] { return true; }},
+      {{"Training", Icon::School}, nullptr, [] { return false; }},
+      {{"Demo", Icon::PlayCircle}, LaunchDemo, [this] { return authService->IsCurrentlyAuthorized(); }},
   };
 }
 

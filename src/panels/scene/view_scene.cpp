@@ -1,0 +1,80 @@
+#include "engine/scene/scene.h"
+#include "engine/widgets/solvers.h"
+#include "panels/scene/panels_scene.h"
+#include "panels/scene/parts.h"
+#include "panels/view/proximity_trigger.h"
+#include "panels/view/view_modes.h"
+#include "panels/view/visibility.h"
+
+namespace Corvendale::Panels {
+
+using namespace Engine;
+
+namespace {
+
+// From the room's origin, in metres: high up and behind, so that a level gaze takes in the whole field.
+constexpr Vec3 kSkyViewpoint{0, 50, -110};
+// Within reach, and above the middle of the view.
+constexpr float kExitDistance = 0.55F;
+constexpr float kExitAboveEyesMetres = 0.2F;
+constexpr float kExitSlackDeg = 12;
+
+void AddModeTile(Object& row, std::string_view label, Icon icon, ButtonTarget target, ViewMode mode) {
+  AddTile(row, label, icon, target).Owner().Add<ViewModeHighlight>(mode);
+}
+
+void BuildModesBar(const Ui::Stage& stage) {
+  Object& bar = AddBar(stage.modes, "Modes");
+  AddToggleTile(bar, "Play", Icon::PlayArrow, ButtonTarget::DemoModePlayToggleBtn).SetKind(ButtonKind::Primary);
+  // The big map is a mode too, which only its own button ends.
+  Object& views =
+      Widgets::Row(AddShownWith(bar, VisibilityTarget::BigMapMode, true), {.spacing = Theme::kTightSpacing});
+  AddModeTile(views, "Normal View", Icon::Visibility, ButtonTarget::ViewModeNormalBtn, ViewMode::Normal);
+  AddModeTile(views, "Sky View", Icon::Landscape, ButtonTarget::ViewModeSkyBtn, ViewMode::Sky);
+  AddModeTile(views, "EFPV View", Icon::Videocam, ButtonTarget::ViewModeEFPVBtn, ViewMode::EFPV);
+}
+
+// It stands alone and keeps itself in sight, so that a wave of the hand brings the real surroundings back.
+void BuildExitButton(Object& parent) {
+  auto& solver = parent.AddChild("Exit view").Add<RadialView>();
+  solver.minDistance = solver.maxDistance = kExitDistance;
+  solver.maxViewDegrees = kExitSlackDeg;
+  solver.fixedVerticalPosition = kExitAboveEyesMetres;
+  solver.smoothing = false;
+  Button& exit = Widgets::Button(solver.Owner(), "Exit View", Icon::Close, ButtonKind::Primary);
+  exit.pressByTouch = false;
+  exit.Owner().Add<ButtonProximityTrigger>();
+  exit.Owner().SetActive(false);
+  Ui::BindButton(exit, ButtonTarget::ExitViewModeBtn);
+}
+
+Object& BuildDroneTarget(Object& parent) {
+  auto& follower = parent.AddChild("Drone viewpoint").Add<TransformFollower>();
+  follower.positionTarget = Scene::Current().FindWithTag("DroneIndicator");
+  follower.followPosition = true;
+  follower.updateMode = TransformFollower::UpdateMode::LateUpdate;
+  return follower.Owner();
+}
+
+}  // namespace
+
+void BuildViewModes(const Ui::Stage& stage) {
+  // What the user operates travels with them.
+  Object& carried = stage.root.AddChild("Carried panels");
+  stage.belt.SetParent(carried);
+  BuildExitButton(carried);
+  BuildModesBar(stage);
+
+  auto& modes = AddManager<ViewModeManager>(stage, "View modes");
+  Object& world = *PlaySpace().Parent();
+  modes.centerEye = Head();
+  modes.playSpace = modes.trackingSpace = PlaySpace();
+  modes.beltGUI = carried;
+  modes.followTarget = BuildDroneTarget(world);
+  modes.followTargetSky = world.AddChild("Sky viewpoint", kSkyViewpoint);
+  modes.Owner().Add<CameraModeManager>();
+  modes.Owner().Add<PassthroughHandler>();
+  modes.Owner().Add<FloorLevelFallbackHandler>();
+}
+
+}  // namespace Corvendale::Panels
