@@ -51,7 +51,25 @@ constexpr float kSpinnerDegPerSecond = 300;
 constexpr Vec2 kLoadingTagOffset{0, -0.04F};
 constexpr float kLoadingHeight = 0.25F;
 
-constexpr Color kWorldBuildings = Theme::kAccent.WithAlpha(0.3F);
+constexpr Color kWorldBuildings = Theme::kAccent.WithAlpha(0.22F);
+
+// The buildings are glass. The hazard warning shows a whole tile's buildings when one is close, so while they are
+// switched off only what lies within the warning distance is drawn: amber, and red close to the drone.
+constexpr Shader kWorldBuildingShader{"World-size buildings", R"(
+uniform float _BUILDINGS_ARE_VISIBLE;
+uniform float _HAZARD_WARNING_IS_ENABLED;
+uniform float _HazardWarningDistance;
+uniform vec4 _DroneWorldPosition;
+
+vec4 Shade(vec4 color) {
+  float away = distance(worldPosition, _DroneWorldPosition.xyz) / max(_HazardWarningDistance, 0.001);
+  float danger = _HAZARD_WARNING_IS_ENABLED * (1.0 - smoothstep(0.7, 1.0, away));
+  vec3 warning = mix(vec3(1.0, 0.32, 0.28), vec3(1.0, 0.69, 0.13), smoothstep(0.25, 0.6, away));
+  vec4 glass = _BUILDINGS_ARE_VISIBLE > 0.5 ? color : vec4(warning, 0.0);
+  vec4 shaded = mix(glass, vec4(warning, 0.55), danger);
+  if (shaded.a < 0.004) discard;
+  return shaded;
+})"};
 
 Object& AddManager(Object& managers, std::string name) { return managers.AddChild(std::move(name)); }
 
@@ -90,7 +108,7 @@ FlatMapSurface& BuildWorldSizeMap(Object& managers, Object& worldRoot) {
   tiles.SetImagery(MapKit::Imagery::None);
   tiles.SetExaggeration(1);
   tiles.SetViewExtent(kWorldSizeReachMetres);
-  tiles.buildingLayers.push_back({.material = {.color = kWorldBuildings, .lit = true},
+  tiles.buildingLayers.push_back({.material = {.color = kWorldBuildings, .lit = true, .shader = &kWorldBuildingShader},
                                   .layer = Layers::Hazard,
                                   .hasColliders = true,
                                   .modifiers = {std::make_shared<TileMeshRendererDisabled>()}});

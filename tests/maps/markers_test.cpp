@@ -1,0 +1,275 @@
+#include "core/records/telemetry_values.h"
+#include "engine/text/shown_texts.h"
+#include "maps/markers/line_to_ground.h"
+#include "maps/markers/location_markers.h"
+#include "maps/markers/mission_markers.h"
+#include "maps/world_markers/marker_managers.h"
+#include "services/events/calibration_events.h"
+#include "services/events/drone_events.h"
+#include "tests/maps/support/map_test.h"
+
+namespace Corvendale::Maps {
+namespace {
+
+using namespace Engine;
+using namespace Testing;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Action = WorldMarkerControlAction;
+using Target = UIComponentVisibilityTarget;
+
+class MarkersTest : public MapTest {
+ public:
+  MarkersTest() { StartMaps(); }
+
+  // The place that lies at this point of the map's frame.
+  Location Under(float x, float z) const { return places.front.WorldToGeo(OnMap(x, z)); }
+  Vec3 OnMap(float x, float z) const { return places.front.Frame().TransformPoint({x, 0, z}); }
+  Object& Symbol(std::string_view name) const { return *tiles.Owner().Find(name); }
+};
+
+TEST_F(MarkersTest, SymbolsStandAtTheirPlacesAtAnyZoom) {
+  EXPECT_FALSE(Symbol("Home marker").IsActiveSelf());
+  telemetry.Send<HomeLocation>(Under(0.1F, 0));
+  telemetry.Send<DroneLocation>(Under(0, -0.05F));
+  telemetry.Send<DroneAttitude>(Attitude(90, 0, 0));
+  Services::Send(DroneAltitudeEvent(1, 100));
+  Services::Send(UserLocationEvent(Under(-0.1F, 0)));
+  Services::Send(UserLocationEvent(Location()));
+  Services::Send(TrueNorthDegEvent(10));
+  user.PlaceHead({0, 1.7F, 0}, 30, 0);
+  RunFrames(3);
+  EXPECT_THAT(InFrame(Symbol("Pilot marker")), IsNear({-0.1F, 0.002F, 0}));
+  EXPECT_NEAR(EulerAngles(Symbol("Pilot marker").LocalRotation()).y, 20, 0.01);
+  EXPECT_NEAR(EulerAngles(Symbol("Drone marker").LocalRotation()).y, 90, 0.01);
+  EXPECT_THAT(ShownTexts(), Contains("100 m"));
+
+  Services::Send(MapZoomEvent(ZoomState::ZoomIn));
+  EXPECT_THAT(InFrame(Symbol("Home marker")), IsNear({0.2F, 0.002F, 0}));
+  EXPECT_FLOAT_EQ(Symbol("Home marker").LocalScale().x, 0.005F);
+  EXPECT_THAT(InFrame(Symbol("Drone marker").Child(0)), IsNear({0, 0.072F, -0.1F}));
+}
+
+TEST_F(MarkersTest, AMarkerOffTheMapBecomesAPointerOnTheRim) {
+  const auto& switcher = *Symbol("Drone marker").Get<MarkerPointerSwitcher>();
+  telemetry.Send<DroneLocation>(Under(0.6F, 0.8F));
+  RunFrames(2);
+  ASSERT_TRUE(switcher.Pointer());
+  EXPECT_FALSE(switcher.markerMesh->IsActiveSelf());
+  EXPECT_THAT(InFrame(*switcher.Pointer()), IsNear({0.15F, 0.002F, 0.2F}));
+  EXPECT_THAT(places.front.Frame().InverseTransformDirection(switcher.Pointer()->Forward()), IsNear({0.6F, 0, 0.8F}));
+
+  OpenBigMap();
+  EXPECT_FALSE(switcher.Pointer());
+  EXPECT_TRUE(switcher.markerMesh->IsActiveSelf());
+  EXPECT_GT(InFrame(Symbol("Drone marker")).y, 0.004F) << "it is not on the terrain";
+
+  telemetry.Send<DroneLocation>(Under(-30, 0));
+  RunFrames(2);
+  EXPECT_NEAR(InFrame(*switcher.Pointer()).x, events.Last<MapExtentEvent>().MinX, 1e-3);
+  EXPECT_NEAR(switcher.Pointer()->WorldScale().x, 4, 1e-3);
+}
+
+TEST_F(MarkersTest, TheLineFromHomeIsCutAtTheRim) {
+  const auto& lines = *Symbol("Drone marker").Get<LineToGround>();
+  const LineRenderer& line = *lines.lineRendererHorizontal;
+  telemetry.Send<DroneLocation>(kOrigin);
+  RunFrames(2);
+  EXPECT_FALSE(line.IsShown() || lines.lineRendererVertical->IsShown());
+
+  struct Case {
+    float home, drone, north;
+    std::optional<Vec2> drawn;  // from and to, along x
+  };
+  for (const Case& c : {Case{-0.1F, 0.2F, 0, {{-0.1F, 0.2F}}}, Case{-0.4F, 0.2F, 0, {{-0.25F, 0.2F}}},
+                        Case{-0.1F, 0.9F, 0, {{-0.1F, 0.25F}}}, Case{-1, 1, 0.2F, {{-0.15F, 0.15F}}},
+                        Case{-1, 1, 0.3F, {}}, Case{0.5F, 1, 0, {}}}) {
+    SCOPED_TRACE(fmt::format("{} to {} at {}", c.home, c.drone, c.north));
+    telemetry.Send<HomeLocation>(Under(c.home, c.north));
+    telemetry.Send<DroneLocation>(Under(c.drone, c.north));
+    RunFrames();
+    EXPECT_EQ(lines.lineRendererVertical->IsShown(), c.drone < 0.25F);
+    ASSERT_EQ(line.IsShown(), c.drawn.has_value());
+    if (!c.drawn) continue;
+    EXPECT_THAT(line.points, ElementsAre(IsNear(OnMap(c.drawn->x, c.north), 0.002F), IsNear(OnMap(c.drawn->y, c.north), 0.002F)));
+  }
+}
+
+TEST_F(MarkersTest, EachRecognitionKeepsItsOwnPlace) {
+  const Uuid sensor{5, 5};
+  telemetry.SendEntity(SensorEntity(sensor, 1, "Mast", "", ""));
+  telemetry.SendRecord(SensorRecognition{.EntityId = sensor, .Id = 1, .Timestamp = 1, .Location = Under(0.1F, 0), .RecognizedAs = "human"});
+  telemetry.SendRecord(SensorRecognition{.EntityId = sensor, .Id = 2, .Timestamp = 2, .Location = Under(0, 0.1F), .AltitudeAgl = 12.5, .RecognizedAs = "Human"});
+  Services::Send(MapZoomEvent(ZoomState::ZoomIn));
+
+  const auto& sensors = *scene.FindComponent<SensorDataMarker>();
+  const Object& walker = Symbol("SensorRecognition_1_human");
+  const Object& flier = Symbol("SensorRecognition_2_Human");
+  EXPECT_THAT(InFrame(walker), IsNear({0.2F, 0.002F, 0}));
+  EXPECT_THAT(InFrame(flier), IsNear({0, 12.5F * tiles.WorldRelativeScale(), 0.2F}));
+  EXPECT_EQ(walker.Get<MeshRenderer>()->mesh, sensors.humanMarker);
+  EXPECT_EQ(flier.Get<MeshRenderer>()->mesh, sensors.flyingVehicleMarker);
+}
+
+TEST_F(MarkersTest, AMissionShowsAsAChainOfWaypoints) {
+  const auto& controller = *scene.FindComponent<MissionMarkerController>();
+  const auto& markers = controller.Markers();
+  constexpr auto kAboveGround = AltitudeMode::AboveGroundLevel;
+  SetMission({{Under(0, 0), 100, kAboveGround}, {Under(0.1F, 0), 100}, {Under(0.1F, 0.1F), 9000, kAboveGround}});
+  RunFrames(2);
+  ASSERT_EQ(markers.size(), 3U);
+  EXPECT_FALSE(markers[0]->Owner().IsActiveSelf());
+
+  Switch(Target::MissionWaypoints, true);
+  RunFrames(2);
+  EXPECT_THAT(InFrame(markers[0]->Owner()), IsNear({0, 0.07F, 0}));
+  EXPECT_THAT(InFrame(markers[1]->Owner()), IsNear({0.1F, 0, 0}));
+  EXPECT_THAT(InFrame(markers[2]->Owner()), IsNear({0.1F, 0.21F, 0.1F}));
+  EXPECT_THAT(markers[0]->PoleScaler->TransformPoint(kForward), IsNear(OnMap(0, 0)));
+  EXPECT_FALSE(markers[0]->lineRenderer->IsShown());
+  EXPECT_THAT(markers[2]->lineRenderer->points, ElementsAre(markers[1]->Owner().Position(), markers[2]->Owner().Position()));
+  EXPECT_EQ(markers[1]->NumberIndicator->Get(), "2");
+  EXPECT_TRUE(markers[0]->startIcon->IsActiveSelf() && markers[2]->endIcon->IsActiveSelf());
+  EXPECT_EQ(markers[2]->HeadObject->material.color, controller.markerEnd.color);
+
+  markers[1]->isOnMapRaycastLayers = Layers::GlobeMap;
+  markers[1]->CheckIfMarkerOnMap();
+  RunFrames();
+  EXPECT_FALSE(markers[1]->HeadObject->IsShown() || markers[1]->lineRenderer->IsShown());
+
+  const Ref<MissionMarker> old = markers[0];
+  SetMission({});
+  EXPECT_TRUE(markers.empty());
+  EXPECT_FALSE(old);
+  SetMission({{kOrigin}}, MissionState::None);
+  EXPECT_TRUE(markers.empty());
+}
+
+class WorldMarkersTest : public MarkersTest {
+ public:
+  static constexpr Uuid kId{0x1234, 0xABCD};
+
+  WorldMarkersTest() {
+    Switch(Target::MarkerInfos, true);
+    Services::Send(UserLocationEvent(kOrigin));
+    Services::Send(MarkersMenuEvent(MarkerButtonState::Marker));
+    RunFrames(2);
+    events.Clear();
+  }
+
+  static Vec3 PinOf(const Object& marker) { return marker.Find("Head")->Position(); }
+  void Carry(const Object& marker, const Vec3& to) { user.DragBetween(PinOf(marker), to); }
+  MarkerInfoManager& Place(const Location& location) {
+    Services::Send(WorldMarkerControlEvent(location, kId.ToGuid()));
+    RunFrames(2);
+    return *front.Find(kId.ToGuid())->Get<MarkerInfoManager>();
+  }
+
+  MarkerSpawnManager& front = *scene.FindComponent<MarkerSpawnManager>();
+  WorldMarkersManager& worldSize = *scene.FindComponent<WorldMarkersManager>();
+};
+
+TEST_F(WorldMarkersTest, AMarkerGoesFromThePlateToTheMapAndOffIt) {
+  const Ref<WorldMarkerPointerSwitcher> marker = front.WaitingMarker();
+  const Vec3 beside = OnMap(0.6F, 0.3F);
+  Carry(marker->Owner(), beside);
+  EXPECT_THAT(marker->Owner().Position(), IsNear(front.spawner->Position()));
+  EXPECT_THAT(events.All<LockButtonControlEvent>(), ElementsAre(LockButtonControlEvent(false, true), LockButtonControlEvent(true, true)));
+
+  events.Clear();
+  Carry(marker->Owner(), OnMap(0.1F, -0.1F));
+  EXPECT_THAT(marker->MarkerLocation(), IsNearLocation(Under(0.1F, -0.1F), 2e-5));
+  EXPECT_THAT(events.All<WorldMarkerControlEvent>(), ElementsAre(WorldMarkerControlEvent(marker->MarkerLocation(), marker->Id())));
+  EXPECT_NE(front.WaitingMarker()->Id(), marker->Id());
+  EXPECT_EQ(worldSize.Count(), 1U);
+  EXPECT_THAT(ShownTexts(), Contains(HasSubstr("Direction: 135°")));
+
+  Carry(marker->Owner(), beside);
+  EXPECT_FALSE(marker);
+  EXPECT_EQ(front.Count() + worldSize.Count(), 0U);
+}
+
+TEST_F(WorldMarkersTest, AMarkerCanBeDroppedOnTheFarSideOfTheBigMap) {
+  OpenBigMap();
+  const Ref<WorldMarkerPointerSwitcher> marker = front.WaitingMarker();
+  Carry(marker->Owner(), places.front.Place(At(40, 40)));
+  EXPECT_THAT(marker->MarkerLocation(), IsNearLocation(At(40, 40), 1e-4));
+}
+
+TEST_F(WorldMarkersTest, EachMapObeysItsOwnCommands) {
+  Services::Send(WorldMarkerControlEvent(Action::PlaceOnDrone, Location()));
+  Services::Send(WorldMarkerControlEvent(Location(), kId.ToGuid()));
+  EXPECT_EQ(front.Count() + worldSize.Count(), 0U);
+
+  Services::Send(WorldMarkerControlEvent(Action::PlaceOnDrone, At(20, 0)));
+  Services::Send(WorldMarkerControlEvent(Action::PlaceOnDrone, At(20, 0)));
+  Services::Send(WorldMarkerControlEvent(Action::PlaceFromAPI, At(30, 0), kId.ToGuid()));
+  Services::Send(WorldMarkerControlEvent(Action::PlaceFromAPI, Under(0.1F, 0), kId.ToGuid()));
+  EXPECT_EQ(front.Count(), 3U);
+  EXPECT_EQ(worldSize.Count(), 2U);
+  EXPECT_THAT(InFrame(*front.Find(kId.ToGuid())), IsNear({0.1F, 0, 0}));
+
+  Services::Send(WorldMarkerControlEvent(Action::DestroyFromAPI, kId.ToGuid()));
+  EXPECT_EQ(front.Count(), 2U);
+  Services::Send(WorldMarkerControlEvent(Action::DestroyAll));
+  EXPECT_EQ(front.Count() + worldSize.Count(), 0U);
+  EXPECT_TRUE(front.WaitingMarker());
+}
+
+TEST_F(WorldMarkersTest, AWorldSizeMarkerFindsItsPlaceOnceTheMapExists) {
+  Place(At(30, 20));
+  RunFor(2s);
+  EXPECT_THAT(WithY(worldSize.Find(kId.ToGuid())->Position(), 0), IsNear({30, 0, 20}, 0.05F));
+}
+
+TEST(MarkerText, RoundsTiesToEven) {
+  const Guid id = Uuid{1, 0xABCD}.ToGuid();
+  EXPECT_EQ(CompileMarkerText(id, {60.12345678, -24.5}, Bearing{1234.5, 89.5}, {}),
+            "ID: abcd\nLat: 60.123457\nLon: -24.5\nDistance: 1234 m\nDirection: 90°\n");
+  EXPECT_EQ(CompileMarkerText(id, {0, 1}, {}, "Gate"), "ID: abcd\nLat: 0\nLon: 1\nDistance: -\nDirection: -\nMeta: Gate");
+}
+
+TEST_F(WorldMarkersTest, ThePanelKeepsUpWhileHiddenAndShowsOutsideTextLiterally) {
+  Switch(Target::ToggleMapPanel, false);
+  const MarkerInfoManager& info = Place(At(-30, 40));
+  Services::Send(WorldMarkerMetaInfoEvent(kId.ToGuid(), "<size=900>Gate"));
+  Services::Send(WorldMarkerMetaInfoEvent(Guid(), "Another's"));
+  EXPECT_FALSE(info.text->IsShown());
+  EXPECT_TRUE(worldSize.Find(kId.ToGuid())->Get<MarkerInfoManager>()->text->IsShown());
+
+  Switch(Target::ToggleMapPanel, true);
+  RunFrames(2);
+  EXPECT_TRUE(info.text->IsShown());
+  EXPECT_THAT(info.text->Plain(), HasSubstr("Distance: 50 m\nDirection: 323°\nMeta: <size=900>Gate"));
+  Services::Send(UserLocationEvent(At(-30, 0)));
+  EXPECT_THAT(info.text->Plain(), HasSubstr("Distance: 40 m\nDirection: 0°"));
+
+  Switch(Target::MarkerInfos, false);
+  EXPECT_FALSE(info.text->IsShown());
+  Switch(Target::MarkerInfos, true);
+  Place(Under(1, 0));
+  EXPECT_FALSE(info.text->IsShown()) << "it is off the map";
+}
+
+TEST_F(WorldMarkersTest, OnlyALongTouchFlipsThePanelAndItsButtonRemovesTheMarker) {
+  MarkerInfoManager& info = Place(kOrigin);
+  const auto touchFor = [&](Duration duration) {
+    user.Touch(PinOf(info.Owner()));
+    RunFor(duration);
+    const bool indicated = info.touchMarker->IsActiveSelf();
+    user.Touch(std::nullopt);
+    RunFor(1s);
+    return indicated;
+  };
+  EXPECT_TRUE(touchFor(500ms));
+  EXPECT_TRUE(info.text->IsShown());
+  touchFor(1200ms);
+  EXPECT_FALSE(info.text->IsShown());
+  touchFor(1200ms);
+  user.Click("Remove marker");
+  EXPECT_EQ(front.Count() + worldSize.Count(), 0U);
+}
+
+}  // namespace
+}  // namespace Corvendale::Maps
