@@ -92,15 +92,22 @@ TEST_F(MarkersTest, TheLineFromHomeIsCutAtTheRim) {
     EXPECT_EQ(lines.lineRendererVertical->IsShown(), c.drone < 0.25F);
     ASSERT_EQ(line.IsShown(), c.drawn.has_value());
     if (!c.drawn) continue;
-    EXPECT_THAT(line.points, ElementsAre(IsNear(OnMap(c.drawn->x, c.north), 0.002F), IsNear(OnMap(c.drawn->y, c.north), 0.002F)));
+    EXPECT_THAT(line.points,
+                ElementsAre(IsNear(OnMap(c.drawn->x, c.north), 0.002F), IsNear(OnMap(c.drawn->y, c.north), 0.002F)));
   }
 }
 
 TEST_F(MarkersTest, EachRecognitionKeepsItsOwnPlace) {
   const Uuid sensor{5, 5};
   telemetry.SendEntity(SensorEntity(sensor, 1, "Mast", "", ""));
-  telemetry.SendRecord(SensorRecognition{.EntityId = sensor, .Id = 1, .Timestamp = 1, .Location = Under(0.1F, 0), .RecognizedAs = "human"});
-  telemetry.SendRecord(SensorRecognition{.EntityId = sensor, .Id = 2, .Timestamp = 2, .Location = Under(0, 0.1F), .AltitudeAgl = 12.5, .RecognizedAs = "Human"});
+  telemetry.SendRecord(SensorRecognition{
+      .EntityId = sensor, .Id = 1, .Timestamp = 1, .Location = Under(0.1F, 0), .RecognizedAs = "human"});
+  telemetry.SendRecord(SensorRecognition{.EntityId = sensor,
+                                         .Id = 2,
+                                         .Timestamp = 2,
+                                         .Location = Under(0, 0.1F),
+                                         .AltitudeAgl = 12.5,
+                                         .RecognizedAs = "Human"});
   Services::Send(MapZoomEvent(ZoomState::ZoomIn));
 
   const auto& sensors = *scene.FindComponent<SensorDataMarker>();
@@ -128,7 +135,8 @@ TEST_F(MarkersTest, AMissionShowsAsAChainOfWaypoints) {
   EXPECT_THAT(InFrame(markers[2]->Owner()), IsNear({0.1F, 0.21F, 0.1F}));
   EXPECT_THAT(markers[0]->PoleScaler->TransformPoint(kForward), IsNear(OnMap(0, 0)));
   EXPECT_FALSE(markers[0]->lineRenderer->IsShown());
-  EXPECT_THAT(markers[2]->lineRenderer->points, ElementsAre(markers[1]->Owner().Position(), markers[2]->Owner().Position()));
+  EXPECT_THAT(markers[2]->lineRenderer->points,
+              ElementsAre(markers[1]->Owner().Position(), markers[2]->Owner().Position()));
   EXPECT_EQ(markers[1]->NumberIndicator->Get(), "2");
   EXPECT_TRUE(markers[0]->startIcon->IsActiveSelf() && markers[2]->endIcon->IsActiveSelf());
   EXPECT_EQ(markers[2]->HeadObject->material.color, controller.markerEnd.color);
@@ -175,12 +183,14 @@ TEST_F(WorldMarkersTest, AMarkerGoesFromThePlateToTheMapAndOffIt) {
   const Vec3 beside = OnMap(0.6F, 0.3F);
   Carry(marker->Owner(), beside);
   EXPECT_THAT(marker->Owner().Position(), IsNear(front.spawner->Position()));
-  EXPECT_THAT(events.All<LockButtonControlEvent>(), ElementsAre(LockButtonControlEvent(false, true), LockButtonControlEvent(true, true)));
+  EXPECT_THAT(events.All<LockButtonControlEvent>(),
+              ElementsAre(LockButtonControlEvent(false, true), LockButtonControlEvent(true, true)));
 
   events.Clear();
   Carry(marker->Owner(), OnMap(0.1F, -0.1F));
   EXPECT_THAT(marker->MarkerLocation(), IsNearLocation(Under(0.1F, -0.1F), 2e-5));
-  EXPECT_THAT(events.All<WorldMarkerControlEvent>(), ElementsAre(WorldMarkerControlEvent(marker->MarkerLocation(), marker->Id())));
+  EXPECT_THAT(events.All<WorldMarkerControlEvent>(),
+              ElementsAre(WorldMarkerControlEvent(marker->MarkerLocation(), marker->Id())));
   EXPECT_NE(front.WaitingMarker()->Id(), marker->Id());
   EXPECT_EQ(worldSize.Count(), 1U);
   EXPECT_THAT(ShownTexts(), Contains(HasSubstr("Direction: 135°")));
@@ -227,7 +237,8 @@ TEST(MarkerText, RoundsTiesToEven) {
   const Guid id = Uuid{1, 0xABCD}.ToGuid();
   EXPECT_EQ(CompileMarkerText(id, {60.12345678, -24.5}, Bearing{1234.5, 89.5}, {}),
             "ID: abcd\nLat: 60.123457\nLon: -24.5\nDistance: 1234 m\nDirection: 90°\n");
-  EXPECT_EQ(CompileMarkerText(id, {0, 1}, {}, "Gate"), "ID: abcd\nLat: 0\nLon: 1\nDistance: -\nDirection: -\nMeta: Gate");
+  EXPECT_EQ(CompileMarkerText(id, {0, 1}, {}, "Gate"),
+            "ID: abcd\nLat: 0\nLon: 1\nDistance: -\nDirection: -\nMeta: Gate");
 }
 
 TEST_F(WorldMarkersTest, ThePanelKeepsUpWhileHiddenAndShowsOutsideTextLiterally) {

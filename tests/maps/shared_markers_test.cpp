@@ -38,8 +38,8 @@ class SharedMarkersTest : public ServicesTest {
   void Start(bool authorized = true) {
     backend.Authority().Trust();
     backend.Play("EntityValuesSend", {.replies = {""}});
-    services->Add<Backend::IAuthService>(
-        std::make_shared<Backend::EditorTestAuthService>(Backend::EditorTestAuthService::Settings{.authorizeFromStart = authorized}));
+    services->Add<Backend::IAuthService>(std::make_shared<Backend::EditorTestAuthService>(
+        Backend::EditorTestAuthService::Settings{.authorizeFromStart = authorized}));
     services->Add(std::make_shared<Backend::EntityApiService>(backend.Address()));
     AddObject().Add<SharedMarkersManager>();
     RunFrames();
@@ -63,7 +63,8 @@ TEST_F(SharedMarkersTest, SendsAMarkerOnceAndEveryKnownOneAtRemoveAll) {
   Services::Send(WorldMarkerControlEvent(Action::DestroyFromAPI, Id(3)));
   Services::Send(WorldMarkerControlEvent(Action::Destroy, Id(4)));
   Services::Send(WorldMarkerControlEvent(Action::DestroyAll));
-  ASSERT_TRUE(RunInRealTimeUntil([this] { return backend.Count("EntityValuesSend") >= 3 && backend.OpenCalls() == 0; }));
+  ASSERT_TRUE(
+      RunInRealTimeUntil([this] { return backend.Count("EntityValuesSend") >= 3 && backend.OpenCalls() == 0; }));
 
   std::multiset<std::string> sent;
   for (const auto& values : backend.Requests<Wire::EntityValues>("EntityValuesSend")) {
@@ -102,7 +103,8 @@ TEST_F(SharedMarkersTest, AnnouncesTheUsableValuesAndReconnects) {
 
   RunFor(5100ms);
   ASSERT_TRUE(RunInRealTimeUntil([this] { return backend.Count("EntityValuesQuery") >= 2; }));
-  EXPECT_NEAR(startedAt - ToTimestampMillis(backend.Requests<Wire::EntityQuery>("EntityValuesQuery")[1].since()), 86'400'000, 100);
+  EXPECT_NEAR(startedAt - ToTimestampMillis(backend.Requests<Wire::EntityQuery>("EntityValuesQuery")[1].since()),
+              86'400'000, 100);
 }
 
 TEST_F(SharedMarkersTest, WithoutATokenNothingIsSentOrWatched) {

@@ -1,8 +1,7 @@
 #include "maps/scene/maps_scene.h"
 
-#include "maps/world_markers/shared_markers.h"
-
 #include "maps/scene/airspace_scene.h"
+#include "maps/world_markers/shared_markers.h"
 
 namespace Corvendale::Maps {
 

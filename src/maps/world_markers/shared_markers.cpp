@@ -33,7 +33,8 @@ bool HasUsableLocation(const Wire::EntityValues& values) {
 
 void AnnounceMarker(const Guid& id, const Wire::EntityValues& values) {
   Services::Send(WorldMarkerControlEvent(Action::PlaceFromAPI, ToLocation(values.location()), id));
-  if (values.metadata().has_description()) Services::Send(WorldMarkerMetaInfoEvent(id, values.metadata().description()));
+  if (values.metadata().has_description())
+    Services::Send(WorldMarkerMetaInfoEvent(id, values.metadata().description()));
 }
 
 }  // namespace

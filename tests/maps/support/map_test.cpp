@@ -58,8 +58,9 @@ Engine::Vec3 MapTest::InFrame(const Engine::Object& object) const {
 }
 
 testing::Matcher<Location> IsNearLocation(const Location& expected, double toleranceDeg) {
-  return testing::AllOf(testing::Field("Latitude", &Location::Latitude, testing::DoubleNear(expected.Latitude, toleranceDeg)),
-                        testing::Field("Longitude", &Location::Longitude, testing::DoubleNear(expected.Longitude, toleranceDeg)));
+  return testing::AllOf(
+      testing::Field("Latitude", &Location::Latitude, testing::DoubleNear(expected.Latitude, toleranceDeg)),
+      testing::Field("Longitude", &Location::Longitude, testing::DoubleNear(expected.Longitude, toleranceDeg)));
 }
 
 }  // namespace Corvendale::Testing
