@@ -5,11 +5,10 @@
 
 namespace Corvendale::Ui {
 
-namespace {
-
-int lastReporterId = 0;
-
-}  // namespace
+int NewPositionTransformId() {
+  static int lastId = 0;
+  return ++lastId;
+}
 
 void ReportLatLonPosition::SendAnimatedLocationToTelemetry() const {
   if (!telemetryEd) return;
@@ -18,7 +17,7 @@ void ReportLatLonPosition::SendAnimatedLocationToTelemetry() const {
   telemetryEd->heading = Engine::EulerAngles(Owner().LocalRotation()).y;
 }
 
-DemoDronePositionReporter::DemoDronePositionReporter() : positionTransformId(++lastReporterId) {}
+DemoDronePositionReporter::DemoDronePositionReporter() : positionTransformId(NewPositionTransformId()) {}
 
 void DemoDronePositionReporter::LateUpdate() {
   Services::Send(DroneModelPositionEvent(positionTransformId, true, Owner().Position()));

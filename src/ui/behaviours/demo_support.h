@@ -51,6 +51,9 @@ class ReportLatLonPosition : public Engine::Component {
   void SendAnimatedLocationToTelemetry() const;
 };
 
+// Tells one sender of DroneModelPositionEvent from all others.
+int NewPositionTransformId();
+
 // Publishes its object's position in every frame, and that it has none once it is disabled.
 class DemoDronePositionReporter : public Engine::Component {
  public:
