@@ -24,7 +24,11 @@ void FlightAnimator::Stop() {
   if (IsActiveAndEnabled()) Pose();
 }
 
-void FlightAnimator::KeepInStepWith(double clipSeconds) {
+void FlightAnimator::KeepInStepWith(Signal<double>& clipFrames) {
+  frames = clipFrames.Subscribe([this](double clipSeconds) { DrawTowards(clipSeconds); });
+}
+
+void FlightAnimator::DrawTowards(double clipSeconds) {
   if (!flying || !IsActiveAndEnabled()) return;
   const float gap = std::remainder(static_cast<float>(clipSeconds) - seconds, kFlightSeconds);
   seconds += std::abs(gap) > kLongestGlideSeconds ? gap : gap * kGlideShare;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/signal.h"
 #include "engine/scene/object.h"
 
 namespace Corvendale::Demo {
@@ -12,8 +13,8 @@ class FlightAnimator : public Engine::Component {
   void Run() { flying = true; }
   // Returns to the take-off point.
   void Stop();
-  // Draws the flight towards this moment of the clip that shows it.
-  void KeepInStepWith(double clipSeconds);
+  // The signal gives the seconds of each frame that is shown of the flight's clip.
+  void KeepInStepWith(Signal<double>& clipFrames);
 
   // Along the parent's axes.
   const Engine::Vec3& Velocity() const { return velocity; }
@@ -21,11 +22,13 @@ class FlightAnimator : public Engine::Component {
  private:
   void Update() override;
   void OnDisabled() override;
+  void DrawTowards(double clipSeconds);
   void Pose();
 
   bool flying = false;
   float seconds = 0;
   Engine::Vec3 velocity{};
+  Subscription frames;
 };
 
 }  // namespace Corvendale::Demo

@@ -129,7 +129,7 @@ void PoseWriter::SetOrigin(const Location& location) {
 void PoseWriter::Write(const Object& object, const Vec3& velocity, DroneValues& drone) const {
   const Vec3& position = object.LocalPosition();
   SetLocation(drone, LocationCartesian(position.x, position.z, origin).ToLocation());
-  drone.altitudeAgl = position.y;
+  drone.altitudeAgl = drone.ultrasonicHeight = position.y;
   drone.heading = EulerAngles(object.LocalRotation()).y;
   drone.velocityX = velocityGiven ? velocity.z : kNudgeMetresPerSecond;
   drone.velocityY = velocity.x;

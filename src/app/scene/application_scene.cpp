@@ -4,9 +4,11 @@
 #include "app/main_component.h"
 #include "audio/scene/audio_scene.h"
 #include "backend/heartbeat_manager.h"
+#include "demo/scene/demo_scene.h"
 #include "engine/scene/scene.h"
 #include "maps/scene/maps_scene.h"
 #include "panels/scene/panels_scene.h"
+#include "panels/scene/pointing_scene.h"
 #include "ui/scene/stage.h"
 #include "video/scene/video_scene.h"
 
@@ -22,9 +24,11 @@ void BuildContent(Engine::Object& root) {
 
   const Ui::Stage stage = Ui::BuildStage(root);
   Ui::BuildInterface(stage);
-  Video::BuildVideo(stage);
+  const Video::VideoScene video = Video::BuildVideo(stage);
   Maps::BuildMaps(stage);
   Panels::BuildPanels(stage);
+  Panels::BuildPointing(stage, video);
+  Demo::BuildDemo(stage, video);
 }
 
 }  // namespace

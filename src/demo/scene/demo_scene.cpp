@@ -4,9 +4,12 @@
 #include "demo/animated_drone_manager.h"
 #include "demo/debug_drones.h"
 #include "demo/demo_flight.h"
+#include "demo/demo_manager.h"
 #include "demo/model/drone_models.h"
 #include "demo/scene/quadcopter.h"
+#include "engine/assets/assets.h"
 #include "mapkit/demo_area.h"
+#include "panels/pointing/target_engagement.h"
 
 namespace Corvendale::Demo {
 
@@ -80,10 +83,16 @@ FlightAnimator& BuildAnimatedDrone(Object& drone) {
   return animator;
 }
 
-void BuildAnimatedDemo(Object& demo, Object& worldRoot) {
+void BuildAnimatedDemo(Object& demo, Object& worldRoot, Video::PlayerVideoSource& clipSource) {
+  auto& clip = demo.Add<DemoVideoHandler>();
+  clip.playerVideoSource = clipSource;
+  clip.demoVideoClip = AssetPath(kClipAsset);
+  demo.Add<DemoManager>().demoVideoHandler = clip;
+
   auto& manager = demo.Add<AnimatedDroneManager>();
   manager.animatedDrone = worldRoot.AddChild("Animated drone");
   manager.animator = BuildAnimatedDrone(*manager.animatedDrone);
+  manager.animator->KeepInStepWith(clipSource.OnFrameReady);
   manager.initialDronePos = kTakeOffInRoom;
   manager.steering = kDemoSteering;
   manager.telemetryEditor = demo.Add<TelemetryEditor>();
@@ -103,6 +112,7 @@ void BuildDebugDrones(Object& drones) {
 }
 
 void BuildEmulatedDrone(Object& drone) {
+  drone.Add<Panels::EmulationTargetFollower>();
   auto& handler = drone.Add<EmulationModeModelHandler>();
   handler.droneModelPrefab = BuildQuadcopter;
   handler.bracketRingPrefab = BuildBracketRing;
@@ -111,8 +121,8 @@ void BuildEmulatedDrone(Object& drone) {
 
 }  // namespace
 
-void BuildDemo(const Ui::Stage& stage) {
-  BuildAnimatedDemo(stage.managers.AddChild(kDemoDrone.name), stage.worldRoot);
+void BuildDemo(const Ui::Stage& stage, const Video::VideoScene& video) {
+  BuildAnimatedDemo(stage.managers.AddChild(kDemoDrone.name), stage.worldRoot, video.clipSource);
   BuildDebugDrones(stage.worldRoot.AddChild("Debug drones"));
   BuildEmulatedDrone(stage.root.AddChild("Emulated drone"));
 }

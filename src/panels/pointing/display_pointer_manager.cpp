@@ -60,9 +60,8 @@ void DisplayPointerManager::OnDisabled() {
 
 std::optional<Vec3> DisplayPointerManager::PinchReach(Handedness hand) {
   const HandState& state = Input::Current().Hand(hand);
-  const Ref<Interactable>& target = Input::Current().PointerOf(hand).target;
   bool& taken = pinchIsTaken[static_cast<std::size_t>(hand)];
-  taken = state.pinching && (taken || (target && !maskVideo.Contains(target->Owner().Layer())));
+  taken = state.pinching && (taken || Input::Current().PointerOf(hand).target);
   if (!state.pinching || taken) return std::nullopt;
   return state.pointer.position - Head().Position();
 }
@@ -88,14 +87,14 @@ void DisplayPointerManager::Point() {
 }
 
 bool DisplayPointerManager::PointThroughVideo(const Ray& ray) {
-  const auto hit = Raycast(ray, maskVideo);
+  const auto hit = displayQuad->IsActiveAndEnabled() ? displayQuad->Cast(ray) : std::nullopt;
   videoPointer->Owner().SetActive(hit.has_value());
   if (!hit) return false;
   StartPointing();
-  const Object& displayQuad = hit->collider->Owner();
-  videoPointer->Owner().SetWorldPose({hit->point, displayQuad.Rotation()});
+  const Object& display = displayQuad->Owner();
+  videoPointer->Owner().SetWorldPose({hit->point, display.Rotation()});
   mapPointFound = false;
-  if (const auto seen = SeenByCameraAt(TransformPoint(hit->point, displayQuad, *frustumQuad))) MoveMarker(*seen);
+  if (const auto seen = SeenByCameraAt(TransformPoint(hit->point, display, *frustumQuad))) MoveMarker(*seen);
   videoPointer->material = mapPointFound ? pointingSucceedMaterial : pointingFailedMaterial;
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "core/geo/location.h"
 #include "engine/input/input_state.h"
+#include "engine/physics/collider.h"
 #include "engine/render/render_node.h"
 #include "services/listeners.h"
 
@@ -29,8 +30,8 @@ class DisplayPointerManager : public Engine::Component {
 
   // The rest is for pointing through the video.
   bool pointDisplay = false;
-  // The displays: each collider's object is a unit quad that the picture fills.
-  Engine::LayerMask maskVideo;
+  // Its object is a unit quad that the picture fills.
+  Engine::Ref<Engine::Collider> displayQuad;
   // The same quad across the drone camera's view.
   Engine::Ref<Engine::Object> frustumQuad;
   // Is put where the middle of that view meets the world.
