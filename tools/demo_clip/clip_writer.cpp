@@ -37,9 +37,9 @@ ClipWriter::ClipWriter(const std::filesystem::path& file, int width, int height,
   GError* error = nullptr;
   pipeline.reset(gst_parse_launch(kPipeline, &error));
   ThrowIfSet(error);
-  GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT, width,
-                                      "height", G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION, framesPerSecond, 1,
-                                      nullptr);
+  GstCaps* caps =
+      gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT, width, "height",
+                          G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION, framesPerSecond, 1, nullptr);
   g_object_set(Find("frames").get(), "caps", caps, nullptr);
   gst_caps_unref(caps);
   g_object_set(Find("file").get(), "location", file.c_str(), nullptr);
@@ -69,8 +69,7 @@ void ClipWriter::Finish() {
 }
 
 void ClipWriter::AwaitEnd(std::uint64_t limitNanoseconds) {
-  GstMessage* message = gst_bus_timed_pop_filtered(GST_ELEMENT_BUS(pipeline.get()),
-                                                   limitNanoseconds,
+  GstMessage* message = gst_bus_timed_pop_filtered(GST_ELEMENT_BUS(pipeline.get()), limitNanoseconds,
                                                    static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
   if (message == nullptr) return;
   GError* error = nullptr;

@@ -40,7 +40,8 @@ template <class Shade>
 Picture Painted(float metres, int pixels, Shade shade) {
   Canvas canvas(Around({0, 0}, metres), pixels);
   for (int row = 0; row < pixels; ++row) {
-    for (int column = 0; column < pixels; ++column) canvas.At(column, row) = Rgb(255 * shade(canvas.PointAt(column, row)));
+    for (int column = 0; column < pixels; ++column)
+      canvas.At(column, row) = Rgb(255 * shade(canvas.PointAt(column, row)));
   }
   return Picture(canvas);
 }
@@ -50,9 +51,7 @@ float CloudCover(Point point) {
   return glm::smoothstep(0.1F, 0.9F, density);
 }
 
-float GrassShade(Point point) {
-  return 0.9F + 0.06F * Noise(point, 0.05F, 1) + 0.04F * Noise(point, 0.3F, 2);
-}
+float GrassShade(Point point) { return 0.9F + 0.06F * Noise(point, 0.05F, 1) + 0.04F * Noise(point, 0.3F, 2); }
 
 Surface SurfaceOf(const Solid::Vertex& a, const Solid::Vertex& b, const Solid::Vertex& c) {
   Surface surface{.colour = ToPixel((a.colour + b.colour + c.colour) / 3.0F), .hasWindows = a.uv != b.uv};
@@ -84,7 +83,8 @@ Scenery::Scenery(const Model& town)
       const Square area{Point(column, row) * kCountryPatchMetres, kCountryPatchMetres};
       const float size = glm::length(area.Centre()) < kCountryPatchMetres ? kTownPatchMetres : kCountryPatchMetres;
       for (float north = 0; north < area.size; north += size) {
-        for (float east = 0; east < area.size; east += size) AddPatch(town, {area.southWest + Point(east, north), size});
+        for (float east = 0; east < area.size; east += size)
+          AddPatch(town, {area.southWest + Point(east, north), size});
       }
     }
   }

@@ -153,7 +153,8 @@ void BuildPointer(const Ui::Stage& stage, const Video::VideoScene& video) {
 
 void BuildPointing(const Ui::Stage& stage, const Video::VideoScene& video) {
   BuildPointer(stage, video);
-  stage.worldRoot.AddChild("Interceptor launch", kLaunchPoint).Add<DroneTargetController>().interceptor = BuildInterceptor;
+  stage.worldRoot.AddChild("Interceptor launch", kLaunchPoint).Add<DroneTargetController>().interceptor =
+      BuildInterceptor;
 
   Object& target = stage.managers.AddChild("Emulated drone target");
   target.Add<Video::DronePositionFollower>();
