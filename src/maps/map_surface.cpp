@@ -62,6 +62,11 @@ void BigMapWatcher::Watch(BigMapSource shownFor, std::function<void()> callback)
   listeners.OnEvent<BigMapSourceEvent>([refresh] { refresh(false); });
 }
 
+MapExtentEvent EndlessExtent() {
+  constexpr float kEndless = std::numeric_limits<float>::max();
+  return {-kEndless, kEndless, -kEndless, kEndless};
+}
+
 float MapSurface::GroundLevel() const { return Frame().InverseTransformPoint(Place(Centre())).y; }
 
 Vec3 MapSurface::Place(const Location& location, float height) const {

@@ -26,6 +26,9 @@ class BigMapWatcher {
   Listeners listeners;
 };
 
+// Of a map that has no rim.
+MapExtentEvent EndlessExtent();
+
 struct Segment {
   Engine::Vec3 from;
   Engine::Vec3 to;

@@ -11,10 +11,7 @@ void FlatMapSurface::OnCreated() {
   if (kind == Kind::Front) bigMap.Watch(BigMapSource::Source1, tell);
 }
 
-MapExtentEvent FlatMapSurface::Extent() const {
-  constexpr float kEndless = std::numeric_limits<float>::max();
-  return kind == Kind::Front ? MapSurface::Extent() : MapExtentEvent(-kEndless, kEndless, -kEndless, kEndless);
-}
+MapExtentEvent FlatMapSurface::Extent() const { return kind == Kind::Front ? MapSurface::Extent() : EndlessExtent(); }
 
 void MapDriver::OnCreated() {
   listeners += tiles->onInitialised.Subscribe([this] { OnMapInitialised(); });

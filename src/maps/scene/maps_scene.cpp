@@ -5,11 +5,12 @@
 
 namespace Corvendale::Maps {
 
-MapPlaces BuildMaps(const Ui::Stage& stage) {
+AllMaps BuildMaps(const Ui::Stage& stage) {
   const MapPlaces places = BuildFlatMaps(stage);
   BuildAirspace(places.managers, places.front.Tiles(), places.worldSize.Tiles());
   places.managers.AddChild("Shared markers").Add<SharedMarkersManager>();
-  return places;
+  const GlobePlaces globe = BuildGlobeMaps(stage, places);
+  return {places, globe};
 }
 
 }  // namespace Corvendale::Maps
