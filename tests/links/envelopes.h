@@ -9,12 +9,14 @@
 #include "core/tools/md5_tool.h"
 #include "proto/envelope.pb.h"
 #include "telemetry/telemetry_source.h"
+#include "tests/links/support/hex.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/waiting.h"
 
 namespace Corvendale::Links {
 
 using testing::ElementsAre;
+using Testing::FromHex;
 using Testing::LogCapture;
 using Testing::PumpFor;
 using Testing::PumpUntil;
@@ -52,13 +54,6 @@ Uuid IdOf(const Payload& payload) {
 template <class Payload>
 Uuid VehicleIdOf(const Payload& payload) {
   return {payload.vehicle_id_hi(), payload.vehicle_id_lo()};
-}
-
-inline std::string FromHex(std::string_view hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i < hex.size(); i += 2)
-    bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
-  return bytes;
 }
 
 }  // namespace Corvendale::Links

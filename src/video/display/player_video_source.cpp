@@ -27,7 +27,7 @@ PipelineStrings DescriptionOf(std::string_view url) {
   std::string safe;  // within quotes
   for (const char letter : url)
     safe += letter == '"' || letter == '\\' ? EscapeUrl({&letter, 1}) : std::string(1, letter);
-  return {.pipeline = fmt::format("uridecodebin uri=\"{}\" caps=video/x-raw expose-all-streams=false ! videoconvert ! "
+  return {.pipeline = fmt::format("uridecodebin uri=\"{}\" ! videoconvert ! "
                                   "video/x-raw,format=BGRA ! appsink name=sink",
                                   safe),
           .appsinkName = "sink"};

@@ -1,6 +1,7 @@
 #include "video/scene/video_scene.h"
 
 #include "engine/physics/collider.h"
+#include "engine/scene/scene.h"
 #include "engine/widgets/theme.h"
 #include "video/display/placement.h"
 #include "video/display/video_display.h"
@@ -191,9 +192,9 @@ Screen BuildScreen(Object& eye, const ScreenPlace& place, Camera& projector, Obj
   return {mount, display, quad};
 }
 
-// Gives the place of the user's head at the last calibration, facing as the head did.
-Object& BuildPanelRoot(Object& parent) {
-  auto& root = parent.AddChild("Video panels").Add<VideoModeUI>();
+// Gives the place of the user's head at the last calibration, facing as the head did. It travels with the user.
+Object& BuildPanelRoot() {
+  auto& root = PlaySpace().AddChild("Video panels").Add<VideoModeUI>();
   root.videoPanel = root.Owner().AddChild("Eye", kUp * VideoModeUI::kDropMetres);
   root.videoPanel->SetLocalRotation(LookRotation(kBack));
   return *root.videoPanel;
@@ -228,7 +229,7 @@ VideoScene BuildVideo(const Ui::Stage& stage) {
   Camera& projector = BuildProjector(stage, video);
   Object& frustumQuad = BuildCatchPlane(video, projector);
   Object& markers = stage.managers.AddChild("Video markers");
-  Object& eye = BuildPanelRoot(video);
+  Object& eye = BuildPanelRoot();
   Object& displayQuad = BuildEfpvView(eye, projector, markers);
   BuildSkyView(video, eye, projector, markers);
   return {clipSource, projector, displayQuad, frustumQuad};
