@@ -35,6 +35,9 @@ set(ORVANE_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-vir
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 reports these falsely inside std::string and std::optional.
   list(APPEND ORVANE_WARNINGS -Wno-restrict -Wno-maybe-uninitialized)
+else()
+  # Clang builds only the fuzzers, and warns of other things than the compiler that CI holds the code to.
+  list(REMOVE_ITEM ORVANE_WARNINGS -Werror)
 endif()
 
 # GLM leaves vectors uninitialised unless asked.
