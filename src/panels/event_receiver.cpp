@@ -1,5 +1,6 @@
 #include "panels/event_receiver.h"
 
+#include "maps/map_surface.h"
 #include "services/events/calibration_events.h"
 
 namespace Corvendale::Panels {
@@ -17,9 +18,7 @@ void EventReceiver::OnClick(Ui::ButtonController& button, std::function<void()> 
 }
 
 void EventReceiver::OnVisibility(VisibilityTarget target, std::function<void(bool)> action) {
-  listeners.OnEvent<UIComponentVisibilityEvent>(
-      UIComponentVisibilityEvent::When(target),
-      [action = std::move(action)](const UIComponentVisibilityEvent& event) { action(event.IsVisible); });
+  Maps::OnVisibility(listeners, target, std::move(action));
 }
 
 void EventReceiver::OnFirstOrigin(std::function<void()> action) {

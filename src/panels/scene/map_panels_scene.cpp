@@ -66,10 +66,9 @@ void BuildMarkerMenu(const Ui::Stage& stage, Object& menus) {
   Object& holder = Widgets::Column(menus).Add<Maps::MarkerMenuEventReactor>().Owner();
   Object& panel = Widgets::Panel(holder, "Marker panel");
   Widgets::Heading(panel, "Marker settings");
-  Object& row = Widgets::Row(panel);
+  Object& row = AddEvenRow(panel);
   AddTile(row, "Drop Marker", Icon::PinDrop, ButtonTarget::AddMarkerUnderDroneBtn);
   AddToggleTile(row, "Info Panel", Icon::Info, ButtonTarget::AllMarkerInfoVisibilityBtn);
-  AddTile(row, "Change Style", Icon::Palette, ButtonTarget::WorldMarkerChangeStyleBtn);
   AddTile(row, "Remove Markers", Icon::DeleteSweep, ButtonTarget::WorldMarkerRemoveAllBtn);
 }
 

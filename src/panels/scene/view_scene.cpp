@@ -18,6 +18,7 @@ constexpr Vec3 kSkyViewpoint{0, 50, -110};
 constexpr float kExitDistance = 0.55F;
 constexpr float kExitAboveEyesMetres = 0.2F;
 constexpr float kExitSlackDeg = 12;
+constexpr float kPlayWidth = 0.12F;
 
 void AddModeTile(Object& row, std::string_view label, Icon icon, ButtonTarget target, ViewMode mode) {
   AddTile(row, label, icon, target).Owner().Add<ViewModeHighlight>(mode);
@@ -25,7 +26,11 @@ void AddModeTile(Object& row, std::string_view label, Icon icon, ButtonTarget ta
 
 void BuildModesBar(const Ui::Stage& stage) {
   Object& bar = AddBar(stage.modes, "Modes");
-  AddToggleTile(bar, "Play", Icon::PlayArrow, ButtonTarget::DemoModePlayToggleBtn).SetKind(ButtonKind::Primary);
+  Button& play = AddToggle(bar, "Play", ButtonTarget::DemoModePlayToggleBtn, Icon::PlayArrow);
+  play.SetKind(ButtonKind::Primary);
+  play.label->style.bold = true;
+  play.label->style.fontSize = Theme::kTitleSize;
+  Widgets::Sized(play, kPlayWidth);
   // The big map is a mode too, which only its own button ends.
   Object& views =
       Widgets::Row(AddShownWith(bar, VisibilityTarget::BigMapMode, true), {.spacing = Theme::kTightSpacing});
