@@ -16,7 +16,6 @@ using Testing::IsNear;
 class ViewModesTest : public Testing::PanelsTest {
  public:
   ViewModesTest() {
-    drone.SetTag("DroneIndicator");
     drone.SetPosition({10, 30, 40});
     camera.passes = {{.name = "FrustumProjectionDark"}, {.name = "FrustumProjectionVideo"}};
     Launch("Flight");
@@ -27,12 +26,13 @@ class ViewModesTest : public Testing::PanelsTest {
     RunFrames();
   }
 
-  Object& drone = AddObject("Drone");
   Camera& camera = Camera::Main();
 };
 
 TEST_F(ViewModesTest, EfpvKeepsTheEyeOnTheDroneAndTheBeltWithTheUser) {
+  EXPECT_FALSE(terrain.IsActiveSelf());
   user.Click("EFPV View");
+  EXPECT_TRUE(terrain.IsActiveSelf());
   EXPECT_FALSE(camera.passthrough);
   EXPECT_EQ(events.Last<ViewpointToggleEvent>().Mode, TrackingMode::FPV);
   drone.SetPosition({-50, 60, 90});
@@ -133,7 +133,7 @@ TEST_F(ViewModesTest, AnElementShowsInItsModesUnlessTheDemoForbidsIt) {
 }
 
 TEST_F(ViewModesTest, AGlobeThatIsOffInFlightStillShowsForAConnectedDrone) {
-  auto& visibility = AddObject().Add<ViewModeCesiumVisibility>();
+  auto& visibility = AddObject().Add<ViewModeGlobeVisibility>();
   visibility.tileset = AddObject().Add<MapKit::Tileset>();
   visibility.setOnlyRendering = visibility.enabledInFlightMode = false;
   visibility.visibleModes = {TrackingMode::FPV};

@@ -25,8 +25,9 @@ void BuildContent(Engine::Object& root) {
   const Ui::Stage stage = Ui::BuildStage(root);
   Ui::BuildInterface(stage);
   const Video::VideoScene video = Video::BuildVideo(stage);
-  Maps::BuildMaps(stage);
+  const Maps::AllMaps maps = Maps::BuildMaps(stage);
   Panels::BuildPanels(stage);
+  Panels::BuildViewModes(stage, video.projector.Owner(), maps.globe.worldTerrain);
   Panels::BuildPointing(stage, video);
   Demo::BuildDemo(stage, video);
 }

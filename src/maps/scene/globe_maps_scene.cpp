@@ -80,7 +80,6 @@ GlobeMapSurface& BuildWorldSizeMap(Object& worldRoot, Object& managers, LocalTil
   manager.Add<GlobeWorldMapDriver>(map);
   Tileset& tileset = AddTileset(map, Deployment::Current().tilesetUrl, binder);
   tileset.tileLayer = Layers::GeneratedTerrain;
-  tileset.Owner().SetTag("WorldTerrain");
   map.SetTerrain(tileset);
   return map;
 }

@@ -12,7 +12,7 @@ struct GlobePlaces {
   Engine::ClipVolume& clip;  // the big map's rectangle
   // Always active, a unit to the metre.
   GlobeMapSurface& worldSize;
-  // The object of its tileset, tagged "WorldTerrain". It is inactive until a view mode asks for it.
+  // The object of its tileset. It is inactive until a view mode asks for it.
   Engine::Object& worldTerrain;
 };
 

@@ -57,7 +57,6 @@ void BuildPanels(const Ui::Stage& stage) {
   BuildMapPanels(stage);
   BuildQuitPanel(stage);
   BuildDisplayPanel(stage);
-  BuildViewModes(stage);
 }
 
 }  // namespace Corvendale::Panels

@@ -4,13 +4,14 @@
 
 namespace Corvendale::Panels {
 
-// The start-up panel, the belt's panels and the view modes. Build it after the head-up display and the maps, whose
-// drone indicator and terrain the view modes look for.
+// The start-up panel and the belt's panels.
 void BuildPanels(const Ui::Stage& stage);
-
-// Its parts.
+// Two of its parts.
 void BuildMapPanels(const Ui::Stage& stage);
 void BuildTabbedPanels(const Ui::Stage& stage);
-void BuildViewModes(const Ui::Stage& stage);
+
+// The view modes, and their bar on the belt, which also holds Play. EFPV looks from `droneCamera`; `terrain` is active
+// there and in the sky view.
+void BuildViewModes(const Ui::Stage& stage, Engine::Object& droneCamera, Engine::Object& terrain);
 
 }  // namespace Corvendale::Panels

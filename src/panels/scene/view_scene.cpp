@@ -53,17 +53,25 @@ void BuildExitButton(Object& parent) {
   Ui::BindButton(exit, ButtonTarget::ExitViewModeBtn);
 }
 
-Object& BuildDroneTarget(Object& parent) {
+Object& BuildDroneTarget(Object& parent, Object& droneCamera) {
   auto& follower = parent.AddChild("Drone viewpoint").Add<TransformFollower>();
-  follower.positionTarget = Scene::Current().FindWithTag("DroneIndicator");
+  follower.positionTarget = droneCamera;
   follower.followPosition = true;
   follower.updateMode = TransformFollower::UpdateMode::LateUpdate;
   return follower.Owner();
 }
 
+// The life-size terrain stands in for the real one where that cannot be seen.
+void ShowTerrainInVirtualViews(Object& holder, Object& terrain) {
+  auto& visibility = holder.Add<ViewModeGlobeVisibility>();
+  visibility.tilesetRoot = terrain;
+  visibility.setOnlyRendering = visibility.startVisible = false;
+  visibility.visibleModes = {TrackingMode::SkyView, TrackingMode::FPV};
+}
+
 }  // namespace
 
-void BuildViewModes(const Ui::Stage& stage) {
+void BuildViewModes(const Ui::Stage& stage, Object& droneCamera, Object& terrain) {
   // What the user operates travels with them.
   Object& carried = stage.root.AddChild("Carried panels");
   stage.belt.SetParent(carried);
@@ -75,11 +83,12 @@ void BuildViewModes(const Ui::Stage& stage) {
   modes.centerEye = Head();
   modes.playSpace = modes.trackingSpace = PlaySpace();
   modes.beltGUI = carried;
-  modes.followTarget = BuildDroneTarget(world);
+  modes.followTarget = BuildDroneTarget(world, droneCamera);
   modes.followTargetSky = world.AddChild("Sky viewpoint", kSkyViewpoint);
   modes.Owner().Add<CameraModeManager>();
   modes.Owner().Add<PassthroughHandler>();
   modes.Owner().Add<FloorLevelFallbackHandler>();
+  ShowTerrainInVirtualViews(modes.Owner(), terrain);
 }
 
 }  // namespace Corvendale::Panels

@@ -72,13 +72,13 @@ Task<> ViewModeElementVisibility::ApplyLater(bool isVisible) {
   }
 }
 
-void ViewModeCesiumVisibility::Start() {
+void ViewModeGlobeVisibility::Start() {
   Request(startVisible);
   listeners.OnEvent<ViewpointToggleEvent>([this] { RequestForCurrentViewpoint(); });
   listeners.OnEvent<OriginLocationEvent>([this] { RequestForCurrentViewpoint(); });
 }
 
-void ViewModeCesiumVisibility::Request(bool isVisible) {
+void ViewModeGlobeVisibility::Request(bool isVisible) {
   if (DemoState().IsDemomode()) isVisible = isVisible && enabledInDemoMode;
   if (DemoState().State == DemoModeState::DemoOff) {
     if (customMapHoleOverlay) customMapHoleOverlay->SetEnabled(false);
@@ -88,7 +88,7 @@ void ViewModeCesiumVisibility::Request(bool isVisible) {
   (tilesetRoot ? *tilesetRoot : tileset->Owner()).SetActive(isVisible);
 }
 
-Task<> ViewModeCesiumVisibility::ApplyOnceLoaded(bool isVisible) {
+Task<> ViewModeGlobeVisibility::ApplyOnceLoaded(bool isVisible) {
   co_await WaitSeconds(kLoadStartSeconds);
   while (tileset && tileset->LoadProgress() < kLoadedPercent) co_await WaitSeconds(kLoadPollSeconds);
   SetRenderersEnabled(Owner(), isVisible, LayerMask::All().Without(Layers::WorldMarker));

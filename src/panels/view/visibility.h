@@ -75,7 +75,7 @@ class ViewModeElementVisibility final : public ViewModeVisibility {
 };
 
 // For a globe, whose renderers are switched only once its tiles have loaded.
-class ViewModeCesiumVisibility final : public ViewModeVisibility {
+class ViewModeGlobeVisibility final : public ViewModeVisibility {
  public:
   Engine::Ref<MapKit::Tileset> tileset;
   Engine::Ref<Engine::Object> tilesetRoot;              // the tileset's own object, unless set

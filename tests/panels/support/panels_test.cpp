@@ -36,6 +36,7 @@ void PanelsTest::Open(const Backend::EditorTestAuthService::Settings& login) {
   auth = std::make_shared<Backend::EditorTestAuthService>(login);
   services->Add<Backend::IAuthService>(auth);
   Panels::BuildPanels(stage);
+  Panels::BuildViewModes(stage, drone, terrain);
   RunFor(1s);
 }
 

@@ -27,6 +27,8 @@ class PanelsTest : public StageTest {
   bool IsLit(ButtonTarget target) const;
 
   std::shared_ptr<Backend::EditorTestAuthService> auth;
+  Engine::Object& drone = AddObject("Drone");
+  Engine::Object& terrain = AddObject("Terrain");
   int discoveryStops = 0;
 };
 
