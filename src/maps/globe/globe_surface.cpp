@@ -29,7 +29,8 @@ void GlobeMapSurface::SetTerrain(Ref<MapKit::Tileset> value) {
 }
 
 Vec3 GlobeMapSurface::GeoToWorld(const Location& location, bool /*onTerrain*/) const {
-  return Content().TransformPoint(geoRef->ToLocal({location.Longitude, location.Latitude, geoRef->Origin().height}));
+  const Vec3 local = geoRef->ToLocal({location.Longitude, location.Latitude, geoRef->Origin().height});
+  return Frame().TransformPoint(WithY(Content().LocalPosition() + local * Scale(), 0));
 }
 
 Location GlobeMapSurface::WorldToGeo(const Vec3& position) const {
@@ -56,14 +57,14 @@ void TerrainPoint::PlaceAt(const Location& value) {
   Measure();
 }
 
-void TerrainPoint::Assume(double metres) {
-  if (height) return;
-  height = metres;
-  onMeasured();
+void TerrainPoint::Assume(double metresAboveOrigin) {
+  assumedAboveOrigin = metresAboveOrigin;
+  if (!height) onMeasured();
 }
 
 MapKit::GlobePosition TerrainPoint::Position(double metresAbove) const {
-  return {location.Longitude, location.Latitude, height.value_or(map->GeoRef().Origin().height) + metresAbove};
+  const double ground = height.value_or(map->GeoRef().Origin().height + assumedAboveOrigin);
+  return {location.Longitude, location.Latitude, ground + metresAbove};
 }
 
 // A query under way is left to finish, or a point that keeps moving would never get an answer from a slow server.

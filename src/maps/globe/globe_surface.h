@@ -10,7 +10,7 @@ namespace Corvendale::Maps {
 
 // A georeference and its tileset as a surface. Keep it on an object that is always active.
 //
-// The terrain's height takes time to find, so GeoToWorld and Place know only the level of the origin. What must stand
+// The terrain's height takes time to find, so GeoToWorld and Place know only the plane of the frame. What must stand
 // on the terrain keeps a TerrainPoint.
 class GlobeMapSurface : public MapSurface {
  public:
@@ -64,8 +64,8 @@ class TerrainPoint {
   void MoveTo(const Location& value);
   // Moves, and measures the height there.
   void PlaceAt(const Location& value);
-  // A height to use while none is known.
-  void Assume(double metres);
+  // For as long as no height has been measured.
+  void Assume(double metresAboveOrigin);
 
   bool HasLocation() const { return location.HasValue(); }
   MapKit::GlobePosition Position(double metresAbove = 0) const;
@@ -82,6 +82,7 @@ class TerrainPoint {
   std::function<void()> onMeasured;
   Location location;
   std::optional<double> height;
+  double assumedAboveOrigin = 0;
   int attemptsLeft = 0;
   Subscription terrainChanges;
   TaskScope measuring;

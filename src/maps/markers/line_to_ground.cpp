@@ -17,16 +17,19 @@ void LineToGround::Start() {
   listeners.OnTelemetry<HomeLocation>([this](const HomeLocation& home) { homeLoc = home.Value; });
 }
 
-void LineToGround::BeforeRender() {
+Vec3 LineToGround::HomePosition(const Location& home) {
   constexpr float kOffsetFromMap = 0.002F;
+  return map->Place(home, kOffsetFromMap);
+}
+
+void LineToGround::BeforeRender() {
   const Vec3 ground = Owner().Position();
   const bool hasHome = homeLoc.HasValue();
   const bool showsDrone = hasHome && map->Contains(ground);
   groundRing->SetActive(showsDrone);
   textParent->SetActive(showsDrone);
   ShowSegment(*lineRendererVertical, showsDrone ? std::optional<Segment>({ground, drone->Position()}) : std::nullopt);
-  ShowSegment(*lineRendererHorizontal,
-              hasHome ? map->Clip({map->Place(homeLoc, kOffsetFromMap), ground}) : std::nullopt);
+  ShowSegment(*lineRendererHorizontal, hasHome ? map->Clip({HomePosition(homeLoc), ground}) : std::nullopt);
 }
 
 }  // namespace Corvendale::Maps

@@ -20,6 +20,7 @@ class LineToGround : public Engine::Component {
  private:
   void Start() override;
   void BeforeRender() override;
+  virtual Engine::Vec3 HomePosition(const Location& home);
 
   Location homeLoc;
   Listeners listeners;

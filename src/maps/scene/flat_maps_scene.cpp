@@ -194,7 +194,7 @@ class EdgeLabel : public Component {
 
 Object& AddCardinalPoints(Object& level) {
   Object& labels = level.AddChild("Big map labels");
-  for (const auto& [name, side] : {std::pair{"N", kForward}, {"E", kRight}, {"S", kBack}, {"W", kLeft}}) {
+  for (const auto& [name, side] : kCardinalPoints) {
     Object& label = labels.AddChild(name);
     label.Add<EdgeLabel>(side);
     AddTag(label, "Cardinal point").Set(name);

@@ -3,8 +3,11 @@
 #include "core/settings/deployment.h"
 #include "mapkit/demo_area.h"
 #include "maps/globe/globe_drivers.h"
+#include "maps/globe/globe_markers.h"
+#include "maps/globe/globe_world_markers.h"
 #include "maps/globe/tilesets.h"
 #include "maps/map_scroller.h"
+#include "maps/scene/marker_templates.h"
 
 namespace Corvendale::Maps {
 
@@ -16,6 +19,37 @@ namespace {
 // Of the big map, in metres of the room.
 constexpr float kRoomMetresPerMetre = 0.0013F;
 constexpr Vec3 kBigMapSize{2.4F, 200, 2};
+constexpr Vec3 kHalfSize = {kBigMapSize.x / 2, 0, kBigMapSize.z / 2};
+constexpr float kNoticeHeight = 0.25F;
+
+// Stands in for the big map while there is nothing of it to see, and says why.
+class EmptyMapNotice : public Component {
+ public:
+  Ref<GlobeMapSurface> map;
+  Ref<Object> plate;
+  Ref<Text> text;
+
+ private:
+  void LateUpdate() override {
+    const Ref<Tileset>& tileset = map->Terrain();
+    const bool isEmpty = tileset && std::ranges::none_of(tileset->Owner().Children(), &Object::IsActiveSelf);
+    plate->SetActive(isEmpty);
+    if (isEmpty) text->Set(tileset->LoadProgress() < 100 ? "Loading map" : "No 3D map available here");
+  }
+};
+
+// Fades its object out, and leaves it at work, while a condition does not hold.
+class ShownWhile : public Component {
+ public:
+  explicit ShownWhile(std::function<bool()> condition) : condition(std::move(condition)) {}
+
+ private:
+  void Start() override { group = Owner().Add<AlphaGroup>(); }
+  void LateUpdate() override { group->alpha = condition() ? 1 : 0; }
+
+  std::function<bool()> condition;
+  Ref<AlphaGroup> group;
+};
 
 MapKit::Georeference& AddGeoreference(Object& worldRoot, const std::string& name) {
   return worldRoot.AddChild(name + " root").AddChild(name).Add<MapKit::Georeference>();
@@ -40,15 +74,31 @@ void AddScroller(GlobeMapSurface& map) {
   scroller.Attach(handle.Add<Interactable>());
 }
 
+void AddSurround(GlobeMapSurface& map) {
+  Object& surround = map.Frame().AddChild("Surround");
+  for (const auto& [name, side] : kCardinalPoints) {
+    AddTag(surround.AddChild(name, side * kHalfSize), "Cardinal point").Set(name);
+  }
+  auto& notice = surround.Add<EmptyMapNotice>();
+  notice.map = map;
+  notice.plate = surround.AddChild("Empty map");
+  notice.text = AddTag(notice.plate->AddChild("Notice", kUp * kNoticeHeight), "Text");
+  Object& face = notice.plate->AddChild("Plate");
+  face.SetLocalRotation(Euler(90, 0, 0));
+  face.Add<Shape>(Vec2(kBigMapSize.x, kBigMapSize.z), Theme::kPanel, Theme::kPanelRadius).order =
+      kWaypointStyle.order - 2;
+}
+
 GlobeMapSurface& BuildBigMap(Object& worldRoot, const MapPlaces& flat, LocalTilesetBinder& binder) {
   MapKit::Georeference& geoRef = AddGeoreference(worldRoot, "Big 3D map");
   geoRef.Owner().SetLocalScale(kRoomMetresPerMetre);
   Object& manager = flat.managers.AddChild("Big 3D map driver");
-  const Vec3 half = kBigMapSize / 2.0F;
-  auto& map = manager.Add<GlobeMapSurface>(geoRef, MapExtentEvent(-half.x, half.x, -half.z, half.z));
+  auto& map =
+      manager.Add<GlobeMapSurface>(geoRef, MapExtentEvent(-kHalfSize.x, kHalfSize.x, -kHalfSize.z, kHalfSize.z));
   manager.Add<GlobeMapDriver>(map);
   map.Frame().Add<SortingGroup>();
   AddScroller(map);
+  AddSurround(map);
 
   Object& limits = map.Frame().AddChild("Limits");
   auto& clip = limits.Add<ClipVolume>();
@@ -84,6 +134,92 @@ GlobeMapSurface& BuildWorldSizeMap(Object& worldRoot, Object& managers, LocalTil
   return map;
 }
 
+// The template, on an object that has a T of this map already.
+template <class T>
+Template With(GlobeMapSurface& map, Template build) {
+  return [map = Ref(map), build = std::move(build)](Object& object) {
+    object.Add<T>(*map);
+    build(object);
+  };
+}
+
+void AddLocationMarkers(GlobeMapSurface& map, Object& parent) {
+  parent.AddChild("3D home marker").Add<GlobeHomeLocationMarker>(map).markerPrefab = HomeSymbol(map);
+  parent.AddChild("3D pilot marker").Add<GlobePilotLocationMarker>(map).markerPrefab = PilotSymbol(map);
+  parent.AddChild("3D drone marker").Add<GlobeDroneLocationMarker>(map).markerPrefab =
+      With<GlobeLineToGround>(map, DroneSymbol(map));
+}
+
+void AddRemoteDrones(GlobeMapSurface& map, Object& managers) {
+  auto& spawner = managers.AddChild("Remote drones").Add<GlobeDroneLocationMarkerSpawner>();
+  spawner.map = map;
+  spawner.markerPrefab = With<GlobeLineToGround>(map, RemoteDroneSymbol(map));
+}
+
+MissionMarkerController& AddWaypoints(Object& manager, GlobeMapSurface& map) {
+  auto& controller = manager.Add<MissionMarkerController>();
+  controller.map = map;
+  StyleWaypoints(controller);
+  controller.markerPrefab = [map = Ref(map)](Object& object) {
+    AddWaypointParts(object.Add<GlobeMissionMarker>(*map));
+  };
+  return controller;
+}
+
+// Both world-size maps lie over the same surroundings. The 3D map's markers are seen while its terrain is, and the
+// flat map's otherwise.
+Template WhileTerrain(const GlobePlaces& places, bool isShown, Template build) {
+  return [terrain = Ref(places.worldTerrain), isShown, build = std::move(build)](Object& object) {
+    build(object);
+    object.Add<ShownWhile>([terrain, isShown] { return terrain->IsActiveSelf() == isShown; });
+  };
+}
+
+void AddMissions(const GlobePlaces& places, const MapPlaces& flat) {
+  AddWaypoints(flat.classicMarkers.AddChild("Big 3D map waypoints"), places.big).clip = places.clip;
+  auto& own = AddWaypoints(flat.classicMarkers.AddChild("World-size 3D waypoints"), places.worldSize);
+  own.markerPrefab = WhileTerrain(places, true, own.markerPrefab);
+  for (auto* twin : flat.classicMarkers.AllInChildren<MissionMarkerController>()) {
+    if (twin->map.Get() == &flat.worldSize) twin->markerPrefab = WhileTerrain(places, false, twin->markerPrefab);
+  }
+}
+
+// Moves all of a world-size marker's parts to a child that finds the ground, and gives that back.
+Object& AddFoot(Object& marker, LayerMask anyGround) {
+  Object& foot = marker.AddChild("Foot");
+  while (&marker.Child(0) != &foot) marker.Child(0).SetParent(foot, Keep::Local);
+  auto& adjuster = foot.Add<WorldMarkerHeightAdjuster>();
+  adjuster.terrainMaskInitial = anyGround;
+  adjuster.terrainMask = Layers::GeneratedTerrain;
+  return foot;
+}
+
+void AddWorldMarkers(const GlobePlaces& places, const MapPlaces& flat) {
+  auto& twins = *flat.managers.GetInChildren<WorldMarkersManager>();
+  twins.markerPrefab = WhileTerrain(places, false, twins.markerPrefab);
+
+  auto& big = flat.managers.AddChild("Big 3D map world markers").Add<GlobeBigmapMarkerHandler>();
+  big.map = places.big;
+  big.worldMap = places.worldSize;
+  big.markerPrefab = With<GlobeAddedMarker>(places.big, [](Object& marker) {
+    marker.Add<GlobeWorldMarkerPointerSwitcher>();
+    BuildWorldMarker(marker);
+  });
+
+  auto& worldSize = flat.managers.AddChild("World-size 3D world markers").Add<GlobeWorldSizeMarkerHandler>();
+  worldSize.map = places.worldSize;
+  // While the tileset is hidden, the ground is the flat map's.
+  worldSize.layerMask = worldSize.layerMask.With(Layers::Terrain);
+  worldSize.markerPrefab = [terrain = Ref(places.worldTerrain), twins = Ref(twins),
+                            ground = worldSize.layerMask](Object& marker) {
+    BuildWorldSizeMarker(marker);
+    // Those from the backend have no twin.
+    AddFoot(marker, ground).Add<ShownWhile>([terrain, twins, info = Ref(marker.Get<MarkerInfoManager>())] {
+      return terrain->IsActiveSelf() || twins->Find(info->Id) == nullptr;
+    });
+  };
+}
+
 }  // namespace
 
 GlobePlaces BuildGlobeMaps(const Ui::Stage& stage, const MapPlaces& flat) {
@@ -95,6 +231,10 @@ GlobePlaces BuildGlobeMaps(const Ui::Stage& stage, const MapPlaces& flat) {
                            .clip = *big.Frame().GetInChildren<ClipVolume>(),
                            .worldSize = worldSize,
                            .worldTerrain = worldSize.Terrain()->Owner()};
+  AddLocationMarkers(big, flat.classicMarkers);
+  AddRemoteDrones(big, flat.managers);
+  AddMissions(places, flat);
+  AddWorldMarkers(places, flat);
   return places;
 }
 

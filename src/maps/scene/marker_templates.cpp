@@ -125,8 +125,9 @@ Template LocationSymbol(MapSurface& map, const MarkerStyle& style, std::function
   };
 }
 
-void AddLinesToGround(Object& symbol, MapSurface& map, Object& model) {
-  auto& lines = symbol.Add<LineToGround>();
+// Gives back the text under the ground point.
+Text& AddLinesToGround(Object& symbol, MapSurface& map, Object& model) {
+  auto& lines = symbol.GetOrAdd<LineToGround>();
   lines.map = map;
   lines.drone = model;
   lines.lineRendererVertical = AddMapLine(symbol, "Line to ground", kHomeLine);
@@ -134,9 +135,7 @@ void AddLinesToGround(Object& symbol, MapSurface& map, Object& model) {
   lines.groundRing = AddSized(symbol, "Ground ring", 0);
   AddMapLine(*lines.groundRing, "Ring", kHomeLine).SetCircle(kGroundRingRadius, 24);
   lines.textParent = symbol.AddChild("Text holder");
-  Text& height = AddTag(*lines.textParent, "Height", kAltitudeTagOffset);
-  height.Set("0 m");
-  height.Owner().Add<AltitudeTag>();
+  return AddTag(*lines.textParent, "Height", kAltitudeTagOffset);
 }
 
 Button& AddInfoButton(Object& column, std::string name, Icon icon) {
@@ -254,8 +253,18 @@ Template RimPointer(const MarkerStyle& style) {
 Template DroneSymbol(MapSurface& map) {
   return LocationSymbol(map, kDroneStyle, [map = Ref(map)](Object& symbol) -> Object& {
     Object& model = AddHeadingSymbol(symbol, kDroneStyle);
-    AddLinesToGround(symbol, *map, model);
+    Text& height = AddLinesToGround(symbol, *map, model);
+    height.Set("0 m");
+    height.Owner().Add<AltitudeTag>();
     return model;
+  });
+}
+
+Template RemoteDroneSymbol(MapSurface& map) {
+  return LocationSymbol(map, kRemoteDroneStyle, [map = Ref(map)](Object& symbol) -> Object& {
+    Object& badge = AddBadge(symbol, kRemoteDroneStyle);
+    AddLinesToGround(symbol, *map, badge).Set("Remote drone");
+    return badge;
   });
 }
 

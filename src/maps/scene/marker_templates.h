@@ -20,8 +20,13 @@ struct MarkerStyle {
 inline constexpr MarkerStyle kDroneStyle{Engine::Icon::Navigation, Engine::Theme::kAccent, -1};
 inline constexpr MarkerStyle kPilotStyle{Engine::Icon::Person, Engine::kWhite, -2};
 inline constexpr MarkerStyle kHomeStyle{Engine::Icon::Home, Engine::Theme::kGood, -3};
+inline constexpr MarkerStyle kRemoteDroneStyle{Engine::Icon::Flight, Engine::Color::Hex(0x9BE3D6), -3};
 inline constexpr MarkerStyle kWorldMarkerStyle{Engine::Icon::Place, Engine::Color::Hex(0xFF5FA8), -4};
 inline constexpr MarkerStyle kWaypointStyle{Engine::Icon::None, Engine::Color::Hex(0xA98BFF), -5};
+
+// The letters around a big map, and their directions in its frame.
+inline constexpr std::pair<const char*, Engine::Vec3> kCardinalPoints[] = {
+    {"N", Engine::kForward}, {"E", Engine::kRight}, {"S", Engine::kBack}, {"W", Engine::kLeft}};
 
 // Parts. Each adds a child and gives it back.
 
@@ -48,8 +53,10 @@ void ShowThroughMap(Engine::Object& object);
 
 // For MarkerPointerSwitcher::pointerPrefab. The arrow is the Image on the descendant "Arrow".
 Engine::Template RimPointer(const MarkerStyle& style);
-// For the location markers: a symbol, and its switcher and rim pointer. The drone has its lines to the ground too.
+// For the location markers: a symbol, and its switcher and rim pointer. The drone has its lines to the ground too,
+// drawn by the object's LineToGround if it has one.
 Engine::Template DroneSymbol(MapSurface& map);
+Engine::Template RemoteDroneSymbol(MapSurface& map);
 Engine::Template HomeSymbol(MapSurface& map);
 Engine::Template PilotSymbol(MapSurface& map);
 // Gives `marker`, which is on its own object already, a head, pole, number, icons and line.

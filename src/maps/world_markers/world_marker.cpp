@@ -29,7 +29,7 @@ void MapLocationAddedMarker::SetMap(MapSurface& surface) {
 
 void MapLocationAddedMarker::UpdateLocation() {
   if (!isPlaced) return;
-  if (markerLocation.HasValue()) Owner().SetPosition(map->Place(markerLocation));
+  if (markerLocation.HasValue()) Owner().SetPosition(GroundPosition());
   Owner().SetLocalRotation(kIdentity);
   Owner().SetLocalScale(spawnScale / map->Scale());
 }

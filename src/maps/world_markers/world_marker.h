@@ -22,6 +22,8 @@ class MapLocationAddedMarker : public Engine::Component {
   void UpdateLocation();
 
  private:
+  virtual Engine::Vec3 GroundPosition() { return map->Place(markerLocation); }
+
   Engine::Ref<MapSurface> map;
   Subscription mapUpdates;
 };
