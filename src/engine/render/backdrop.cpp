@@ -3,6 +3,8 @@
 #include <array>
 #include <random>
 
+#include <glm/gtc/noise.hpp>
+
 namespace Corvendale::Engine {
 namespace {
 
@@ -21,6 +23,13 @@ constexpr std::array<SkyBand, 7> kSkyBands = {{{-90, Color::Hex(0x5E7078)},
                                                {90, Color::Hex(0x3766A6)}}};
 constexpr std::size_t kFirstBandOverLand = 1;
 constexpr int kSkySegments = 24;
+
+// Fair-weather clouds, painted on a finer dome.
+constexpr Color kCloud = Color::Hex(0xF1F5F9);
+constexpr int kCloudRingsPerBand = 6;
+constexpr int kCloudSegments = 96;
+constexpr float kCloudsPerHeight = 1.1F;  // along the ground, in heights of their layer
+constexpr float kCloudOpacity = 0.8F;
 
 // A ring of hills or woods.
 struct Ridge {
@@ -65,15 +74,25 @@ void AddRings(MeshData& mesh, int rings, int segments, PointAt pointAt) {
   }
 }
 
-MeshData SkyFrom(std::size_t firstBand) {
+Vec3 SkyDirection(float turns, float elevationDeg) {
+  return Bearing(turns) * std::cos(elevationDeg * kDegToRad) + kUp * std::sin(elevationDeg * kDegToRad);
+}
+
+MeshData ClearSkyOverLand() {
   MeshData mesh;
-  AddRings(mesh, static_cast<int>(kSkyBands.size() - firstBand), kSkySegments, [&](int ring, float turns) {
-    const SkyBand& band = kSkyBands[firstBand + ring];
-    const float elevation = band.elevationDeg * kDegToRad;
-    return PaintedPoint{(Bearing(turns) * std::cos(elevation) + kUp * std::sin(elevation)) * kBackdropRadiusMetres,
-                        band.color};
+  AddRings(mesh, static_cast<int>(kSkyBands.size() - kFirstBandOverLand), kSkySegments, [](int ring, float turns) {
+    const SkyBand& band = kSkyBands[kFirstBandOverLand + ring];
+    return PaintedPoint{SkyDirection(turns, band.elevationDeg) * kBackdropRadiusMetres, band.color};
   });
   return mesh;
+}
+
+// From 0 to 1. The layer curves down like the earth, and fades into the haze.
+float CloudCover(const Vec3& direction) {
+  if (direction.y <= 0) return 0;
+  const Vec2 place = Vec2(direction.x, direction.z) * (kCloudsPerHeight / (direction.y + 0.25F));
+  const float density = glm::simplex(place) + 0.4F * glm::simplex(place * 2.3F);
+  return glm::smoothstep(0.1F, 1.0F, density) * glm::smoothstep(0.0F, 0.12F, direction.y);
 }
 
 void AddRidge(MeshData& mesh, const Ridge& ridge) {
@@ -101,10 +120,23 @@ void AddMeadow(MeshData& mesh) {
 
 }  // namespace
 
-MeshData BuildSky() { return SkyFrom(0); }
+MeshData BuildSky() {
+  constexpr int kGaps = static_cast<int>(kSkyBands.size()) - 1;
+  MeshData mesh;
+  AddRings(mesh, kGaps * kCloudRingsPerBand + 1, kCloudSegments, [](int ring, float turns) {
+    const int gap = std::min(ring / kCloudRingsPerBand, kGaps - 1);
+    const float share = static_cast<float>(ring) / kCloudRingsPerBand - gap;
+    const SkyBand& below = kSkyBands[gap];
+    const SkyBand& above = kSkyBands[gap + 1];
+    const Vec3 direction = SkyDirection(turns, Lerp(below.elevationDeg, above.elevationDeg, share));
+    return PaintedPoint{direction * kBackdropRadiusMetres,
+                        Lerp(Lerp(below.color, above.color, share), kCloud, CloudCover(direction) * kCloudOpacity)};
+  });
+  return mesh;
+}
 
 MeshData BuildLandscape() {
-  MeshData mesh = SkyFrom(kFirstBandOverLand);
+  MeshData mesh = ClearSkyOverLand();
   AddMeadow(mesh);
   for (const Ridge& ridge : kRidges) AddRidge(mesh, ridge);
   return mesh;
