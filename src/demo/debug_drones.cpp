@@ -116,8 +116,11 @@ Task<> DroneLocationDebugger::SendTest() {
 void ControlledDroneDebugger::Start() {
   if (!UserDataFile::Load().ExperimentalNewMarkerSystemUsed) return Owner().Destroy();
   DroneLocationDebugger::Start();
-  listeners.OnEvent<OriginLocationEvent>(
-      [this](const OriginLocationEvent& event) { poseWriter.SetOrigin(event.Origin); });
+  listeners.OnEvent<OriginLocationEvent>([this](const OriginLocationEvent& event) {
+    poseWriter.SetOrigin(event.Origin);
+    // Or the drone would move along with an origin that is still following it.
+    if (activeEditor) PlaceControlledDrone();
+  });
   listeners.OnEvent<IndicatorFocusEvent>([this](const IndicatorFocusEvent& event) { Focus(event.Id); });
 }
 
@@ -143,6 +146,10 @@ void ControlledDroneDebugger::Focus(const Uuid& id) {
   if (found == editors.end()) return EngineLog::Info("Could not find editor by id");
   activeEditor = found->second;
   SetAirborne(*activeEditor, true);
+  PlaceControlledDrone();
+}
+
+void ControlledDroneDebugger::PlaceControlledDrone() const {
   const auto place = Location(activeEditor->latitude, activeEditor->longitude).ToLocationCartesian(poseWriter.Origin());
   controlledDrone->SetLocalPosition({place.Easting, activeEditor->altitudeAgl, place.Northing});
   const Vec3 angles = EulerAngles(controlledDrone->LocalRotation());

@@ -53,6 +53,7 @@ class ControlledDroneDebugger : public DroneLocationDebugger {
   void OnDemoModeChange(const DemoModeControlEvent& event) override;
   void OnTestSent(const Uuid& firstDrone, const Uuid& itsPilot) override;
   void Focus(const Uuid& id);
+  void PlaceControlledDrone() const;
   Task<> GetControllerInput();
 
   bool gamepad = false;

@@ -177,7 +177,8 @@ TEST_F(AnimatedDemoTest, TheDebugDronesOnlyLeaveTheirSettingsWithoutTheNewMarker
 }
 
 TEST_F(AnimatedDemoTest, DebugDronesTakeTheirStoredValuesAndTheFocusedOneIsSteered) {
-  const DemoSetting stored{.IdLo = 5, .IdHi = 7, .Latitude = 60.2255, .Longitude = 25.13, .MissionPoints = {{{60, 25, 9}}}};
+  const DemoSetting stored{
+      .IdLo = 5, .IdHi = 7, .Latitude = 60.2255, .Longitude = 25.13, .MissionPoints = {{{60, 25, 9}}}};
   UserDataFile::Update([&](UserData& data) {
     data.ExperimentalNewMarkerSystemUsed = true;
     data.DemoSettings = {stored};

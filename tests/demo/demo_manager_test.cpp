@@ -24,7 +24,8 @@ std::string RecordedFlight() {
     const Vec3 place = FlightAt(sample / 10.0F).position;
     const Location location = LocationCartesian(place.x, place.z, takeOff).ToLocation();
     envelopes.push_back(Envelope(fmt::format(
-        "entity_values {{ timestamp {{ seconds: {} nanos: {} }} entity_type: UAV location {{ latitude: {} longitude: {} "
+        "entity_values {{ timestamp {{ seconds: {} nanos: {} }} entity_type: UAV location {{ latitude: {} longitude: "
+        "{} "
         "}} altitude {{ aboveGroundLevel: {} }} values_dji {{ is_recording_video: {} }} }}",
         1000 + sample / 10, sample % 10 * 100'000'000, location.Latitude, location.Longitude, place.y, sample > 0)));
   }

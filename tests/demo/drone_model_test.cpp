@@ -30,9 +30,9 @@ TEST_F(DroneModelTest, RotorsFollowTheStateAndTheThrust) {
   Step(rotors, 4s);
   EXPECT_EQ(rotors.NormalizedRotorSpeed, 0.7F);
   const auto angle = [&](int rotor) { return EulerAngles(info.rotors[rotor].rotorTransform->LocalRotation()).y; };
-  const float before = angle(1);
+  const float before = angle(0);
   Step(rotors, 10ms);
-  EXPECT_NEAR(DeltaAngle(before, angle(1)), 0.7 * 1800 / 72, 0.1);
+  EXPECT_NEAR(DeltaAngle(before, angle(0)), 0.7 * 1800 / 72, 0.1);
   EXPECT_NEAR(DeltaAngle(-angle(0), angle(1)), 0, 0.1);
 
   telemetry.Send<IsFlying>(true);

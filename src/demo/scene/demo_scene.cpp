@@ -35,9 +35,9 @@ struct DroneSetup {
 };
 
 constexpr DroneSetup kDemoDrone{"Demo drone", 1, kZero, 0.86F};
-// The last to report becomes the world origin.
-constexpr std::array kDebugDrones{DroneSetup{"Debug drone 1", 2, {14, 9, 32}, 0.74F},
-                                  DroneSetup{"Debug drone 2", 3, {0, 3, 0}, 0.52F}};
+// The first gets the focus, and with it the world origin.
+constexpr std::array kDebugDrones{DroneSetup{"Debug drone 1", 2, {0, 3, 0}, 0.74F},
+                                  DroneSetup{"Debug drone 2", 3, {14, 9, 32}, 0.52F}};
 
 Location LocationOf(const Vec3& place) {
   const Location takeOff(MapKit::DemoArea::kLatitude, MapKit::DemoArea::kLongitude);
