@@ -3,6 +3,7 @@
 #include "engine/scene/scene.h"
 #include "engine/text/text.h"
 #include "engine/widgets/theme.h"
+#include "services/events/calibration_events.h"
 
 namespace Corvendale::Maps {
 
@@ -10,6 +11,11 @@ using namespace Engine;
 
 void Spin(Object& object, const Vec3& axis, float angleDeg) {
   object.SetLocalRotation(glm::normalize(object.LocalRotation() * AngleAxis(angleDeg, axis)));
+}
+
+void TurnLikeHead(Object& object) {
+  const auto& trueNorth = Services::CurrentEventValue<TrueNorthDegEvent>();
+  if (trueNorth.HasValue) object.SetLocalRotation(Euler(0, EulerAngles(Head().Rotation()).y - trueNorth.Degrees, 0));
 }
 
 void ApparentSize::BeforeRender() {

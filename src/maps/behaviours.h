@@ -114,6 +114,9 @@ class MapViewManager : public Engine::Component {
   bool isVisible = true;
 };
 
+// Turns an object on a map, whose z is north, the way the user looks. Does nothing until north is known.
+void TurnLikeHead(Engine::Object& object);
+
 // Turns an object about one of its own axes.
 void Spin(Engine::Object& object, const Engine::Vec3& axis, float angleDeg);
 

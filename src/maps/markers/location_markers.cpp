@@ -1,7 +1,7 @@
 #include "maps/markers/location_markers.h"
 
 #include "core/records/telemetry_values.h"
-#include "engine/scene/scene.h"
+#include "maps/behaviours.h"
 #include "services/events/calibration_events.h"
 #include "services/events/drone_events.h"
 
@@ -51,9 +51,7 @@ void PilotLocationMarker::Start() {
 }
 
 void PilotLocationMarker::LateUpdate() {
-  const auto& trueNorth = Services::CurrentEventValue<TrueNorthDegEvent>();
-  if (!spawnedMarker || !trueNorth.HasValue) return;
-  spawnedMarker->SetLocalRotation(Euler(0, EulerAngles(Head().Rotation()).y - trueNorth.Degrees, 0));
+  if (spawnedMarker) TurnLikeHead(*spawnedMarker);
 }
 
 void DroneLocationMarker::Start() {

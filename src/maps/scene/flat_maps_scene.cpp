@@ -24,7 +24,6 @@ constexpr Vec3 kBigMapOffset{0, -1.05F, 1.7F};
 // In the units of the front map's frame.
 constexpr float kTileSize = 0.4F;
 constexpr float kRadius = MapExtentEvent::Radius;
-constexpr float kUnitsPerMetreOfHeight = 0.0007F;
 constexpr float kSensorSize = 0.025F;
 constexpr float kLongestScaleBar = 0.14F;
 constexpr float kHighestWaypointMetres = 300;

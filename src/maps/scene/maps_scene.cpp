@@ -1,6 +1,7 @@
 #include "maps/scene/maps_scene.h"
 
 #include "maps/scene/airspace_scene.h"
+#include "maps/scene/visualisers_scene.h"
 #include "maps/world_markers/shared_markers.h"
 
 namespace Corvendale::Maps {
@@ -10,6 +11,7 @@ AllMaps BuildMaps(const Ui::Stage& stage) {
   BuildAirspace(places.managers, places.front.Tiles(), places.worldSize.Tiles());
   places.managers.AddChild("Shared markers").Add<SharedMarkersManager>();
   const GlobePlaces globe = BuildGlobeMaps(stage, places);
+  BuildVisualisers(stage, places);
   return {places, globe};
 }
 

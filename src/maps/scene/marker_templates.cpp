@@ -16,7 +16,6 @@ namespace {
 
 constexpr Color kInk = Theme::kPanel.WithAlpha(1);
 constexpr Color kHomeLine = Color::Hex(0x0F9BD0);
-constexpr Color kRouteLine = Color::Hex(0x8257F5);
 constexpr Outline kSymbolOutline{0.07F, kInk};
 constexpr int kLineOrder = -6;
 constexpr float kLineWidth = 0.0001F;
@@ -169,7 +168,7 @@ Object& AddSign(Object& parent, std::string name, int order) {
 Object& AddBadge(Object& parent, const MarkerStyle& style) {
   Object& badge = AddSign(parent, "Badge", style.order);
   AddDisc(badge, style.color);
-  AddIcon(badge, style.icon, kBadgeIconSize, kInk);
+  if (style.icon != Icon::None) AddIcon(badge, style.icon, kBadgeIconSize, kInk);
   ShowThroughMap(badge);
   return badge;
 }
@@ -219,22 +218,41 @@ LineRenderer& AddMapLine(Object& parent, std::string name, Color color) {
   return line;
 }
 
-void AddInfoPanel(MarkerInfoManager& manager, Object& touched) {
-  Object& sign = AddSign(manager.Owner(), "Information", 0);
+LineRenderer& AddWaypointPole(Object& parent) {
+  LineRenderer& pole = AddMapLine(parent, "Pole", kRouteLine.WithAlpha(0.6F));
+  pole.minPixels = kLinePixels / 2;
+  return pole;
+}
+
+Text& AddWaypointNumber(Object& head) {
+  auto& number = head.AddChild("Number").Add<Text>("", Theme::kCaptionSize, kInk);
+  number.style.bold = true;
+  ShowThroughMap(number.Owner());
+  return number;
+}
+
+InfoParts AddInfoParts(Object& parent, float textWidth) {
+  Object& sign = AddSign(parent, "Information", 0);
   Object& panel =
       Widgets::Row(sign, {.spacing = Theme::kTightSpacing, .padding = kInfoPadding, .across = Align::Start});
   AddBacking(panel, Theme::kControlRadius).SetLocalPosition(kInfoPlace);
   Widgets::ElementOf(panel).SetPivot({0.5F, 0});
-  manager.text = Widgets::Label(panel, {}, {.size = Theme::kCaptionSize, .wrapWidth = kInfoWidth});
-  manager.infoText = sign;
+  Text& text = Widgets::Label(panel, {}, {.size = Theme::kCaptionSize, .wrapWidth = textWidth});
   sign.SetActive(false);
   ShowThroughMap(sign);
 
-  Object& touchSign = AddSign(manager.Owner(), "Touch", 0);
-  manager.touchMarker = touchSign.AddChild("Touch indicator");
-  manager.touchMarker->Add<Arc>(kTouchRingSize, 2 * kBadgeBorder).color = Theme::kAccent;
-  manager.touchMarker->SetActive(false);
-  ShowThroughMap(touchSign);
+  Object& ring = AddSign(parent, "Touch", 0).AddChild("Touch indicator");
+  ring.Add<Arc>(kTouchRingSize, 2 * kBadgeBorder).color = Theme::kAccent;
+  ring.SetActive(false);
+  ShowThroughMap(ring);
+  return {sign, text, ring};
+}
+
+void AddInfoPanel(MarkerInfoManager& manager, Object& touched) {
+  const InfoParts parts = AddInfoParts(manager.Owner(), kInfoWidth);
+  manager.infoText = parts.panel;
+  manager.text = parts.text;
+  manager.touchMarker = parts.ring;
   touched.Add<TouchRelay>(touched.GetOrAdd<Interactable>(), manager);
 }
 
@@ -278,16 +296,13 @@ void AddWaypointParts(MissionMarker& marker) {
   Object& object = marker.Owner();
   marker.lineRenderer = AddMapLine(object, "Line to previous", kRouteLine);
   marker.PoleScaler = AddLying(object, "Pole holder");
-  LineRenderer& pole = AddMapLine(*marker.PoleScaler, "Pole", kRouteLine.WithAlpha(0.6F));
-  pole.points = {kZero, kForward};
-  pole.minPixels = kLinePixels / 2;
+  AddWaypointPole(*marker.PoleScaler).points = {kZero, kForward};
 
   Object& head = AddSign(object, "Head", kWaypointStyle.order);
   marker.HeadObject = AddDisc(head, kWhite);
-  marker.NumberIndicator = head.AddChild("Number").Add<Text>("", Theme::kCaptionSize, kInk);
-  marker.NumberIndicator->style.bold = true;
-  marker.startIcon = AddIcon(head.AddChild("Start"), Icon::PlayArrow, kBadgeIconSize, kInk).Owner();
-  marker.endIcon = AddIcon(head.AddChild("End"), Icon::Flag, kBadgeIconSize, kInk).Owner();
+  marker.NumberIndicator = AddWaypointNumber(head);
+  marker.startIcon = AddIcon(head.AddChild("Start"), kFirstWaypointStyle.icon, kBadgeIconSize, kInk).Owner();
+  marker.endIcon = AddIcon(head.AddChild("End"), kLastWaypointStyle.icon, kBadgeIconSize, kInk).Owner();
   marker.startIcon->SetActive(false);
   marker.endIcon->SetActive(false);
   ShowThroughMap(head);
@@ -296,8 +311,8 @@ void AddWaypointParts(MissionMarker& marker) {
 void StyleWaypoints(MissionMarkerController& controller) {
   controller.markerPrefab = [](Object& object) { AddWaypointParts(object.Add<MissionMarker>()); };
   controller.markerNormal = HeadMaterial(kWaypointStyle.color);
-  controller.markerStart = HeadMaterial(Color::Hex(0xD9CCFF));
-  controller.markerEnd = HeadMaterial(Color::Hex(0xD98BFF));
+  controller.markerStart = HeadMaterial(kFirstWaypointStyle.color);
+  controller.markerEnd = HeadMaterial(kLastWaypointStyle.color);
 }
 
 void BuildWorldMarker(Object& marker) {

@@ -23,6 +23,12 @@ inline constexpr MarkerStyle kHomeStyle{Engine::Icon::Home, Engine::Theme::kGood
 inline constexpr MarkerStyle kRemoteDroneStyle{Engine::Icon::Flight, Engine::Color::Hex(0x9BE3D6), -3};
 inline constexpr MarkerStyle kWorldMarkerStyle{Engine::Icon::Place, Engine::Color::Hex(0xFF5FA8), -4};
 inline constexpr MarkerStyle kWaypointStyle{Engine::Icon::None, Engine::Color::Hex(0xA98BFF), -5};
+inline constexpr MarkerStyle kFirstWaypointStyle{Engine::Icon::PlayArrow, Engine::Color::Hex(0xD9CCFF), -5};
+inline constexpr MarkerStyle kLastWaypointStyle{Engine::Icon::Flag, Engine::Color::Hex(0xD98BFF), -5};
+inline constexpr Engine::Color kRouteLine = Engine::Color::Hex(0x8257F5);
+
+// The front map's frame units to a metre of height.
+inline constexpr float kUnitsPerMetreOfHeight = 0.0007F;
 
 // The letters around a big map, and their directions in its frame.
 inline constexpr std::pair<const char*, Engine::Vec3> kCardinalPoints[] = {
@@ -32,7 +38,7 @@ inline constexpr std::pair<const char*, Engine::Vec3> kCardinalPoints[] = {
 
 // A child of constant apparent size that faces the viewer.
 Engine::Object& AddSign(Engine::Object& parent, std::string name, int order);
-// A round sign with the style's icon.
+// A round sign with the style's icon, if it has one.
 Engine::Object& AddBadge(Engine::Object& parent, const MarkerStyle& style);
 // The style's icon, lying flat and pointing along the parent's z axis.
 Engine::Object& AddHeadingSymbol(Engine::Object& parent, const MarkerStyle& style);
@@ -44,6 +50,16 @@ Engine::Object& AddPin(Engine::Object& parent);
 Engine::Text& AddTag(Engine::Object& parent, std::string name, const Engine::Vec2& offset = {});
 // A line of a few pixels' width at any distance.
 Engine::LineRenderer& AddMapLine(Engine::Object& parent, std::string name, Engine::Color color);
+// The thin line under a waypoint, and the number on its head.
+Engine::LineRenderer& AddWaypointPole(Engine::Object& parent);
+Engine::Text& AddWaypointNumber(Engine::Object& head);
+// A panel above the parent and a ring around it, both hidden.
+struct InfoParts {
+  Engine::Object& panel;
+  Engine::Text& text;
+  Engine::Object& ring;
+};
+InfoParts AddInfoParts(Engine::Object& parent, float textWidth);
 // The panel and the touch indicator, as children of the manager's object. `touched` must have a collider.
 void AddInfoPanel(MarkerInfoManager& manager, Engine::Object& touched);
 // Has every renderer on and below the object show through the map.

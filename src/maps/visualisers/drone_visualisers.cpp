@@ -1,0 +1,150 @@
+#include "maps/visualisers/drone_visualisers.h"
+
+#include "services/demo_gate.h"
+#include "services/events/calibration_events.h"
+#include "services/events/drone_events.h"
+#include "services/motion_vectors.h"
+
+namespace Corvendale::Maps {
+
+using namespace Engine;
+
+namespace {
+
+constexpr float kHighestMarker = 1e6F;
+constexpr float kSmoothSeconds = 0.3F;
+
+}  // namespace
+
+template <class Base>
+void DroneEntityVisualiser<Base>::Initialise(const Uuid& entityId, MapSurface& surface) {
+  indicatorInstance = this->Owner().template Get<IDistancelineIndicator>();
+  indicatorPart = dynamic_cast<Component*>(indicatorInstance);
+  if (indicatorInstance != nullptr) indicatorInstance->Initialise(entityId, surface);
+  infoManager->Initialise(entityId, entityId);
+  Base::Initialise(entityId, surface);
+  this->template OnOwn<IsFlying>([this](const IsFlying& flying) { isFlying = flying.Value; });
+  this->template OnOwn<AltitudeAgl>([this](const AltitudeAgl& height) { altitudeInstant = height; });
+  this->template FollowLocation<DroneLocation>();
+}
+
+template class DroneEntityVisualiser<SmallMapEntityVisualiser>;
+template class DroneEntityVisualiser<WorldSizeEntityVisualiser>;
+
+void SmallMapDroneEntityVisualiser::Initialise(const Uuid& entityId, MapSurface& surface) {
+  DroneEntityVisualiser::Initialise(entityId, surface);
+  OnOwn<DroneAttitude>(
+      [this](const DroneAttitude& attitude) { marker->SetLocalRotation(ToQuaternion(attitude.Value)); });
+  OnOwn<HomeLocation>([this](const HomeLocation& home) { homeLocation = home.Value; });
+}
+
+void SmallMapDroneEntityVisualiser::Update() {
+  if (IsPlaced()) UpdateLocation();
+}
+
+void SmallMapDroneEntityVisualiser::UpdateLocation() {
+  SmallMapEntityVisualiser::UpdateLocation();
+  marker->SetLocalPosition(kUp * std::clamp(Altitude() * map->Scale(), 0.0F, kHighestMarker));
+}
+
+void SmallMapDroneEntityVisualiser::CheckIfOnMap() {
+  SmallMapEntityVisualiser::CheckIfOnMap();
+  infoManager->SetIsOnMap(isOnMap);
+  if (IDistancelineIndicator* lines = DistanceIndicator()) {
+    lines->IsDroneOnMap = isOnMap;
+    lines->IsHomeOnMap = IsPlaced() && homeLocation.HasValue() && map->Contains(map->Place(homeLocation, kLift));
+  }
+}
+
+void WorldSizeDroneEntityVisualiser::Initialise(const Uuid& entityId, MapSurface& surface) {
+  algoAltitude.emplace(deltaTime, futureDeltaTime);
+  ResetLocationFilter();
+  DroneEntityVisualiser::Initialise(entityId, surface);
+  FollowTelemetry();
+  listeners.OnEvent<EntityPositionSourceEvent>(EntityPositionSourceEvent::When(MapType::Worldsize),
+                                               [this](const EntityPositionSourceEvent& event) {
+                                                 if (event.Source != PositionSource::None)
+                                                   positionSource = event.Source;
+                                               });
+  listeners.OnEvent<WorldOriginPositionEvent>([this] { ResetLocationFilter(); });
+  listeners.OnEvent<DroneFocusEvent>([this](const DroneFocusEvent& focus) {
+    isDroneFocused = focus.Id == id;
+    ToggleVisibility();
+  });
+  listeners.OnEvent<DemoModeControlEvent>(AppliesToActivity, [this](const DemoModeControlEvent& demo) {
+    isDemoMode = demo.IsDemomode();
+    ToggleVisibility();
+  });
+}
+
+void WorldSizeDroneEntityVisualiser::FollowTelemetry() {
+  OnOwn<DroneLocation>([this](const DroneLocation& reading) { locationInstant = reading; });
+  OnOwn<DroneVelocity>([this](const DroneVelocity& velocity) { velocityInstant = velocity; });
+  OnOwn<IsFlying>([this](const IsFlying& flying) { SetErrorWeight(flying.Value); });
+  OnOwn<DroneAttitude>(
+      [this](const DroneAttitude& attitude) { model->SetLocalRotation(ToQuaternion(attitude.Value)); });
+}
+
+void WorldSizeDroneEntityVisualiser::OnDestroyed() {
+  if (indicator) indicator->Destroy();
+}
+
+void WorldSizeDroneEntityVisualiser::ToggleVisibility() {
+  droneHolder->SetActive(IsPlaced());
+  model->SetActive(isDemoMode || isDroneFocused);
+  infoManager->SetIsOnMap(IsPlaced());
+}
+
+void WorldSizeDroneEntityVisualiser::ResetLocationFilter() {
+  algoLocation.emplace(deltaTime, futureDeltaTime);
+  SetErrorWeight(isFlying);
+  filterOrigin = {};
+}
+
+void WorldSizeDroneEntityVisualiser::SetErrorWeight(bool flying) {
+  algoLocation->SetErrorWeight(flying ? KalmanErrorWeightType::Air : KalmanErrorWeightType::Ground);
+}
+
+void WorldSizeDroneEntityVisualiser::Update() {
+  if (!IsPlaced()) return;
+  if (positionSource != PositionSource::Direct) {
+    NextValueLocation();
+    NextValueAltitude();
+  }
+  const Vec3 chosen = ChosenPoint();
+  const bool isFirst = !aim;
+  const bool smooths = positionSource == PositionSource::Smoothed && !isFirst;
+  const Vec3 shown = smooths ? Lerp(droneHolder->Position(), chosen, Time::Delta() / kSmoothSeconds) : chosen;
+  Owner().SetPosition(WithY(shown, Services::CurrentEventValue<FloorLevelEvent>().Level));
+  droneHolder->SetPosition(shown);
+
+  if (isFirst) aim = Owner().AddChild("Aim");
+  aim->SetPosition(chosen);
+  if (isFirst && buildIndicator) indicator = buildIndicator(id, *aim);
+}
+
+void WorldSizeDroneEntityVisualiser::NextValueLocation() {
+  if (!algoLocation->IsNewData(locationInstant.Timestamp)) return;
+  if (!filterOrigin.HasValue()) filterOrigin = location.ToMercator();
+  algoLocation->PredictAndUpdate(locationInstant.Timestamp, location.ToLocationCartesian(filterOrigin),
+                                 std::exchange(velocityInstant, {}));
+  const LocationCartesian next = algoLocation->NextPosition(filterOrigin);
+  if (next.HasValue()) predictedLocation = next.ToLocation();
+}
+
+void WorldSizeDroneEntityVisualiser::NextValueAltitude() {
+  if (!algoAltitude->NewData(altitudeInstant.Timestamp)) return;
+  algoAltitude->PredictAndUpdate(std::exchange(velocityInstant, {}), Altitude(), altitudeInstant.Timestamp);
+  predictedAltitude = algoAltitude->NextPosition();
+}
+
+Vec3 WorldSizeDroneEntityVisualiser::ChosenPoint() const {
+  const bool isKalmanUsed = positionSource != PositionSource::Direct;
+  const bool predictsLocation = isKalmanUsed && algoLocation->NextPosition(filterOrigin).HasValue();
+  const bool predictsAltitude = isKalmanUsed && predictedAltitude && algoAltitude->NextPosition();
+  const float floorLevel = Services::CurrentEventValue<FloorLevelEvent>().Level;
+  return WithY(map->GeoToWorld(predictsLocation ? predictedLocation : location, false),
+               floorLevel + (predictsAltitude ? *predictedAltitude : Altitude()));
+}
+
+}  // namespace Corvendale::Maps
