@@ -6,6 +6,8 @@
 #include "backend/heartbeat_manager.h"
 #include "demo/scene/demo_scene.h"
 #include "engine/scene/scene.h"
+#include "hud/scene/compass_scene.h"
+#include "hud/scene/hud_scene.h"
 #include "maps/scene/maps_scene.h"
 #include "panels/scene/panels_scene.h"
 #include "panels/scene/pointing_scene.h"
@@ -25,7 +27,9 @@ void BuildContent(Engine::Object& root) {
   const Ui::Stage stage = Ui::BuildStage(root);
   Ui::BuildInterface(stage);
   const Video::VideoScene video = Video::BuildVideo(stage);
+  Hud::BuildHud(stage);
   const Maps::AllMaps maps = Maps::BuildMaps(stage);
+  Hud::BuildCompassRing(maps.smallMapPivot, Maps::MapPlaces::kRimRadius);
   Panels::BuildPanels(stage);
   Panels::BuildViewModes(stage, video.projector.Owner(), maps.globe.worldTerrain);
   Panels::BuildPointing(stage, video);

@@ -7,8 +7,9 @@
 
 namespace Corvendale::Engine {
 
-bool Collider::IsWithin(float distance, const Vec3& point) const {
-  return Distance(ClosestPoint(point), point) <= distance;
+std::optional<Vec3> Collider::ClosestPointWithin(float distance, const Vec3& point) const {
+  const Vec3 closest = ClosestPoint(point);
+  return Distance(closest, point) <= distance ? std::optional(closest) : std::nullopt;
 }
 
 void Collider::OnEnabled() { Detail::EnabledColliders().push_back(this); }

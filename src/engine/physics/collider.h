@@ -27,7 +27,9 @@ class Collider : public Component {
   virtual Bounds WorldBounds() const = 0;
   // The point itself if it lies inside a solid.
   virtual Vec3 ClosestPoint(const Vec3& point) const = 0;
-  virtual bool IsWithin(float distance, const Vec3& point) const;
+  // The same if it is no further off than `distance`, which spares a mesh most of the search.
+  virtual std::optional<Vec3> ClosestPointWithin(float distance, const Vec3& point) const;
+  bool IsWithin(float distance, const Vec3& point) const { return ClosestPointWithin(distance, point).has_value(); }
   // Sweeps a sphere along the ray; radius 0 casts the ray itself. A cast that starts inside does not hit.
   virtual std::optional<Hit> Cast(const Ray& ray, float radius = 0, float maxDistance = kUnlimited) = 0;
 

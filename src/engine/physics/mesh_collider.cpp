@@ -152,14 +152,17 @@ Vec3 MeshCollider::ClosestPoint(const Vec3& point) const {
   return point + nearest;
 }
 
-bool MeshCollider::IsWithin(float distance, const Vec3& point) const {
+std::optional<Vec3> MeshCollider::ClosestPointWithin(float distance, const Vec3& point) const {
   const Placement* placed = Placed();
-  if (placed == nullptr) return false;
+  if (placed == nullptr) return std::nullopt;
   const Bounds near = Bounds::Around(placed->toLocal * Vec4(point, 1), placed->localPerMetre * (2 * distance));
-  if (!near.Intersects(mesh->bounds)) return false;
-  bool found = false;
+  if (!near.Intersects(mesh->bounds)) return std::nullopt;
+  std::optional<Vec3> found;
   TriangleVisitor visitor([&](int number) {
-    found = found || Length(mesh->TriangleAt(number, Owner().LocalToWorld(), point).Closest(kZero)) <= distance;
+    const Vec3 offset = mesh->TriangleAt(number, Owner().LocalToWorld(), point).Closest(kZero);
+    if (!(Length(offset) <= distance)) return;
+    distance = Length(offset);
+    found = point + offset;
   });
   mesh->tree->processAllTriangles(&visitor, ToBullet(near.min), ToBullet(near.max));
   return found;

@@ -29,7 +29,7 @@ class MeshCollider : public Collider {
   Bounds WorldBounds() const override;
   // Looks at every triangle. Without any, gives the object's position.
   Vec3 ClosestPoint(const Vec3& point) const override;
-  bool IsWithin(float distance, const Vec3& point) const override;
+  std::optional<Vec3> ClosestPointWithin(float distance, const Vec3& point) const override;
   std::optional<Hit> Cast(const Ray& ray, float radius = 0, float maxDistance = kUnlimited) override;
 
  private:

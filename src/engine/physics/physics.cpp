@@ -43,6 +43,15 @@ std::optional<Hit> SphereCast(const Ray& ray, float radius, LayerMask mask, floa
   return nearest;
 }
 
+std::optional<Vec3> ClosestPoint(const Vec3& point, float maxDistance, LayerMask mask) {
+  std::optional<Vec3> nearest;
+  ForEachCollider(mask, [&](const Collider& collider) {
+    const float reach = nearest ? Distance(*nearest, point) : maxDistance;
+    if (const auto closest = collider.ClosestPointWithin(reach, point)) nearest = closest;
+  });
+  return nearest;
+}
+
 void SphereCastAll(const Ray& ray, float radius, LayerMask mask, float maxDistance, std::vector<Hit>& hits) {
   const Ray unit{ray.origin, Normalized(ray.direction)};
   hits.clear();

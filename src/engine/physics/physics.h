@@ -18,6 +18,9 @@ std::optional<Hit> SphereCast(const Ray& ray, float radius, LayerMask mask = Lay
 // Replaces `hits` by the first hit on each collider in the way, the nearest first.
 void SphereCastAll(const Ray& ray, float radius, LayerMask mask, float maxDistance, std::vector<Hit>& hits);
 
+// The point of any collider that is nearest to `point`, if one lies within `maxDistance`.
+std::optional<Vec3> ClosestPoint(const Vec3& point, float maxDistance, LayerMask mask);
+
 // Reports, at each fixed step, the colliders that come into and leave a sphere about its object. Casts do not see
 // it. While disabled it reports nothing; enabled again, it reports what has changed meanwhile.
 class SphereTrigger : public Component {

@@ -1,3 +1,6 @@
+#include "hud/instruments/telemetry_texts.h"
+#include "hud/scene/feed_scene.h"
+#include "hud/scene/indicator_scene.h"
 #include "panels/belt/system_panels.h"
 #include "panels/belt/tabbed_panels.h"
 #include "panels/scene/panels_scene.h"
@@ -104,6 +107,7 @@ void BuildDeveloperPage(const Ui::Stage& stage, Object& page) {
   AddSetting(page, "Life-size buildings", "Visibility", ButtonTarget::WorldBuildingVisibilityBtn);
   AddSetting(page, "Room mesh", "Mesh Visibility", ButtonTarget::SpatialMeshBtn);
   AddSetting(page, "Video debug interval", "On", ButtonTarget::VideoDebugIntervalOffBtn);
+  Hud::AddLookAheadControl(page);
 }
 
 void BuildToolsPanel(const Ui::Stage& stage) {
@@ -135,6 +139,7 @@ Text& AddPageText(Object& page, std::string_view initial, float fontSize) {
 
 void BuildDiagnosticsPage(Object& page) {
   Text& feed = AddPageText(page, "No messages", Theme::kCaptionSize);
+  feed.SetSprites(Hud::FeedSprites());
   feed.Owner().Add<DiagnosticsPanelTextReceiver>();
   Object& filters = Widgets::Row(page, {.spacing = Theme::kTightSpacing, .across = Align::Center});
   Widgets::Grow(Widgets::Caption(filters, "Show"));
@@ -144,7 +149,9 @@ void BuildDiagnosticsPage(Object& page) {
   AddToggle(filters, "ADS-B", ButtonTarget::AdsbFilterBtn);
 }
 
-void BuildTelemetryPage(Object& page) { AddPageText(page, "No telemetry yet", Theme::kBodySize); }
+void BuildTelemetryPage(Object& page) {
+  page.Add<Hud::DroneTelemetryPanel>().TMPanel = AddPageText(page, {}, Theme::kBodySize);
+}
 
 void BuildDiagnosticsPanel(const Ui::Stage& stage) {
   auto& manager = AddManager<DiagTelePanelManager>(stage, "Diagnostics tabs");

@@ -1,0 +1,67 @@
+#include "hud/feed/feed_controls.h"
+
+#include "core/tools/strings.h"
+#include "engine/animation/fade.h"
+#include "engine/scene/object.h"
+#include "engine/widgets/layout.h"
+
+namespace Corvendale::Hud {
+
+using namespace Engine;
+
+namespace {
+
+constexpr float kBlinkSeconds = 1.5F;
+constexpr float kBlinkAlpha = 0.3F;
+
+}  // namespace
+
+void DiagnosticsFilterManager::Start() {
+  for (Filter& filter : filters) {
+    listeners.OnEvent<DiagnosticsFilterEvent>(
+        DiagnosticsFilterEvent::When(filter.target),
+        [&filter](const DiagnosticsFilterEvent& event) { filter.button.SetToggle(event.IsVisible); });
+    listeners += filter.button.OnClicked.Subscribe(
+        [&filter] { Services::Send(DiagnosticsFilterEvent(filter.target, filter.button.SwitchToggle())); });
+  }
+  for (Filter& filter : filters) filter.button.Init();
+  for (Filter& filter : filters) Services::Send(DiagnosticsFilterEvent(filter.target, filter.button.IsToggled()));
+}
+
+void DiagnosticsWarningIconManager::Start() {
+  for (const auto& icon : {WarningIconHigh, WarningIconMed, WarningIconLow}) icon->Owner().SetActive(false);
+  using Event = DiagnosticsWarningIconEvent;
+  listeners.OnEvent<Event>(Event::When(WarningType::Low), [this](const Event& low) { LowWarning(low.IsActive); });
+  listeners.OnEvent<Event>(Event::When(WarningType::Medium),
+                           [this](const Event& medium) { SetBlinking(*WarningIconMed, mediumBlink, medium.IsActive); });
+  listeners.OnEvent<Event>(Event::When(WarningType::High),
+                           [this](const Event& high) { SetBlinking(*WarningIconHigh, highBlink, high.IsActive); });
+}
+
+void DiagnosticsWarningIconManager::SetBlinking(Renderer& icon, Tween& blink, bool state) {
+  if (state == icon.Owner().IsActiveSelf()) return;
+  icon.Owner().SetActive(state);
+  icon.color.a = 1;
+  blink = state ? Fade(icon, kBlinkAlpha, {.seconds = kBlinkSeconds, .loops = Timing::kForever}) : Tween();
+  LowWarning(false);
+}
+
+void DiagnosticsWarningIconManager::LowWarning(bool state) {
+  const bool isOutranked = WarningIconHigh->Owner().IsActiveSelf() || WarningIconMed->Owner().IsActiveSelf();
+  WarningIconLow->Owner().SetActive(state && !isOutranked);
+}
+
+void FeedOverlay::Start() {
+  Show({});
+  listeners.OnEvent<DiagnosticsPanelTextEvent>(
+      [this](const DiagnosticsPanelTextEvent& feed) { Show(Trim(feed.Builder)); });
+}
+
+void FeedOverlay::Show(std::string_view feed) {
+  Text& text = *Owner().Get<Text>();
+  text.Set(feed);
+  Owner().Get<Element>()->SetFixedSize({largestSize.x, std::min(text.Measure(largestSize.x).y, largestSize.y)});
+  hiddenWhenEmpty->SetActive(!feed.empty());
+}
+
+}  // namespace Corvendale::Hud

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+
+#include "engine/animation/tween.h"
+#include "engine/text/text.h"
+#include "services/events/status_events.h"
+#include "services/listeners.h"
+#include "ui/buttons/button_controller.h"
+
+namespace Corvendale::Hud {
+
+// Owns the feed's four filter buttons. The feed shows nothing until this has published their states.
+class DiagnosticsFilterManager : public Engine::Component {
+ private:
+  struct Filter {
+    DiagnosticsFilterTarget target;
+    Ui::ButtonController button;
+  };
+
+  void Start() override;
+
+  std::array<Filter, 4> filters{{
+      {DiagnosticsFilterTarget::Error, {ButtonTarget::ErrorFilterBtn, true, true, {"Alerts"}}},
+      {DiagnosticsFilterTarget::Warning, {ButtonTarget::WarningFilterBtn, true, true, {"Warnings"}}},
+      {DiagnosticsFilterTarget::Info, {ButtonTarget::InfoFilterBtn, true, true, {"Info"}}},
+      {DiagnosticsFilterTarget::Adsb, {ButtonTarget::AdsbFilterBtn, true, true, {"ADS-B"}}},
+  }};
+  Listeners listeners;
+};
+
+// Shows which levels have an active entry in the feed. High and medium blink; low shows only while they do not.
+class DiagnosticsWarningIconManager : public Engine::Component {
+ public:
+  Engine::Ref<Engine::Renderer> WarningIconHigh;
+  Engine::Ref<Engine::Renderer> WarningIconMed;
+  Engine::Ref<Engine::Renderer> WarningIconLow;
+
+ private:
+  void Start() override;
+  void SetBlinking(Engine::Renderer& icon, Engine::Tween& blink, bool state);
+  void LowWarning(bool state);
+
+  Engine::Tween highBlink;
+  Engine::Tween mediumBlink;
+  Listeners listeners;
+};
+
+// Shows the feed in the text on its object, whose layout element it makes as high as the text needs.
+class FeedOverlay : public Engine::Component {
+ public:
+  Engine::Vec2 largestSize{};  // what does not fit, the least grave, is cut off
+  Engine::Ref<Engine::Object> hiddenWhenEmpty;
+
+ private:
+  void Start() override;
+  void Show(std::string_view feed);
+
+  Listeners listeners;
+};
+
+}  // namespace Corvendale::Hud

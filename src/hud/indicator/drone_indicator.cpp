@@ -1,0 +1,126 @@
+#include "hud/indicator/drone_indicator.h"
+
+#include "core/logging/logger.h"
+#include "core/records/telemetry_values.h"
+#include "core/settings/user_data.h"
+#include "engine/scene/scene.h"
+#include "hud/indicator/detachable_panel.h"
+#include "hud/indicator/elements.h"
+#include "services/events/application_events.h"
+#include "services/events/drone_events.h"
+#include "services/events/view_events.h"
+
+namespace Corvendale::Hud {
+
+using namespace Engine;
+
+namespace {
+
+const Logger kLog("DroneIndicator");
+
+}  // namespace
+
+void DroneIndicatorElement::Initialize(DroneIndicator& indicator) {
+  droneIndicator = indicator;
+  OnInitialize();
+}
+
+void DroneIndicatorElement::UpdateElement() {
+  if (!elementIsActive) return;
+  try {
+    OnUpdateElement();
+    isFailing = false;
+  } catch (...) {
+    if (!std::exchange(isFailing, true)) kLog.Error(std::current_exception(), "Element {} failed", Owner().Name());
+  }
+}
+
+void DroneIndicatorElement::SetElementActive(bool active) {
+  if (std::exchange(elementIsActive, active) == active) return;
+  Owner().SetActive(active);
+  OnElementActiveChanged();
+}
+
+float DroneIndicator::CurrentBracketSize() const { return brackets->CurrentBracketSize(); }
+
+void DroneIndicator::SetElementsActive(bool active) {
+  for (const auto& element : elements) {
+    if (element) element->SetElementActive(active);
+  }
+}
+
+void DroneIndicator::OnCreated() {
+  Owner().SetRotation(kIdentity);
+  Owner().SetLocalScale(1);
+  Measure();
+
+  brackets = CreateElement(Owner(), "Brackets", bracketsTemplate).Get<DroneIndicatorBrackets>();
+  if (backgroundBlockerTemplate) CreateElement(Owner(), "Background blocker", backgroundBlockerTemplate);
+  detachablePanel = CreateElement(Scene::Current().Root(), "Detachable panel", detachablePanelTemplate)
+                        .Get<DroneIndicatorDetachablePanel>();
+  CreateElement(Owner(), "Sensored height", sensoredHeightVisualizerTemplate);
+  if (hazardWarningTemplate) CreateElement(Owner(), "Hazard warning", hazardWarningTemplate);
+  for (const auto& element : elements) element->Initialize(*this);
+  SetElementsActive(elementsCurrentlyActive);
+
+  listeners.OnEvent<ApplicationStateEvent>([this](const ApplicationStateEvent& application) {
+    const bool active = application.State == ApplicationStates::Calibrated;
+    if (std::exchange(elementsCurrentlyActive, active) != active) SetElementsActive(active);
+  });
+  if (UserDataFile::Load().ExperimentalNewMarkerSystemUsed) FollowOwnDrone();
+  listeners += Scene::Current().On(Phase::PreLateUpdate, [this] { Step(); });
+}
+
+void DroneIndicator::OnDestroyed() {
+  listeners.Dispose();
+  for (const auto& element : elements) {
+    if (element) element->Dispose();
+  }
+  if (detachablePanel) detachablePanel->Owner().Destroy();
+}
+
+Object& DroneIndicator::CreateElement(Object& parent, std::string name, const Template& build) {
+  Object& object = Instantiate(parent, std::move(name), build);
+  elements.emplace_back(object.Get<DroneIndicatorElement>());
+  return object;
+}
+
+void DroneIndicator::FollowOwnDrone() {
+  listeners.OnEvent<IndicatorFocusEvent>([this](const IndicatorFocusEvent& focus) {
+    if (focus.Id != id) return detachablePanel->StopFocusing();
+    SetElementsActive(true);
+    detachablePanel->StartFocusing();
+  });
+  listeners.OnTelemetry<DroneAttitude>([this](const DroneAttitude& attitude) {
+    if (attitude.EntityId == id) detachablePanel->UpdateHeading(static_cast<float>(attitude.Value.Yaw));
+  });
+}
+
+void DroneIndicator::Step() {
+  if (!predictedDroneIndicator || IsDestroyed()) return;
+  Owner().SetPosition(Lerp(Owner().Position(), predictedDroneIndicator->Position(), Time::Delta() / kSmoothSeconds));
+  Measure();
+  Services::Send(DroneSmoothedPositionEvent(id, Owner().Position()));
+  for (const auto& element : elements) {
+    if (element) element->UpdateElement();
+  }
+}
+
+void DroneIndicator::Measure() {
+  vectorFromUser = Owner().Position() - Head().Position();
+  billboardRotation = LookRotation(vectorFromUser);
+}
+
+void IndicatorViewModeReactor::Start() {
+  const Ref<DroneIndicator> indicator = Owner().Get<DroneIndicator>();
+  listeners.OnEvent<ApplicationStateEvent>([this](const ApplicationStateEvent& application) {
+    indicatorActivity = application.State == ApplicationStates::Calibrated;
+  });
+  listeners.OnEvent<StartupEvent>([this](const StartupEvent& startup) { startedUp = startup.IsReady; });
+  listeners.OnEvent<ViewModeChangeEvent>([this, indicator](const ViewModeChangeEvent& view) {
+    const bool seesRealWorld = view.ViewMode == ViewMode::Normal || view.ViewMode == ViewMode::BigMap;
+    if (startedUp) indicator->SetElementsActive(seesRealWorld && indicatorActivity);
+  });
+}
+
+}  // namespace Corvendale::Hud

@@ -1,0 +1,167 @@
+#include "hud/indicator/elements.h"
+
+#include "services/events/demo_events.h"
+
+namespace Corvendale::Hud {
+
+using namespace Engine;
+
+namespace {
+
+constexpr Color kRimColor{0, 0, 0, 0.55F};
+constexpr float kRimWidthFactor = 1.7F;
+constexpr float kRimExtraPixels = 2;
+
+constexpr float kBracketScaleFactor = 0.24F;
+constexpr float kBracketCoverageDeg = 75.6F;
+constexpr int kPositionsPerBracket = 20;
+// The weight of the lines follows the brackets' size and the indicator's scale by halves.
+constexpr float kLineWeightBlend = 0.5F;
+constexpr float kLineWeightAtBracketSize = 7;
+// In bracket sizes for each unit of weight.
+constexpr float kArcWidth = 0.0048F;
+constexpr float kSightLineWidth = 0.0018F;
+
+// Each reaches inwards and outwards from its offset, by lengths that grow with the weight.
+struct SightLine {
+  const char* name;
+  Vec3 direction;
+  float offset;
+  float inwards;
+  float outwards;
+};
+constexpr std::array kSightLines{
+    SightLine{"LeftSightLine", kLeft, 1, 0.0175F, 0.0175F},
+    SightLine{"RightSightLine", kRight, 1, 0.0175F, 0.0175F},
+    SightLine{"UpperSightLine", kUp, 0.65F, 0, 0.017F},
+    SightLine{"LowerSightLine", kDown, 0.65F, 0, 0.017F},
+};
+
+constexpr float kBlockerClearanceMetres = 1;
+
+// In indicator scales.
+constexpr float kHeightLineThickness = 0.0042F;
+constexpr float kFootLength = 0.038F;
+constexpr float kShortestHeightLine = 2 * kHeightLineThickness;
+
+RimmedLine& CreateArc(Object& parent, std::string name, Color color, const Vec3& middle) {
+  std::array<Vec3, kPositionsPerBracket> points;
+  for (int i = 0; i < kPositionsPerBracket; ++i) {
+    const float way = static_cast<float>(i) / (kPositionsPerBracket - 1);
+    points[i] = AngleAxis(kBracketCoverageDeg * (way - 0.5F), kForward) * middle;
+  }
+  RimmedLine& arc = RimmedLine::Create(parent, std::move(name), color);
+  arc.SetPoints(points);
+  return arc;
+}
+
+}  // namespace
+
+RimmedLine& RimmedLine::Create(Object& parent, std::string name, Color color) {
+  Object& object = parent.AddChild(std::move(name));
+  auto& line = object.Add<RimmedLine>();
+  line.rim = object.Add<LineRenderer>(0.0F, kRimColor);
+  line.rim->minPixels += kRimExtraPixels;
+  line.rim->order = -1;
+  line.core = object.Add<LineRenderer>(0.0F, color);
+  line.rim->material.depthTest = line.core->material.depthTest = DepthTest::Always;
+  return line;
+}
+
+void RimmedLine::SetPoints(std::span<const Vec3> points) {
+  core->points.assign(points.begin(), points.end());
+  rim->points = core->points;
+}
+
+void RimmedLine::SetWidth(float width) {
+  core->width = width;
+  rim->width = width * kRimWidthFactor;
+}
+
+DroneIndicatorBrackets::DroneIndicatorBrackets() {
+  scaleAtDistance.Part1To2SplitPoint = 3;
+  scaleAtDistance.Part1To2SplitPointRelativeScale = 1;
+  scaleAtDistance.Part2LinearAbsoluteRelativeMix = 0.18F;
+  scaleAtDistance.Part2To3SplitPoint = 150;
+  scaleAtDistance.Part3FixedRelativeScale = 0.187F;
+}
+
+void DroneIndicatorBrackets::OnInitialize() {
+  arcs = {CreateArc(Owner(), "LeftBracket", color, kLeft), CreateArc(Owner(), "RightBracket", color, kRight)};
+  for (std::size_t i = 0; i < kSightLines.size(); ++i) {
+    sightLines[i] = RimmedLine::Create(Owner(), kSightLines[i].name, color);
+  }
+}
+
+void DroneIndicatorBrackets::OnUpdateElement() {
+  bracketSize = scaleAtDistance.GetScaleAtDistance(droneIndicator->CurrentDistanceToUser()) * kBracketScaleFactor;
+  Owner().SetLocalScale(bracketSize);
+  Owner().SetRotation(droneIndicator->CurrentBillboardRotation());
+
+  const float weight =
+      Lerp(kLineWeightAtBracketSize, droneIndicator->CurrentIndicatorScale() / bracketSize, kLineWeightBlend);
+  for (const auto& arc : arcs) arc->SetWidth(weight * kArcWidth * bracketSize);
+  for (std::size_t i = 0; i < kSightLines.size(); ++i) {
+    const SightLine& sight = kSightLines[i];
+    sightLines[i]->SetEnds(sight.direction * (sight.offset - sight.inwards * weight),
+                           sight.direction * (sight.offset + sight.outwards * weight));
+    sightLines[i]->SetWidth(weight * kSightLineWidth * bracketSize);
+  }
+}
+
+void DroneIndicatorBackgroundBlocker::OnInitialize() {
+  listeners.OnEvent<DroneModelPositionEvent>([this](const DroneModelPositionEvent& model) {
+    if (model.HasPosition) {
+      droneModelPositions[model.PositionTransformId] = model.Position;
+    } else {
+      droneModelPositions.erase(model.PositionTransformId);
+    }
+  });
+}
+
+void DroneIndicatorBackgroundBlocker::OnUpdateElement() {
+  Owner().SetRotation(droneIndicator->CurrentBillboardRotation());
+  Owner().SetLocalScale(2 * droneIndicator->CurrentBracketSize());
+
+  const Vec3 drone = droneIndicator->Owner().Position();
+  const Vec3 away = Owner().Forward();
+  float depth = 0;
+  for (const auto& [id, position] : droneModelPositions) depth = std::max(depth, Dot(position - drone, away));
+  Owner().SetPosition(drone + away * (depth + kBlockerClearanceMetres));
+}
+
+void DroneIndicatorSensoredHeightVisualizer::OnInitialize() {
+  verticalLine = RimmedLine::Create(Owner(), "VerticalLine", color);
+  horizontalLine = RimmedLine::Create(Owner(), "HorizontalLine", color);
+  SetVisibility(false);
+  sensedHeight.Listen(listeners);
+}
+
+void DroneIndicatorSensoredHeightVisualizer::OnUpdateElement() {
+  const std::optional<float> height = sensedHeight.Metres();
+  if (!height) return SetVisibility(false);
+
+  const float scale = droneIndicator->CurrentIndicatorScale();
+  const Vec3 offset = droneIndicator->CurrentBillboardRotation() *
+                      (bracketAnchor * droneIndicator->CurrentBracketSize() + bracketAnchorOffset * scale);
+  Owner().SetPosition(droneIndicator->Owner().Position() + offset);
+  const float length = *height + offset.y;
+  if (length < kShortestHeightLine * scale) return SetVisibility(false);
+
+  SetVisibility(true);
+  Owner().SetRotation(Euler(0, Heading(droneIndicator->CurrentVectorFromUser()), 0));
+  const float thickness = kHeightLineThickness * scale;
+  const Vec3 foot = kDown * (length - thickness / 2);
+  const Vec3 halfFoot = kRight * (kFootLength * scale / 2);
+  verticalLine->SetEnds(kZero, kDown * length);
+  verticalLine->SetWidth(thickness);
+  horizontalLine->SetEnds(foot - halfFoot, foot + halfFoot);
+  horizontalLine->SetWidth(thickness);
+}
+
+void DroneIndicatorSensoredHeightVisualizer::SetVisibility(bool visible) {
+  verticalLine->Owner().SetActive(visible);
+  horizontalLine->Owner().SetActive(visible);
+}
+
+}  // namespace Corvendale::Hud

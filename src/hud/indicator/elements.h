@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <span>
+
+#include "engine/render/renderers.h"
+#include "hud/indicator/drone_indicator.h"
+#include "hud/instruments/sensed_height.h"
+
+namespace Corvendale::Hud {
+
+// A line with a dark rim, which stands out against sky and ground alike, and shows through whatever is before it.
+class RimmedLine : public Engine::Component {
+ public:
+  static RimmedLine& Create(Engine::Object& parent, std::string name, Engine::Color color);
+
+  // In its object's space.
+  void SetPoints(std::span<const Engine::Vec3> points);
+  void SetEnds(const Engine::Vec3& from, const Engine::Vec3& to) { SetPoints(std::array{from, to}); }
+  // In metres, whatever the object's scale.
+  void SetWidth(float width);
+
+  const Engine::LineRenderer& Core() const { return *core; }
+
+ private:
+  Engine::Ref<Engine::LineRenderer> rim;
+  Engine::Ref<Engine::LineRenderer> core;
+};
+
+// Two arcs left and right of the drone, and four sight lines. They shrink in the view as the drone flies off.
+class DroneIndicatorBrackets : public DroneIndicatorElement {
+ public:
+  DroneIndicatorBrackets();
+
+  Engine::Color color;
+
+  // The arcs' radius in metres.
+  float CurrentBracketSize() const { return bracketSize; }
+
+ private:
+  void OnInitialize() override;
+  void OnUpdateElement() override;
+
+  ScaleAtDistanceAlgorithm_ThreePartCustomScale scaleAtDistance;
+  float bracketSize = 0;
+  std::array<Engine::Ref<RimmedLine>, 2> arcs;
+  std::array<Engine::Ref<RimmedLine>, 4> sightLines;
+};
+
+// Keeps a backdrop, one unit across on its object, as large as the brackets and just behind the drone and its model.
+class DroneIndicatorBackgroundBlocker : public DroneIndicatorElement {
+ private:
+  void OnInitialize() override;
+  void OnUpdateElement() override;
+
+  std::map<int, Engine::Vec3> droneModelPositions;
+};
+
+// A line from the brackets down to the ground that the drone's sensor sees, with a foot.
+class DroneIndicatorSensoredHeightVisualizer : public DroneIndicatorElement {
+ public:
+  // Where the line starts, as the user sees it: in bracket sizes, plus an offset in indicator scales.
+  Engine::Vec3 bracketAnchor{};
+  Engine::Vec3 bracketAnchorOffset{};
+  Engine::Color color;
+
+ private:
+  void OnInitialize() override;
+  void OnUpdateElement() override;
+  void SetVisibility(bool visible);
+
+  SensedHeight sensedHeight;
+  Engine::Ref<RimmedLine> verticalLine;
+  Engine::Ref<RimmedLine> horizontalLine;
+};
+
+}  // namespace Corvendale::Hud

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+
+#include "hud/instruments/status_indicators.h"
+
+namespace Corvendale::Hud {
+
+// Shows an object for a moment whenever the drone's camera begins to take a photo.
+class CameraFlashUiIndicator : public Engine::Component {
+ public:
+  static constexpr float kFlashSeconds = 1.3F;
+
+  Engine::Ref<Engine::Object> flashObject;
+
+ private:
+  void Start() override;
+  void OnDisabled() override;
+  Task<> Flash();
+
+  bool cameraWasShootingPhotoLast = false;
+  Engine::Routine currentFlashRoutine{*this};
+  Listeners listeners;
+};
+
+// Shows whether the camera takes photos or video, and whether and for how long it has been recording.
+class CameraModeUiIndicator : public Engine::Component {
+ public:
+  Engine::Ref<Engine::Object> photoModeIndicator;
+  Engine::Ref<Engine::Object> videoModeIndicator;
+  Engine::Ref<Engine::Object> unknownModeIndicator;
+  Engine::Ref<Engine::Object> videoPausedIndicator;
+  Engine::Ref<Engine::Object> videoRecordingIndicator;
+  Engine::Ref<Engine::Text> videoRunningTimeText;
+  Engine::Ref<Engine::AlphaGroup> canvasGroup;
+
+ private:
+  void Start() override;
+  void ShowMode(CameraModeKind mode) const;
+  void ShowRecording(bool isRecording) const;
+
+  Listeners listeners;
+};
+
+// Shows the free share of the camera's memory card, once a second.
+class MemoryCardUiIndicator : public GazeInfoIndicator {
+ public:
+  Engine::Color indGreen;
+  Engine::Color indYellow;
+  Engine::Color indRed;
+  float greenYellowSplitPoint = 0;
+  float yellowRedSplitPoint = 0;
+  Engine::Ref<Engine::Image> fillImage;
+  Engine::Ref<Engine::AlphaGroup> canvasGroup;
+
+ private:
+  void OnEnabled() override;
+  void OnDisabled() override { currentUpdateRoutine.Stop(); }
+  Task<> UpdateRoutine();
+  void ShowFree(std::optional<float> share) const;
+
+  Engine::Routine currentUpdateRoutine{*this};
+};
+
+// Calls back each time it is enabled.
+class EnableEventRelay : public Engine::Component {
+ public:
+  std::function<void()> onEnable;
+
+ private:
+  void OnEnabled() override {
+    if (onEnable) onEnable();
+  }
+};
+
+}  // namespace Corvendale::Hud

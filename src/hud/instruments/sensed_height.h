@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "core/async/clock.h"
+#include "core/records/telemetry_values.h"
+#include "services/events/drone_events.h"
+#include "services/listeners.h"
+
+namespace Corvendale::Hud {
+
+// The height that the drone's own downward sensor measures, for as long as it may be shown. That is judged only when
+// a height, or the kind of vehicle, is reported.
+class SensedHeight {
+ public:
+  // `onJudged` is called after each judgement. The bag must not outlive this object.
+  void Listen(Listeners& listeners, std::function<void()> onJudged = {});
+
+  // Above 0, or nothing.
+  std::optional<float> Metres() const { return metres; }
+
+ private:
+  void Judge();
+
+  ObservedAltitude observed;
+  UtcTime receptionTime;
+  DroneAltitudeEvent altitude;
+  bool vehicleIsEmulator = false;
+  std::optional<float> metres;
+  std::function<void()> judged;
+};
+
+}  // namespace Corvendale::Hud

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/text/text.h"
+#include "services/listeners.h"
+
+namespace Corvendale::Hud {
+
+// Shows the drone's latitude and longitude on two lines, while they are known and the user has asked for them.
+class DroneLatLongDisplay : public Engine::Component {
+ public:
+  Engine::Ref<Engine::Text> displayTextField;  // on an object below this one
+
+ private:
+  void OnEnabled() override;
+  void OnDisabled() override { updates.Stop(); }
+  void Start() override;
+  Task<> UpdateRoutine();
+
+  Engine::Routine updates{*this};
+  Listeners listeners;
+};
+
+// Lists the drone's identity, heading, place and heights as plain figures.
+class DroneTelemetryPanel : public Engine::Component {
+ public:
+  Engine::Ref<Engine::Text> TMPanel;
+
+ private:
+  void OnCreated() override;
+  void Update() override;
+
+  bool isStale = true;
+  Listeners listeners;
+};
+
+}  // namespace Corvendale::Hud

@@ -1,0 +1,111 @@
+#include "hud/scene/hud_scene.h"
+
+#include "core/settings/deployment.h"
+#include "core/settings/user_data.h"
+#include "hud/feed/feed_controls.h"
+#include "hud/monitors/batteries.h"
+#include "hud/monitors/connections.h"
+#include "hud/scene/compass_scene.h"
+#include "hud/scene/feed_scene.h"
+#include "hud/scene/indicator_scene.h"
+#include "hud/scene/symbols.h"
+
+namespace Corvendale::Hud {
+
+using namespace Engine;
+
+namespace {
+
+constexpr float kChipSide = 0.03F;
+constexpr float kWarningIconSize = 0.028F;
+
+struct LinkLook {
+  const char* name;
+  UIComponentStateTarget state;
+  ConnectionAlertTarget alert;
+  Icon icon;
+};
+constexpr std::array kLinks{
+    LinkLook{"Drone", UIComponentStateTarget::DroneConnection, ConnectionAlertTarget::Drone, Icon::Flight},
+    LinkLook{"Controller", UIComponentStateTarget::TransmitterConnection, ConnectionAlertTarget::Transmitter,
+             Icon::SportsEsports},
+    LinkLook{"Network", UIComponentStateTarget::NetworkStatus, ConnectionAlertTarget::Network, Icon::Wifi},
+    LinkLook{"Internet", UIComponentStateTarget::InternetStatus, ConnectionAlertTarget::Internet, Icon::Public},
+};
+
+void BuildMonitors(Object& monitors) {
+  monitors.Add<ConnectionsManager>().pingHost = Deployment::Current().pingHost;
+  monitors.Add<ConnectionIndicatorManager>();
+  monitors.Add<BatteryLevelManager>();
+  monitors.Add<LowBatteryReporter>();
+}
+
+Object& AddChip(Object& slot, std::string name, Icon icon, Color face, Color content) {
+  Object& chip = slot.AddChild(std::move(name));
+  chip.Add<Shape>(Vec2(kChipSide), face, Theme::kControlRadius);
+  AddIcon(chip, "Icon", icon, content);
+  return chip;
+}
+
+// Grey until the link is first heard of; the other two looks cover that one.
+void AddLinkIcon(Object& row, const LinkLook& link) {
+  Object& slot = Widgets::Box(row, Vec2(kChipSide), fmt::format("{} link", link.name));
+  AddChip(slot, "Unknown", link.icon, Theme::kControlDisabled, Theme::kDisabledText);
+  auto& indicator = slot.Add<IndicatorIcon>();
+  indicator.target = link.state;
+  indicator.OkObject = AddChip(slot, "Ok", link.icon, Theme::kControl, Theme::kGood);
+  indicator.ErrorObject = AddChip(slot, "Error", link.icon, Theme::kWarning, Theme::kText);
+  indicator.OkObject->SetActive(false);
+  indicator.ErrorObject->SetActive(false);
+}
+
+void AddLinkAlert(Object& panel, const LinkLook& link) {
+  auto& reactor = panel.Add<ConnectionAlertTextReactor>();
+  Object& row = Widgets::Row(panel, {.across = Align::Center});
+  Widgets::Symbol(row, link.icon, Theme::kWarning, Theme::kHeadingSize);
+  reactor.target = link.alert;
+  reactor.text = Widgets::Label(row);
+  reactor.hiddenWhenBlank = row;
+}
+
+void AddWarningIcons(Object& row) {
+  const auto add = [&row](FeedSprite sprite, std::string name) -> Image& {
+    const TextSprite look = FeedSprites()[static_cast<std::size_t>(sprite)];
+    Image& icon = Widgets::Symbol(row, look.icon, *look.color, kWarningIconSize);
+    icon.Owner().SetName(std::move(name));
+    return icon;
+  };
+  auto& icons = row.Add<DiagnosticsWarningIconManager>();
+  icons.WarningIconHigh = add(FeedSprite::Error, "Warning icon high");
+  icons.WarningIconMed = add(FeedSprite::Warning, "Warning icon medium");
+  icons.WarningIconLow = add(FeedSprite::Info, "Warning icon low");
+}
+
+// As narrow as it can be, at the right edge, so that the link icons stay put while warning icons come and go.
+void BuildStatusPanel(Object& area) {
+  Object& line = Widgets::Row(area, {.spacing = 0});
+  Widgets::Spacer(line);
+  Object& panel = AddDisplayPanel(line, "Status panel");
+  Object& row = Widgets::Row(panel, {.spacing = Theme::kTightSpacing, .along = Align::End, .across = Align::Center});
+  AddWarningIcons(row);
+  for (const LinkLook& link : kLinks) {
+    AddLinkIcon(row, link);
+    AddLinkAlert(panel, link);
+  }
+  AddBatteryCell(row, BatteryLevelTarget::Headset, "HMD");
+}
+
+}  // namespace
+
+void BuildHud(const Ui::Stage& stage) {
+  BuildFeed(stage);
+  BuildMonitors(stage.managers.AddChild("Monitors"));
+  BuildStatusPanel(stage.hudStatus);
+  AddSmallCompass(stage.hudStatus);
+  BuildFloorCompass(stage.worldRoot.AddChild("Floor compass"));
+  if (!UserDataFile::Load().ExperimentalNewMarkerSystemUsed) {
+    BuildDroneIndicator(stage.worldRoot, BuildPredictedDrone(stage.worldRoot));
+  }
+}
+
+}  // namespace Corvendale::Hud
