@@ -1,5 +1,6 @@
 #include "core/records/telemetry_values.h"
 #include "engine/text/shown_texts.h"
+#include "maps/behaviours.h"
 #include "maps/markers/line_to_ground.h"
 #include "maps/markers/location_markers.h"
 #include "maps/markers/mission_markers.h"
@@ -147,11 +148,54 @@ TEST_F(MarkersTest, AMissionShowsAsAChainOfWaypoints) {
   EXPECT_FALSE(markers[1]->HeadObject->IsShown() || markers[1]->lineRenderer->IsShown());
 
   const Ref<MissionMarker> old = markers[0];
+  SetMission({markers[0]->waypoint, markers[1]->waypoint, markers[2]->waypoint}, MissionState::Running);
+  EXPECT_TRUE(old) << "a mere change of state rebuilt the markers";
   SetMission({});
   EXPECT_TRUE(markers.empty());
   EXPECT_FALSE(old);
   SetMission({{kOrigin}}, MissionState::None);
   EXPECT_TRUE(markers.empty());
+}
+
+TEST_F(MarkersTest, AnimatedPartsSwingWithinTheirLimits) {
+  auto& bob = AddObject().Add<MissionMarkerAnimator>();
+  bob.Owner().SetLocalRotation(Euler(-90, 0, 0));
+  bob.objectNumber = MissionMarkerAnimator::Motion::Bob;
+  auto& pulse = AddObject().Add<MissionMarkerAnimator>();
+  pulse.objectNumber = MissionMarkerAnimator::Motion::RingPulse;
+  bob.speedMulti = pulse.speedMulti = 50;
+  RunFrames(100);
+
+  std::set<float> heights;
+  std::set<float> widths;
+  for (int frame = 0; frame < 200; ++frame) {
+    RunFrames();
+    heights.insert(bob.Owner().Position().y);
+    widths.insert(pulse.Owner().LocalScale().x);
+  }
+  EXPECT_NEAR(*heights.rbegin() - *heights.begin(), 1.2, 0.04);
+  EXPECT_NEAR(*widths.rbegin() - *widths.begin(), 0.2, 0.02);
+}
+
+TEST_F(MarkersTest, APinnedObjectFollowsTheMapAndAViewHidesWithItsMarkers) {
+  auto& view = AddObject().Add<MapViewManager>();
+  auto& display = view.Owner().AddChild().Add<WaypointMarker>();
+  auto& pinned = AddObject().Add<WorldLocationMarker>();
+  view.Markers = pinned.Owner();
+  pinned.map = places.front;
+  pinned.markerLat = kOrigin.Latitude;
+  pinned.markerLong = kOrigin.Longitude;
+  places.front.SetCentre(Under(0.1F, 0));
+  RunFrames();
+  EXPECT_THAT(InFrame(pinned.Owner()), IsNear({-0.1F, 0, 0}));
+  view.ToggleVisibility();
+  EXPECT_FALSE(pinned.Owner().IsActiveSelf() || display.Owner().IsActiveSelf());
+
+  display.StartPointGO = display.EndPointGO = display.PastGO = display.AheadGO = AddObject();
+  display.NextGO = AddObject();
+  display.waypointState = WaypointMarker::State::Next;
+  display.UpdateState();
+  EXPECT_TRUE(display.NextGO->IsActiveSelf() && !display.AheadGO->IsActiveSelf());
 }
 
 class WorldMarkersTest : public MarkersTest {
@@ -220,11 +264,24 @@ TEST_F(WorldMarkersTest, EachMapObeysItsOwnCommands) {
   EXPECT_EQ(worldSize.Count(), 2U);
   EXPECT_THAT(InFrame(*front.Find(kId.ToGuid())), IsNear({0.1F, 0, 0}));
 
+  Place(kOrigin);
   Services::Send(WorldMarkerControlEvent(Action::DestroyFromAPI, kId.ToGuid()));
   EXPECT_EQ(front.Count(), 2U);
+  EXPECT_EQ(worldSize.Count(), 2U);
   Services::Send(WorldMarkerControlEvent(Action::DestroyAll));
   EXPECT_EQ(front.Count() + worldSize.Count(), 0U);
   EXPECT_TRUE(front.WaitingMarker());
+}
+
+TEST_F(WorldMarkersTest, PanelsStandApartBesideTheSmallMapAndAtTheirMarkersOnTheBigOne) {
+  const MarkerInfoManager& first = Place(kOrigin);
+  Services::Send(WorldMarkerControlEvent(kOrigin, Guid()));
+  RunFrames(2);
+  const auto& second = *front.Find(Guid())->Get<MarkerInfoManager>();
+  EXPECT_GT(InFrame(*first.infoText).x, MapPlaces::kRimRadius);
+  EXPECT_LT(InFrame(*second.infoText).x, -MapPlaces::kRimRadius);
+  OpenBigMap();
+  EXPECT_THAT(first.infoText->Position(), IsNear(first.Owner().Position()));
 }
 
 TEST_F(WorldMarkersTest, AWorldSizeMarkerFindsItsPlaceOnceTheMapExists) {

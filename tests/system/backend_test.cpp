@@ -1,7 +1,5 @@
 #include <csignal>
 
-#include "backend/auth/auth_api.h"
-#include "backend/auth/crypto.h"
 #include "proto/backend/data_log.pb.h"
 #include "tests/support/tasks.h"
 #include "tests/system/support/backend_fixture.h"
@@ -18,12 +16,7 @@ constexpr Duration kPatience = 90s;
 // The program as an earlier login has left it.
 class LoggedInTest : public BackendFixture {
  public:
-  LoggedInTest() {
-    backend.Authority().Trust();
-    const Backend::AuthApi2 api("https", LoopbackBackend::kHost, backend.Port());
-    const Backend::AuthToken token = Await(api.UsernameLogin(LoopbackBackend::kUsername, LoopbackBackend::kPassword));
-    WriteFile(tokenFile, Backend::CreateCrypto(data.Path())->Encrypt(ToStoredForm(token)));
-  }
+  LoggedInTest() { LogIn(data.Path()); }
 
   bool Receives(const std::string& method, std::size_t count = 1) const {
     return PumpUntil([&] { return backend.Count(method) >= count; }, kPatience);

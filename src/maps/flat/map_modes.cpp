@@ -34,6 +34,7 @@ void MapModeChangeManager::Start() {
 void MapModeChangeManager::SwitchMode() {
   const bool big = bigMap.IsVisible();
   Object& root = MapRoot();
+  if (!big) smallMapComponents->SetActive(true);  // the small map's anchor may be among them
   root.SetParent(big ? *worldRoot : *smallMapPivotPoint, Keep::Local);
   root.SetLocalPosition(big ? worldRoot->InverseTransformPoint(bigMapPivotPoint->Position()) : kZero);
   root.SetLocalRotation(kIdentity);

@@ -1,5 +1,9 @@
 #include "maps/flat/map_panel.h"
 
+#include <set>
+
+#include "engine/scene/scene.h"
+#include "maps/markers/line_to_ground.h"
 #include "services/events/calibration_events.h"
 #include "services/events/demo_events.h"
 
@@ -19,6 +23,11 @@ double RoundLength(double limit) {
   }
   return decade;
 }
+
+// The slots of the scene's information panels that are in use.
+struct TakenSlots : std::set<std::size_t> {};
+
+TakenSlots& Taken() { return Engine::Scene::Current().System<TakenSlots>(); }
 
 }  // namespace
 
@@ -40,6 +49,26 @@ void DistanceMeasurement::ZoomChanged(int zoomLevel) {
   if (std::exchange(shownMetres, metres) == metres) return;
   text->Set(metres < kMetresPerKilometre ? fmt::format("{:g} m", metres)
                                          : fmt::format("{:g} km", metres / kMetresPerKilometre));
+}
+
+void InfoPanelDock::OnEnabled() {
+  slot = 0;
+  while (!Taken().insert(slot).second) ++slot;
+}
+
+void InfoPanelDock::OnDisabled() { Taken().erase(slot); }
+
+// After the components that keep the panel facing the viewer, whose work this replaces on the small map.
+void InfoPanelDock::BeforeRender() {
+  Engine::Object& panel = Owner();
+  if (map->IsBig()) {
+    panel.SetLocalPosition(Engine::kZero);
+    ShowSegment(*leader, std::nullopt);
+    return;
+  }
+  panel.SetWorldPose({face->TransformPoint(places[slot % places.size()]), face->Rotation()});
+  panel.SetLocalScale(face->WorldScale().x / panel.Parent()->WorldScale().x);
+  ShowSegment(*leader, Segment{panel.Parent()->Position(), leaderEnd->Position()});
 }
 
 void FrontPanelToggleReceiver::Start() {

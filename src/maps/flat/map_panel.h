@@ -1,6 +1,9 @@
 #pragma once
 
+#include <span>
+
 #include "engine/text/text.h"
+#include "engine/render/renderers.h"
 #include "maps/flat/flat_map.h"
 #include "maps/map_scroller.h"
 
@@ -24,6 +27,24 @@ class DistanceMeasurement : public Engine::Component {
 
   double shownMetres = 0;
   Subscriptions subscriptions;
+};
+
+// Moves a world marker's information panel, on which it sits, off the small map to the first free place beside it,
+// with a line to the marker. On the big map the panel stays at its marker.
+class InfoPanelDock : public Engine::Component {
+ public:
+  Engine::Ref<MapSurface> map;
+  Engine::Ref<Engine::Object> face;  // the map panel, in metres
+  std::span<const Engine::Vec3> places;  // on the face; with more panels than places, they share
+  Engine::Ref<Engine::LineRenderer> leader;
+  Engine::Ref<Engine::Object> leaderEnd;
+
+ private:
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void BeforeRender() override;
+
+  std::size_t slot = 0;
 };
 
 // Opens and closes the map panel.

@@ -111,8 +111,10 @@ void MissionMarkerController::OnMissionChange(const Mission& mission) {
   kLog.Info("Mission markers received mission");
   if (mission.State == MissionState::None) {
     RemoveMarkers();
-  } else {
+    shownWaypoints.reset();
+  } else if (shownWaypoints != mission.Waypoints) {  // a running mission is announced again with every status
     CreateMarkers(mission);
+    shownWaypoints = mission.Waypoints;
   }
 }
 

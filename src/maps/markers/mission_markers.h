@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -101,6 +102,7 @@ class MissionMarkerController : public Engine::Component {
 
  private:
   bool isVisible = false;
+  std::optional<std::vector<LocationAlt>> shownWaypoints;
   std::vector<Engine::Ref<MissionMarker>> markerInstances;
 };
 

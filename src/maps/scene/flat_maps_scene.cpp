@@ -3,6 +3,7 @@
 #include "maps/behaviours.h"
 #include "maps/flat/map_modes.h"
 #include "maps/flat/map_panel.h"
+#include "maps/flat/sky_map.h"
 #include "maps/flat/world_size_map.h"
 #include "maps/markers/location_markers.h"
 #include "maps/scene/marker_templates.h"
@@ -31,17 +32,23 @@ constexpr float kHighestWaypointMetres = 300;
 // In metres on the panel, from the middle of the map.
 constexpr float kPanelScale = Ui::Stage::kMapDiameter / 2 / MapPlaces::kRimRadius;
 constexpr float kBackingDepth = 0.002F;
-constexpr Vec3 kLockPlace{0.168F, -0.095F, 0};
-constexpr Vec2 kLockSize{0.06F, 0.048F};
-constexpr Vec3 kPlatePlace{-0.172F, 0.02F, 0};
+constexpr Vec3 kLockPlace{0.176F, -0.1F, 0};
+constexpr Vec2 kLockSize{0.076F, 0.048F};
+constexpr Vec3 kPlatePlace{-0.172F, -0.085F, 0};
 constexpr Vec2 kPlateSize{0.066F, 0.07F};
 constexpr Vec3 kPlateCaptionPlace{0, -0.018F, 0};
-constexpr Vec3 kScalePlace{-0.168F, -0.108F, 0};
+constexpr Vec3 kScalePlace{0.176F, -0.057F, 0};
 constexpr Vec2 kScaleSize{0.076F, 0.028F};
 constexpr float kScaleBarDrop = 0.008F;
 constexpr float kScaleBarThickness = 0.002F;
 constexpr float kScaleTextRise = 0.004F;
-constexpr Vec3 kMapHintPlace{0.06F, -0.07F, -0.004F};
+constexpr Vec3 kMapHintPlace{0.112F, -0.108F, -0.004F};
+constexpr std::array<Vec3, 4> kInfoPlaces{
+    {{0.212F, -0.068F, 0}, {-0.212F, -0.068F, 0}, {0.212F, 0.036F, 0}, {-0.212F, 0.036F, 0}}};
+constexpr float kRimThickness = 0.003F;
+constexpr float kSkyCameraDistance = 0.15F;
+constexpr int kSkyMapPixels = 512;
+constexpr Vec3 kSkyMapPlace{-0.44F, -0.2F, 0};  // in the head's view
 constexpr Vec3 kBeltHintPlace{-0.1F, 0, 0};
 constexpr float kSpinnerSize = 0.04F;
 constexpr float kSpinnerThickness = 0.004F;
@@ -122,6 +129,11 @@ void AddBacking(Object& face, Object& managers) {
   disc.borderWidth = Theme::kHairline;
   disc.borderColor = Theme::kOutline;
   disc.order = kWaypointStyle.order - 2;
+  // Covers the clipped edge, which is not anti-aliased.
+  const float rimDiameter = 2 * kRadius * kPanelScale + kRimThickness;
+  auto& rim = face.AddChild("Rim", kBack * Theme::kHairline).Add<Arc>(rimDiameter, kRimThickness);
+  rim.color = Theme::kPanel.WithAlpha(1);
+  rim.order = disc.order;
   AddManager(managers, "Map notice").Add<InfoTextManager>().text =
       backing.AddChild("Notice").Add<Text>("Waiting for the\ndrone's position", Theme::kBodySize, Theme::kMutedText);
 }
@@ -248,7 +260,7 @@ void AddClassicMarkers(const MapPlaces& places) {
   waypoints.clip = places.clip;
   waypoints.markerAltitudeScaleFactor = kUnitsPerMetreOfHeight;
   waypoints.maxHeightClampMeters = kHighestWaypointMetres;
-  AddWaypoints(places.classicMarkers, "World-size waypoints", places.worldSize);
+  AddWaypoints(places.classicMarkers, "World-size waypoints", places.worldSize).markerPrefab = BuildWorldSizeWaypoint;
 }
 
 MeshPtr Assemble(std::initializer_list<std::pair<MeshData, Vec3>> parts, const Quat& turn = kIdentity) {
@@ -275,7 +287,17 @@ void AddWorldMarkers(const MapPlaces& places, Object& face) {
   Object& mount = face.AddChild("Marker plate mount", kPlatePlace);
   auto& front = AddManager(places.managers, "Front map world markers").Add<MarkerSpawnManager>();
   front.map = places.front;
-  front.markerPrefab = BuildWorldMarker;
+  front.markerPrefab = [map = Ref(places.front), face = Ref(face)](Object& marker) {
+    BuildWorldMarker(marker);
+    const auto& info = *marker.Get<MarkerInfoManager>();
+    auto& dock = info.infoText->Add<InfoPanelDock>();
+    dock.map = map;
+    dock.face = face;
+    dock.places = kInfoPlaces;
+    dock.leader = AddMapLine(*info.infoText, "Leader", kWorldMarkerStyle.color);
+    dock.leader->minPixels = 1;
+    dock.leaderEnd = info.text->Owner().Parent();
+  };
   front.spawnPlate = mount.AddChild("Marker plate");
   front.spawnPlate->Add<SortingGroup>().order = kWorldMarkerStyle.order - 1;
   front.spawnPlate->Add<Shape>(kPlateSize, Theme::kPanel, Theme::kPanelRadius);
@@ -286,6 +308,24 @@ void AddWorldMarkers(const MapPlaces& places, Object& face) {
   auto& worldSize = AddManager(places.managers, "World-size world markers").Add<WorldMarkersManager>();
   worldSize.map = places.worldSize;
   worldSize.markerPrefab = BuildWorldSizeMarker;
+}
+
+void AddSkyMap(const MapPlaces& places, Object& face, Object& hud) {
+  constexpr float kDiameter = Ui::Stage::kMapDiameter;
+  auto& camera = face.AddChild("Sky map camera", kBack * kSkyCameraDistance).Add<Camera>();
+  camera.SetEnabled(false);
+  camera.orthographicHalfHeight = kDiameter / 2;
+  camera.nearClip = kBackingDepth;
+  camera.farClip = 2 * kSkyCameraDistance;
+  camera.backgroundColor = Theme::kPanel.WithAlpha(1);
+  camera.target = std::make_shared<RenderTarget>(kSkyMapPixels, kSkyMapPixels);
+
+  auto& skyMap = AddManager(places.managers, "Sky map").Add<SkyMap>();
+  skyMap.map = places.front;
+  skyMap.camera = camera;
+  skyMap.picture = hud.AddChild("Sky map picture", kSkyMapPlace);
+  skyMap.picture->Add<Image>(camera.target->ColorTexture(), Vec2(kDiameter)).cornerRadius = kDiameter / 2;
+  skyMap.picture->SetActive(false);
 }
 
 // What belongs to one of the two sizes, and the switching between them.
@@ -345,6 +385,7 @@ MapPlaces BuildFlatMaps(const Ui::Stage& stage) {
                          .bigMapPivot = bigMapPivot};
   AddModes(places, stage, face);
   AddLockButton(face);
+  AddSkyMap(places, face, stage.hud);
   AddLoadingIndicator(bigMapPivot);
   AddGrabHint(stage.beltHandle, kBeltHintPlace, UIComponentStateTarget::BeltGuiHandle, Icon::OpenWith);
   AddClassicMarkers(places);

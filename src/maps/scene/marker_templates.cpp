@@ -45,6 +45,7 @@ constexpr float kArrowSize = 0.06F;
 constexpr float kArrowInset = 0.014F;
 constexpr float kPointerBadgeInset = 0.047F;
 
+constexpr int kWaypointRingCorners = 6;
 constexpr float kMastMetres = 3;
 constexpr float kMastRingMetres = 0.8F;
 constexpr float kMastRingDegPerSecond = 40;
@@ -262,6 +263,7 @@ Template RimPointer(const MarkerStyle& style) {
     Object& arrow = AddLying(pointer, "Arrow", kBack * kArrowInset);
     AddIcon(arrow, Icon::ArrowDropUp, kArrowSize * 2, style.color, {kSymbolOutline.widthEm / 2, kInk}).order =
         style.order;
+    // A heading symbol on an upright badge would seem to point somewhere.
     const Icon icon = style.icon == kDroneStyle.icon ? Icon::Flight : style.icon;
     AddBadge(pointer, {icon, style.color, style.order}).SetLocalPosition(kBack * kPointerBadgeInset);
     ShowThroughMap(pointer);
@@ -313,6 +315,14 @@ void StyleWaypoints(MissionMarkerController& controller) {
   controller.markerNormal = HeadMaterial(kWaypointStyle.color);
   controller.markerStart = HeadMaterial(kFirstWaypointStyle.color);
   controller.markerEnd = HeadMaterial(kLastWaypointStyle.color);
+}
+
+void BuildWorldSizeWaypoint(Object& object) {
+  AddWaypointParts(object.Add<MissionMarker>());
+  object.Add<MissionMarkerScalerByDistance>().ScalingCurve = Curve::Linear({{0, 1}, {100, 3}, {1000, 18}});
+  LineRenderer& ring = AddMapLine(object, "Ring", kWaypointStyle.color);
+  ring.SetCircle(1, kWaypointRingCorners);
+  ring.Owner().Add<MissionMarkerAnimator>().speedMulti = kMastRingDegPerSecond;
 }
 
 void BuildWorldMarker(Object& marker) {

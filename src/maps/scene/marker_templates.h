@@ -79,6 +79,8 @@ Engine::Template PilotSymbol(MapSurface& map);
 void AddWaypointParts(MissionMarker& marker);
 // A template with a plain MissionMarker, and the three head materials.
 void StyleWaypoints(MissionMarkerController& controller);
+// A waypoint in the real surroundings, in a turning ring that grows more slowly than its distance.
+void BuildWorldSizeWaypoint(Engine::Object& object);
 // A pin that can be carried, with its rim pointer and information panel. Uses the object's
 // WorldMarkerPointerSwitcher if it has one.
 void BuildWorldMarker(Engine::Object& marker);

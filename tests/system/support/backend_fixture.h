@@ -1,6 +1,9 @@
 #pragma once
 
+#include "backend/auth/auth_api.h"
+#include "backend/auth/crypto.h"
 #include "tests/backend/support/loopback_backend.h"
+#include "tests/support/tasks.h"
 #include "tests/system/support/program.h"
 
 namespace Corvendale::Testing {
@@ -13,6 +16,14 @@ class BackendFixture : public testing::Test {
         .environment = {{"ORVANE_BACKEND_HOST", LoopbackBackend::kHost}, {"SSL_CERT_FILE", backend.Authority().File()}},
         .settings = R"({"IsEulaAccepted": true, "LogSetting": {"MinimumLogLevel": "Trace", "LogEvents": true}})",
         .dataFolder = data.Path()};
+  }
+
+  // Leaves a token in a data folder, as an earlier login would have.
+  void LogIn(const std::filesystem::path& folder) const {
+    backend.Authority().Trust();
+    const Backend::AuthApi2 api("https", LoopbackBackend::kHost, backend.Port());
+    const Backend::AuthToken token = Await(api.UsernameLogin(LoopbackBackend::kUsername, LoopbackBackend::kPassword));
+    WriteFile(folder / tokenFile.filename(), Backend::CreateCrypto(folder)->Encrypt(ToStoredForm(token)));
   }
 
   void TearDown() override {
