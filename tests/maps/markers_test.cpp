@@ -273,15 +273,13 @@ TEST_F(WorldMarkersTest, EachMapObeysItsOwnCommands) {
   EXPECT_TRUE(front.WaitingMarker());
 }
 
-TEST_F(WorldMarkersTest, PanelsStandApartBesideTheSmallMapAndAtTheirMarkersOnTheBigOne) {
+TEST_F(WorldMarkersTest, PanelsStandApartBesideTheMap) {
   const MarkerInfoManager& first = Place(kOrigin);
   Services::Send(WorldMarkerControlEvent(kOrigin, Guid()));
   RunFrames(2);
   const auto& second = *front.Find(Guid())->Get<MarkerInfoManager>();
   EXPECT_GT(InFrame(*first.infoText).x, MapPlaces::kRimRadius);
   EXPECT_LT(InFrame(*second.infoText).x, -MapPlaces::kRimRadius);
-  OpenBigMap();
-  EXPECT_THAT(first.infoText->Position(), IsNear(first.Owner().Position()));
 }
 
 TEST_F(WorldMarkersTest, AWorldSizeMarkerFindsItsPlaceOnceTheMapExists) {

@@ -58,14 +58,9 @@ void InfoPanelDock::OnEnabled() {
 
 void InfoPanelDock::OnDisabled() { Taken().erase(slot); }
 
-// After the components that keep the panel facing the viewer, whose work this replaces on the small map.
+// After the components that keep the panel facing the viewer, whose work this replaces.
 void InfoPanelDock::BeforeRender() {
   Engine::Object& panel = Owner();
-  if (map->IsBig()) {
-    panel.SetLocalPosition(Engine::kZero);
-    ShowSegment(*leader, std::nullopt);
-    return;
-  }
   panel.SetWorldPose({face->TransformPoint(places[slot % places.size()]), face->Rotation()});
   panel.SetLocalScale(face->WorldScale().x / panel.Parent()->WorldScale().x);
   ShowSegment(*leader, Segment{panel.Parent()->Position(), leaderEnd->Position()});

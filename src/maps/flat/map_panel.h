@@ -29,11 +29,10 @@ class DistanceMeasurement : public Engine::Component {
   Subscriptions subscriptions;
 };
 
-// Moves a world marker's information panel, on which it sits, off the small map to the first free place beside it,
-// with a line to the marker. On the big map the panel stays at its marker.
+// Moves a world marker's information panel, on which it sits, to the first free place on the map panel, with a line
+// to the marker. There it hides neither the map nor another panel.
 class InfoPanelDock : public Engine::Component {
  public:
-  Engine::Ref<MapSurface> map;
   Engine::Ref<Engine::Object> face;  // the map panel, in metres
   std::span<const Engine::Vec3> places;  // on the face; with more panels than places, they share
   Engine::Ref<Engine::LineRenderer> leader;

@@ -1,5 +1,6 @@
 #include "maps/scene/flat_maps_scene.h"
 
+#include "hud/scene/compass_scene.h"
 #include "maps/behaviours.h"
 #include "maps/flat/map_modes.h"
 #include "maps/flat/map_panel.h"
@@ -287,11 +288,10 @@ void AddWorldMarkers(const MapPlaces& places, Object& face) {
   Object& mount = face.AddChild("Marker plate mount", kPlatePlace);
   auto& front = AddManager(places.managers, "Front map world markers").Add<MarkerSpawnManager>();
   front.map = places.front;
-  front.markerPrefab = [map = Ref(places.front), face = Ref(face)](Object& marker) {
+  front.markerPrefab = [face = Ref(face)](Object& marker) {
     BuildWorldMarker(marker);
     const auto& info = *marker.Get<MarkerInfoManager>();
     auto& dock = info.infoText->Add<InfoPanelDock>();
-    dock.map = map;
     dock.face = face;
     dock.places = kInfoPlaces;
     dock.leader = AddMapLine(*info.infoText, "Leader", kWorldMarkerStyle.color);
@@ -347,6 +347,9 @@ void AddModes(const MapPlaces& places, const Ui::Stage& stage, Object& face) {
   smallFace.SetWorldPose(face.WorldPose());
   smallFace.SetLocalScale(1 / kPanelScale);
   AddBacking(smallFace, places.managers);
+  Object& ringHolder = places.smallMapParts.AddChild("Compass ring holder");
+  ringHolder.SetLocalScale(1 / kPanelScale);
+  Hud::BuildCompassRing(ringHolder, Ui::Stage::kMapDiameter).Map = places.smallMapPivot;
   Object& onceKnown = smallFace.AddChild("With an origin");
   AddManager(places.managers, "Map origin").Add<MapInitObjectEnabler>().visibleAfterInitialize = {onceKnown};
   AddGrabHint(onceKnown, kMapHintPlace, UIComponentStateTarget::SmallMap, Icon::PanTool);

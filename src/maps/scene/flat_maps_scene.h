@@ -21,7 +21,7 @@ struct MapPlaces {
   static constexpr float kRimRadius = 0.29F;
   Engine::Object& panel;          // shown while the map panel is open
   Engine::Object& smallMapParts;  // and that only while the flat map is on it
-  // The child of `panel` that carries the small map; turning it turns the map.
+  // Carries the small map. The compass ring takes it over, and turns it.
   Engine::Object& smallMapPivot;
   // Where the ground in the middle of any big map belongs. It moves before the user as the big-map mode comes on,
   // ahead of all who subscribe from Start.
