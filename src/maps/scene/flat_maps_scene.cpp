@@ -1,6 +1,5 @@
 #include "maps/scene/flat_maps_scene.h"
 
-#include "hud/scene/compass_scene.h"
 #include "maps/behaviours.h"
 #include "maps/flat/map_modes.h"
 #include "maps/flat/map_panel.h"
@@ -295,7 +294,6 @@ void AddWorldMarkers(const MapPlaces& places, Object& face) {
     dock.face = face;
     dock.places = kInfoPlaces;
     dock.leader = AddMapLine(*info.infoText, "Leader", kWorldMarkerStyle.color);
-    dock.leader->minPixels = 1;
     dock.leaderEnd = info.text->Owner().Parent();
   };
   front.spawnPlate = mount.AddChild("Marker plate");
@@ -347,9 +345,6 @@ void AddModes(const MapPlaces& places, const Ui::Stage& stage, Object& face) {
   smallFace.SetWorldPose(face.WorldPose());
   smallFace.SetLocalScale(1 / kPanelScale);
   AddBacking(smallFace, places.managers);
-  Object& ringHolder = places.smallMapParts.AddChild("Compass ring holder");
-  ringHolder.SetLocalScale(1 / kPanelScale);
-  Hud::BuildCompassRing(ringHolder, Ui::Stage::kMapDiameter).Map = places.smallMapPivot;
   Object& onceKnown = smallFace.AddChild("With an origin");
   AddManager(places.managers, "Map origin").Add<MapInitObjectEnabler>().visibleAfterInitialize = {onceKnown};
   AddGrabHint(onceKnown, kMapHintPlace, UIComponentStateTarget::SmallMap, Icon::PanTool);
@@ -374,7 +369,7 @@ MapPlaces BuildFlatMaps(const Ui::Stage& stage) {
   panel.SetLocalRotation(Euler(-90, 0, 0));
   panel.SetLocalScale(kPanelScale);
   Object& smallMapParts = panel.AddChild("Small map parts");
-  Object& smallMapPivot = panel.AddChild("Small map pivot");
+  Object& smallMapPivot = smallMapParts.AddChild("Small map pivot");
   FlatMapSurface& front = BuildFrontMap(managers, smallMapPivot);
 
   const MapPlaces places{.front = front,
