@@ -207,7 +207,8 @@ TEST_F(FlatMapTest, TheWorldSizeGroundLiesAtTheFloorAndItsBuildingsCanBeSwitched
 TEST_F(FlatMapTest, TheSkyMapShowsOnlyWhileItIsOnAndTheUserLooksUp) {
   StartMaps();
   Services::Send(TrueNorthDegEvent(0));
-  for (const auto& [on, pitchDeg, shown] : {std::tuple{true, 0, false}, {true, -40, true}, {true, -20, true}, {false, -40, false}}) {
+  for (const auto& [on, pitchDeg, shown] :
+       {std::tuple{true, 0, false}, {true, -40, true}, {true, -20, true}, {false, -40, false}}) {
     Switch(Target::SkyMap, on);
     user.PlaceHead({0, 1.7F, 0}, 0, static_cast<float>(pitchDeg));
     RunFrames(2);

@@ -187,11 +187,13 @@ TEST_F(FlatMapsTest, TheMapCanBeCentredZoomedTurnedDraggedAndEnlarged) {
   ASSERT_TRUE(orvane.Run("click North Up"));
   ASSERT_TRUE(Sees(kHome, {-100, 0}));
 
-  ASSERT_TRUE(orvane.Run(fmt::format("point {}\npress\nwait 0.3\npoint {}\nwait 2\nrelease", Towards(0), Towards(0.5F))));
+  ASSERT_TRUE(
+      orvane.Run(fmt::format("point {}\npress\nwait 0.3\npoint {}\nwait 2\nrelease", Towards(0), Towards(0.5F))));
   ASSERT_TRUE(Sees(kHome, {-100 + 0.5F * 1.6F * kRadiusMetres, 0}));
 
   ASSERT_TRUE(orvane.Run("click Big Map\nexpect-no Loading map"));
-  ASSERT_TRUE(Sees([](const Bitmap& picture) { return PixelsOf(picture, kSatellite).size() > picture.pixels.size() / 5; }));
+  ASSERT_TRUE(
+      Sees([](const Bitmap& picture) { return PixelsOf(picture, kSatellite).size() > picture.pixels.size() / 5; }));
   EXPECT_EQ(orvane.Quit(), 0);
 }
 

@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "engine/text/text.h"
 #include "engine/render/renderers.h"
+#include "engine/text/text.h"
 #include "maps/flat/flat_map.h"
 #include "maps/map_scroller.h"
 
@@ -33,7 +33,7 @@ class DistanceMeasurement : public Engine::Component {
 // to the marker. There it hides neither the map nor another panel.
 class InfoPanelDock : public Engine::Component {
  public:
-  Engine::Ref<Engine::Object> face;  // the map panel, in metres
+  Engine::Ref<Engine::Object> face;      // the map panel, in metres
   std::span<const Engine::Vec3> places;  // on the face; with more panels than places, they share
   Engine::Ref<Engine::LineRenderer> leader;
   Engine::Ref<Engine::Object> leaderEnd;
