@@ -13,6 +13,7 @@ namespace {
 
 constexpr float kBlinkSeconds = 1.5F;
 constexpr float kBlinkAlpha = 0.3F;
+constexpr float kHeightMargin = 1e-4F;  // against rounding
 
 }  // namespace
 
@@ -60,7 +61,11 @@ void FeedOverlay::Start() {
 void FeedOverlay::Show(std::string_view feed) {
   Text& text = *Owner().Get<Text>();
   text.Set(feed);
-  Owner().Get<Element>()->SetFixedSize({largestSize.x, std::min(text.Measure(largestSize.x).y, largestSize.y)});
+  // Measured as it is cut, so that no room is left below the last line that fits.
+  const Vec2 box = std::exchange(text.size, largestSize);
+  const float height = text.Measure().y + kHeightMargin;
+  text.size = box;
+  Owner().Get<Element>()->SetFixedSize({largestSize.x, height});
   hiddenWhenEmpty->SetActive(!feed.empty());
 }
 

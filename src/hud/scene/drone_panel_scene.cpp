@@ -29,8 +29,8 @@ constexpr float kFollowSeconds = 0.25F;
 constexpr Ui::DirectionDeadzone kDeadzone{-14, 14, -10, 10};
 
 // The left wing, from its middle.
-constexpr Vec2 kFlightWing{0.176F, 0.2F};
-constexpr float kCaptionsY = 0.083F;
+constexpr Vec2 kFlightWing{0.176F, 0.208F};
+constexpr float kCaptionsY = 0.085F;
 constexpr float kGaugesY = 0.006F;
 constexpr float kGaugeHeight = 0.12F;
 constexpr float kBatteryBarX = -0.024F;
@@ -38,22 +38,23 @@ constexpr float kBatteryBarWidth = 0.007F;
 constexpr float kHomeMarkDiameter = 0.014F;
 constexpr float kLadderX = 0.071F;
 constexpr float kLadderWidth = 0.016F;
-constexpr float kLadderRangeMetres = 8;
+constexpr float kLadderRangeMetres = 5;
 constexpr float kPointerX = 0.059F;
 constexpr float kHeightX = 0.053F;
-constexpr float kSensedHeightY = -0.017F;
+constexpr float kSensedHeightY = -0.008F;
 constexpr Vec3 kSensedIconPlace{0.001F, kSensedHeightY, 0};
-constexpr float kHeadingY = -0.078F;
+constexpr float kHeadingY = -0.081F;
 constexpr float kHeadingDialX = 0.066F;
 constexpr float kHeadingDialDiameter = 0.026F;
 constexpr float kHeadingTextX = 0.047F;
 constexpr float kFrameThickness = 0.002F;
-constexpr Vec2 kLatLongPlace{0, -0.122F};
+constexpr Vec2 kLatLongPlace{0, -0.126F};
 constexpr Outline kLatLongOutline{0.08F, kBlack};
 
 // The right wing.
-constexpr float kVideoHeight = 0.118F;
+constexpr float kVideoHeight = 0.12F;
 constexpr float kCameraIconSize = 0.018F;
+constexpr float kSizeButtonSide = 0.024F;
 constexpr float kFlashAlpha = 0.8F;
 constexpr float kCardCautionShare = 0.25F;
 constexpr float kCardLowShare = 0.1F;
@@ -177,8 +178,8 @@ void BuildFlightWing(Object& holder, DroneIndicatorDetachablePanel& panel) {
   panel.bracketBottom = AddFrameBracket(wing, "Frame bottom", kDown);
 }
 
-void AddCameraMode(Object& wing) {
-  Object& row = Widgets::Row(wing, {.spacing = Theme::kTightSpacing, .across = Align::Center});
+void AddCameraMode(Object& header) {
+  Object& row = Widgets::Row(header, {.spacing = Theme::kTightSpacing, .across = Align::Center});
   const auto add = [&row](Icon icon, Color color = Theme::kText) -> Object& {
     return Widgets::Symbol(row, icon, color, kCameraIconSize).Owner();
   };
@@ -191,6 +192,12 @@ void AddCameraMode(Object& wing) {
   camera.videoRecordingIndicator = add(Icon::FiberManualRecord, Theme::kWarning);
   camera.videoRunningTimeText = Widgets::Label(row, {}, {.size = Theme::kCaptionSize, .bold = true});
   camera.videoRunningTimeText->style.tabularDigits = true;
+}
+
+void AddSizeButtons(Object& header) {
+  Object& row = Widgets::Row(header, {.spacing = Theme::kTightSpacing, .along = Align::End});
+  Video::AddVideoSizeButtons(row);
+  for (Object& button : row.Children()) Widgets::Sized(button, kSizeButtonSide, kSizeButtonSide);
 }
 
 void AddVideo(Object& wing) {
@@ -245,7 +252,9 @@ void BuildPayloadWing(Object& holder) {
   Object& wing = AddDisplayPanel(holder, "Payload wing");
   wing.SetLocalPosition(kRight * kBracketClearance);
   Widgets::ElementOf(wing).SetPivot({0, 0.5F});
-  AddCameraMode(wing);
+  Object& header = Widgets::Row(wing);
+  AddCameraMode(header);
+  AddSizeButtons(header);
   AddVideo(wing);
   Object& row = Widgets::Row(wing, {.spacing = 0, .along = Align::Center});
   AddSatellites(row);

@@ -15,6 +15,9 @@ using namespace Engine;
 
 namespace {
 
+// The drone's indicator stands where the drone is, and must not be clipped away.
+constexpr float kFarthestDroneMetres = 15'000;
+
 // Dim and red, which spares the eyes' adaptation to the dark.
 constexpr ColorGrade kNightGrade{.saturation = 0.55F, .tint = {0.85F, 0.45F, 0.35F}};
 constexpr ColorGrade kSunnyGrade{.saturation = 1.3F, .tint = {1.35F, 1.35F, 1.35F}};
@@ -30,7 +33,7 @@ void BuildViewEffects(Object& holder) {
   holder.Add<PostProcessingController>().effects = {{UIEffectType::NightMode, kNightGrade},
                                                     {UIEffectType::SunnyMode, kSunnyGrade},
                                                     {UIEffectType::Alert, kAlertGrade}};
-  Camera::Main().Owner().Add<MainCameraVisibilityLayerBehavior>();
+  Camera::Main().Owner().Add<MainCameraVisibilityLayerBehavior>().mainCameraFarClip = kFarthestDroneMetres;
 }
 
 void BuildAirspaceWarning(Object& area) {

@@ -1,0 +1,266 @@
+#include "core/settings/user_data.h"
+#include "engine/physics/mesh_collider.h"
+#include "hud/indicator/detachable_panel.h"
+#include "hud/indicator/hazard_warning.h"
+#include "hud/indicator/prediction.h"
+#include "hud/scene/indicator_scene.h"
+#include "services/events/calibration_events.h"
+#include "services/events/demo_events.h"
+#include "services/events/map_events.h"
+#include "services/events/view_events.h"
+#include "tests/hud/hud_test.h"
+#include "tests/support/log_capture.h"
+#include "ui/behaviours/slider_handler.h"
+
+namespace Corvendale::Hud {
+namespace {
+
+using namespace Engine;
+using Testing::IsNear;
+
+constexpr Location kOrigin{60.17, 24.94};
+
+class IndicatorTest : public HudTest {
+ protected:
+  void Report(const Vec3& place, const Vec3& velocity = kZero) {
+    telemetry.Send<IsFlying>(true);
+    telemetry.Send<DroneVelocity>(Velocity(velocity.z, velocity.x, -velocity.y));
+    telemetry.Send<DroneLocation>(LocationCartesian(place.x, place.z, kOrigin.ToMercator()).ToLocation());
+    Services::Send(DroneAltitudeEvent(telemetry.NextTimestamp(), place.y));
+  }
+
+  // Without prediction.
+  void Hover(const Vec3& place) {
+    Find("Predicted drone").SetPosition(place);
+    The<DroneIndicator>().Owner().SetPosition(place);
+    RunFrames(3);
+  }
+
+  Vec3 Marked() { return Find("Brackets").Position(); }
+};
+
+TEST(ScaleAtDistanceTest, ThreePartsMeetAndBlend) {
+  ScaleAtDistanceAlgorithm_ThreePartCustomScale scale;
+  scale.Part1To2SplitPoint = 3;
+  scale.Part1To2SplitPointRelativeScale = 1;
+  scale.Part2LinearAbsoluteRelativeMix = 0.18F;
+  scale.Part2To3SplitPoint = 150;
+  scale.Part3FixedRelativeScale = 0.187F;
+  for (const Vec2& point :
+       {Vec2(1, 3), Vec2(3, 3), Vec2(50, 15.69), Vec2(100, 24.36), Vec2(150, 28.05), Vec2(1000, 187)}) {
+    EXPECT_NEAR(scale.GetScaleAtDistance(point.x), point.y, 0.01) << point.x;
+  }
+  scale.Part2LinearAbsoluteRelativeMix = 2;
+  EXPECT_NEAR(scale.GetScaleAtDistance(50), 37, 0.01);
+}
+
+TEST_F(IndicatorTest, BracketsStayOnACrossingDroneSmoothlyAndStopAfterItsLastReport) {
+  constexpr float kTrueNorthDeg = 70;
+  Start();
+  Services::Send(OriginLocationEvent(kOrigin));
+  Services::Send(WorldOriginHeadingEvent(kTrueNorthDeg));
+  const Vec3 from(-40, 10, 40);
+  const Vec3 velocity(10, 1, 0);
+
+  const Instant start = Clock::Now();
+  const auto flown = [&] { return from + velocity * static_cast<float>(ToSeconds(Clock::Now() - start)); };
+  float worstDeg = 0;
+  float worstSpeedError = 0;
+  for (Instant due = start; Clock::Now() < start + 8s;) {
+    if (Clock::Now() >= due) {
+      Report(flown(), velocity);
+      due += 100ms;
+    }
+    const Vec3 before = Marked();
+    RunFrames();
+    if (Clock::Now() < start + 3s) continue;
+    worstDeg = std::max(worstDeg, Angle(Marked(), Euler(0, kTrueNorthDeg, 0) * flown()));
+    worstSpeedError =
+        std::max(worstSpeedError, std::abs(Distance(before, Marked()) / Time::Delta() - Length(velocity)));
+  }
+  RecordProperty("worst_deg", fmt::format("{} {}", worstDeg, worstSpeedError));
+  EXPECT_LT(worstDeg, 0.5);
+  EXPECT_LT(worstSpeedError, 1);
+
+  const Vec3 last = Marked();
+  RunFor(4s);
+  const Vec3 stopped = Marked();
+  RunFor(2s);
+  EXPECT_THAT(Marked(), IsNear(stopped, 0.01F));
+  EXPECT_LT(Distance(last, stopped), 9.1);
+  EXPECT_THAT(events.Last<DroneSmoothedPositionEvent>().Position, IsNear(Marked()));
+}
+
+TEST_F(IndicatorTest, LookAheadSetBeforeTheStartOrOnTheSliderAppliesToPlaceAndHeight) {
+  Services::Send(PredictedIndicatorControlEvent(1));
+  Services::Send(OriginLocationEvent(kOrigin));
+  AddLookAheadControl(AddObject());
+  Start();
+  Report(kZero, {0, 2, 10});
+  RunFrames(4);
+  EXPECT_THAT(Find("Predicted drone").LocalPosition(), IsNear({0, 2, 10}, 0.6F));
+
+  The<Ui::SliderHandler>().SetCurrentValue(0, true);
+  Services::Send(WorldOriginPositionEvent(kZero));
+  Report({50, 0, 0});
+  RunFrames(4);
+  EXPECT_THAT(Find("Predicted drone").LocalPosition(), IsNear({50, 0, 0}, 0.3F));
+}
+
+TEST_F(IndicatorTest, RawMarkerShowsTheReportItselfInItsMaterial) {
+  Services::Send(OriginLocationEvent(kOrigin));
+  BuildPredictedDrone(stage.worldRoot).Get<PredictedDroneIndicator>()->showRawIndicator = true;
+  RunFrames(2);
+  Services::Send(DroneAltitudeEvent(1, 7));
+  Report({20, 7, 30}, {5, 0, 0});
+  RunFor(300ms);
+  EXPECT_THAT(Find("Ball").Position(), IsNear({20, 7, 30}));
+  EXPECT_EQ(Find("Ball").Get<Renderer>()->material.color, The<PredictedDroneIndicator>().material.color);
+}
+
+TEST_F(IndicatorTest, ElementsShowWhileCalibratedAndLookingAtTheRealWorld) {
+  Start(ApplicationStates::Calibrating);
+  EXPECT_FALSE(IsShown("Brackets") || IsShown("Detachable panel"));
+  Services::Send(ApplicationStateEvent(ApplicationStates::Calibrated));
+  EXPECT_TRUE(IsShown("Brackets") && IsShown("Detachable panel"));
+  Services::Send(StartupEvent(true));
+  for (const ViewMode mode : {ViewMode::EFPV, ViewMode::BigMap, ViewMode::Sky, ViewMode::Normal}) {
+    Services::Send(ViewModeChangeEvent(mode));
+    EXPECT_EQ(IsShown("Brackets"), mode == ViewMode::Normal || mode == ViewMode::BigMap);
+    EXPECT_EQ(IsShown("Small compass"), mode != ViewMode::Normal);
+  }
+  The<DroneIndicator>().Owner().Destroy();
+  RunFrames(2);
+  EXPECT_EQ(scene.Root().Find("Detachable panel"), nullptr);
+}
+
+TEST_F(IndicatorTest, FailingElementIsLoggedOnceAndTheOthersGoOn) {
+  const Testing::LogCapture log;
+  Start();
+  Find("LeftBracket").Destroy();
+  Hover({0, 0, 40});
+  EXPECT_EQ(log.Count("Element Brackets failed"), 1);
+  EXPECT_THAT(The<DroneIndicatorDetachablePanel>().distanceAndScalingTransform->Position(), IsNear({0, 0, 40}));
+}
+
+TEST_F(IndicatorTest, BracketsAndBlockerFollowDistanceAndModel) {
+  Start();
+  Hover({0, 0, 2});
+  EXPECT_NEAR(The<DroneIndicator>().CurrentBracketSize(), 0.72, 1e-4);
+  EXPECT_NEAR(Find("LeftBracket").Get<RimmedLine>()->Core().width, 0.0268 * 0.72, 1e-4);
+  Services::Send(DroneModelPositionEvent(1, true, {1, 0, 5}));
+  RunFrames();
+  EXPECT_THAT(Find("Background blocker").Position(), IsNear({0, 0, 6}));
+  Services::Send(DroneModelPositionEvent(1, false, kZero));
+  RunFrames();
+  EXPECT_THAT(Find("Background blocker").Position(), IsNear({0, 0, 3}));
+}
+
+TEST_F(IndicatorTest, SensedHeightReachesTheGroundUntilItIsStale) {
+  Start();
+  telemetry.Send<ObservedAltitude>(8.25F);
+  Hover({0, 10, 20});
+  const LineRenderer& line = Find("VerticalLine").Get<RimmedLine>()->Core();
+  EXPECT_NEAR(line.Owner().TransformPoint(line.points.back()).y, 1.75, 1e-3);
+  EXPECT_TRUE(IsShown("VerticalLine") && Reads("8.3"));
+
+  RunFor(7s);
+  Services::Send(DroneAltitudeEvent(1, 12.34F));
+  RunFrames();
+  EXPECT_FALSE(IsShown("VerticalLine") || Reads("8.3"));
+  EXPECT_EQ(Find("Height").Get<Text>()->Get(), "12<size=80%>.3</size>");
+}
+
+TEST_F(IndicatorTest, PanelLeavesTheDroneOnlyWhenItMayAndTheUserLooksAway) {
+  Start();
+  Hover({0, 0, 40});
+  const Object& content = *The<DroneIndicatorDetachablePanel>().distanceAndScalingTransform;
+  const auto look = [this](float yawDeg) {
+    Head().SetRotation(Euler(0, yawDeg, 0));
+    RunFor(3s);
+  };
+  look(80);
+  EXPECT_THAT(content.Position(), IsNear({0, 0, 40}));
+  Services::Send(DronePanelCanDetachEvent(true));
+  look(85);
+  look(90);
+  EXPECT_NEAR(Length(content.Position()), 10, 0.01);
+  EXPECT_NEAR(Heading(content.Position()), 90, 15);
+  Services::Send(DronePanelCanDetachEvent(false));
+  RunFor(1s);
+  EXPECT_THAT(content.Position(), IsNear({0, 0, 40}));
+}
+
+TEST_F(IndicatorTest, PerDroneIndicatorTakesOnlyItsOwnFocusAndHeading) {
+  UserDataFile::Update([](UserData& data) { data.ExperimentalNewMarkerSystemUsed = true; });
+  Start();
+  EXPECT_EQ(scene.FindWithTag(kDroneIndicatorTag), nullptr);
+  BuildDroneIndicator(stage.worldRoot, AddObject()).id = telemetry.kDroneId;
+  RunFrames(2);
+  telemetry.Send<DroneAttitude>(Attitude(40, 0, 0));
+  telemetry.Send<DroneAttitude>(Attitude(99, 0, 0), Uuid{7, 7});
+  EXPECT_TRUE(Reads("40°"));
+  Services::Send(IndicatorFocusEvent(telemetry.kDroneId));
+  EXPECT_TRUE(IsShown("Frame left"));
+  Services::Send(IndicatorFocusEvent(Uuid{7, 7}));
+  EXPECT_TRUE(IsShown("Frame top") && !IsShown("Frame left"));
+}
+
+// A shed and a tower in one mesh, as a map tile holds its buildings.
+class HazardTest : public IndicatorTest {
+ protected:
+  HazardTest() {
+    MeshData town;
+    for (const Bounds& box : {Bounds{{3, 0, 45}, {8, 6, 55}}, Bounds{{-30, 0, 45}, {-20, 80, 55}}}) {
+      Mat4 place(1);
+      place[3] = Vec4(box.Centre(), 1);
+      town.Append(Primitives::Box(box.Size()), place);
+    }
+    Object& tile = AddObject("Tile");
+    tile.SetLayer(Layers::Hazard);
+    tile.Add<MeshCollider>(BuildCollisionMesh(town.positions, town.indices));
+    buildings = tile.Add<MeshRenderer>(Mesh::Create(town));
+    buildings->SetEnabled(false);
+    Start();
+    Services::Send(WorldOriginHeadingEvent(30));
+    Services::Send(HazardWarningDistanceSettingEvent(25));
+  }
+
+  Ref<Renderer> buildings;
+};
+
+TEST_F(HazardTest, MeasuresTheNearestObstacleWhileFlying) {
+  Hover({0, 10, 50});
+  EXPECT_TRUE(buildings->IsEnabled());
+  EXPECT_FALSE(Reads("5.0m"));
+
+  telemetry.Send<IsFlying>(true);
+  RunFrames();
+  EXPECT_THAT(ShownTexts(), testing::IsSupersetOf({"5.0m", "3.0m", "4.0m"}));
+  EXPECT_THAT(Find("Direct label").Position(), IsNear({1.5F, 8, 50}));
+  EXPECT_GT(The<WarningRipples>().emissionRate, 0);
+  EXPECT_THAT(Vec3(GlobalShaderValues().Get<Vec4>("_DroneWorldPosition")), IsNear({0, 10, 50}));
+
+  Hover({-10, 40, 50});
+  EXPECT_TRUE(Reads("10.0m"));
+  EXPECT_FALSE(IsShown("Vertical line"));
+  EXPECT_EQ(The<WarningRipples>().emissionRate, 0);
+
+  Hover({40, 40, 50});
+  EXPECT_FALSE(IsShown("Direct line") || buildings->IsEnabled());
+}
+
+TEST_F(HazardTest, SwitchingOffHidesObstaclesUnlessTheBuildingsAreShownAnyway) {
+  Hover({0, 10, 50});
+  Services::Send(HazardWarningDistanceSettingEvent(-1));
+  EXPECT_FALSE(buildings->IsEnabled());
+  Services::Send(HazardWarningDistanceSettingEvent(50));
+  RunFrames(3);
+  EXPECT_TRUE(buildings->IsEnabled());
+  Services::Send(WorldSizeBuildingsVisibleEvent(true));
+  Hover({400, 10, 50});
+  EXPECT_TRUE(buildings->IsEnabled());
+}
+
+}  // namespace
+}  // namespace Corvendale::Hud
