@@ -98,8 +98,12 @@ void ReceiveBare(Run& run) {
   while (!run.IsOver()) std::this_thread::sleep_for(100ms);
 }
 
-// Gives the allocations per frame on the streaming thread.
-double ReceiveIntoTexture(Run& run) {
+struct MemoryUse {
+  double streamingAllocations;  // per frame; those that remain are for the odd line of GStreamer's log
+  std::size_t buffers;          // the pool allocates one more whenever the backlog of frames sets a new record
+};
+
+MemoryUse ReceiveIntoTexture(Run& run) {
   std::vector<std::uint64_t> allocations;
   allocations.reserve(kFrames);
   const auto makeCounting = [&](GstreamerInteractor::Callbacks callbacks) {
@@ -128,9 +132,10 @@ double ReceiveIntoTexture(Run& run) {
       if (texture && std::exchange(shownVersion, texture->Version()) != texture->Version()) run.FrameArrived();
     }
   }
+  const std::size_t buffers = services->Get<GstreamerPipelineCoordinator>().GetMemoryStats().size();
   services->Dispose();
   Services::Reset();
-  return run.IsComplete() ? (allocations[kLastMeasured] - allocations[kFirstMeasured]) / kMeasured : 0;
+  return {run.IsComplete() ? (allocations[kLastMeasured] - allocations[kFirstMeasured]) / kMeasured : 0, buffers};
 }
 
 void LiveVideo1080p30(benchmark::State& state) {
@@ -139,13 +144,14 @@ void LiveVideo1080p30(benchmark::State& state) {
     Run bare(frames);
     ReceiveBare(bare);
     Run ours(frames);
-    const double streamingAllocations = ReceiveIntoTexture(ours);
+    const MemoryUse memory = ReceiveIntoTexture(ours);
     if (!bare.IsComplete() || !ours.IsComplete()) return state.SkipWithError("Frames were lost");
     state.counters["bare_latency_ms"] = bare.MedianLatencyMs();
     state.counters["added_latency_ms"] = ours.MedianLatencyMs() - bare.MedianLatencyMs();
     state.counters["bare_cpu_ms"] = bare.CpuMsPerFrame();
     state.counters["cpu_ratio"] = ours.CpuMsPerFrame() / bare.CpuMsPerFrame();
-    state.counters["allocations"] = ours.AllocationsPerFrame() + streamingAllocations;
+    state.counters["allocations"] = ours.AllocationsPerFrame() + memory.streamingAllocations;
+    state.counters["buffers"] = static_cast<double>(memory.buffers);
   }
 }
 BENCHMARK(LiveVideo1080p30)->Iterations(1)->Unit(benchmark::kSecond);

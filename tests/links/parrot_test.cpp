@@ -115,6 +115,7 @@ TEST_F(ParrotLink, AnnouncesTheDroneOnceEveryThreeSecondsHoweverOftenItReconnect
   };
   for (int connection = 0; connection < 3; ++connection) {
     EXPECT_EQ(announcementsIn7s(), 3);
+    source.ExtractSessionData(kSdp);
     source.VehicleDisconnected();
     EXPECT_EQ(announcementsIn7s(), 0);
     source.ExtractSessionData(kSdp);

@@ -285,11 +285,11 @@ TEST_F(Projection, APinchMovesTheScreenOrTheProjectorByViewMode) {
     Services::Send(VideoPositioningEvent(kIdentity, 0, false));
   };
   pinch(45, 0.1F);
-  EXPECT_THAT(video->displayQuad.Position(), IsNear({0, 1.85F, 3}));
+  EXPECT_THAT(video->displayQuad.Position(), IsNear({0, 1.7F, 3}));
   SetMode(ViewMode::EFPV);
   pinch(45, 0.1F);
   pinch(45, 0.1F);
-  EXPECT_THAT(video->displayQuad.Position(), IsNear({2, 1.85F, 0}));
+  EXPECT_THAT(video->displayQuad.Position(), IsNear({2, 1.7F, 0}));
   EXPECT_FLOAT_EQ(video->projector.fieldOfViewDeg, 90);
   SetMode(ViewMode::Sky);
   pinch(90, 0.2F);

@@ -56,3 +56,11 @@ void Logger::Format(LogLevel level, const std::exception_ptr& failure, fmt::stri
 }
 
 }  // namespace Corvendale
+
+#ifdef __SANITIZE_ADDRESS__
+// What other libraries lose: two when a window opens, GLib as its table of names grows (its stacks end at g_malloc),
+// and the tests' H.265 encoder. A program can have only one such list, and every program links this file.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:^g_malloc$\nleak:libx265.so\n";
+}
+#endif

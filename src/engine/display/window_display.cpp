@@ -195,8 +195,3 @@ class WindowDisplay : public ScreenDisplay {
 std::unique_ptr<Display> OpenWindow(int width, int height) { return std::make_unique<WindowDisplay>(width, height); }
 
 }  // namespace Corvendale::Engine
-
-#ifdef __SANITIZE_ADDRESS__
-// Opening a window loses a few blocks, once, inside these two libraries.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:swrast_dri.so\n"; }
-#endif

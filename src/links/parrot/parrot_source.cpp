@@ -61,13 +61,9 @@ void TelemetrySourceParrot::SendPlayBackBuffer(const std::filesystem::path& file
   SendPlayBackBuffer(AsBytes(*record));
 }
 
-void TelemetrySourceParrot::VehicleDisconnected() {
-  announcing.Cancel();
-  if (std::exchange(describedAgain, false)) announcing.Start(Announce());
-}
+void TelemetrySourceParrot::VehicleDisconnected() { inputs.Post(Disconnection{}); }
 
 void TelemetrySourceParrot::CleanUp() {
-  describedAgain = false;
   announcing.Cancel();
   inputs.Close();
   QueuedTelemetrySource::Dispose();
@@ -81,8 +77,7 @@ void TelemetrySourceParrot::Queue(int id, ByteView bytes) {
 
 void TelemetrySourceParrot::Take(const VehicleDescription& description) {
   vehicle = description;
-  describedAgain = announcing.IsRunning();
-  if (!describedAgain) announcing.Start(Announce());
+  if (!announcing.IsRunning()) announcing.Start(Announce());
 }
 
 void TelemetrySourceParrot::Take(const ParrotBuffer& buffer) {

@@ -41,7 +41,7 @@ class TelemetrySourceParrot final : public Telemetry::QueuedTelemetrySource {
 
   // From now on, the controller's position follows every telemetry record.
   void UpdateRemoteControlLocation(const Location& location) { rcLocation = location; }
-  // Ends the announcements until the next session description.
+  // Any thread. Ends the announcements until the next session description.
   void VehicleDisconnected();
   // Ends the source for good.
   void CleanUp();
@@ -54,19 +54,19 @@ class TelemetrySourceParrot final : public Telemetry::QueuedTelemetrySource {
     std::size_t messageLength = 0;
     std::array<std::uint8_t, kMaxBufferSize> data{};
   };
-  using Input = std::variant<ParrotBuffer, VehicleDescription>;
+  struct Disconnection {};
+  using Input = std::variant<ParrotBuffer, VehicleDescription, Disconnection>;
 
   void Queue(int id, ByteView bytes);
   void Take(const VehicleDescription& description);
   void Take(const ParrotBuffer& buffer);
+  void Take(Disconnection) { announcing.Cancel(); }
   bool Decode(const ParrotBuffer& buffer, DataEnvelope& envelope) const;
   void RaiseRemoteController(std::uint64_t timestamp);
   Task<> Announce();
 
   const bool proxied;
   std::optional<VehicleDescription> vehicle;
-  // A description came while the one before was still announced: it may have overtaken the news of the disconnection.
-  bool describedAgain = false;
   bool homePositionSet = false;
   std::optional<Location> rcLocation;
   Mailbox<Input> inputs;

@@ -5,6 +5,7 @@
 
 #include "core/logging/logger.h"
 #include "core/settings/user_data.h"
+#include "services/demo_gate.h"
 #include "services/events/demo_events.h"
 #include "video/routing/routing_service.h"
 
@@ -72,7 +73,8 @@ void VideoSettingsHandler::Start() {
       sizeControls.emplace_back(setting, stored->second);
     }
   });
-  listeners.OnEvent<DemoModeControlEvent>([this](const DemoModeControlEvent& event) {
+  // A lost link in flight must leave its last picture on the displays, not the demo's empty source.
+  listeners.OnEvent<DemoModeControlEvent>(AppliesToActivity, [this](const DemoModeControlEvent& event) {
     (event.IsDemomode() ? demoModeVideoRouting : defaultVideoRouting).Apply();
   });
 }

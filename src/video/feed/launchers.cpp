@@ -179,6 +179,7 @@ void ParrotLauncher::BusError(string_view element, string_view message) {
   Launcher::BusError(element, message);
   if (!element.starts_with(Descriptions::kSdpDump)) return;
   log.Info("Parrot disconnected");
+  telemetrySource.VehicleDisconnected();  // from here, so that it keeps its place among the session descriptions
   connectionChanges.Post(ConnectionStates::Disconnected);
 }
 
@@ -195,7 +196,6 @@ bool ParrotLauncher::SdpDump(string_view message) {
 
 void ParrotLauncher::ParrotConnectionChanged(bool connected) {
   const bool wasConnected = std::exchange(connectionWasMade, connected);
-  if (wasConnected && !connected) telemetrySource.VehicleDisconnected();
   ConnectionStatus.Send(connected);
   if (!connected && !wasConnected) return;
   log.Info("Parrot drone {}", connected ? "connected" : "disconnected");

@@ -36,7 +36,7 @@ struct ScreenPlace {
   Vec3 centre;
   float height;
 };
-constexpr ScreenPlace kEfpvScreen{{0, 0.15F, 3}, 1.7F};
+constexpr ScreenPlace kEfpvScreen{{0, 0, 3}, 1.8F};
 constexpr ScreenPlace kSkyScreen{{-1.25F, -0.1F, 2}, 0.5F};
 
 constexpr float kProjectedMarkerSize = 0.07F;  // in heights of the screen
@@ -55,6 +55,7 @@ uniform sampler2D _ProjectorVideoTex;
 uniform float _ProjectorHasVideo;
 uniform float _ProjectorVideoUpsideDown;
 uniform float showsVideo;
+uniform float shadeReach;
 
 vec4 Shade(vec4 color) {
   vec4 clip = _ProjectorVP * vec4(worldPosition, 1.0);
@@ -64,13 +65,16 @@ vec4 Shade(vec4 color) {
   float nearest = _ProjectorZBufferParams.w / (_ProjectorZBufferParams.x * depth + _ProjectorZBufferParams.y);
   // The slack keeps ground that is seen at a flat angle from shadowing itself.
   if (clip.w > nearest * 1.03 + 0.5) discard;
-  if (showsVideo * _ProjectorHasVideo < 0.5) return color;
+  if (showsVideo * _ProjectorHasVideo < 0.5) return clip.w < shadeReach ? color : vec4(0.0);
   place.y = mix(place.y, 1.0 - place.y, _ProjectorVideoUpsideDown);
   return vec4(textureLod(_ProjectorVideoTex, place, 0.0).rgb, 1.0);
 }
 )"};
 constexpr Shader kUnseen{"Unseen", "vec4 Shade(vec4 color) { discard; return color; }"};
 constexpr Color kFootprintShade{0, 0, 0, 0.4F};
+constexpr float kCatchPlaneMetres = 1000;
+// Short of the catch plane, so that the sky is never shaded.
+constexpr float kShadeReachMetres = 990;
 
 PlayerVideoSource& BuildSources(Object& managers) {
   managers.AddChild("Video feed").Add<GstreamerVideoFeedCoordinator>();
@@ -87,6 +91,7 @@ PlayerVideoSource& BuildSources(Object& managers) {
 void AddProjectionPass(const char* name, bool showsVideo) {
   Material material{.color = kFootprintShade, .blend = Blend::Alpha, .cull = Cull::None, .shader = &kFrustumProjection};
   material.values.Set("showsVideo", showsVideo ? 1.0F : 0.0F);
+  material.values.Set("shadeReach", kShadeReachMetres);
   Camera::Main().passes.push_back({name, kProjectedLayers, std::move(material)});
 }
 
@@ -156,7 +161,9 @@ Object& AddForMode(Object& parent, std::string name, ViewMode mode) {
 // Takes the projection where no terrain does, and is unseen otherwise.
 Object& BuildCatchPlane(Object& parent, Camera& projector) {
   Object& quad = parent.AddChild("Frustum quad");
-  quad.Add<ProjectorCatchPlane>().projectorCamera = projector;
+  auto& plane = quad.Add<ProjectorCatchPlane>();
+  plane.projectorCamera = projector;
+  plane.distance = kCatchPlaneMetres;
   Object& surface = AddForMode(quad, "Catch plane", ViewMode::Sky);
   surface.SetLayer(Layers::GeneratedTerrain);
   surface.Add<MeshRenderer>(Mesh::Quad(), Material{.cull = Cull::None, .shader = &kUnseen});

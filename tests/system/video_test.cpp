@@ -1,0 +1,77 @@
+#include "tests/links/support/tak_sender.h"
+#include "tests/support/waiting.h"
+#include "tests/system/support/calibration.h"
+#include "tests/video/support/streaming_drone.h"
+#include "tests/video/support/test_card.h"
+
+namespace Corvendale::Testing {
+namespace {
+
+class VideoInFlight : public testing::TestWithParam<DroneKind> {
+ protected:
+  // Looks at the EFPV screen until the test card is there, or has gone.
+  testing::AssertionResult WaitForCard(bool shown, std::string_view moment) {
+    testing::AssertionResult seen = testing::AssertionFailure();
+    const auto isAsWanted = [&] {
+      EXPECT_TRUE(orvane.Run("wait 0.5"));
+      screen = orvane.Screenshot(fmt::format("video-{}-{}", EnumName(GetParam()), moment));
+      seen = ShowsTestCard(screen);
+      return static_cast<bool>(seen) == shown;
+    };
+    return PumpUntil(isAsWanted, 60s) ? testing::AssertionSuccess() : testing::AssertionFailure() << seen.message();
+  }
+
+  Program orvane{InFlight({.environment = {{"ORVANE_RTSP_USER", StreamingDrone::kUser},
+                                           {"ORVANE_RTSP_PASSWORD", StreamingDrone::kPassword}}})};
+  Engine::Bitmap screen;
+};
+
+TEST_P(VideoInFlight, ShowsGreysReturnsAndQuitsInMidStream) {
+  EnvelopeBuilder parked;
+  ASSERT_TRUE(Calibrate(orvane, parked, {.location = StreamingDrone::kLocation}));
+  ASSERT_TRUE(orvane.Run("click EFPV View\nhead 0 1.7 0 0 0\nexpect No video"));
+  std::optional<StreamingDrone> drone(GetParam());
+  ASSERT_TRUE(WaitForCard(true, "live"));
+
+  drone.reset();
+  ASSERT_TRUE(WaitForCard(false, "lost"));
+  EXPECT_GT(CountPixels(screen, IsColor(0x808080)), 10000) << "what was green is grey";
+
+  drone.emplace(GetParam());
+  ASSERT_TRUE(WaitForCard(true, "back"));
+  EXPECT_EQ(orvane.Quit(), 0);
+  EXPECT_EQ((orvane.Log() + orvane.Process().Errors()).find("t0psecret"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, VideoInFlight, testing::ValuesIn(EnumValues<DroneKind>()),
+                         [](const auto& info) { return std::string(EnumName(info.param)); });
+
+TEST(VideoProjection, PaintsTheWorldBeforeTheDroneInTheSkyView) {
+  Program orvane(InFlight());
+  EnvelopeBuilder parked;
+  ASSERT_TRUE(Calibrate(orvane, parked, {.location = StreamingDrone::kLocation}));
+  ASSERT_TRUE(orvane.Run("click Sky View\nhead 0 1.7 0 0 0\nwait 1"));
+  orvane.Screenshot("video-projection-dark");
+  const StreamingDrone drone(DroneKind::NordicDrones);
+  ASSERT_TRUE(orvane.Run("expect-no No video\nhead 0 1.7 0 0 0\nwait 1"));
+  const auto cardPixels = [&] { return CountPixels(orvane.Screenshot("video-projection"), IsColor(0xFF0000, 16)); };
+  const int onTheScreenAlone = cardPixels();
+
+  ASSERT_TRUE(orvane.Run("click Video Projection\nhead 0 1.7 0 0 0\nwait 1"));
+  EXPECT_GT(cardPixels(), onTheScreenAlone * 2);
+  EXPECT_TRUE(ShowsTestCard(orvane.Screenshot()));
+}
+
+TEST(VideoAddress, CannotAddElementsToThePipeline) {
+  Program orvane(InFlight());
+  const auto file = orvane.DataFolder() / "planted";
+  TakSender sender;
+  sender.KeepSending({.xmlDetail = TakDetailWithVideo(
+                          fmt::format("rtsp://127.0.0.1/x fakesrc ! filesink location={} fakesrc", file.string()))});
+  ASSERT_TRUE(orvane.WaitForLog("[TakLauncher] Not launching the video"));
+  EXPECT_EQ(orvane.Quit(), 0);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+}  // namespace
+}  // namespace Corvendale::Testing
