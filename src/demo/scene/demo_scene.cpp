@@ -10,6 +10,7 @@
 #include "engine/assets/assets.h"
 #include "mapkit/demo_area.h"
 #include "panels/pointing/target_engagement.h"
+#include "panels/view/visibility.h"
 
 namespace Corvendale::Demo {
 
@@ -75,6 +76,9 @@ FlightAnimator& BuildAnimatedDrone(Object& drone) {
   drone.SetTag("Drone");
   Object& body = drone.AddChild("Body");
   body.SetLocalScale(kDemoModelSize);
+  // In the EFPV view the user's eye is inside it.
+  body.Add<Panels::ViewModeElementVisibility>().visibleModes = {TrackingMode::Default, TrackingMode::SkyView,
+                                                                TrackingMode::BigMap};
   auto& model = body.Add<DemoDroneBody>();
   model.droneModelPrefab = BuildQuadcopter;
   model.setRotorSpeedAudioEvent = Audio::Cues::kRotorSpeed;

@@ -17,6 +17,7 @@ constexpr float kInnerWidth = Ui::Stage::kSlotWidth - 2 * Theme::kPanelPadding;
 // Of every page, so that the panel keeps its size from tab to tab.
 constexpr float kPageHeight = 0.19F;
 constexpr float kSettingWidth = 0.17F;
+constexpr float kTrimSpacing = 0.02F;
 constexpr float kFeedLineSpacing = 1.15F;
 
 // The panel grows upwards, so its tabs stand at the bottom, where they stay put. Gives their row.
@@ -88,7 +89,7 @@ void BuildToolsPage(Object& page) {
   AddSetting(page, "Show mission waypoints", "Mission Waypoints", MissionWaypointsBtn);
   AddSetting(page, "Launch this activity at start", "Auto Select", AutoSelectCurrentActivityBtn);
   Widgets::Heading(page, "Video projection trim, in degrees");
-  Object& row = AddEvenRow(page);
+  Object& row = Widgets::Row(page, {.spacing = kTrimSpacing, .along = Align::Fill});
   AddTrim(row, "Pitch", GimbalAdjustmentType::Pitch, GimbalAdjustmentPitchDec, GimbalAdjustmentPitchInc);
   AddTrim(row, "Yaw", GimbalAdjustmentType::Yaw, GimbalAdjustmentYawDec, GimbalAdjustmentYawInc);
   AddTrim(row, "Field of view", GimbalAdjustmentType::FOV, GimbalAdjustmentFOVDec, GimbalAdjustmentFOVInc);

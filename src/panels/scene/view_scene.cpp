@@ -16,8 +16,8 @@ namespace {
 constexpr Vec3 kSkyViewpoint{0, 50, -110};
 // Within reach, and above the middle of the view.
 constexpr float kExitDistance = 0.55F;
-constexpr float kExitAboveEyesMetres = 0.2F;
-constexpr float kExitSlackDeg = 12;
+constexpr float kExitAboveEyesMetres = 0.195F;
+constexpr float kExitSlackDeg = 3;
 constexpr float kPlayWidth = 0.12F;
 
 void AddModeTile(Object& row, std::string_view label, Icon icon, ButtonTarget target, ViewMode mode) {

@@ -40,6 +40,7 @@ constexpr ScreenPlace kEfpvScreen{{0, 0, 3}, 1.8F};
 constexpr ScreenPlace kSkyScreen{{-1.25F, -0.1F, 2}, 0.5F};
 
 constexpr float kProjectedMarkerSize = 0.07F;  // in heights of the screen
+constexpr float kScreenFrameWidth = 0.012F;    // likewise
 constexpr Outline kMarkerOutline{.widthEm = 0.05F};
 constexpr float kFootprintWidthMetres = 0.3F;
 constexpr float kPinRadiusMetres = 1.5F;
@@ -182,6 +183,10 @@ Screen BuildScreen(Object& eye, const ScreenPlace& place, Camera& projector, Obj
   mount.SetLocalRotation(LookRotation(WithY(place.centre, 0)));
   mount.SetLocalScale(place.height);
   Image& image = AddVideoDisplay(mount);
+  // Else the picture could hardly be told from the terrain behind it.
+  auto& frame = *image.Owner().GetInChildren<Shape>();
+  frame.borderColor = Theme::kPanel;
+  frame.borderWidth = kScreenFrameWidth;
 
   auto& manager = markers.Add<MarkerProjectorManager>();
   manager.projector = projector;
