@@ -78,7 +78,6 @@ TEST_F(IndicatorTest, BracketsStayOnACrossingDroneSmoothlyAndStopAfterItsLastRep
     worstSpeedError =
         std::max(worstSpeedError, std::abs(Distance(before, Marked()) / Time::Delta() - Length(velocity)));
   }
-  RecordProperty("worst_deg", fmt::format("{} {}", worstDeg, worstSpeedError));
   EXPECT_LT(worstDeg, 0.5);
   EXPECT_LT(worstSpeedError, 1);
 
@@ -238,6 +237,8 @@ TEST_F(HazardTest, MeasuresTheNearestObstacleWhileFlying) {
   RunFrames();
   EXPECT_THAT(ShownTexts(), testing::IsSupersetOf({"5.0m", "3.0m", "4.0m"}));
   EXPECT_THAT(Find("Direct label").Position(), IsNear({1.5F, 8, 50}));
+  EXPECT_GT(Angle(Find("Direct label").Position(), Find("Vertical label").Position()), 1.8);
+  EXPECT_GT(Angle(Find("Vertical label").Position(), Find("Horizontal label").Position()), 1.8);
   EXPECT_GT(The<WarningRipples>().emissionRate, 0);
   EXPECT_THAT(Vec3(GlobalShaderValues().Get<Vec4>("_DroneWorldPosition")), IsNear({0, 10, 50}));
 

@@ -70,6 +70,7 @@ TEST_F(InstrumentsTest, BatteryBarShowsNeedsAndTimeUntilTheLinkIsLost) {
   telemetry.Send<VehicleBatteryLevel>(0.8F);
   telemetry.Send<BatteryNeededToGoHomePercentage>(25);
   EXPECT_EQ(bar.barFillMaskingImage->fillAmount, 0.8F);
+  EXPECT_FLOAT_EQ(bar.emptyImage->fillAmount, 0.2F);
   EXPECT_NEAR(bar.goHomeCircleTransform->LocalPosition().y, -bar.barFillMaskingImage->size.y / 4, 1e-6);
   EXPECT_TRUE(IsShown("Go-home circle"));
   telemetry.Send<IsGoingHome>(true);

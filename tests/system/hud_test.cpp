@@ -54,7 +54,7 @@ class HudSystemTest : public testing::Test {
   // From the middle of the view to that of the brackets, which have this radius in pixels.
   std::optional<float> BracketErrorDeg(int radius, std::string_view screenshot) {
     const Engine::Bitmap view = orvane.Screenshot(screenshot);
-    const auto isBracket = IsColor(0x3CC8F5, 25);
+    const auto isBracket = IsColor(0xFFFFFF, 25);
     const int reach = radius + 18;
     Vec2 sum(0);
     int count = 0;
@@ -111,7 +111,6 @@ TEST_F(HudSystemTest, BracketsSettleOnTheDroneNearAndFarAndThePanelReadsWhatWasS
     ASSERT_TRUE(orvane.Run(fmt::format("expect {}\nwait 3", stop.place.y)));
     EXPECT_TRUE(PumpUntil([&] { return BracketErrorDeg(stop.bracketPixels, stop.name).value_or(90) < 0.5F; }))
         << stop.name;
-    RecordProperty(stop.name, fmt::format("{}", BracketErrorDeg(stop.bracketPixels, stop.name).value_or(90)));
   }
   EXPECT_THAT(orvane.Texts(), testing::IsSupersetOf({"120.5", "120.1", "272°", "21:05", "00:02:05"}));
 
@@ -150,7 +149,7 @@ TEST_F(HudSystemTest, BuildingNearTheDroneRaisesTheHazardWarning) {
                                [&](const std::string& text) { return std::regex_match(text, distance); });
   };
   EXPECT_FALSE(showsDistance());
-  ASSERT_TRUE(Hover({-40, 34, 100}));
+  ASSERT_TRUE(Hover({-10, 40, 70}));
   EXPECT_TRUE(PumpUntil(showsDistance));
   ASSERT_TRUE(orvane.Run("wait 2"));
   orvane.Screenshot("hud_hazard");

@@ -8,9 +8,10 @@ using namespace Engine;
 
 namespace {
 
-constexpr Color kRimColor{0, 0, 0, 0.55F};
+constexpr Color kRimColor{0, 0, 0, 0.65F};
 constexpr float kRimWidthFactor = 1.7F;
-constexpr float kRimExtraPixels = 2;
+constexpr float kCorePixels = 2;
+constexpr float kRimPixels = 4;
 
 constexpr float kBracketScaleFactor = 0.24F;
 constexpr float kBracketCoverageDeg = 75.6F;
@@ -61,9 +62,10 @@ RimmedLine& RimmedLine::Create(Object& parent, std::string name, Color color) {
   Object& object = parent.AddChild(std::move(name));
   auto& line = object.Add<RimmedLine>();
   line.rim = object.Add<LineRenderer>(0.0F, kRimColor);
-  line.rim->minPixels += kRimExtraPixels;
+  line.rim->minPixels = kRimPixels;
   line.rim->order = -1;
   line.core = object.Add<LineRenderer>(0.0F, color);
+  line.core->minPixels = kCorePixels;
   line.rim->material.depthTest = line.core->material.depthTest = DepthTest::Always;
   return line;
 }

@@ -57,6 +57,8 @@ void HazardDrawingManager::UpdateDrawing(float warningDistance, float criticalWa
     SetVisible(vertical, false);
   }
 
+  SpreadLabels();
+
   const bool isCritical = Distance(drone, *hazard) < criticalWarningDistance;
   warningParticles->emissionRate = isCritical ? kRipplesPerSecond : 0;
   warningParticles->Owner().SetPosition(*hazard);
@@ -78,6 +80,28 @@ void HazardDrawingManager::Show(const Dimension& dimension, const Vec3& from, co
   figure.clear();
   AppendNumber(figure, Distance(from, to), "0.0m");
   dimension.label->Set(figure);
+}
+
+// Seen from afar or along a line, the middles fall together. Each label gives way to the drone and to those before it.
+void HazardDrawingManager::SpreadLabels() const {
+  const Vec3 eye = Head().Position();
+  const Quat sight = LookRotation(Owner().Position() - eye);
+  std::array<Vec2, 4> taken{};  // across the line of sight, a metre away; the first is the drone's
+  std::size_t count = 1;
+  for (const Dimension* dimension : {&direct, &vertical, &horizontal}) {
+    Object& label = *dimension->labelHolder;
+    const Vec3 seen = Inverse(sight) * (label.Position() - eye);
+    if (!label.IsActiveSelf() || seen.z <= 0) continue;
+    Vec2 place = Vec2(seen) / seen.z;
+    for (std::size_t pass = 0; pass < count; ++pass) {
+      for (const Vec2& other : std::span(taken).first(count)) {
+        const Vec2 apart = glm::abs(place - other);
+        if (apart.x < labelRoom.x && apart.y < labelRoom.y) place.y = other.y - labelRoom.y;
+      }
+    }
+    taken[count++] = place;
+    label.SetPosition(eye + sight * Vec3(place * seen.z, seen.z));
+  }
 }
 
 void HazardDrawingManager::SetVisible(const Dimension& dimension, bool visible) {

@@ -39,19 +39,21 @@ class HazardDrawingManager : public Engine::Component {
   struct Dimension {
     Engine::Ref<RimmedLine> line;
     Engine::Ref<Engine::Text> label;
-    Engine::Ref<Engine::Object> labelHolder;  // put at the line's middle
+    Engine::Ref<Engine::Object> labelHolder;  // put at the line's middle, or as far below it as keeps it clear
   };
 
   Dimension direct;
   Dimension horizontal;
   Dimension vertical;
   Engine::Ref<WarningRipples> warningParticles;
+  Engine::Vec2 labelRoom{};  // that a label needs, for each metre of its distance
 
   void UpdateDrawing(float warningDistance, float criticalWarningDistance);
   void DeactivateVisuals();
 
  private:
   void Show(const Dimension& dimension, const Engine::Vec3& from, const Engine::Vec3& to);
+  void SpreadLabels() const;
   static void SetVisible(const Dimension& dimension, bool visible);
 
   std::string figure;

@@ -99,6 +99,7 @@ void BatteryIndicatorBar::Start() {
 
 void BatteryIndicatorBar::Refresh() const {
   barFillMaskingImage->fillAmount = Clamp01(state.batteryLevel);
+  emptyImage->fillAmount = 1 - barFillMaskingImage->fillAmount;
   percentageToGoHomeImage->fillAmount = Clamp01(static_cast<float>(state.percentToGoHome) / kPercent);
   percentageToLandImage->fillAmount = Clamp01(static_cast<float>(state.percentToLand) / kPercent);
   goHomeCircleTransform->SetActive(state.percentToGoHome >= 1 && !state.isGoingHome);

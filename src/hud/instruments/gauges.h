@@ -32,6 +32,7 @@ class BatteryIndicatorBar : public Engine::Component {
   Engine::Ref<Engine::Image> barFillMaskingImage;
   Engine::Ref<Engine::Image> percentageToGoHomeImage;
   Engine::Ref<Engine::Image> percentageToLandImage;
+  Engine::Ref<Engine::Image> emptyImage;  // from the top: dims the needs where they exceed the charge
   // Beside the images: they ride up and down them.
   Engine::Ref<Engine::Object> goHomeCircleTransform;
   Engine::Ref<Engine::Text> remainingFlightTimeText;

@@ -35,6 +35,7 @@ constexpr float kGaugesY = 0.006F;
 constexpr float kGaugeHeight = 0.12F;
 constexpr float kBatteryBarX = -0.024F;
 constexpr float kBatteryBarWidth = 0.007F;
+constexpr float kUnmetNeedDimming = 0.75F;
 constexpr float kHomeMarkDiameter = 0.014F;
 constexpr float kLadderX = 0.071F;
 constexpr float kLadderWidth = 0.016F;
@@ -106,6 +107,8 @@ void AddBatteryBar(Object& wing) {
   bar.barFillMaskingImage = AddBarFill(object, "Charge", Theme::kGood);
   bar.percentageToGoHomeImage = AddBarFill(object, "To go home", Theme::kCaution);
   bar.percentageToLandImage = AddBarFill(object, "To land", Theme::kWarning);
+  bar.emptyImage = AddBarFill(object, "Empty", Theme::kTrack.WithAlpha(kUnmetNeedDimming));
+  bar.emptyImage->fillFrom = FillFrom::Top;
   bar.goHomeCircleTransform = object.AddChild("Go-home circle");
   bar.goHomeCircleTransform->Add<Shape>(Vec2(kHomeMarkDiameter), Theme::kCaution, kHomeMarkDiameter);
   AddIcon(*bar.goHomeCircleTransform, "Icon", Icon::Home, Theme::kTextOnAccent, Theme::kCaptionSize);

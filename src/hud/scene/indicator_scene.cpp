@@ -21,13 +21,8 @@ constexpr float kRawMarkerMetres = 0.3F;
 // Just beyond the lower sight line, at any distance.
 constexpr Vec3 kHeightLineAnchor{0, -0.71F, 0};
 constexpr Vec3 kHeightLineAnchorOffset{0, -0.016F, 0};
-constexpr Color kHeightLineColor = Theme::kText.WithAlpha(0.85F);
 
 constexpr Vec2 kHazardLabelSize{0.05F, 0.019F};
-// From the middles of their lines, so that they clear each other and the drone however small the triangle looks.
-constexpr Vec2 kDirectLabelPlace{0, 0.022F};
-constexpr Vec2 kHorizontalLabelPlace{0, -0.034F};
-constexpr Vec2 kVerticalLabelPlace{-0.03F, -0.006F};
 
 void BuildRawMarker(Object& marker) {
   marker.Add<RawDroneIndicator>();
@@ -38,7 +33,7 @@ void BuildRawMarker(Object& marker) {
   ball.Add<Video::MaterialSetter>().materialProvider = marker;
 }
 
-void BuildBrackets(Object& brackets) { brackets.Add<DroneIndicatorBrackets>().color = Theme::kAccent; }
+void BuildBrackets(Object& brackets) { brackets.Add<DroneIndicatorBrackets>().color = Theme::kText; }
 
 // It shows nothing itself, but keeps what is drawn behind the drone from covering the real one.
 void BuildBackgroundBlocker(Object& blocker) {
@@ -52,17 +47,17 @@ void BuildSensoredHeight(Object& object) {
   auto& line = object.Add<DroneIndicatorSensoredHeightVisualizer>();
   line.bracketAnchor = kHeightLineAnchor;
   line.bracketAnchorOffset = kHeightLineAnchorOffset;
-  line.color = kHeightLineColor;
+  line.color = Theme::kAccent;
 }
 
-HazardDrawingManager::Dimension AddDimension(Object& drawing, const std::string& name, Color color, Vec2 labelPlace) {
+HazardDrawingManager::Dimension AddDimension(Object& drawing, const std::string& name, Color color) {
   Object& holder = drawing.AddChild(name + " label");
   holder.Add<Billboard>();
   holder.Add<Ui::FixedRelativeScaleAtDistance>(1 / Theme::kReadingDistance);
   holder.Add<SortingGroup>().order = 1;
-  auto& backing = holder.AddChild("Backing", {labelPlace, 0}).Add<Shape>(kHazardLabelSize, Theme::kPanel);
+  auto& backing = holder.AddChild("Backing").Add<Shape>(kHazardLabelSize, Theme::kPanel);
   backing.cornerRadius = Theme::kControlRadius;
-  Text& label = AddFigure(holder, "Distance", labelPlace, {Theme::kBodySize, color, TextAlign::Center, true});
+  Text& label = AddFigure(holder, "Distance", {}, {Theme::kBodySize, color, TextAlign::Center, true});
   backing.material.depthTest = label.material.depthTest = DepthTest::Always;
   return {RimmedLine::Create(drawing, name + " line", color), label, holder};
 }
@@ -70,9 +65,10 @@ HazardDrawingManager::Dimension AddDimension(Object& drawing, const std::string&
 void BuildHazardWarning(Object& warning) {
   warning.SetLayer(Layers::HazardWarning);
   auto& drawing = warning.AddChild("Drawing").Add<HazardDrawingManager>();
-  drawing.horizontal = AddDimension(drawing.Owner(), "Horizontal", Theme::kCaution, kHorizontalLabelPlace);
-  drawing.vertical = AddDimension(drawing.Owner(), "Vertical", Theme::kText, kVerticalLabelPlace);
-  drawing.direct = AddDimension(drawing.Owner(), "Direct", Theme::kWarning, kDirectLabelPlace);
+  drawing.horizontal = AddDimension(drawing.Owner(), "Horizontal", Theme::kCaution);
+  drawing.vertical = AddDimension(drawing.Owner(), "Vertical", Theme::kAccent);
+  drawing.direct = AddDimension(drawing.Owner(), "Direct", Theme::kWarning);
+  drawing.labelRoom = (kHazardLabelSize + Theme::kTightSpacing) / Theme::kReadingDistance;
   drawing.warningParticles = drawing.Owner().AddChild("Ripples").Add<WarningRipples>(Theme::kWarning);
   drawing.warningParticles->Owner().Add<Billboard>();
   warning.Add<DroneIndicatorHazardWarning>().drawingManager = drawing;

@@ -106,6 +106,15 @@ FlatMapSurface& BuildFrontMap(Object& managers, Object& pivot) {
   return surface;
 }
 
+// Draws the glass before other transparent things, so that it never tints the drone's indicator.
+class DrawnFirst : public MapKit::ObjectModifier {
+ public:
+  void Run(MapKit::BuildingEntity& entity, MapKit::MapTile&) override { entity.order = kOrder; }
+
+ private:
+  static constexpr int kOrder = -2;
+};
+
 FlatMapSurface& BuildWorldSizeMap(Object& managers, Object& worldRoot) {
   Object& frame = worldRoot.AddChild("World-size map root");
   MapKit::TileMap& tiles = AddTiles(frame, "World-size map");
@@ -114,10 +123,11 @@ FlatMapSurface& BuildWorldSizeMap(Object& managers, Object& worldRoot) {
   tiles.SetImagery(MapKit::Imagery::None);
   tiles.SetExaggeration(1);
   tiles.SetViewExtent(kWorldSizeReachMetres);
-  tiles.buildingLayers.push_back({.material = {.color = kWorldBuildings, .lit = true, .shader = &kWorldBuildingShader},
-                                  .layer = Layers::Hazard,
-                                  .hasColliders = true,
-                                  .modifiers = {std::make_shared<TileMeshRendererDisabled>()}});
+  tiles.buildingLayers.push_back(
+      {.material = {.color = kWorldBuildings, .lit = true, .shader = &kWorldBuildingShader},
+       .layer = Layers::Hazard,
+       .hasColliders = true,
+       .modifiers = {std::make_shared<TileMeshRendererDisabled>(), std::make_shared<DrawnFirst>()}});
   frame.Add<WorldSizeMap>().map = tiles;
   return AddManager(managers, "World-size surface").Add<FlatMapSurface>(tiles, FlatMapSurface::Kind::WorldSize);
 }
