@@ -7,6 +7,13 @@ namespace Corvendale::Maps {
 using MapKit::BuildingEntity;
 using MapKit::MapTile;
 
+namespace {
+
+// A whole tile has no one distance to be sorted by, so its glass is drawn before any panel or marker.
+constexpr int kBuildingOrder = -10;
+
+}  // namespace
+
 void WorldSizeMap::Start() {
   listeners += map->onUpdated.Subscribe([this] { PlaceInHeight(); });
   listeners += map->onTileCreated.Subscribe([](MapTile& tile) { tile.Ground().SetEnabled(false); });
@@ -31,6 +38,7 @@ void WorldSizeMap::WatchBuildings() {
   const auto sender = std::make_shared<EventSenderModifier>();
   listeners += sender->OnRun.Subscribe([this](BuildingEntity& entity, MapTile&) {
     entity.SetEnabled(buildingsVisible);
+    entity.order = kBuildingOrder;
     activeBuildings.emplace(entity);
   });
   listeners += sender->OnOnPoolItem.Subscribe([this](BuildingEntity& entity) { activeBuildings.erase(entity); });

@@ -72,7 +72,7 @@ vec4 Shade(vec4 color) {
   float danger = _HAZARD_WARNING_IS_ENABLED * (1.0 - smoothstep(0.7, 1.0, away));
   vec3 warning = mix(vec3(1.0, 0.32, 0.28), vec3(1.0, 0.69, 0.13), smoothstep(0.25, 0.6, away));
   vec4 glass = _BUILDINGS_ARE_VISIBLE > 0.5 ? color : vec4(warning, 0.0);
-  vec4 shaded = mix(glass, vec4(warning, 0.55), danger);
+  vec4 shaded = mix(glass, vec4(warning, 0.45), danger);
   if (shaded.a < 0.004) discard;
   return shaded;
 })"};
