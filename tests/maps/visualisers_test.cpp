@@ -1,16 +1,20 @@
 #include "core/settings/user_data.h"
 #include "engine/text/shown_texts.h"
+#include "hud/indicator/detachable_panel.h"
+#include "hud/instruments/gauges.h"
 #include "maps/markers/location_markers.h"
 #include "maps/scene/visualisers_scene.h"
 #include "maps/visualisers/drone_visualisers.h"
 #include "maps/visualisers/entity_collections.h"
 #include "maps/visualisers/mission_visualiser.h"
+#include "services/events/application_events.h"
 #include "services/events/calibration_events.h"
 #include "services/events/demo_events.h"
 #include "services/events/drone_events.h"
 #include "telemetry/providers/mission_provider.h"
 #include "tests/maps/support/map_test.h"
 #include "tests/support/log_capture.h"
+#include "video/routing/routing_service.h"
 
 namespace Corvendale::Maps {
 namespace {
@@ -40,6 +44,7 @@ class MarkerSystemsTest : public MapTest {
  public:
   void Build(bool newSystem) {
     UserDataFile::Update([newSystem](UserData& data) { data.ExperimentalNewMarkerSystemUsed = newSystem; });
+    services->Add(std::make_shared<Video::VideoRoutingService>());
     BuildVisualisers(stage, places);
     ExtendDroneVisualisers(places.front, [](Object& drone) { drone.Add<Lines>(); });
   }
@@ -237,6 +242,37 @@ TEST_F(VisualisersTest, InTheWorldThePredictionShowsWhileTheFiltersHaveOne) {
 
   RunFor(4s);
   EXPECT_THAT(InWorld(kFirst).droneHolder->Position(), IsNear({east, 38, 0}, 0.05F));
+}
+
+TEST_F(VisualisersTest, EachDronesIndicatorShowsThatDronesValuesAndGoesWithIt) {
+  Services::Send(ApplicationStateEvent(ApplicationStates::Calibrated));
+  Fly(kFirst, At(-20, 50), 23.5);
+  Fly(kSecond, At(30, 60), 17.5);
+  RunFrames(3);
+  telemetry.Send<VehicleBatteryLevel>(0.8F, kFirst);
+  telemetry.Send<VehicleBatteryLevel>(0.3F, kSecond);
+  Services::Send(DroneAltitudeEvent(1, 99));
+  RunFor(3s);
+
+  const auto indicators = All<Hud::DroneIndicator>();
+  const auto panels = All<Hud::DroneIndicatorDetachablePanel>();
+  ASSERT_EQ(indicators.size(), 2);
+  EXPECT_THAT(indicators[0]->Owner().Position(), IsNear({-20, 23.5F, 50}, 0.1F));
+  EXPECT_THAT(indicators[1]->Owner().Position(), IsNear({30, 17.5F, 60}, 0.1F));
+  const auto readings = [&](std::size_t index) {
+    const Object& panel = panels.at(index)->Owner();
+    return std::pair(panel.Find("Height")->Get<Text>()->Plain(),
+                     panel.GetInChildren<Hud::BatteryIndicatorBar>()->barFillMaskingImage->fillAmount);
+  };
+  EXPECT_THAT(readings(0), testing::Pair("23.5", 0.8F));
+  telemetry.Send<IsFlying>(false, kFirst);
+  EXPECT_THAT(readings(0), testing::Pair("0.0", 0.8F));
+  EXPECT_THAT(readings(1), testing::Pair("17.5", 0.3F));
+
+  All<DroneEntityCollection>().front()->RemoveEntity(kFirst);
+  RunFrames(3);
+  EXPECT_THAT(All<Hud::DroneIndicator>(), ElementsAre(indicators[1]));
+  EXPECT_THAT(All<Hud::DroneIndicatorDetachablePanel>(), ElementsAre(panels[1]));
 }
 
 TEST_F(VisualisersTest, APinchGivesTheFocusAndOnlyThatModelShowsOutsideTheDemo) {

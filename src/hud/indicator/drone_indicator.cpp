@@ -5,6 +5,7 @@
 #include "core/settings/user_data.h"
 #include "engine/scene/scene.h"
 #include "hud/indicator/detachable_panel.h"
+#include "hud/indicator/drone_feed.h"
 #include "hud/indicator/elements.h"
 #include "services/events/application_events.h"
 #include "services/events/drone_events.h"
@@ -60,6 +61,11 @@ void DroneIndicator::OnCreated() {
                         .Get<DroneIndicatorDetachablePanel>();
   CreateElement(Owner(), "Sensored height", sensoredHeightVisualizerTemplate);
   if (hazardWarningTemplate) CreateElement(Owner(), "Hazard warning", hazardWarningTemplate);
+  const bool isOneOfSeveral = UserDataFile::Load().ExperimentalNewMarkerSystemUsed;
+  if (isOneOfSeveral) {
+    Owner().Add<DroneScope>(id);
+    detachablePanel->Owner().Add<DroneScope>(id);
+  }
   for (const auto& element : elements) element->Initialize(*this);
   SetElementsActive(elementsCurrentlyActive);
 
@@ -67,7 +73,7 @@ void DroneIndicator::OnCreated() {
     const bool active = application.State == ApplicationStates::Calibrated;
     if (std::exchange(elementsCurrentlyActive, active) != active) SetElementsActive(active);
   });
-  if (UserDataFile::Load().ExperimentalNewMarkerSystemUsed) FollowOwnDrone();
+  if (isOneOfSeveral) FollowOwnDrone();
   listeners += Scene::Current().On(Phase::PreLateUpdate, [this] { Step(); });
 }
 
@@ -91,8 +97,8 @@ void DroneIndicator::FollowOwnDrone() {
     SetElementsActive(true);
     detachablePanel->StartFocusing();
   });
-  listeners.OnTelemetry<DroneAttitude>([this](const DroneAttitude& attitude) {
-    if (attitude.EntityId == id) detachablePanel->UpdateHeading(static_cast<float>(attitude.Value.Yaw));
+  DroneFeed(*this, listeners).On<DroneAttitude>([this](const DroneAttitude& attitude) {
+    detachablePanel->UpdateHeading(static_cast<float>(attitude.Value.Yaw));
   });
 }
 

@@ -44,7 +44,7 @@ class DroneIndicator : public Engine::Component {
   // The time constant of the following, and so also by how much it trails a steady flight.
   static constexpr float kSmoothSeconds = 0.3F;
 
-  Uuid id;  // of the drone; only the per-drone markers set one
+  Uuid id;  // of the drone; only the per-drone markers set one, and before the indicator is created
   Engine::Ref<Engine::Object> predictedDroneIndicator;
   // Each puts its element on the object it is given. The blocker and the hazard warning may be left out.
   Engine::Template bracketsTemplate;

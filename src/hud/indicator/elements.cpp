@@ -1,5 +1,6 @@
 #include "hud/indicator/elements.h"
 
+#include "hud/indicator/drone_feed.h"
 #include "services/events/demo_events.h"
 
 namespace Corvendale::Hud {
@@ -136,7 +137,7 @@ void DroneIndicatorSensoredHeightVisualizer::OnInitialize() {
   verticalLine = RimmedLine::Create(Owner(), "VerticalLine", color);
   horizontalLine = RimmedLine::Create(Owner(), "HorizontalLine", color);
   SetVisibility(false);
-  sensedHeight.Listen(listeners);
+  sensedHeight.Listen(DroneFeed(*this, listeners));
 }
 
 void DroneIndicatorSensoredHeightVisualizer::OnUpdateElement() {

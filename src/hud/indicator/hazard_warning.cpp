@@ -2,6 +2,7 @@
 
 #include "core/tools/number_format.h"
 #include "engine/scene/scene.h"
+#include "hud/indicator/drone_feed.h"
 #include "services/events/map_events.h"
 
 namespace Corvendale::Hud {
@@ -112,7 +113,7 @@ void HazardDrawingManager::SetVisible(const Dimension& dimension, bool visible) 
 void DroneIndicatorHazardWarning::OnInitialize() {
   drawingManager->DeactivateVisuals();
   GlobalShaderValues().Set(kEnabledValue, 0.0F);
-  listeners.OnTelemetry<IsFlying>([this](const IsFlying& flying) {
+  DroneFeed(*this, listeners).On<IsFlying>([this](const IsFlying& flying) {
     isFlying = flying.Value;
     UpdateVisualsAreActive();
   });

@@ -2,6 +2,7 @@
 
 #include "core/tools/number_format.h"
 #include "engine/scene/scene.h"
+#include "hud/indicator/drone_feed.h"
 
 namespace Corvendale::Hud {
 
@@ -22,7 +23,7 @@ std::string TimeSpanText(std::chrono::seconds span) {
 
 void CameraFlashUiIndicator::Start() {
   flashObject->SetActive(false);
-  listeners.OnTelemetry<CameraIsShootingPhoto>([this](const CameraIsShootingPhoto& shooting) {
+  DroneFeed(*this, listeners).On<CameraIsShootingPhoto>([this](const CameraIsShootingPhoto& shooting) {
     const bool wasShooting = std::exchange(cameraWasShootingPhotoLast, shooting.Value);
     if (shooting.Value && !wasShooting && IsActiveAndEnabled()) currentFlashRoutine.Start(Flash());
   });
@@ -43,10 +44,10 @@ Task<> CameraFlashUiIndicator::Flash() {
 void CameraModeUiIndicator::Start() {
   ShowMode(CameraModeKind::Unknown);
   ShowRecording(false);
-  listeners.OnTelemetry<CameraMode>([this](const CameraMode& mode) { ShowMode(mode.Value); });
-  listeners.OnTelemetry<CameraIsRecordingVideo>(
-      [this](const CameraIsRecordingVideo& recording) { ShowRecording(recording.Value); });
-  listeners.OnTelemetry<CameraCurrentVideoRecordingSec>([this](const CameraCurrentVideoRecordingSec& time) {
+  const DroneFeed feed(*this, listeners);
+  feed.On<CameraMode>([this](const CameraMode& mode) { ShowMode(mode.Value); });
+  feed.On<CameraIsRecordingVideo>([this](const CameraIsRecordingVideo& recording) { ShowRecording(recording.Value); });
+  feed.On<CameraCurrentVideoRecordingSec>([this](const CameraCurrentVideoRecordingSec& time) {
     videoRunningTimeText->Set(TimeSpanText(std::chrono::seconds(std::max(time.Value, 0))));
   });
 }
@@ -74,8 +75,8 @@ void MemoryCardUiIndicator::OnEnabled() {
 Task<> MemoryCardUiIndicator::UpdateRoutine() {
   for (;;) {
     co_await WaitSeconds(kCardUpdateSeconds);
-    const auto& total = Services::CurrentTelemetryValue<CameraStorageTotalMb>();
-    const auto& free = Services::CurrentTelemetryValue<CameraStorageFreeMb>();
+    const auto total = CurrentValueFor<CameraStorageTotalMb>(*this);
+    const auto free = CurrentValueFor<CameraStorageFreeMb>(*this);
     if (total.HasValue() && free.HasValue() && total.Value > 0) {
       ShowFree(static_cast<float>(free.Value) / static_cast<float>(total.Value));
     } else {

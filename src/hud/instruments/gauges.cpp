@@ -5,6 +5,7 @@
 #include "core/records/telemetry_values.h"
 #include "core/tools/number_format.h"
 #include "engine/scene/scene.h"
+#include "hud/indicator/drone_feed.h"
 #include "services/events/drone_events.h"
 #include "services/events/status_events.h"
 
@@ -64,7 +65,7 @@ std::string FlightTimeText(int seconds) {
 
 void AltitudeLadder::Start() {
   ladderRenderer->material.texture = CreateLadderTexture();
-  listeners.OnEvent<DroneAltitudeEvent>([this](const DroneAltitudeEvent& altitude) {
+  DroneFeed(*this, listeners).OnAltitude([this](const DroneAltitudeEvent& altitude) {
     if (std::isfinite(altitude.Value)) droneAltitude = altitude.Value;
   });
 }
@@ -77,7 +78,7 @@ void AltitudeLadder::LateUpdate() {
 
 template <class Record>
 void BatteryIndicatorBar::Follow(decltype(Record::Value)& value) {
-  listeners.OnTelemetry<Record>([this, &value](const Record& record) {
+  DroneFeed(*this, listeners).On<Record>([this, &value](const Record& record) {
     if (std::exchange(value, record.Value) != record.Value) Refresh();
   });
 }

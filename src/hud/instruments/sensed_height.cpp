@@ -1,23 +1,22 @@
 #include "hud/instruments/sensed_height.h"
 
-#include "core/records/entities.h"
 #include "ui/common.h"
 
 namespace Corvendale::Hud {
 
-void SensedHeight::Listen(Listeners& listeners, std::function<void()> onJudged) {
+void SensedHeight::Listen(const DroneFeed& feed, std::function<void()> onJudged) {
   judged = std::move(onJudged);
-  listeners.OnEvent<DroneAltitudeEvent>([this](const DroneAltitudeEvent& event) {
+  feed.OnAltitude([this](const DroneAltitudeEvent& event) {
     altitude = event;
     Judge();
   });
-  listeners.OnTelemetry<ObservedAltitude>([this](const ObservedAltitude& value) {
+  feed.On<ObservedAltitude>([this](const ObservedAltitude& value) {
     observed = value;
     receptionTime = Clock::UtcNow();
     Judge();
   });
-  listeners.OnTelemetry<VehicleEntity>([this](const VehicleEntity& vehicle) {
-    if (std::exchange(vehicleIsEmulator, vehicle.IsEmulator) != vehicle.IsEmulator) Judge();
+  feed.OnIsEmulator([this](bool isEmulator) {
+    if (std::exchange(vehicleIsEmulator, isEmulator) != isEmulator) Judge();
   });
 }
 

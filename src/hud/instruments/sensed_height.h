@@ -5,8 +5,7 @@
 
 #include "core/async/clock.h"
 #include "core/records/telemetry_values.h"
-#include "services/events/drone_events.h"
-#include "services/listeners.h"
+#include "hud/indicator/drone_feed.h"
 
 namespace Corvendale::Hud {
 
@@ -14,8 +13,8 @@ namespace Corvendale::Hud {
 // a height, or the kind of vehicle, is reported.
 class SensedHeight {
  public:
-  // `onJudged` is called after each judgement. The bag must not outlive this object.
-  void Listen(Listeners& listeners, std::function<void()> onJudged = {});
+  // `onJudged` is called after each judgement. The feed's bag must not outlive this object.
+  void Listen(const DroneFeed& feed, std::function<void()> onJudged = {});
 
   // Above 0, or nothing.
   std::optional<float> Metres() const { return metres; }

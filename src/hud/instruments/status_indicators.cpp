@@ -33,8 +33,19 @@ void GazeInfoIndicator::OnEnabled() {
 
 void BatteryIndicator::Start() {
   SetBatteryLevel(std::nullopt);
+  const DroneFeed feed(*this, listeners);
+  if (feed.IsScoped() && target == BatteryLevelTarget::Drone) return FollowOwnDrone(feed);
   listeners.OnEvent<BatteryLevelEvent>(BatteryLevelEvent::When(target),
                                        [this](const BatteryLevelEvent& event) { SetBatteryLevel(event.BatteryLevel); });
+}
+
+void BatteryIndicator::FollowOwnDrone(const DroneFeed& feed) {
+  feed.On<VehicleBatteryLevel>([this](const VehicleBatteryLevel& level) {
+    SetBatteryLevel(level.Value >= 0 ? std::optional(level.Value) : std::nullopt);
+  });
+  listeners.OnEvent<DroneConnectionStateEvent>([this](const DroneConnectionStateEvent& link) {
+    if (link.State != ConnectionStates::Connected) SetBatteryLevel(std::nullopt);
+  });
 }
 
 void BatteryIndicator::SetBatteryLevel(std::optional<float> level) {
@@ -51,8 +62,9 @@ void BatteryIndicator::SetBatteryLevel(std::optional<float> level) {
 void GPSIndicatorManager::Start() {
   unknownLevelSprite->color.a = kUnknownAlpha;
   SetStateUnknown();
-  listeners.OnTelemetry<SatelliteCount>([this](const SatelliteCount& count) { ShowCount(count.Value); });
-  listeners.OnTelemetry<IsRtkBeingUsed>([this](const IsRtkBeingUsed& rtk) {
+  const DroneFeed feed(*this, listeners);
+  feed.On<SatelliteCount>([this](const SatelliteCount& count) { ShowCount(count.Value); });
+  feed.On<IsRtkBeingUsed>([this](const IsRtkBeingUsed& rtk) {
     rtkIconSprite->color = rtk.Value ? rtkIconEnabledColor : rtkIconDisabledColor;
   });
   // Last, so that a link that is already lost clears the values that were replayed.
@@ -78,12 +90,13 @@ void GPSIndicatorManager::ShowCount(std::optional<int> count) {
 void HeightTextsUpdater::Start() {
   heightTextField->Owner().SetActive(false);
   ShowSensedHeight();
-  listeners.OnEvent<DroneAltitudeEvent>([this](const DroneAltitudeEvent& altitude) {
+  const DroneFeed feed(*this, listeners);
+  feed.OnAltitude([this](const DroneAltitudeEvent& altitude) {
     heightTextField->Owner().SetActive(true);
     if (!altitude.HasValue || !std::isfinite(altitude.Value)) return heightTextField->Set("?");
     Write(*heightTextField, altitude.Value);
   });
-  sensedHeight.Listen(listeners, [this] { ShowSensedHeight(); });
+  sensedHeight.Listen(feed, [this] { ShowSensedHeight(); });
 }
 
 void HeightTextsUpdater::ShowSensedHeight() {
@@ -101,7 +114,7 @@ void HeightTextsUpdater::Write(Text& field, float metres) {
 
 void HomeLocationIndicator::Start() {
   UpdateUI(false);
-  listeners.OnTelemetry<IsHomeLocationSet>([this](const IsHomeLocationSet& home) { UpdateUI(home.Value); });
+  DroneFeed(*this, listeners).On<IsHomeLocationSet>([this](const IsHomeLocationSet& home) { UpdateUI(home.Value); });
 }
 
 void HomeLocationIndicator::UpdateUI(bool isDefined) const {

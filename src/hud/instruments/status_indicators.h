@@ -47,6 +47,7 @@ class BatteryIndicator : public GazeInfoIndicator {
 
  private:
   void Start() override;
+  void FollowOwnDrone(const DroneFeed& feed);
   void SetBatteryLevel(std::optional<float> level);
 
   Listeners listeners;

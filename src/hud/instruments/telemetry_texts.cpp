@@ -6,6 +6,7 @@
 #include "core/records/telemetry_values.h"
 #include "core/tools/number_format.h"
 #include "engine/scene/scene.h"
+#include "hud/indicator/drone_feed.h"
 #include "services/events/drone_events.h"
 
 namespace Corvendale::Hud {
@@ -36,7 +37,7 @@ void DroneLatLongDisplay::Start() {
 Task<> DroneLatLongDisplay::UpdateRoutine() {
   for (;;) {
     co_await WaitSeconds(kLatLongUpdateSeconds);
-    const Location& location = Services::CurrentTelemetryValue<DroneLocation>().Value;
+    const Location location = CurrentValueFor<DroneLocation>(*this).Value;
     displayTextField->Owner().SetActive(location.HasValue());
     displayTextField->Set(FormatNumber(Rounded(location.Latitude, kMillionths), "0.000000") + "<br>" +
                           FormatNumber(Rounded(location.Longitude, kMillionths), "0.000000"));

@@ -29,7 +29,7 @@ class DistanceMeasurement : public Engine::Component {
   Subscriptions subscriptions;
 };
 
-// Moves a world marker's information panel, on which it sits, to the first free place on the map panel, with a line
+// Moves a marker's information panel, on which it sits, to the first free place on the map panel, with a line
 // to the marker. There it hides neither the map nor another panel.
 class InfoPanelDock : public Engine::Component {
  public:

@@ -297,14 +297,10 @@ void AddWorldMarkers(const MapPlaces& places, Object& face) {
   Object& mount = face.AddChild("Marker plate mount", kPlatePlace);
   auto& front = AddManager(places.managers, "Front map world markers").Add<MarkerSpawnManager>();
   front.map = places.front;
-  front.markerPrefab = [face = Ref(face)](Object& marker) {
+  front.markerPrefab = [places](Object& marker) {
     BuildWorldMarker(marker);
     const auto& info = *marker.Get<MarkerInfoManager>();
-    auto& dock = info.infoText->Add<InfoPanelDock>();
-    dock.face = face;
-    dock.places = kInfoPlaces;
-    dock.leader = AddMapLine(*info.infoText, "Leader", kWorldMarkerStyle.color);
-    dock.leaderEnd = info.text->Owner().Parent();
+    DockInfoPanel(places, *info.infoText, info.text->Owner(), kWorldMarkerStyle.color);
   };
   front.spawnPlate = mount.AddChild("Marker plate");
   front.spawnPlate->Add<SortingGroup>().order = kWorldMarkerStyle.order - 1;
@@ -367,6 +363,14 @@ void AddModes(const MapPlaces& places, const Ui::Stage& stage, Object& face) {
 }
 
 }  // namespace
+
+void DockInfoPanel(const MapPlaces& places, Object& panel, Object& text, Color leaderColor) {
+  auto& dock = panel.Add<InfoPanelDock>();
+  dock.face = places.panel.Parent();
+  dock.places = kInfoPlaces;
+  dock.leader = AddMapLine(panel, "Leader", leaderColor);
+  dock.leaderEnd = text.Parent();
+}
 
 MapPlaces BuildFlatMaps(const Ui::Stage& stage) {
   Object& managers = AddManager(stage.managers, "Maps");

@@ -28,6 +28,9 @@ struct MapPlaces {
   Engine::Object& bigMapPivot;
 };
 
+// Has a marker's information panel stand beside the small map, with a line to the marker. `text` is the panel's.
+void DockInfoPanel(const MapPlaces& places, Engine::Object& panel, Engine::Object& text, Engine::Color leaderColor);
+
 // The small, big and world-size map with their markers.
 MapPlaces BuildFlatMaps(const Ui::Stage& stage);
 

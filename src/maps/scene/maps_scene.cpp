@@ -12,6 +12,7 @@ AllMaps BuildMaps(const Ui::Stage& stage) {
   places.managers.AddChild("Shared markers").Add<SharedMarkersManager>();
   const GlobePlaces globe = BuildGlobeMaps(stage, places);
   BuildVisualisers(stage, places);
+  AddFrontVisualisers(globe.big);
   return {places, globe};
 }
 

@@ -1,6 +1,7 @@
 #include "maps/scene/visualisers_scene.h"
 
 #include "engine/render/mesh_parts.h"
+#include "hud/scene/indicator_scene.h"
 #include "maps/scene/marker_templates.h"
 #include "maps/visualisers/drone_visualisers.h"
 #include "maps/visualisers/entity_collections.h"
@@ -100,6 +101,13 @@ Template WorldSizeDrone(Object& worldRoot) {
     drone.droneHolder = object.AddChild("Drone holder");
     drone.model = drone.droneHolder->AddChild("Model");
     drone.model->Add<MeshRenderer>(mesh, Material{.lit = true});
+    drone.buildIndicator = [worldRoot](const Uuid& id, Object& followed) -> Object& {
+      return Instantiate(*worldRoot, fmt::format("Indicator {}", id), [&](Object& mount) {
+        Hud::DroneIndicator& indicator = Hud::BuildDroneIndicator(mount, followed);
+        indicator.id = id;
+        indicator.Owner().SetPosition(followed.Position());
+      });
+    };
     Object& anchor = AddSign(*drone.droneHolder, "Sign", 0).AddChild("Badge place", kDroneBadgePlace);
     drone.infoManager = AddEntityInfo(object, anchor, AddBadge(anchor, kDroneBadgeStyle), kDroneTargetRadius);
   };
@@ -110,18 +118,32 @@ Template WorldSizeBadge(const MarkerStyle& style) {
   return [style](Object& object) { object.Add<Visualiser>().model = AddBadge(object, style); };
 }
 
+void Extend(MapSurface& map, EntityVisualiserType kind, Template extension) {
+  auto* spawner = map.Owner().Get<EntityVisualiserSpawner>();
+  if (spawner == nullptr) return;
+  Template& build = spawner->visualiserDict.at(kind);
+  build = [own = std::move(build), extension = std::move(extension)](Object& object) {
+    own(object);
+    extension(object);
+  };
+}
+
+Template DockedPanel(const MapPlaces& places, const MarkerStyle& style) {
+  return [places, style](Object& object) {
+    const auto& info = *object.Get<EntityInfoManager>();
+    DockInfoPanel(places, *info.panel, info.text->Owner(), style.color);
+  };
+}
+
 }  // namespace
 
 void BuildVisualisers(const Ui::Stage& stage, const MapPlaces& places) {
   using enum EntityVisualiserType;
   places.classicMarkers.Add<ExperimentalFeatureActivitySetter>();
 
-  auto& front = places.front.Owner().Add<EntityVisualiserSpawner>(MapType::Front);
-  front.frontSpawnScale = kUnitsPerMetreOfHeight;
-  front.visualiserDict = {{Drone, BuildSmallMapDrone},
-                          {Home, BuildSmallMapHome},
-                          {Pilot, BuildSmallMapPilot},
-                          {Waypoint, BuildSmallMapMission}};
+  AddFrontVisualisers(places.front);
+  Extend(places.front, Drone, DockedPanel(places, kDroneStyle));
+  Extend(places.front, Waypoint, DockedPanel(places, kWaypointStyle));
   places.worldSize.Owner().Add<EntityVisualiserSpawner>(MapType::Worldsize).visualiserDict = {
       {Drone, WorldSizeDrone(stage.worldRoot)},
       {Home, WorldSizeBadge<WorldSizeHomeEntityVisualiser>(kHomeStyle)},
@@ -134,14 +156,18 @@ void BuildVisualisers(const Ui::Stage& stage, const MapPlaces& places) {
   collections.Add<MissionCollection>();
 }
 
+void AddFrontVisualisers(MapSurface& map) {
+  using enum EntityVisualiserType;
+  auto& spawner = map.Owner().Add<EntityVisualiserSpawner>(MapType::Front);
+  spawner.frontSpawnScale = kUnitsPerMetreOfHeight;
+  spawner.visualiserDict = {{Drone, BuildSmallMapDrone},
+                            {Home, BuildSmallMapHome},
+                            {Pilot, BuildSmallMapPilot},
+                            {Waypoint, BuildSmallMapMission}};
+}
+
 void ExtendDroneVisualisers(MapSurface& map, Template extension) {
-  auto* spawner = map.Owner().Get<EntityVisualiserSpawner>();
-  if (spawner == nullptr) return;
-  Template& drone = spawner->visualiserDict.at(EntityVisualiserType::Drone);
-  drone = [own = std::move(drone), extension = std::move(extension)](Object& object) {
-    own(object);
-    extension(object);
-  };
+  Extend(map, EntityVisualiserType::Drone, std::move(extension));
 }
 
 }  // namespace Corvendale::Maps

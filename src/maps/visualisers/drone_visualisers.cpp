@@ -11,7 +11,7 @@ using namespace Engine;
 
 namespace {
 
-constexpr float kHighestMarker = 1e6F;
+constexpr float kHighestMarkerMetres = 1e6F;
 constexpr float kSmoothSeconds = 0.3F;
 
 }  // namespace
@@ -44,7 +44,7 @@ void SmallMapDroneEntityVisualiser::Update() {
 
 void SmallMapDroneEntityVisualiser::UpdateLocation() {
   SmallMapEntityVisualiser::UpdateLocation();
-  marker->SetLocalPosition(kUp * std::clamp(Altitude() * map->Scale(), 0.0F, kHighestMarker));
+  marker->SetPosition(Owner().Position() + MetreUp() * std::clamp(Altitude(), 0.0F, kHighestMarkerMetres));
 }
 
 void SmallMapDroneEntityVisualiser::CheckIfOnMap() {
@@ -52,7 +52,7 @@ void SmallMapDroneEntityVisualiser::CheckIfOnMap() {
   infoManager->SetIsOnMap(isOnMap);
   if (IDistancelineIndicator* lines = DistanceIndicator()) {
     lines->IsDroneOnMap = isOnMap;
-    lines->IsHomeOnMap = IsPlaced() && homeLocation.HasValue() && map->Contains(map->Place(homeLocation, kLift));
+    lines->IsHomeOnMap = IsPlaced() && homeLocation.HasValue() && map->Contains(map->Place(homeLocation));
   }
 }
 

@@ -62,7 +62,7 @@ class SmallMapDroneEntityVisualiser : public DroneEntityVisualiser<SmallMapEntit
 // focused drone, and for all in the demo.
 class WorldSizeDroneEntityVisualiser : public DroneEntityVisualiser<WorldSizeEntityVisualiser> {
  public:
-  // Makes the drone's indicator, which follows the given object, and gives the indicator's own object.
+  // Makes the drone's indicator, which follows the given object, and gives the object that holds it.
   using IndicatorBuilder = std::function<Engine::Object&(const Uuid& id, Engine::Object& followed)>;
 
   Engine::Ref<Engine::Object> droneHolder;

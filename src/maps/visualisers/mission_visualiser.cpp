@@ -7,10 +7,12 @@ namespace Corvendale::Maps {
 
 using namespace Engine;
 
-void MissionWaypointVisual::Place(const Segment& groundToHead) {
-  Owner().SetPosition(groundToHead.from);
-  head->SetPosition(groundToHead.to);
-  ShowSegment(*pole, groundToHead);
+void MissionWaypointVisual::Place(MapSurface& map, const Location& location, const Vec3& rise) {
+  if (!ground) ground.emplace(map);
+  const Vec3 foot = ground->At(location);
+  Owner().SetPosition(foot);
+  head->SetPosition(foot + rise);
+  ShowSegment(*pole, Segment{foot, foot + rise});
 }
 
 void MissionWaypointLineredererManager::CreateLineRenderers(std::size_t waypointCount) {
@@ -67,13 +69,11 @@ void SmallMapMissionVisualiser::UpdateMission() {
 
 void SmallMapMissionVisualiser::BeforeRender() {
   if (!IsShown()) return;
-  // As a drone's marker rises, so that one that flies the route stays on its line.
-  const Vec3 metreUp = Owner().TransformVector(kUp * map->Scale());
   for (std::size_t i = 0; i < points.size(); ++i) {
-    const Vec3 ground = map->Place(points[i].Location, kLift);
-    route[i] = ground + metreUp * static_cast<float>(points[i].Altitude);
-    waypoints[i]->Owner().SetActive(areWaypointsActive && map->Contains(ground));
-    waypoints[i]->Place({ground, route[i]});
+    MissionWaypointVisual& waypoint = *waypoints[i];
+    waypoint.Place(*map, points[i].Location, MetreUp() * static_cast<float>(points[i].Altitude));
+    waypoint.Owner().SetActive(areWaypointsActive && map->Contains(waypoint.Owner().Position()));
+    route[i] = waypoint.head->Position();
   }
   marker->SetPosition(route.front());
   lineManager->UpdateLines(*map, route);

@@ -18,7 +18,11 @@ class MissionWaypointVisual : public Engine::Component {
   Engine::Ref<Engine::Text> numberIndicator;  // only between start and end
 
   void SetWaypointIndicator(int number) { numberIndicator->Set(std::to_string(number)); }
-  void Place(const Segment& groundToHead);
+  // `rise` leads from the ground to the head, in world space.
+  void Place(MapSurface& map, const Location& location, const Engine::Vec3& rise);
+
+ private:
+  std::optional<GroundPoint> ground;
 };
 
 // The lines between a mission's consecutive waypoints, each cut where it leaves the visible map.

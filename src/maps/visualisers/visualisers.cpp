@@ -9,6 +9,17 @@ namespace Corvendale::Maps {
 
 using namespace Engine;
 
+GroundPoint::GroundPoint(MapSurface& surface, std::function<void()> onMeasured) : map(surface) {
+  if (auto* globe = dynamic_cast<GlobeMapSurface*>(&surface)) terrain.emplace(*globe, std::move(onMeasured));
+}
+
+Vec3 GroundPoint::At(const Location& location) {
+  constexpr float kLift = 0.002F;  // in the frame's units
+  if (!terrain) return map->Place(location, kLift);
+  terrain->MoveTo(location);
+  return terrain->World();
+}
+
 void EntityVisualiser::Initialise(const Uuid& entityId, MapSurface& surface) {
   id = entityId;
   map = surface;
@@ -40,6 +51,7 @@ void EntityVisualiser::Refresh() {
 
 void SmallMapEntityVisualiser::Initialise(const Uuid& entityId, MapSurface& surface) {
   defaultScale = Owner().LocalScale();
+  ground.emplace(surface, [this] { Refresh(); });
   if (pointer) {
     pointer->Map = surface;
     pointer->marker = Owner();
@@ -52,8 +64,13 @@ void SmallMapEntityVisualiser::Initialise(const Uuid& entityId, MapSurface& surf
 }
 
 void SmallMapEntityVisualiser::UpdateLocation() {
-  Owner().SetPosition(map->Place(location, kLift));
+  Owner().SetPosition(ground->At(location));
   Owner().SetLocalScale(defaultScale / map->Scale());
+}
+
+Vec3 SmallMapEntityVisualiser::MetreUp() const {
+  const float units = ground->IsOnGlobe() ? map->WorldRelativeScale() : defaultScale.y * map->Scale();
+  return map->Frame().TransformVector(kUp * units);
 }
 
 void SmallMapEntityVisualiser::CheckIfOnMap() {

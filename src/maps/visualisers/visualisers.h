@@ -1,13 +1,31 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include "core/records/entities.h"
-#include "maps/map_surface.h"
+#include "maps/globe/globe_surface.h"
 #include "maps/markers/pointers.h"
 
 // What every visualiser shares, and those of homes and pilots. A visualiser subscribes in Initialise and not at its
 // start, since its map may be inactive for a long time.
 
 namespace Corvendale::Maps {
+
+// Finds where something stands on a front map. On a 3D one the terrain's height comes later, with `onMeasured`.
+class GroundPoint {
+ public:
+  explicit GroundPoint(
+      MapSurface& surface, std::function<void()> onMeasured = [] {});
+
+  // In world space, and just clear of the ground.
+  Engine::Vec3 At(const Location& location);
+  bool IsOnGlobe() const { return terrain.has_value(); }
+
+ private:
+  Engine::Ref<MapSurface> map;
+  std::optional<TerrainPoint> terrain;
+};
 
 // Shows one entity on one map, from when both the map and the entity's location are there.
 class EntityVisualiser : public Engine::Component {
@@ -47,12 +65,10 @@ class EntityVisualiser : public Engine::Component {
   bool hasMapInitialised = false;
 };
 
-// On the front map: a marker while the entity is within the visible map, else a pointer on the rim. Both hide with
-// the map panel.
+// On a front map, flat or 3D: a marker while the entity is within the visible map, else a pointer on the rim. Both hide
+// with the map panel.
 class SmallMapEntityVisualiser : public EntityVisualiser {
  public:
-  static constexpr float kLift = 0.002F;  // above the ground, in the frame's units
-
   SmallMapEntityVisualiser() : EntityVisualiser(MapTarget::SmallMap) {}
 
   Engine::Ref<Engine::Object> marker;
@@ -66,10 +82,13 @@ class SmallMapEntityVisualiser : public EntityVisualiser {
   void ToggleVisibility() override;
   virtual void CheckIfOnMap();
   bool IsShown() const { return isActive && IsPlaced(); }
+  // A metre of height, in world space. It grows with the zoom.
+  Engine::Vec3 MetreUp() const;
 
   bool isOnMap = false;
 
  private:
+  std::optional<GroundPoint> ground;
   Engine::Vec3 defaultScale = Engine::kOne;
   bool isActive = true;
 };
