@@ -19,6 +19,15 @@ using testing::EndsWith;
 using testing::HasSubstr;
 using QuitReason = InAppRequestQuitEvent::QuitReason;
 
+testing::AssertionResult HasInOrder(std::string_view text, std::initializer_list<std::string_view> parts) {
+  std::size_t place = 0;
+  for (const std::string_view part : parts) {
+    place = text.find(part, place);
+    if (place == text.npos) return testing::AssertionFailure() << "Missing or too early: " << part << "\n" << text;
+  }
+  return testing::AssertionSuccess();
+}
+
 // A service that says when it is disposed.
 struct Probe {
   int disposals = 0;
@@ -60,17 +69,32 @@ TEST_F(MainTest, AFirstRunLeavesTheSettingsFileAndALogOfStartAndQuit) {
   scene.Shutdown();
 
   const std::string text = LogFileText();
-  std::size_t place = 0;
-  for (const char* line :
-       {"[Main] Application: Orvane 1.", "Debug mode: ", "Creating default services with config:\n {",
-        "User data path: ", "Default services created", "Initializing...", "Current quality level: '",
-        "Initiating quit sequence", "Finalizing quit sequence", "Disposing services..."}) {
-    place = text.find(line, place);
-    ASSERT_NE(place, std::string::npos) << line << "\n" << text;
-  }
+  EXPECT_TRUE(
+      HasInOrder(text, {"[Main] Application: Orvane 1.", "Debug mode: ", "Creating default services with config:\n {",
+                        "User data path: ", "Default services created", "Initializing...", "Current quality level: '",
+                        "Initiating quit sequence", "Finalizing quit sequence", "Disposing services..."}));
   EXPECT_THAT(text, EndsWith("Closing down logging...\n"));
   EXPECT_FALSE(log.Contains("[E]")) << log.Text();
   EXPECT_THAT(Testing::ReadFile(UserDataFile::DefaultUserDataFilePath()), HasSubstr("\"SendToEngineLogging\": false"));
+}
+
+// Consumers see each envelope in the order of their creation, and none may outlast what it sends through.
+TEST_F(MainTest, CreatesAndDisposesTheServicesInOrder) {
+  Main::Create({});
+  EXPECT_TRUE(HasInOrder(
+      log.Text(), {"[UdpBroadcastPeerDiscoveryService] Configure", "[TelemetrySourceUdp] Start listening",
+                   "[WebRTCSignalService] Listen port: 50004, send port: 50005", "[TelemetrySourceNordicDrones] Start",
+                   "[TelemetrySourceHerelink] Start", "[TelemetryListener] Creating", "[TelemetryListener2] Creating",
+                   "[AlarmsProvider] Start", "[MissionProvider] Creating", "[VideoRoutingService] Creating",
+                   "[AudioService] Creating", "[BrumwickTelemetrySender] Start ...", "Default services created"}));
+  log.Clear();
+
+  scene.Shutdown();
+
+  EXPECT_TRUE(HasInOrder(log.Text(), {"[BrumwickTelemetrySender] Disposing", "[AudioService] Disposing",
+                                      "[TelemetrySourceHerelink] Disposing", "[TelemetrySourceNordicDrones] Disposing",
+                                      "[TelemetrySourceUdp] Disposing", "[WebRTCSignalService] Disposing",
+                                      "[UdpBroadcastPeerDiscoveryService] Disposing", "AuthService] Disposing"}));
 }
 
 TEST_F(MainTest, HandsOutCopiesOfItsConfiguration) {

@@ -61,7 +61,11 @@ void Component::LogFailure() const {
 
 void Component::Refresh() {
   Scene& scene = Scene::Current();
-  if (!created && MayRunRoutines() && !scene.IsBuilding()) {
+  if (!created && MayRunRoutines()) {
+    if (scene.IsBuilding()) {
+      scene.uncreated.push_back(this);  // it has left that list if it was inactive in an earlier frame
+      return;
+    }
     created = true;
     Notify(&Component::OnCreated);
   }

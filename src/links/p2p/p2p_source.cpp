@@ -83,6 +83,10 @@ void P2PTelemetrySource::QueueEntity(Inbox& queue, ByteView payload, Message* (D
 }
 
 void P2PTelemetrySource::RaisePeer(const Wire::PeerInfo& peer) {
+  if (!peer.has_peer_id()) {
+    kLog.Error("Dropped a peer report without a peer id");
+    return;
+  }
   if (peer.peer_id().id() == videoReceiver.peerId) {
     kLog.Debug("Filtering our own peer id away");
     return;

@@ -60,6 +60,20 @@ TEST_F(LifeCycleTest, AllAreCreatedBeforeAnyStartsAndInactiveOnesWait) {
   EXPECT_EQ(TakeTrace(), "hidden.created hidden.on hidden.start ");
 }
 
+TEST_F(LifeCycleTest, AnOlderObjectFirstActivatedInsideATemplateIsCreatedWithIt) {
+  Object& older = AddProbe(scene.Root(), "older").Owner();
+  older.SetActive(false);
+  RunFrames();
+
+  Instantiate(scene.Root(), "Group", [&](Object&) {
+    older.SetActive(true);
+    EXPECT_EQ(trace, "");
+  });
+  RunFrames();
+
+  EXPECT_EQ(trace, "older.created older.on older.start ");
+}
+
 TEST_F(LifeCycleTest, DeactivationStopsUpdatesAndRoutinesButNotTasks) {
   Probe& probe = AddProbe(scene.Root(), "a");
   int updates = 0;
