@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include "tests/support/waiting.h"
 #include "tests/system/support/backend_fixture.h"
 
@@ -126,36 +128,30 @@ double Difference(const Engine::Bitmap& a, const Engine::Bitmap& b) {
 
 TEST(PanelsTest, TheVirtualViewsLookTheSameEachTimeAndGiveTheRoomBack) {
   constexpr double kSame = 0.03;
+  constexpr int kMostVisits = 6;
   Program orvane({.settings = kInDemo, .size = "640x360"});
   const auto lookAhead = [&](const std::string& name) {
     EXPECT_TRUE(orvane.Run("head 0 1.7 0 0 0\nwait 0.5"));
     return orvane.Screenshot(name);
   };
-  const auto comesToLookLike = [&](const Engine::Bitmap& picture, const std::string& name) {
-    return PumpUntil([&] { return Difference(lookAhead(name), picture) < kSame; }, 60s);
-  };
   ASSERT_TRUE(orvane.Run("expect Transmitter connected successfully\nexpect-no Set Drone Position\nwait 1"));
   const Engine::Bitmap room = lookAhead("panels_room");
 
-  for (const auto& [view, exit] : {std::pair<std::string, std::string>("Sky", "Sky View"), {"EFPV", "EFPV"}}) {
-    const std::string enter = "click " + view + " View\nexpect Exit " + exit + "\nexpect-no Zoom In";
-    const std::string leave = "click Exit " + exit + "\nexpect Zoom In\nexpect-no Exit";
-    // The terrain streams in.
-    ASSERT_TRUE(orvane.Run(enter + "\nwait 2"));
-    Engine::Bitmap first = lookAhead({});
-    const auto hasSettled = [&] {
-      const Engine::Bitmap before = std::exchange(first, lookAhead({}));
-      return Difference(before, first) < kSame / 10;
-    };
-    ASSERT_TRUE(PumpUntil(hasSettled, 60s));
-    EXPECT_GT(Difference(first, room), 3 * kSame) << view;
-    ASSERT_TRUE(orvane.Run(leave));
-    EXPECT_TRUE(comesToLookLike(room, "panels_room_again")) << view;
-
-    ASSERT_TRUE(orvane.Run(enter));
-    EXPECT_TRUE(comesToLookLike(first, "panels_" + view)) << view;
-    ASSERT_TRUE(orvane.Run(leave));
-    EXPECT_TRUE(comesToLookLike(room, "panels_room_again")) << view;
+  for (const auto& [button, exit] : {std::pair("Sky View", "Exit Sky View"), std::pair("EFPV View", "Exit EFPV")}) {
+    const std::string enter = fmt::format("click {}\nexpect {}\nexpect-no Zoom In\nwait 2", button, exit);
+    const std::string leave = fmt::format("click {}\nexpect Zoom In\nexpect-no Exit", exit);
+    // The terrain streams in, so on a slow machine it takes more than two visits until two are alike.
+    Engine::Bitmap last = room;
+    double change = 1;
+    for (int visit = 0; visit < kMostVisits && (visit < 2 || change >= kSame); ++visit) {
+      ASSERT_TRUE(orvane.Run(enter));
+      const Engine::Bitmap before = std::exchange(last, lookAhead(fmt::format("panels_{:.3}", button)));
+      change = Difference(before, last);
+      ASSERT_TRUE(orvane.Run(leave));
+      ASSERT_TRUE(PumpUntil([&] { return Difference(lookAhead("panels_room_again"), room) < kSame; }, 60s)) << button;
+    }
+    EXPECT_LT(change, kSame) << button;
+    EXPECT_GT(Difference(last, room), 3 * kSame) << button;
   }
 }
 

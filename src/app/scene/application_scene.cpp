@@ -31,7 +31,7 @@ void BuildContent(Engine::Object& root) {
   const Maps::AllMaps maps = Maps::BuildMaps(stage);
   Hud::BuildCompassRing(maps.smallMapPivot, Maps::MapPlaces::kRimRadius);
   Panels::BuildPanels(stage);
-  Panels::BuildViewModes(stage, video.projector.Owner(), maps.globe.worldTerrain);
+  Panels::BuildViewModes(stage, video.drone, maps.globe.worldTerrain);
   Panels::BuildPointing(stage, video);
   Demo::BuildDemo(stage, video);
 }

@@ -10,8 +10,8 @@ void BuildPanels(const Ui::Stage& stage);
 void BuildMapPanels(const Ui::Stage& stage);
 void BuildTabbedPanels(const Ui::Stage& stage);
 
-// The view modes, and their bar on the belt, which also holds Play. EFPV looks from `droneCamera`; `terrain` is active
+// The view modes, and their bar on the belt, which also holds Play. EFPV looks from `drone`; `terrain` is active
 // there and in the sky view.
-void BuildViewModes(const Ui::Stage& stage, Engine::Object& droneCamera, Engine::Object& terrain);
+void BuildViewModes(const Ui::Stage& stage, Engine::Object& drone, Engine::Object& terrain);
 
 }  // namespace Corvendale::Panels

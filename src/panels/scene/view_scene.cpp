@@ -53,9 +53,9 @@ void BuildExitButton(Object& parent) {
   Ui::BindButton(exit, ButtonTarget::ExitViewModeBtn);
 }
 
-Object& BuildDroneTarget(Object& parent, Object& droneCamera) {
+Object& BuildDroneTarget(Object& parent, Object& drone) {
   auto& follower = parent.AddChild("Drone viewpoint").Add<TransformFollower>();
-  follower.positionTarget = droneCamera;
+  follower.positionTarget = drone;
   follower.followPosition = true;
   follower.updateMode = TransformFollower::UpdateMode::LateUpdate;
   return follower.Owner();
@@ -71,7 +71,7 @@ void ShowTerrainInVirtualViews(Object& holder, Object& terrain) {
 
 }  // namespace
 
-void BuildViewModes(const Ui::Stage& stage, Object& droneCamera, Object& terrain) {
+void BuildViewModes(const Ui::Stage& stage, Object& drone, Object& terrain) {
   // What the user operates travels with them.
   Object& carried = stage.root.AddChild("Carried panels");
   stage.belt.SetParent(carried);
@@ -83,7 +83,7 @@ void BuildViewModes(const Ui::Stage& stage, Object& droneCamera, Object& terrain
   modes.centerEye = Head();
   modes.playSpace = modes.trackingSpace = PlaySpace();
   modes.beltGUI = carried;
-  modes.followTarget = BuildDroneTarget(world, droneCamera);
+  modes.followTarget = BuildDroneTarget(world, drone);
   modes.followTargetSky = world.AddChild("Sky viewpoint", kSkyViewpoint);
   modes.Owner().Add<CameraModeManager>();
   modes.Owner().Add<PassthroughHandler>();

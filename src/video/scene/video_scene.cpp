@@ -244,7 +244,8 @@ VideoScene BuildVideo(const Ui::Stage& stage) {
   Object& eye = BuildPanelRoot();
   Object& displayQuad = BuildEfpvView(eye, projector, markers);
   BuildSkyView(video, eye, projector, markers);
-  return {clipSource, projector, displayQuad, frustumQuad};
+  Object& drone = *projector.Owner().GetInParents<CameraGimbalFollower>()->followTarget;
+  return {clipSource, drone, projector, displayQuad, frustumQuad};
 }
 
 }  // namespace Corvendale::Video

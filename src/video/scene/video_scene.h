@@ -21,6 +21,7 @@ inline constexpr Engine::LayerMask kProjectedLayers{Engine::Layers::Terrain, Eng
 // What other modules build on.
 struct VideoScene {
   PlayerVideoSource& clipSource;
+  Engine::Object& drone;      // stands where the drone is from the late update on; the projector trails it by a frame
   Engine::Camera& projector;  // stands and looks like the drone's camera
   // Two unit quads in their xy planes, scaled to fit: the same local point on both lies in the same direction from the
   // drone. The first is the large screen of the EFPV view, with a box collider; the second stands before the projector.
