@@ -24,25 +24,25 @@ struct FlightPose {
 };
 
 // The pilot stands this far south of the take-off point, and from there sees the whole flight without turning.
-inline constexpr float kPilotDistanceMetres = 7;
+inline constexpr float kPilotDistanceMetres = 10;
 
-// It ends as it begins, so that it can loop.
+// It ends as it begins, so that it can loop. It leaves to the right, clear of the messages that the start brings.
 inline constexpr std::array<FlightPose, 15> kFlightKeys{{
     {0, {0, 0, 0}, 0},
     {1, {0, 0, 0}, 0},
-    {3.5F, {0, 2.4F, 1}, 0},
-    {8, {-3, 7, 14}, -10},
-    {14, {-16, 18, 52}, -16},
-    {21, {-34, 35, 105}, -5},
-    {27, {-26, 48, 150}, 45},
-    {33, {12, 52, 165}, 100},
-    {39, {42, 43, 130}, 160},
-    {45, {30, 27, 80}, 195},
-    {51, {12, 13, 35}, 215},
-    {56, {2, 4.6F, 7}, 275},
-    {60, {0, 1.6F, 0.3F}, 340},
-    {63, {0, 0, 0}, 360},
-    {64, {0, 0, 0}, 360},
+    {3.5F, {0.6F, 2.2F, 1}, 2},
+    {8, {4, 7, 14}, 8},
+    {14, {14, 18, 52}, 10},
+    {21, {26, 36, 105}, -4},
+    {27, {20, 48, 148}, -50},
+    {33, {-12, 52, 158}, -110},
+    {39, {-32, 42, 126}, -170},
+    {45, {-18, 27, 80}, -200},
+    {51, {-4, 13, 35}, -220},
+    {56, {0, 4.6F, 7}, -278},
+    {60, {0, 1.6F, 0.3F}, -340},
+    {63, {0, 0, 0}, -360},
+    {64, {0, 0, 0}, -360},
 }};
 inline constexpr float kFlightSeconds = kFlightKeys.back().seconds;
 

@@ -68,7 +68,7 @@ TEST_F(AnimatedDemoTest, AnchorsTheWorldConnectsAndReportsTheFlight) {
   RunFor(21s);
   EXPECT_THAT(drone().LocalPosition(), IsNear(FlightAt(21).position, 0.3F));
   EXPECT_THAT(ReportedPlace(), IsNear(drone().LocalPosition(), 2));
-  EXPECT_NEAR(Newest<DroneAttitude>().Yaw, 355, 1.5);
+  EXPECT_NEAR(Newest<DroneAttitude>().Yaw, 356, 1.5);
   EXPECT_NEAR(Newest<DroneVelocity>().X, 7.5, 0.5);
   EXPECT_EQ(Newest<GimbalAttitude>().Pitch, kCameraPitchDeg);
   EXPECT_EQ(events.Count<WorldAnchorPositionSetEvent>(), anchorings);

@@ -32,7 +32,7 @@ TEST(DemoSystem, ANewcomerIsFlyingAfterThreeClicks) {
 TEST(DemoSystem, APinchOnTheGroundSetsAMarkerAndOneOnAButtonDoesNot) {
   Program orvane({.settings = kLogEvents});
   ASSERT_TRUE(orvane.Run(kLaunchDemo));
-  ASSERT_TRUE(orvane.Run("click Play\npinch 0.3\nhead 0 1.7 0 0 0\npoint -6 0 14"));
+  ASSERT_TRUE(orvane.Run("click Play\npinch 0.3\nhead 0 1.7 0 0 0\npoint -6 0 17"));
   EXPECT_THAT(orvane.Log(), Not(HasSubstr("PlaceOnDrone")));
   // The ground can be hit once its tile has loaded.
   constexpr int kMostPinches = 40;
@@ -41,7 +41,7 @@ TEST(DemoSystem, APinchOnTheGroundSetsAMarkerAndOneOnAButtonDoesNot) {
   }
   // 6 m west and 7 m north of the take-off point.
   EXPECT_THAT(orvane.Log(), testing::ContainsRegex(R"(60\.22506.*25\.12989.*PlaceOnDrone)"));
-  orvane.Screenshot("demo_marker");
+  EXPECT_TRUE(orvane.Run("expect Lat: 60.22506"));
 }
 
 TEST(DemoSystem, ARealDroneThatFallsSilentNeverBecomesTheDemoDrone) {
@@ -50,7 +50,7 @@ TEST(DemoSystem, ARealDroneThatFallsSilentNeverBecomesTheDemoDrone) {
   {
     const StreamingDrone drone(DroneKind::DeltaQuad);
     ASSERT_TRUE(orvane.WaitForLog("State = RealDroneConnected"));
-    ASSERT_TRUE(orvane.Run("expect Drone connected"));
+    ASSERT_TRUE(orvane.Run("expect Drone has been connected successfully"));
   }
   ASSERT_TRUE(orvane.Run("expect CAUTION! Drone connection lost!"));
   ASSERT_TRUE(orvane.WaitForLog("State = DemoOnStop"));

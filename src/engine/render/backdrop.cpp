@@ -26,9 +26,9 @@ constexpr int kSkySegments = 24;
 
 // Fair-weather clouds, painted on a finer dome.
 constexpr Color kCloud = Color::Hex(0xF1F5F9);
-constexpr int kCloudRingsPerBand = 6;
-constexpr int kCloudSegments = 96;
-constexpr float kCloudsPerHeight = 1.1F;  // along the ground, in heights of their layer
+constexpr int kCloudRingsPerBand = 8;
+constexpr int kCloudSegments = 128;
+constexpr float kCloudsPerHeight = 0.85F;  // along the ground, in heights of their layer
 constexpr float kCloudOpacity = 0.8F;
 
 // A ring of hills or woods.
@@ -91,8 +91,8 @@ MeshData ClearSkyOverLand() {
 float CloudCover(const Vec3& direction) {
   if (direction.y <= 0) return 0;
   const Vec2 place = Vec2(direction.x, direction.z) * (kCloudsPerHeight / (direction.y + 0.25F));
-  const float density = glm::simplex(place) + 0.4F * glm::simplex(place * 2.3F);
-  return glm::smoothstep(0.1F, 1.0F, density) * glm::smoothstep(0.0F, 0.12F, direction.y);
+  const float density = glm::simplex(place) + 0.35F * glm::simplex(place * 1.9F);
+  return glm::smoothstep(0.0F, 1.2F, density) * glm::smoothstep(0.0F, 0.12F, direction.y);
 }
 
 void AddRidge(MeshData& mesh, const Ridge& ridge) {

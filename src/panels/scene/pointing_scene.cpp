@@ -9,7 +9,6 @@
 #include "ui/behaviours/scaling.h"
 #include "ui/calibration/app_state.h"
 #include "video/display/placement.h"
-#include "video/projection/projector.h"
 
 namespace Corvendale::Panels {
 
@@ -155,10 +154,8 @@ void BuildPointing(const Ui::Stage& stage, const Video::VideoScene& video) {
   BuildPointer(stage, video);
   stage.worldRoot.AddChild("Interceptor launch", kLaunchPoint).Add<DroneTargetController>().interceptor =
       BuildInterceptor;
-
-  Object& target = stage.managers.AddChild("Emulated drone target");
-  target.Add<Video::DronePositionFollower>();
-  target.Add<EmulatedDroneTargerEmitter>();
+  // The eye of the EFPV view is here too, so the model around it keeps still.
+  video.projector.Owner().Add<EmulatedDroneTargerEmitter>();
 }
 
 }  // namespace Corvendale::Panels
