@@ -48,7 +48,7 @@ TEST(DemoSystem, ARealDroneThatFallsSilentNeverBecomesTheDemoDrone) {
   Program orvane(InFlight({.settings = kLogEvents}));
   ASSERT_TRUE(orvane.Run("wait 0.5"));
   {
-    const StreamingDrone drone(DroneKind::DeltaQuad);
+    const StreamingDrone drone(DroneKind::NordicDrones);
     ASSERT_TRUE(orvane.WaitForLog("State = RealDroneConnected"));
     ASSERT_TRUE(orvane.Run("expect Drone has been connected successfully"));
   }
