@@ -61,7 +61,7 @@ TEST_F(AnimatedDemoTest, AnchorsTheWorldConnectsAndReportsTheFlight) {
   EXPECT_EQ(events.Last<BatteryLevelEvent>(BatteryLevelTarget::RC).BatteryLevel, 0.66F);
   ASSERT_FALSE(missions.empty());
   EXPECT_EQ(missions.back().Name, "Test mission");
-  EXPECT_EQ(missions.back().Waypoints.size(), 6U);
+  EXPECT_EQ(missions.back().Waypoints.size(), 5U);
 
   const auto anchorings = events.Count<WorldAnchorPositionSetEvent>();
   Switch(DemoOnPlay);

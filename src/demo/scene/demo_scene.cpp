@@ -20,7 +20,7 @@ namespace {
 
 constexpr Vec3 kTakeOffInRoom{0, 0, kPilotDistanceMetres};
 constexpr float kDemoModelSize = 1.4F;
-constexpr float kLowestWaypointMetres = 15;
+constexpr float kLowestWaypointMetres = 20;  // the icon of a lower one would hide the drone that flies at it
 constexpr std::uint64_t kSyntheticIdHi = 0xDE30;
 
 // The demo drone takes a step every 50 ms, a debug drone in every frame.
