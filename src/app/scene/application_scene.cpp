@@ -33,7 +33,7 @@ void BuildContent(Engine::Object& root) {
   Panels::BuildPanels(stage);
   Panels::BuildViewModes(stage, video.drone, maps.globe.worldTerrain);
   Panels::BuildPointing(stage, video);
-  Demo::BuildDemo(stage, video);
+  Demo::BuildDemo(stage, video.clipSource);
 }
 
 }  // namespace

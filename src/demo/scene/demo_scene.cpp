@@ -125,8 +125,8 @@ void BuildEmulatedDrone(Object& drone) {
 
 }  // namespace
 
-void BuildDemo(const Ui::Stage& stage, const Video::VideoScene& video) {
-  BuildAnimatedDemo(stage.managers.AddChild(kDemoDrone.name), stage.worldRoot, video.clipSource);
+void BuildDemo(const Ui::Stage& stage, Video::PlayerVideoSource& clipSource) {
+  BuildAnimatedDemo(stage.managers.AddChild(kDemoDrone.name), stage.worldRoot, clipSource);
   BuildDebugDrones(stage.worldRoot.AddChild("Debug drones"));
   BuildEmulatedDrone(stage.root.AddChild("Emulated drone"));
 }

@@ -12,6 +12,7 @@
 #include "telemetry/sources/video_sync_source.h"
 #include "telemetry/telemetry_service.h"
 #include "video/routing/routing_service.h"
+#include "video/scene/video_scene.h"
 
 namespace Corvendale::Testing {
 
@@ -42,10 +43,7 @@ DemoTest::DemoTest() : ServicesTest(TelemetryListeners::Own), stage(Ui::BuildSta
   Services::Send(FloorLevelEvent(0));
 }
 
-void DemoTest::BuildDemo() {
-  Engine::Object& unused = AddObject();
-  Demo::BuildDemo(stage, {*clip, Engine::Camera::Main(), unused, unused});
-}
+void DemoTest::BuildDemo() { Demo::BuildDemo(stage, *clip); }
 
 Engine::Vec3 DemoTest::ReportedPlace() {
   const Location takeOff(MapKit::DemoArea::kLatitude, MapKit::DemoArea::kLongitude);
