@@ -199,7 +199,7 @@ TEST_F(FlatMapsTest, TheMapCanBeCentredZoomedTurnedDraggedAndEnlarged) {
 
 using SharedMarkersTest = BackendFixture;
 
-// Only one program can have the telemetry port. The other takes its place from the demo, 7 m south of the take-off.
+// Only one program can have the telemetry port. The other takes its place from the demo, 10 m south of the take-off.
 TEST_F(SharedMarkersTest, AMarkerDroppedInOneProgramShowsInAnotherUntilAllAreRemoved) {
   const TemporaryFolder otherData;
   LogIn(data.Path());
@@ -214,7 +214,7 @@ TEST_F(SharedMarkersTest, AMarkerDroppedInOneProgramShowsInAnotherUntilAllAreRem
   flight.FlyTo({60, 73});
 
   ASSERT_TRUE(pilot.Run("click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance: 98 m"));
-  ASSERT_TRUE(observer.Run("expect Distance: 100 m\nexpect Direction: 37°"));
+  ASSERT_TRUE(observer.Run("expect Distance: 102 m\nexpect Direction: 36°"));
   ASSERT_TRUE(observer.Run("click Markers\nclick Marker Settings\nclick Remove Markers\nexpect-no Direction:"));
   ASSERT_TRUE(pilot.Run("expect-no Direction:"));
 }

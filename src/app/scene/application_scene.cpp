@@ -11,6 +11,7 @@
 #include "maps/scene/maps_scene.h"
 #include "panels/scene/panels_scene.h"
 #include "panels/scene/pointing_scene.h"
+#include "traffic/scene/traffic_scene.h"
 #include "ui/scene/stage.h"
 #include "video/scene/video_scene.h"
 
@@ -30,6 +31,7 @@ void BuildContent(Engine::Object& root) {
   Hud::BuildHud(stage);
   const Maps::AllMaps maps = Maps::BuildMaps(stage);
   Hud::BuildCompassRing(maps.smallMapPivot, Maps::MapPlaces::kRimRadius);
+  Traffic::BuildTraffic(stage, maps);
   Panels::BuildPanels(stage);
   Panels::BuildViewModes(stage, video.drone, maps.globe.worldTerrain);
   Panels::BuildPointing(stage, video);

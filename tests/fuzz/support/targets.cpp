@@ -135,9 +135,14 @@ void MavlinkMessages(string_view input) {
 
 Seeds MavlinkSeeds() {
   using namespace Links::Mavlink;
-  return {'\0' + EncodeFrame({MessageId::Heartbeat, Links::kMavlinkDrone}, Version::One, 0),
-          '\2' + EncodeFrame({MessageId::GlobalPositionInt, Links::kMavlinkDrone}, Version::Two, 0),
-          "\2\5\2\1\0\7\45"s + std::string(37, '\0')};
+  Seeds seeds;
+  seeds.push_back('\0' + EncodeFrame({MessageId::Heartbeat, Links::kMavlinkDrone}, Version::One, 0));
+  seeds.push_back('\2' + EncodeFrame({MessageId::GlobalPositionInt, Links::kMavlinkDrone}, Version::Two, 0));
+  // A mission item with an all-zero payload. Built in place: GCC 12 at -O2 misreads a sum of temporaries here.
+  std::string missionItem = "\2\5\2\1\0\7\45"s;
+  missionItem.append(37, '\0');
+  seeds.push_back(std::move(missionItem));
+  return seeds;
 }
 
 Consumer StartTak() {

@@ -1,0 +1,7 @@
+#include "traffic/scene/traffic_parts.h"
+
+namespace Corvendale::Traffic {
+
+void BuildAircraft(const Ui::Stage& /*stage*/, const Maps::AllMaps& /*maps*/) {}
+
+}  // namespace Corvendale::Traffic
