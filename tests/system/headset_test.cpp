@@ -89,7 +89,16 @@ TEST_F(HeadsetTest, BothEyesSeeTheSceneUprightUnmirroredAndWithParallax) {
     EXPECT_LT(CentreOf(shown, eye, IsSky).y, CentreOf(shown, eye, IsGrass).y) << eye;
     EXPECT_LT(CentreOf(shown, eye, IsPanel).x, CentreOf(shown, eye, IsOrangeCube).x) << eye;
   }
-  EXPECT_GT(CentreOf(shown, 0, IsOrangeCube).x, CentreOf(shown, 1, IsOrangeCube).x + 1);
+  // The simulated head wobbles, and a capture of the runtime's window can catch its two eyes from different frames,
+  // so the parallax is judged on the median of several captures.
+  std::vector<double> parallax;
+  for (int capture = 0; capture < 7; ++capture) {
+    const Bitmap picture = desktop.Capture();
+    parallax.push_back(CentreOf(picture, 0, IsOrangeCube).x - CentreOf(picture, 1, IsOrangeCube).x);
+    std::this_thread::sleep_for(50ms);
+  }
+  std::ranges::nth_element(parallax, parallax.begin() + 3);
+  EXPECT_GT(parallax[3], 1);
 
   // The runtime shows the colours that were drawn, not an encoding of them.
   const Bitmap drawn = gallery.Screenshot("headset");
