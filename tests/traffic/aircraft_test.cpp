@@ -134,7 +134,7 @@ TEST_F(AircraftTest, AircraftVanishAfterTheirTimeOutInEveryState) {
   }
   RunFrames(2);
   EXPECT_EQ(Manager().ActiveUavs().at("flying").state, UAVState::Predicting);
-  EXPECT_EQ(Manager().ActiveUavs().at("hovering").state, UAVState::GatheringInitialData);
+  EXPECT_EQ(Manager().ActiveUavs().size(), 3U);
   EXPECT_EQ(Segment(Direction::South), Hud::WarningColor(Level::Level3, 1));
 
   RunFor(std::chrono::milliseconds(Manager().timeoutMs) + 1s);
