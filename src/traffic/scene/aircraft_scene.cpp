@@ -1,7 +1,113 @@
+#include "engine/physics/collider.h"
+#include "maps/scene/marker_templates.h"
+#include "traffic/aircraft/plane_markers.h"
+#include "traffic/aircraft/traffic_markers.h"
+#include "traffic/aircraft/uav_manager.h"
 #include "traffic/scene/traffic_parts.h"
 
 namespace Corvendale::Traffic {
 
-void BuildAircraft(const Ui::Stage& /*stage*/, const Maps::AllMaps& /*maps*/) {}
+using namespace Engine;
+using Maps::MarkerStyle;
+
+namespace {
+
+// Coloured by the warning of their direction, which starts white.
+constexpr MarkerStyle kPlaneStyle{Icon::Flight, kWhite, 0};
+constexpr MarkerStyle kTrafficStyle{Icon::Flight, Color::Hex(0xFFD166), -1};
+constexpr float kPlaneTouchRadius = 0.016F;
+
+// In the real surroundings, metres.
+constexpr float kSpeedLineWidth = 0.4F;
+constexpr float kTrailWidth = 0.3F;
+constexpr float kTrailSeconds = 60;
+constexpr Vec2 kAltitudeOffset{0, -0.024F};
+constexpr unsigned kTimeoutMs = 20000;
+
+// On a map, in the units of the symbol.
+constexpr float kMapSpeedWidth = 0.0004F;
+constexpr float kMapTrailWidth = 0.0003F;
+
+LineRenderer& AddLine(Object& parent, std::string name, float width, Color color) {
+  auto& line = parent.AddChild(std::move(name)).Add<LineRenderer>(width, color);
+  line.minPixels = 2;
+  return line;
+}
+
+TrailDrawer& AddTrail(Object& aircraft, float width, ClipVolume* clip) {
+  LineRenderer& line = AddLine(aircraft, "Trail", width, kTrafficStyle.color.WithAlpha(0.6F));
+  line.worldSpace = true;
+  line.endColor = kTrafficStyle.color;
+  if (clip != nullptr) line.clip = *clip;
+  auto& trail = line.Owner().Add<TrailDrawer>();
+  trail.lineRenderer = line;
+  trail.root = aircraft;
+  trail.timeToLiveSeconds = kTrailSeconds;
+  return trail;
+}
+
+// The plane of one direction, its rim arrow and its information panel.
+Template PlaneSymbol() {
+  return [](Object& marker) {
+    auto& switcher = marker.Add<PlaneMarkerPointerSwitcher>();
+    Object& model = Maps::AddHeadingSymbol(marker, kPlaneStyle);
+    model.Add<SphereCollider>(kPlaneTouchRadius);
+    switcher.planeModel = model;
+    switcher.markerMesh = model;
+    switcher.pointerPrefab = Maps::RimPointer(kPlaneStyle);
+    switcher.isPlaced = true;
+    Maps::AddInfoPanel(marker.Add<AdsbInfoManager>(), model);
+  };
+}
+
+// An aircraft in the real surroundings: a sign of constant size, its speed ahead of it, its height and its trail.
+void BuildWorldAircraft(Object& aircraft) {
+  Maps::AddBadge(aircraft, kTrafficStyle);
+  LineRenderer& speed = AddLine(aircraft, "Speed", kSpeedLineWidth, kTrafficStyle.color);
+  speed.points = {kZero, kZero};
+  Maps::ShowThroughMap(speed.Owner());
+  AddTrail(aircraft, kTrailWidth, nullptr);
+  Maps::AddTag(aircraft, "Altitude", kAltitudeOffset);
+}
+
+// The same on the big map.
+Template BigMapAircraft(ClipVolume& clip) {
+  return [clip = Ref(clip)](Object& holder) {
+    auto& marker = holder.Add<SafeSkyMapMarkerSmooth>();
+    marker.markerPrefab = [clip](Object& aircraft) {
+      Maps::AddHeadingSymbol(aircraft, kTrafficStyle);
+      AddLine(aircraft, "Speed", kMapSpeedWidth, kTrafficStyle.color).points = {kZero, kForward};
+      AddTrail(aircraft, kMapTrailWidth, clip.Get());
+      Maps::AddTag(aircraft.AddChild("Label"), "Altitude");
+      Maps::ShowThroughMap(aircraft);
+    };
+  };
+}
+
+void SetUp(PlaneLocationMarker& markers, Maps::MapSurface& map) {
+  markers.map = map;
+  markers.markerTemplate = PlaneSymbol();
+}
+
+}  // namespace
+
+void BuildAircraft(const Ui::Stage& stage, const Maps::AllMaps& maps) {
+  Object& managers = maps.managers.AddChild("Traffic");
+  auto& aircraft = managers.AddChild("Traffic aircraft").Add<SafeSkyUAVManager>();
+  aircraft.parent = stage.worldRoot.AddChild("Traffic aircraft");
+  aircraft.UAVTemplate = [](Object&) {};
+  aircraft.UAVSmoothTemplate = BuildWorldAircraft;
+  aircraft.timeoutMs = kTimeoutMs;
+  aircraft.worldSizeMap = maps.worldSize;
+  aircraft.bigMap = maps.front;
+  aircraft.markerSmoothTemplate = BigMapAircraft(maps.clip);
+
+  auto& flat = managers.AddChild("Plane markers").Add<PlaneLocationMarker>();
+  SetUp(flat, maps.front);
+  // The flat map's twin tells the ring and the lists; this one only shows.
+  auto& globe = managers.AddChild("3D plane markers").Add<CesiumPlaneLocationMarker>();
+  SetUp(globe, maps.globe.big);
+  globe.publishesWarnings = false;
+}
 
 }  // namespace Corvendale::Traffic

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+
+#include "engine/render/renderers.h"
+#include "engine/text/text.h"
+#include "maps/markers/location_markers.h"
+#include "services/events/alarm_events.h"
+
+// Aircraft of the traffic service on a map, and the fading line behind each.
+
+namespace Corvendale::Traffic {
+
+// A place and a height for a trail on a map.
+struct Location3D {
+  double lat = 0;
+  double lon = 0;
+  int alt = 0;  // metres
+};
+
+// Adds a point each time `root` has moved `treshold` on, and lets each go `timeToLiveSeconds` later. The points are
+// world positions given directly, or places on `map` that follow its pans and zooms.
+class TrailDrawer : public Engine::Component {
+ public:
+  Engine::Ref<Maps::MapSurface> map;
+  Engine::Ref<Engine::LineRenderer> lineRenderer;  // drawn in world space
+  Engine::Ref<Engine::Object> root;
+  float treshold = 10;  // world units
+  float timeToLiveSeconds = 30;
+  bool useRelativeScale = true;
+
+  void UpdateLocation(const SafeSkyTrafficEvent& info);
+  void UpdatePosition(const Engine::Vec3& position);
+  void SetDirectPositioningMode(bool on) { useDirectPositioning = on; }
+  void Clear();
+  std::size_t PointCount() const { return birthTimeQueue.size(); }
+
+ private:
+  void Start() override;
+  void OnDestroyed() override { mapUpdates = {}; }
+  void Update() override;
+  void UpdateLineRenderer();
+  Engine::Vec3 ToWorld(const Location3D& point) const;
+
+  std::deque<Location3D> pointQueue;
+  std::deque<double> birthTimeQueue;
+  std::deque<Engine::Vec3> positionQueue;
+  Location3D latestLocation;
+  Engine::Vec3 latestPosition{};
+  std::optional<Engine::Vec3> previousPoint;
+  bool useDirectPositioning = false;
+  bool initialized = false;
+  Subscription mapUpdates;
+};
+
+// A plain symbol at an aircraft's reported place on a big map, turned to its course.
+class SafeSkyMapMarker : public Maps::MapLocationMarker {
+ public:
+  void Initialize(Maps::MapSurface& surface, const SafeSkyTrafficEvent& event);
+  void UpdateMarkerPosition(const SafeSkyTrafficEvent& event);
+  void CleanUp();
+
+ protected:
+  void Start() override;
+  void UpdateLocation() override;
+
+  SafeSkyTrafficEvent info;
+};
+
+// An aircraft on a big map at its predicted place, with its height, a bar for its speed and a trail. The visual has a
+// child named `nameOfSpeedIndicator` with a line, a TrailDrawer, and a child "Label" with a Text.
+class SafeSkyMapMarkerSmooth : public SafeSkyMapMarker {
+ public:
+  std::string nameOfSpeedIndicator = "Speed";
+  float speedStretchFactor = 0.05F;  // of the symbol's units, a metre per second
+
+  void Initialize(Maps::MapSurface& surface, const SafeSkyTrafficEvent& event);
+  void UpdateMarkerPosition(const SafeSkyTrafficEvent& event);
+  const Engine::Ref<TrailDrawer>& Trail() const { return trailDrawer; }
+
+ protected:
+  void UpdateLocation() override;
+
+ private:
+  Engine::Ref<Engine::Object> speedIndicator;
+  Engine::Ref<TrailDrawer> trailDrawer;
+  Engine::Ref<Engine::Object> billboardTextSpawner;
+  Engine::Ref<Engine::Text> tmp;
+};
+
+}  // namespace Corvendale::Traffic

@@ -1,0 +1,284 @@
+#include "traffic/aircraft/uav_manager.h"
+
+#include <cmath>
+
+#include "core/logging/logger.h"
+#include "engine/scene/frame.h"
+#include "services/events/calibration_events.h"
+#include "services/events/map_events.h"
+#include "services/events/panel_events.h"
+
+namespace Corvendale::Traffic {
+
+using namespace Engine;
+
+namespace {
+
+const Logger kManagerLog("SafeSkyUAVManager");
+const Logger kUavLog("ActiveUAV");
+
+constexpr float kSameThreshold = 1e-10F;
+
+bool IsSame(const Vec3& a, const Vec3& b) {
+  const Vec3 d = a - b;
+  return glm::dot(d, d) < kSameThreshold;
+}
+
+// Into -180 to 180.
+double Turn(double deg) { return std::remainder(deg, 360.0); }
+
+}  // namespace
+
+Vec3 LocationToGameWorldPosition(const SafeSkyTrafficEvent& info, const Maps::MapSurface& map) {
+  return map.GeoToWorld({info.Latitude, info.Longitude}, false) +
+         map.Frame().Up() * (static_cast<float>(info.Altitude) * map.WorldRelativeScale());
+}
+
+void ActiveUAV::Initialize() {
+  kUavLog.Info("Activating uav");
+  initialized = true;
+}
+
+Matrix41 ActiveUAV::Measurement(const Vec3& position) const {
+  return {position.x, position.y, position.z, unwrappedHeading};
+}
+
+void ActiveUAV::Update(const Maps::MapSurface& map) {
+  const Instant now = Clock::Now();
+  const Vec3 position = LocationToGameWorldPosition(info, map);
+  const double dt = ToSeconds(now - previousTime);
+  const double turn = Turn(info.HeadingDeg - previousHeading);
+  unwrappedHeading = kalmanFilter ? unwrappedHeading + turn : info.HeadingDeg;
+
+  // The course is a bearing from true north, and the map knows where that lies in the world.
+  const Object& frame = map.Frame();
+  const Vec3 up = frame.Up();
+  const float headingRad = glm::radians(info.HeadingDeg);
+  const Vec3 course = frame.TransformDirection(kRight) * std::sin(headingRad) +
+                      frame.TransformDirection(kForward) * std::cos(headingRad);
+  Vec3 velocity = course * (static_cast<float>(info.GroundSpeed) * map.WorldRelativeScale());
+  double headingRate = 0;
+  if (dt > 0 && previousPosition) {
+    velocity += up * (glm::dot(position - *previousPosition, up) / static_cast<float>(dt));
+    headingRate = turn / dt;
+  }
+  const Matrix41 rates{velocity.x, velocity.y, velocity.z, headingRate};
+  // Until it is shown, the filter starts again at each report: from anywhere else it would close only part of the way.
+  if (kalmanFilter && initialized) {
+    kalmanFilter->Update(Measurement(position), rates);
+  } else {
+    kalmanFilter.emplace(Measurement(position), rates);
+  }
+  previousPosition = position;
+  previousTime = now;
+  previousHeading = info.HeadingDeg;
+}
+
+Vec3 ActiveUAV::FilteredPosition() const {
+  if (!kalmanFilter) return previousPosition.value_or(kZero);
+  const Matrix41& state = kalmanFilter->GetState();
+  return {static_cast<float>(state(0)), static_cast<float>(state(1)), static_cast<float>(state(2))};
+}
+
+Vec3 ActiveUAV::FilteredVelocity() const {
+  if (!kalmanFilter) return kZero;
+  const Matrix41& velocity = kalmanFilter->GetVelocity();
+  return {static_cast<float>(velocity(0)), static_cast<float>(velocity(1)), static_cast<float>(velocity(2))};
+}
+
+SafeSkyTrafficEvent ActiveUAV::Predict(const Maps::MapSurface& map, float deltaSeconds) {
+  SafeSkyTrafficEvent predicted = info;
+  if (!kalmanFilter) return predicted;
+  kalmanFilter->Predict(deltaSeconds);
+  const Vec3 position = FilteredPosition();
+  const Location location = map.WorldToGeo(position);
+  const float height = glm::dot(position - map.GeoToWorld(location, false), map.Frame().Up());
+  predicted.Latitude = location.Latitude;
+  predicted.Longitude = location.Longitude;
+  predicted.Altitude = static_cast<int>(std::nearbyint(height / map.WorldRelativeScale()));
+  const double heading = std::fmod(kalmanFilter->GetState()(3), 360.0);
+  predicted.HeadingDeg = static_cast<float>(heading < 0 ? heading + 360 : heading);
+  return predicted;
+}
+
+void Visualizer::RemoveBigMapMarkers() {
+  if (mapMarker) {
+    mapMarker->CleanUp();
+    mapMarker->Owner().Destroy();
+  }
+  if (mapMarkerSmooth) {
+    mapMarkerSmooth->CleanUp();
+    mapMarkerSmooth->Owner().Destroy();
+  }
+}
+
+void Visualizer::Destroy() {
+  RemoveBigMapMarkers();
+  if (instance) instance->Destroy();
+  if (smoothInstance) smoothInstance->Destroy();
+}
+
+const Visualizer* SafeSkyUAVManager::Find(const std::string& id) const {
+  const auto found = visualizers.find(id);
+  return found == visualizers.end() ? nullptr : &found->second;
+}
+
+void SafeSkyUAVManager::Start() {
+  listeners.OnEvent<TrueNorthDegEvent>([this](const TrueNorthDegEvent& north) { hasTrueNorth = north.HasValue; });
+  listeners.OnEvent<SafeSkyTrafficEvent>([this](const SafeSkyTrafficEvent& event) {
+    if (event.HasValue) Track(event);
+  });
+  listeners.OnEvent<UIComponentVisibilityEvent>(
+      UIComponentVisibilityEvent::When(UIComponentVisibilityTarget::BigMapMode),
+      [this](const UIComponentVisibilityEvent& bigMap) { isBigMapVisible = bigMap.IsVisible; });
+  listeners.OnEvent<MapZoomEvent>([this] {
+    for (auto& [id, visualizer] : visualizers) {
+      if (visualizer.mapMarkerSmooth && visualizer.mapMarkerSmooth->Trail())
+        visualizer.mapMarkerSmooth->Trail()->Clear();
+    }
+  });
+}
+
+void SafeSkyUAVManager::Track(const SafeSkyTrafficEvent& event) {
+  if (auto found = activeUavs.find(event.Id); found != activeUavs.end()) {
+    found->second.lastReceived = Clock::Now();
+    found->second.info = event;
+    return;
+  }
+  kManagerLog.Info("New UAV detected: {}", event.Id);
+  Object& under = parent ? *parent : Owner();
+  Visualizer visualizer;
+  visualizer.instance = Instantiate(under, "UAV " + event.Id, UAVTemplate);
+  visualizer.smoothInstance = Instantiate(under, "Smoothed UAV " + event.Id, UAVSmoothTemplate);
+  visualizer.instance->SetActive(false);
+  visualizer.smoothInstance->SetActive(false);
+  if (Object* speed = visualizer.smoothInstance->Find(nameOfSpeedIndicator)) {
+    if (auto* line = speed->Get<LineRenderer>()) {
+      visualizer.speedIndicator = *line;
+    } else {
+      kManagerLog.Error("The speed indicator {} was not found in the template", nameOfSpeedIndicator);
+    }
+    speed->SetActive(true);
+  }
+  if (auto* trail = visualizer.smoothInstance->GetInChildren<TrailDrawer>()) {
+    trail->map = worldSizeMap;
+    trail->SetDirectPositioningMode(true);
+    trail->treshold = 10;
+    trail->SetEnabled(false);
+    visualizer.trailDrawer = *trail;
+  }
+  if (auto* text = visualizer.smoothInstance->GetInChildren<Text>()) visualizer.tmp = *text;
+  if (auto old = visualizers.find(event.Id); old != visualizers.end()) old->second.Destroy();
+  visualizers[event.Id] = visualizer;
+  activeUavs.emplace(event.Id, ActiveUAV(event));
+}
+
+void SafeSkyUAVManager::Update() {
+  if (!hasTrueNorth || !worldSizeMap) return;
+  const Instant now = Clock::Now();
+  const auto timeout = std::chrono::milliseconds(timeoutMs);
+  for (auto& [id, uav] : activeUavs) {
+    Visualizer& visualizer = visualizers[id];
+    const Vec3 p = LocationToGameWorldPosition(uav.info, *worldSizeMap);
+    // Whatever it has shown so far, an aircraft that has gone quiet goes.
+    if (now > uav.lastReceived + timeout) {
+      uav.state = UAVState::TimedOut;
+    } else if (!uav.previousPosition) {
+      uav.state = UAVState::GatheringInitialData;
+      uav.Update(*worldSizeMap);
+    } else if (uav.initialized) {
+      const bool isSame = IsSame(p, *uav.previousPosition) && uav.info.HeadingDeg == uav.previousHeading;
+      uav.state = isSame ? UAVState::Predicting : UAVState::Updating;
+    }
+    switch (uav.state) {
+      case UAVState::Initializing:
+        uav.Initialize();
+        visualizer.instance->SetActive(showGhost);
+        visualizer.smoothInstance->SetActive(true);
+        Show(uav, visualizer);
+        break;
+      case UAVState::GatheringInitialData:
+        if (!IsSame(p, *uav.previousPosition) || uav.info.HeadingDeg != uav.previousHeading) {
+          uav.state = UAVState::Initializing;
+          uav.Update(*worldSizeMap);
+        }
+        break;
+      case UAVState::Updating:
+        uav.Update(*worldSizeMap);
+        visualizer.instance->SetPosition(p);
+        Show(uav, visualizer);
+        break;
+      case UAVState::Predicting:
+        Show(uav, visualizer);
+        break;
+      case UAVState::TimedOut:
+        visualizer.Destroy();
+        markedForDeath.push_back(id);
+        break;
+    }
+  }
+  for (const std::string& id : markedForDeath) {
+    activeUavs.erase(id);
+    visualizers.erase(id);
+  }
+  markedForDeath.clear();
+}
+
+void SafeSkyUAVManager::Show(ActiveUAV& uav, Visualizer& visualizer) {
+  const SafeSkyTrafficEvent predicted = uav.Predict(*worldSizeMap, Time::Delta());
+  const Vec3 velocity = uav.FilteredVelocity();
+  const Vec3 position = uav.FilteredPosition();
+  if (visualizer.speedIndicator) {
+    visualizer.speedIndicator->points = {kZero, kForward * (glm::length(velocity) * speedStretchFactor)};
+  }
+  if (!IsSame(velocity, kZero)) {
+    const Quat along = LookRotation(velocity, std::abs(glm::normalize(velocity).y) > 0.999F ? kForward : kUp);
+    visualizer.instance->SetRotation(along);
+    visualizer.smoothInstance->SetRotation(along);
+  }
+  visualizer.smoothInstance->SetPosition(position);
+  if (visualizer.tmp) visualizer.tmp->Set(fmt::format("{} m", predicted.Altitude));
+  if (visualizer.trailDrawer) {
+    visualizer.trailDrawer->UpdatePosition(position);
+    visualizer.trailDrawer->SetEnabled(true);
+  }
+  ShowOnBigMap(uav, visualizer, predicted);
+}
+
+void SafeSkyUAVManager::ShowOnBigMap(const ActiveUAV& uav, Visualizer& visualizer,
+                                     const SafeSkyTrafficEvent& predicted) {
+  if (!isBigMapVisible || !bigMap) {
+    visualizer.RemoveBigMapMarkers();
+    return;
+  }
+  if (showGhost && !visualizer.mapMarker && markerTemplate) {
+    auto& marker = Owner().AddChild("Big map UAV " + uav.info.Id).Add<SafeSkyMapMarker>();
+    marker.markerPrefab = markerTemplate;
+    marker.Initialize(*bigMap, uav.info);
+    visualizer.mapMarker = marker;
+  }
+  if (!visualizer.mapMarkerSmooth && markerSmoothTemplate) {
+    Object& holder = Owner().AddChild("Big map smoothed UAV " + uav.info.Id);
+    markerSmoothTemplate(holder);
+    if (auto* marker = holder.Get<SafeSkyMapMarkerSmooth>()) {
+      marker->Initialize(*bigMap, predicted);
+      visualizer.mapMarkerSmooth = *marker;
+    }
+  }
+  if (showGhost && visualizer.mapMarker) visualizer.mapMarker->UpdateMarkerPosition(uav.info);
+  if (visualizer.mapMarkerSmooth) visualizer.mapMarkerSmooth->UpdateMarkerPosition(predicted);
+}
+
+void SafeSkyUAVManager::OnDisabled() {
+  for (auto& [id, visualizer] : visualizers) visualizer.Destroy();
+  // Their objects are gone; their next reports start them afresh.
+  visualizers.clear();
+  activeUavs.clear();
+}
+
+void SafeSkyUAVManager::OnDestroyed() {
+  listeners.Dispose();
+  OnDisabled();
+}
+
+}  // namespace Corvendale::Traffic

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/async/clock.h"
+#include "core/filters/traffic_filter.h"
+#include "core/records/enum.h"
+#include "engine/render/renderers.h"
+#include "engine/text/text.h"
+#include "maps/map_surface.h"
+#include "services/events/alarm_events.h"
+#include "traffic/aircraft/traffic_markers.h"
+
+// The aircraft that the traffic service reports, smoothed between its answers and drawn in the real surroundings and
+// on the big map.
+
+namespace Corvendale::Traffic {
+
+ORVANE_ENUM(UAVState, Initializing, GatheringInitialData, Updating, Predicting, TimedOut);
+
+// Where a report stands in the world: on `map`'s plane, its altitude above it.
+Engine::Vec3 LocationToGameWorldPosition(const SafeSkyTrafficEvent& info, const Maps::MapSurface& map);
+
+// One aircraft and its filter. Positions are world positions; the filter tracks them and the course, unwrapped.
+class ActiveUAV {
+ public:
+  explicit ActiveUAV(SafeSkyTrafficEvent event) : info(std::move(event)) {}
+
+  void Initialize();
+  // Feeds the filter with the latest report; the first one starts it there.
+  void Update(const Maps::MapSurface& map);
+  // Moves the filter on by one frame and gives the aircraft where it is now.
+  SafeSkyTrafficEvent Predict(const Maps::MapSurface& map, float deltaSeconds);
+  Engine::Vec3 FilteredPosition() const;
+  // East, up and north in world units a second.
+  Engine::Vec3 FilteredVelocity() const;
+
+  UAVState state = UAVState::Initializing;
+  SafeSkyTrafficEvent info;
+  Instant lastReceived = Clock::Now();
+  std::optional<Engine::Vec3> previousPosition;
+  float previousHeading = 0;
+  Instant previousTime = Clock::Now();
+  bool initialized = false;
+
+ private:
+  Matrix41 Measurement(const Engine::Vec3& position) const;
+
+  std::optional<SafeSkyKalmanFilter> kalmanFilter;
+  double unwrappedHeading = 0;
+};
+
+// The scene objects of one aircraft.
+struct Visualizer {
+  Engine::Ref<Engine::Object> instance;        // at the reported place; hidden
+  Engine::Ref<Engine::Object> smoothInstance;  // at the filtered place
+  Engine::Ref<Engine::LineRenderer> speedIndicator;
+  Engine::Ref<SafeSkyMapMarker> mapMarker;
+  Engine::Ref<SafeSkyMapMarkerSmooth> mapMarkerSmooth;
+  Engine::Ref<TrailDrawer> trailDrawer;
+  Engine::Ref<Engine::Text> tmp;
+
+  void RemoveBigMapMarkers();
+  void Destroy();
+};
+
+// Tracks every aircraft that the traffic service reports, from its first report until `timeoutMs` after its last.
+class SafeSkyUAVManager : public Engine::Component {
+ public:
+  Engine::Template UAVTemplate;
+  // Has a child `nameOfSpeedIndicator` with a line, a TrailDrawer and a Text below it.
+  Engine::Template UAVSmoothTemplate;
+  Engine::Ref<Engine::Object> parent;
+  unsigned timeoutMs = 20000;
+  std::string nameOfSpeedIndicator = "Speed";
+  float speedStretchFactor = 1;  // world units of line a metre per second
+  Engine::Ref<Maps::MapSurface> worldSizeMap;
+  Engine::Ref<Maps::MapSurface> bigMap;
+  Engine::Template markerTemplate;
+  Engine::Template markerSmoothTemplate;  // adds a SafeSkyMapMarkerSmooth
+  bool showGhost = false;
+
+  const std::map<std::string, ActiveUAV>& ActiveUavs() const { return activeUavs; }
+  const Visualizer* Find(const std::string& id) const;
+
+ private:
+  void Start() override;
+  void Update() override;
+  void OnDisabled() override;
+  void OnDestroyed() override;
+  void Track(const SafeSkyTrafficEvent& event);
+  void Show(ActiveUAV& uav, Visualizer& visualizer);
+  void ShowOnBigMap(const ActiveUAV& uav, Visualizer& visualizer, const SafeSkyTrafficEvent& predicted);
+
+  std::map<std::string, ActiveUAV> activeUavs;
+  std::map<std::string, Visualizer> visualizers;
+  std::vector<std::string> markedForDeath;
+  bool isBigMapVisible = false;
+  bool hasTrueNorth = false;
+  Listeners listeners;
+};
+
+}  // namespace Corvendale::Traffic

@@ -1,0 +1,170 @@
+#include "core/records/telemetry_values.h"
+#include "hud/instruments/compass.h"
+#include "hud/scene/compass_scene.h"
+#include "maps/scene/globe_maps_scene.h"
+#include "maps/scene/maps_scene.h"
+#include "services/events/calibration_events.h"
+#include "services/events/map_events.h"
+#include "tests/maps/support/map_test.h"
+#include "traffic/aircraft/plane_markers.h"
+#include "traffic/aircraft/uav_manager.h"
+#include "traffic/scene/traffic_parts.h"
+
+namespace Corvendale::Traffic {
+namespace {
+
+using namespace Engine;
+using namespace Testing;
+using Direction = AdsbRelativeDirection;
+using Level = AdsbWarningLevel;
+
+constexpr float kTrueNorthDeg = 30;
+
+// The traffic on every map, with the compass ring, in a world whose true north is not along its z axis.
+class AircraftTest : public MapTest {
+ public:
+  AircraftTest() : globe(Maps::BuildGlobeMaps(stage, places)) {
+    Hud::BuildCompassRing(places.smallMapPivot, Maps::MapPlaces::kRimRadius);
+    BuildAircraft(stage, Maps::AllMaps{places, globe});
+    StartMaps();
+    EXPECT_TRUE(RunUntil([this] { return places.worldSize.Tiles().IsCreated(); }));
+    stage.worldRoot.SetRotation(Euler(0, kTrueNorthDeg, 0));
+    Services::Send(TrueNorthDegEvent(kTrueNorthDeg));
+    Services::Send(MapLocationSourceEvent(LocationSource::Drone));
+    telemetry.Send<DroneLocation>(kOrigin);
+    RunFrames(2);
+  }
+
+  static SafeSkyTrafficEvent Report(const std::string& id, double east, double north, Direction direction, Level level,
+                                    float headingDeg = 0, int groundSpeed = 0) {
+    const Location at = At(east, north);
+    return {Clock::UnixMilliseconds(),
+            id,
+            headingDeg,
+            100,
+            at.Latitude,
+            at.Longitude,
+            "AIRBORNE",
+            groundSpeed,
+            level,
+            direction};
+  }
+
+  PlaneLocationMarker& Flat() const { return *places.managers.Find("Plane markers")->Get<PlaneLocationMarker>(); }
+  PlaneLocationMarker& Globe() const { return *places.managers.Find("3D plane markers")->Get<PlaneLocationMarker>(); }
+  SafeSkyUAVManager& Manager() const { return *places.managers.Find("Traffic aircraft")->Get<SafeSkyUAVManager>(); }
+  Color Segment(Direction direction) const {
+    return places.smallMapPivot.Parent()->Find(fmt::format("Segment {}", direction))->Get<Arc>()->material.color;
+  }
+  // Where a world position lies from the origin, in metres east and north.
+  Vec3 EastNorth(const Vec3& world) const { return stage.worldRoot.InverseTransformPoint(world); }
+
+  const Maps::GlobePlaces globe;
+};
+
+TEST_F(AircraftTest, EachDirectionLightsItsSegmentAndStandsWhereTheAircraftIs) {
+  struct Case {
+    Direction direction;
+    double east, north;
+    Level level;
+  };
+  constexpr double d = 0.70710678 * 800;
+  const Case cases[] = {{Direction::North, 0, 800, Level::Level0},  {Direction::NorthEast, d, d, Level::Level1},
+                        {Direction::East, 800, 0, Level::Level2},   {Direction::SouthEast, d, -d, Level::Level3},
+                        {Direction::South, 0, -800, Level::Level4}, {Direction::SouthWest, -d, -d, Level::Level0},
+                        {Direction::West, -800, 0, Level::Level1},  {Direction::NorthWest, -d, d, Level::Level2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{}", c.direction));
+    const std::string id = fmt::format("uav-{}", c.direction);
+    Services::Send(Report(id, c.east, c.north, c.direction, c.level, 45));
+    RunFrames(2);
+    Services::Send(Report(id, c.east + 10, c.north + 10, c.direction, c.level, 45));
+    RunFrames(3);
+
+    EXPECT_EQ(Segment(c.direction), Hud::WarningColor(c.level, 1));
+    for (PlaneLocationMarker* markers : {&Flat(), &Globe()}) {
+      ASSERT_TRUE(markers->Planes().contains(c.direction));
+      const Object& plane = *markers->Planes().at(c.direction);
+      const Vec3 inFrame = markers->map->Frame().InverseTransformPoint(plane.Position());
+      const Vec3 expected =
+          markers->map->Frame().InverseTransformPoint(markers->map->GeoToWorld(At(c.east + 10, c.north + 10), false));
+      EXPECT_NEAR(inFrame.x, expected.x, 1e-4);
+      EXPECT_NEAR(inFrame.z, expected.z, 1e-4);
+      EXPECT_GT(glm::dot(glm::normalize(glm::vec2(inFrame.x, inFrame.z)), glm::normalize(glm::vec2(c.east, c.north))),
+                0.99F);
+    }
+    const Visualizer* shown = Manager().Find(id);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->smoothInstance->IsActiveSelf());
+    const Vec3 world = EastNorth(shown->smoothInstance->Position());
+    EXPECT_NEAR(world.x, c.east + 10, 3);
+    EXPECT_NEAR(world.z, c.north + 10, 3);
+  }
+  // Every one of them counts once, though two maps show it.
+  EXPECT_EQ(events.Last<CompassRingWarningEvent>().Count, 1);
+  EXPECT_EQ(Flat().Planes().at(Direction::East)->Get<PlaneMarkerPointerSwitcher>()->InfoText(), "Level : Medium (1)\n");
+}
+
+TEST_F(AircraftTest, TheCourseAndThePredictionAgreeWithTheMap) {
+  Maps::MapSurface& map = places.worldSize;
+  ActiveUAV uav(Report("east-bound", 200, 300, Direction::NorthEast, Level::Level1, 90, 50));
+  uav.Update(map);
+  EXPECT_NEAR(glm::distance(uav.FilteredPosition(), LocationToGameWorldPosition(uav.info, map)), 0, 1e-3)
+      << "the first report seeds the filter";
+  const Vec3 velocity = stage.worldRoot.InverseTransformDirection(uav.FilteredVelocity());
+  EXPECT_NEAR(velocity.x, 50, 1e-2);
+  EXPECT_NEAR(velocity.z, 0, 1e-2);
+
+  const SafeSkyTrafficEvent predicted = uav.Predict(map, 2);
+  EXPECT_THAT((Location{predicted.Latitude, predicted.Longitude}), IsNearLocation(At(300, 300), 2e-6));
+  EXPECT_EQ(predicted.Altitude, 100);
+  EXPECT_FLOAT_EQ(predicted.HeadingDeg, 90);
+}
+
+TEST_F(AircraftTest, AircraftVanishAfterTheirTimeOutInEveryState) {
+  // One that reported once, one that never moves, one that flies.
+  Services::Send(Report("once", 100, 100, Direction::NorthEast, Level::Level2));
+  Services::Send(Report("hovering", -100, 100, Direction::NorthWest, Level::Level2));
+  Services::Send(Report("flying", 0, -300, Direction::South, Level::Level3, 180, 20));
+  RunFrames(2);
+  for (int step = 1; step <= 3; ++step) {
+    RunFor(2s);
+    Services::Send(Report("hovering", -100, 100, Direction::NorthWest, Level::Level2));
+    Services::Send(Report("flying", 0, -300 - 40.0 * step, Direction::South, Level::Level3, 180, 20));
+  }
+  RunFrames(2);
+  EXPECT_EQ(Manager().ActiveUavs().at("flying").state, UAVState::Predicting);
+  EXPECT_EQ(Manager().ActiveUavs().size(), 3U);
+  EXPECT_EQ(Segment(Direction::South), Hud::WarningColor(Level::Level3, 1));
+
+  RunFor(std::chrono::milliseconds(Manager().timeoutMs) + 1s);
+  EXPECT_TRUE(Manager().ActiveUavs().empty());
+  EXPECT_FALSE(Manager().Find("flying")) << "its objects are gone";
+
+  ASSERT_TRUE(RunUntil([this] { return Flat().Planes().empty() && Globe().Planes().empty(); }, 45s));
+  EXPECT_EQ(Segment(Direction::South), kWhite);
+  EXPECT_EQ(events.Last<CompassRingWarningEvent>().Level, Level::Unknown);
+}
+
+TEST_F(AircraftTest, APlaneListsTheLevelsOfItsDirection) {
+  Services::Send(Report("a", 0, 500, Direction::North, Level::Level3));
+  Services::Send(Report("b", 10, 500, Direction::North, Level::Level1));
+  Services::Send(Report("c", 20, 500, Direction::North, Level::Level3));
+  Services::Send(Report("d", 20, 500, static_cast<Direction>(12), Level::Level3));
+  RunFrames(2);
+  const auto& switcher = *Flat().Planes().at(Direction::North)->Get<PlaneMarkerPointerSwitcher>();
+  EXPECT_EQ(switcher.InfoText(), "Level : Low (1)\nLevel : High (2)\n");
+  EXPECT_EQ(switcher.CurrentColor(), Hud::WarningColor(Level::Level3, 2));
+  EXPECT_NE(Hud::WarningColor(Level::Level3, 2), Hud::WarningColor(Level::Level0, 2));
+
+  // Leaving for another direction, and for none.
+  Services::Send(Report("a", 500, 0, Direction::East, Level::Level3));
+  Services::Send(Report("c", 500, 0, static_cast<Direction>(0), Level::Level3));
+  RunFrames(2);
+  EXPECT_EQ(switcher.InfoText(), "Level : Low (1)\n");
+  EXPECT_EQ(Segment(Direction::North), Hud::WarningColor(Level::Level1, 1));
+  EXPECT_EQ(Segment(Direction::East), Hud::WarningColor(Level::Level3, 1));
+}
+
+}  // namespace
+}  // namespace Corvendale::Traffic
