@@ -2,6 +2,7 @@
 
 #include "demo/model/drone_models.h"
 #include "demo/scene/quadcopter.h"
+#include "engine/render/render_node.h"
 #include "services/events/calibration_events.h"
 #include "services/events/demo_events.h"
 #include "tests/services/support/services_test.h"
@@ -93,6 +94,10 @@ TEST_F(EmulationModeTest, TheModelFollowsViewEmulationAndCalibration) {
   EXPECT_EQ(SizeIn(ViewMode::EFPV), 0);
   Services::Send(ApplicationStateEvent(ApplicationStates::Calibrated));
   EXPECT_EQ(SizeIn(ViewMode::BigMap), 0.3F);
+  // The eye is inside the small model.
+  for (const Renderer* renderer : scene.FindWithTag("Drone")->AllInChildren<Renderer>()) {
+    EXPECT_FALSE(renderer->IsEnabled());
+  }
   EXPECT_EQ(SizeIn(ViewMode::Sky), 15);
   EXPECT_FLOAT_EQ(scene.Find("Bracket ring")->LocalScale().x, 0.825F);
   EXPECT_EQ(SizeIn(ViewMode::Normal), 0);

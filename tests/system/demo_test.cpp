@@ -29,7 +29,7 @@ TEST(DemoSystem, ANewcomerIsFlyingAfterThreeClicks) {
   EXPECT_THAT(orvane.Log(), Not(HasSubstr("[E]")));
 }
 
-TEST(DemoSystem, APinchOnTheGroundSetsAMarkerAndOneOnAButtonDoesNot) {
+TEST(DemoSystem, APinchOnTheGroundSetsAMarkerAndOneOnAButtonOrTooShortDoesNot) {
   Program orvane({.settings = kLogEvents});
   ASSERT_TRUE(orvane.Run(kLaunchDemo));
   ASSERT_TRUE(orvane.Run("click Play\npinch 0.3\nhead 0 1.7 0 0 0\npoint -6 0 17"));
@@ -42,6 +42,10 @@ TEST(DemoSystem, APinchOnTheGroundSetsAMarkerAndOneOnAButtonDoesNot) {
   // 6 m west and 7 m north of the take-off point.
   EXPECT_THAT(orvane.Log(), testing::ContainsRegex(R"(60\.22506.*25\.12989.*PlaceOnDrone)"));
   EXPECT_TRUE(orvane.Run("expect Lat: 60.22506"));
+  // Too short a pinch marks nothing.
+  const std::size_t marked = orvane.Log().size();
+  ASSERT_TRUE(orvane.Run("pinch 0.05\nwait 0.5\npinch 0.05\nwait 0.5"));
+  EXPECT_EQ(orvane.Log().find("PlaceOnDrone", marked), std::string::npos);
 }
 
 TEST(DemoSystem, ARealDroneThatFallsSilentNeverBecomesTheDemoDrone) {

@@ -1,6 +1,7 @@
 #include "demo/model/drone_models.h"
 
 #include "core/logging/engine_log.h"
+#include "engine/render/render_node.h"
 
 namespace Corvendale::Demo {
 
@@ -72,7 +73,8 @@ void EmulationModeModelHandler::OnVehicleAdd(const VehicleEntity& vehicle) {
 void EmulationModeModelHandler::OnViewModeChange(ViewMode mode) {
   switch (mode) {
     case ViewMode::EFPV:
-      return InstantiateModel(kEfpvModelSize, false);
+      InstantiateModel(kEfpvModelSize, false);
+      return HideFromTheEye(*currentModelInstance);
     case ViewMode::Sky:
       return InstantiateModel(kSkyModelSize, true);
     case ViewMode::Normal:
@@ -95,6 +97,12 @@ void EmulationModeModelHandler::InstantiateModel(float size, bool addBrackets) {
   if (addBrackets) Instantiate(model, "Bracket ring", bracketRingPrefab).SetLocalScale(kBracketsPerModelSize * size);
   EmulationModeDroneModel::AddToModel(model, setRotorSpeedAudioEvent);
   model.SetActive(isCalibrated);
+}
+
+// In the EFPV view the eye sits on the drone, inside its model, whose arms would cover the view and the head-up
+// display. The model goes on running and reporting its position.
+void EmulationModeModelHandler::HideFromTheEye(const Object& model) {
+  for (Renderer* renderer : model.AllInChildren<Renderer>()) renderer->SetEnabled(false);
 }
 
 void EmulationModeModelHandler::DestroyInstantiatedModel() {

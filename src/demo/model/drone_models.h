@@ -50,6 +50,7 @@ class EmulationModeModelHandler : public Engine::Component {
   void OnDisabled() override;
   void OnViewModeChange(ViewMode mode);
   void ShowEmulatedDroneOnly();
+  static void HideFromTheEye(const Engine::Object& model);
 
   bool isCalibrated = false;
   bool droneCurrentlyInEmulationMode = false;
