@@ -44,6 +44,12 @@ TEST_F(LoginTest, PinLoginSucceedsOnceItIsApproved) {
 
   ASSERT_TRUE(orvane.Run("expect The device was successfully authorized"));
   EXPECT_TRUE(std::filesystem::exists(tokenFile));
+  // Only the owner may read the token or the key that encrypts it.
+  for (const std::filesystem::path& file : {tokenFile, data / "userdata.key"}) {
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << file;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "backend/auth/auth_api.h"
 #include "backend/auth/crypto.h"
+#include "core/settings/deployment.h"
 #include "tests/backend/support/loopback_backend.h"
 #include "tests/support/tasks.h"
 #include "tests/system/support/program.h"
@@ -29,13 +30,16 @@ class BackendFixture : public testing::Test {
   void TearDown() override {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(data.Path())) {
       const std::string bytes = entry.is_regular_file() ? ReadFile(entry) : "";
-      for (const char* secret : {LoopbackBackend::kPassword, LoopbackBackend::kPin, LoopbackBackend::kAccessToken,
-                                 LoopbackBackend::kRefreshToken}) {
+      const std::array<std::string_view, 5> secrets{LoopbackBackend::kPassword, LoopbackBackend::kPin,
+                                                    LoopbackBackend::kAccessToken, LoopbackBackend::kRefreshToken,
+                                                    anonymousKey};
+      for (const std::string_view secret : secrets) {
         EXPECT_EQ(bytes.find(secret), std::string::npos) << secret << " in " << entry.path();
       }
     }
   }
 
+  const std::string anonymousKey = Deployment().anonymousKey;
   LoopbackBackend backend{Backend::kBackendPort};
   TemporaryFolder data;
   const std::filesystem::path tokenFile = data / "userdata-2.bin";
