@@ -111,5 +111,16 @@ TEST_F(Discovery, SignalsPassToAndFromTheCurrentPeerOnly) {
   EXPECT_TRUE(log.Contains("No peer to send signal to"));
 }
 
+TEST_F(Discovery, SignallingWithoutItsPortSaysSoAndSendsNothing) {
+  WebRTCSignalService portless{discovery, DiscoveryPeer::kHeadsetSignalPort, DiscoveryPeer::kSignalPort};
+  EXPECT_TRUE(log.Contains("Could not run ReadLoop because UdpClient is null"));
+  stranger.Send(DiscoveryPeer::kAnswerPort, "ack");
+  ASSERT_TRUE(AwaitEvents(2));
+  Wire::Signal stop;
+  stop.mutable_stop();
+  portless.SendAsync(stop);
+  EXPECT_TRUE(log.Contains("Can't send signal because UdpClient is null"));
+}
+
 }  // namespace
 }  // namespace Corvendale::Links

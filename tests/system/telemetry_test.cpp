@@ -38,6 +38,26 @@ TEST(TelemetryPort, GivesAlarmsAfterBadDatagramsAndReportsAfterAMinute) {
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
+TEST(TelemetryPort, AnnouncesAMissionSentInPartsOutOfOrderAndTheNextOne) {
+  constexpr Uuid kSurvey{7, 1};
+  constexpr Uuid kInspection{7, 2};
+  const LocationAlt waypoint{{60.17, 24.94}, 30, AltitudeMode::AboveGroundLevel};
+  Program orvane(kLoggingEvents);
+  ASSERT_TRUE(orvane.Run("wait 0"));
+  EnvelopeSender sender;
+  EnvelopeBuilder drone;
+  sender.Send(drone.Points(kSurvey, {waypoint, waypoint}, 1, 2));
+  sender.Send(drone.Mission(kSurvey, "name: 'Survey' state: READY_TO_RUN"));
+  sender.Send(drone.Points(kSurvey, {waypoint}, 0, 2));
+  ASSERT_TRUE(orvane.WaitForLog("You have new mission named: Survey with 3 waypoints"));
+
+  // Both lists have the points_id 0, as a MAVLink drone sends them.
+  sender.Send(drone.Mission(kInspection, "name: 'Inspection' state: READY_TO_RUN"));
+  sender.Send(drone.Points(kInspection, {waypoint}));
+  ASSERT_TRUE(orvane.WaitForLog("You have new mission named: Inspection with 1 waypoints"));
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
 TEST(TelemetryPort, TheProgramRunsOnWhenItIsTaken) {
   const UdpSocket squatter(EnvelopeSender::kTelemetryPort);
   Program orvane(kLoggingEvents);

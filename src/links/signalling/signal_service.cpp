@@ -18,7 +18,10 @@ WebRTCSignalService::WebRTCSignalService(IPeerDiscovery& discovery, std::uint16_
   subscriptions += discovery.OnPeerLost.Subscribe([this](const std::string&) { peer.reset(); });
   kLog.Info("Listen port: {}, send port: {}", listenPort, sendPort);
   socket = TryOpenUdpSocket(kLog, listenPort);
-  if (!socket) return;
+  if (!socket) {
+    kLog.Error("Could not run ReadLoop because UdpClient is null");
+    return;
+  }
   socket->StartReceiving([this](ByteView datagram, const Endpoint& sender) {
     inbox.Post([this, bytes = std::string(AsText(datagram)), sender] { Handle(bytes, sender.address); });
   });
