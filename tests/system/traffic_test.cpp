@@ -40,10 +40,14 @@ TEST(TrafficService, ThePilotsDroneIsReportedAndTheServiceMayFailUntilItRefusesT
   std::atomic<int> polls = 0;
   server.Handle("/v1/uav", [&](const WebRequest&) {
     switch (++polls) {
-      case 1: return WebReply{500, "down for maintenance"};
-      case 2: return WebReply{200, "\x01garbage"};
-      case 3: return WebReply{200, EightAircraft()};
-      default: return WebReply{401, std::string("no such key: ") + kKey};
+      case 1:
+        return WebReply{500, "down for maintenance"};
+      case 2:
+        return WebReply{200, "\x01garbage"};
+      case 3:
+        return WebReply{200, EightAircraft()};
+      default:
+        return WebReply{401, std::string("no such key: ") + kKey};
     }
   });
   Program orvane({.environment = {{"ORVANE_TRAFFIC_URL", server.Url("/")},
@@ -55,8 +59,9 @@ TEST(TrafficService, ThePilotsDroneIsReportedAndTheServiceMayFailUntilItRefusesT
   EnvelopeSender sender;
   EnvelopeBuilder drone;
   sender.Send(drone.Vehicle("name: 'Kestrel'"));
-  sender.Send(drone.Telemetry("latitude: 45 longitude: 0 altitude_wgs84: 147.14 altitude_agl: 20 heading_deg: 10 "
-                              "velocity_x: 3 velocity_y: 4"));
+  sender.Send(
+      drone.Telemetry("latitude: 45 longitude: 0 altitude_wgs84: 147.14 altitude_agl: 20 heading_deg: 10 "
+                      "velocity_x: 3 velocity_y: 4"));
 
   ASSERT_TRUE(orvane.WaitForLog("[E] [SafeSkyConnector] Invalid API key, stopping..."));
   ASSERT_TRUE(orvane.Run("wait 4"));

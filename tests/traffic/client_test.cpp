@@ -26,10 +26,10 @@ using testing::HasSubstr;
 TEST(TrafficWarning, DirectionIsTheNearestOfEightAndTiesGoClockwiseFromNorth) {
   const float tan22 = std::tan(22.5F * 0.017453292F);
   const std::pair<Engine::Vec2, Direction> cases[] = {
-      {{0, 5}, Direction::North},       {{3, 3}, Direction::NorthEast},     {{9, 0.1F}, Direction::East},
-      {{2, -2}, Direction::SouthEast},  {{0.1F, -7}, Direction::South},     {{-4, -4.5F}, Direction::SouthWest},
-      {{-1000, 0}, Direction::West},    {{-1, 1}, Direction::NorthWest},    {{0, 0}, Direction::North},
-      {{tan22, 1}, Direction::North},   {{1, 0.5F}, Direction::NorthEast},  {{-0.38F, -1}, Direction::South},
+      {{0, 5}, Direction::North},           {{3, 3}, Direction::NorthEast},    {{9, 0.1F}, Direction::East},
+      {{2, -2}, Direction::SouthEast},      {{0.1F, -7}, Direction::South},    {{-4, -4.5F}, Direction::SouthWest},
+      {{-1000, 0}, Direction::West},        {{-1, 1}, Direction::NorthWest},   {{0, 0}, Direction::North},
+      {{tan22, 1}, Direction::North},       {{1, 0.5F}, Direction::NorthEast}, {{-0.38F, -1}, Direction::South},
       {{-0.42F, -1}, Direction::SouthWest},
   };
   for (const auto& [offset, expected] : cases) {
@@ -47,19 +47,19 @@ TEST(TrafficWarning, LevelFollowsCoursesHeightAndWhereTheAircraftWouldPass) {
   // The drone flies north 2000 m north of the world origin; the warning looks at the line from the origin through the
   // aircraft.
   const Case cases[] = {
-      {80, 0, {0, 4000}, Level::Level0},               // not converging
-      {280, -50, {0, 4000}, Level::Level0},            //
-      {180, 0, {0, 4000}, Level::Level3},              // head on
-      {100, -500, {0, 4000}, Level::Level3},           // far below still counts
-      {180, 40, {0, 4000}, Level::Level2},             // 40 m above is not close
-      {180, 39.9, {30, 4000}, Level::Level3},          // the line passes 15 m off
-      {180, 0, {200, 4000}, Level::Level2},            // 100 m off
-      {180, 299, {0, 4000}, Level::Level2},            //
-      {180, 300, {0, 4000}, Level::Level1},            //
-      {180, 0, {4000, 4000}, Level::Level1},           // 1414 m off
-      {180, 401, {0, 12100}, Level::Level0},           // far away and high
-      {180, 401, {0, 12000}, Level::Level1},           // 10000 m is still near
-      {180, 400, {0, 22000}, Level::Level1},           //
+      {80, 0, {0, 4000}, Level::Level0},       // not converging
+      {280, -50, {0, 4000}, Level::Level0},    //
+      {180, 0, {0, 4000}, Level::Level3},      // head on
+      {100, -500, {0, 4000}, Level::Level3},   // far below still counts
+      {180, 40, {0, 4000}, Level::Level2},     // 40 m above is not close
+      {180, 39.9, {30, 4000}, Level::Level3},  // the line passes 15 m off
+      {180, 0, {200, 4000}, Level::Level2},    // 100 m off
+      {180, 299, {0, 4000}, Level::Level2},    //
+      {180, 300, {0, 4000}, Level::Level1},    //
+      {180, 0, {4000, 4000}, Level::Level1},   // 1414 m off
+      {180, 401, {0, 12100}, Level::Level0},   // far away and high
+      {180, 401, {0, 12000}, Level::Level1},   // 10000 m is still near
+      {180, 400, {0, 22000}, Level::Level1},   //
   };
   for (const Case& test : cases) {
     const Engine::Vec2 drone(0, 2000);
@@ -80,10 +80,10 @@ TEST(GeoidGrid, ReadsTheNearestCellWithHalvesToEven) {
     double height;
   };
   const Case cases[] = {
-      {0, 0, 360, 0, 17.16},         {0, 90, 360, 360, -63.24},      {0, -90, 360, 1080, -4.29},
-      {45, 0, 180, 0, 47.14},        {-45, 0, 540, 0, 21.24},        {45, -90, 180, 1080, -33.79},
-      {90, 180, 0, 720, 13.61},      {90, -180, 0, 720, 13.61},      {-90, 180, 720, 720, -29.53},
-      {-90, -180, 720, 720, -29.53}, {0, -0.1, 360, 1440, 17.16},    {0.125, 0.125, 360, 0, 17.16},
+      {0, 0, 360, 0, 17.16},         {0, 90, 360, 360, -63.24},   {0, -90, 360, 1080, -4.29},
+      {45, 0, 180, 0, 47.14},        {-45, 0, 540, 0, 21.24},     {45, -90, 180, 1080, -33.79},
+      {90, 180, 0, 720, 13.61},      {90, -180, 0, 720, 13.61},   {-90, 180, 720, 720, -29.53},
+      {-90, -180, 720, 720, -29.53}, {0, -0.1, 360, 1440, 17.16}, {0.125, 0.125, 360, 0, 17.16},
       {0.375, 0.375, 358, 2, 17.1},
   };
   for (const Case& test : cases) {
@@ -216,9 +216,8 @@ TEST_F(ConnectorTest, TheAltitudeIsCorrectedWhereTheDroneIsNow) {
 TEST_F(ConnectorTest, EachAircraftBecomesAnEventWithItsDirectionAndLevel) {
   // The drone flies north 30 m above the ground and 100 m above the sea, at the world origin.
   const std::vector<Aircraft> aircraft = {
-      {"N", 0, 1000, 180, 100},          {"NE", 700, 700, 60, 100},   {"E", 1000, 0, 180, 200},
-      {"SE", 700, -700, 180, 450},       {"S", 0, -1000, 200, 50},    {"SW", -8000, -8000, 180, 600},
-      {"W", -1000, 0, 180, 100},         {"NW", -700, 700, 135, 100},
+      {"N", 0, 1000, 180, 100}, {"NE", 700, 700, 60, 100},      {"E", 1000, 0, 180, 200},  {"SE", 700, -700, 180, 450},
+      {"S", 0, -1000, 200, 50}, {"SW", -8000, -8000, 180, 600}, {"W", -1000, 0, 180, 100}, {"NW", -700, 700, 135, 100},
   };
   server.Serve("/v1/uav", Answer(aircraft));
   Services::Send(OriginLocationEvent(kDrone));
@@ -227,10 +226,10 @@ TEST_F(ConnectorTest, EachAircraftBecomesAnEventWithItsDirectionAndLevel) {
   ASSERT_TRUE(RunInRealTimeUntil([&] { return events.Count<SafeSkyTrafficEvent>() >= aircraft.size(); }));
 
   const std::vector<std::tuple<std::string, Direction, Level, int>> expected = {
-      {"N", Direction::North, Level::Level3, 30},         {"NE", Direction::NorthEast, Level::Level0, 30},
-      {"E", Direction::East, Level::Level2, 130},         {"SE", Direction::SouthEast, Level::Level1, 380},
-      {"S", Direction::South, Level::Level3, -20},        {"SW", Direction::SouthWest, Level::Level0, 530},
-      {"W", Direction::West, Level::Level3, 30},          {"NW", Direction::NorthWest, Level::Level3, 30},
+      {"N", Direction::North, Level::Level3, 30},  {"NE", Direction::NorthEast, Level::Level0, 30},
+      {"E", Direction::East, Level::Level2, 130},  {"SE", Direction::SouthEast, Level::Level1, 380},
+      {"S", Direction::South, Level::Level3, -20}, {"SW", Direction::SouthWest, Level::Level0, 530},
+      {"W", Direction::West, Level::Level3, 30},   {"NW", Direction::NorthWest, Level::Level3, 30},
   };
   const auto published = events.All<SafeSkyTrafficEvent>();
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -262,12 +261,18 @@ TEST_F(ConnectorTest, FailedPollsAreLoggedAndPollingGoesOnUntilTheKeyIsRefused) 
   std::atomic<int> polls = 0;
   server.Handle("/v1/uav", [&](const Testing::WebRequest&) {
     switch (++polls) {
-      case 1: return Testing::WebReply{500, "overloaded"};
-      case 2: return Testing::WebReply{200, "<html>"};
-      case 3: return Testing::WebReply{200, R"({"traffic": []})"};
-      case 4: return Testing::WebReply{200, R"([{"id": "X", "latitude": 95}])"};
-      case 5: return Testing::WebReply{200, Answer({{"A", 0, 500, 0, 100}})};
-      default: return Testing::WebReply{401, std::string("bad key ") + kKey};
+      case 1:
+        return Testing::WebReply{500, "overloaded"};
+      case 2:
+        return Testing::WebReply{200, "<html>"};
+      case 3:
+        return Testing::WebReply{200, R"({"traffic": []})"};
+      case 4:
+        return Testing::WebReply{200, R"([{"id": "X", "latitude": 95}])"};
+      case 5:
+        return Testing::WebReply{200, Answer({{"A", 0, 500, 0, 100}})};
+      default:
+        return Testing::WebReply{401, std::string("bad key ") + kKey};
     }
   });
   ReportDrone();

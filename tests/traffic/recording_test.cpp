@@ -13,7 +13,15 @@ namespace {
 using testing::ElementsAre;
 
 SafeSkyTrafficEvent Aircraft(std::string id, std::uint64_t instant) {
-  return {instant, std::move(id), 90, 120, 60.1, 24.9, "AIRBORNE", 30, AdsbWarningLevel::Level2,
+  return {instant,
+          std::move(id),
+          90,
+          120,
+          60.1,
+          24.9,
+          "AIRBORNE",
+          30,
+          AdsbWarningLevel::Level2,
           AdsbRelativeDirection::SouthWest};
 }
 
@@ -28,7 +36,8 @@ class RecordingTest : public Testing::ServicesTest {
   // When each aircraft was published, in seconds since the first.
   std::vector<std::pair<std::string, double>> Published() const {
     std::vector<std::pair<std::string, double>> published;
-    for (const auto& [id, at] : heard) published.emplace_back(id, std::round(ToSeconds(at - heard[0].second) * 10) / 10);
+    for (const auto& [id, at] : heard)
+      published.emplace_back(id, std::round(ToSeconds(at - heard[0].second) * 10) / 10);
     return published;
   }
 

@@ -54,7 +54,8 @@ class SafeSkyConnector : public Engine::Component {
   Task<> ApiPoller();
   // Null for a failed exchange; `keepPolling` is cleared by an answer that refuses the key.
   Task<std::optional<std::vector<ResponseData>>> FetchTraffic(RequestData drone);
-  void ProcessTraffic(const RequestData& drone, const std::vector<ResponseData>& traffic, LocationMercator origin) const;
+  void ProcessTraffic(const RequestData& drone, const std::vector<ResponseData>& traffic,
+                      LocationMercator origin) const;
 
   RequestData request;
   RequiredFieldsChecker checker;
