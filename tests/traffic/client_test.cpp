@@ -96,6 +96,12 @@ TEST(GeoidGrid, ReadsTheNearestCellWithHalvesToEven) {
   }
   EXPECT_FALSE(GeoidGrid().HeightAt(0, 0));
   EXPECT_NEAR(ConvertWgs84ToAmsl(grid, 45, 0, 147.14).value_or(0), 100, 0.005);
+
+  const Testing::LogCapture log;
+  SafeSkyConnector().TestEgm96Conversion();
+  EXPECT_EQ(log.Count("[I] [SafeSkyConnector] Index "), 13);
+  EXPECT_TRUE(log.Contains("Location 45, 0")) << log.Text();
+  EXPECT_TRUE(log.Contains("Geoid height: 47.139923, should be 47.1396")) << log.Text();
 }
 
 TEST(TrafficService, WritesTheDroneAndReadsLooseAnswersButNoOtherShape) {
@@ -180,8 +186,7 @@ TEST_F(ConnectorTest, PostsTheDroneOnceItsIdAndPlaceAreKnown) {
   server.Serve("/v1/uav", "[]");
   telemetry.Send<AltitudeWgs84>(kDroneWgs84);
   telemetry.Send<DroneLocation>(kDrone);
-  RunFor(1s);
-  EXPECT_EQ(RequestCount(), 0U);
+  EXPECT_FALSE(RunInRealTimeUntil([&] { return RequestCount() > 0; }, 500ms)) << "the service needs the drone's id";
 
   ReportDrone();
   ASSERT_TRUE(RunInRealTimeUntil([&] { return RequestCount() >= 2; }));
