@@ -29,6 +29,7 @@
 #include "tests/support/files.h"
 #include "tests/support/waiting.h"
 #include "tests/telemetry/support/envelope_builder.h"
+#include "traffic/client/traffic_service.h"
 #include "video/gstreamer/misb.h"
 
 namespace Corvendale::Testing {
@@ -215,6 +216,16 @@ Seeds PartnerSeeds() {
       R"({"Id":"m2","ModuleId":"c","Data":[{"Type":"d-od","Id":7,"Classification":"car","Probability":0.5,"Location":{"Lat":60,"Heading":90}}]})"};
 }
 
+void TrafficAnswer(string_view input) {
+  MayRefuse([&] { Traffic::ParseTraffic(input); });
+}
+
+Seeds TrafficSeeds() {
+  return {R"([{"id":"a1","last_update":1700000000,"altitude":900,"course":270,"ground_speed":60,"latitude":45.1,)"
+          R"("longitude":0.2,"status":"AIRBORNE","beacon_type":"ADSB","call_sign":"X","vertical_rate":null}])",
+          "[]", R"({"message":"Invalid API key"})"};
+}
+
 Consumer StartDiscovery() {
   constexpr std::uint16_t kBeaconPort = 50020;
   const auto service = make_shared<Links::UdpBroadcastPeerDiscoveryService>("127.0.0.1", kBeaconPort, kBeaconPort + 1);
@@ -324,13 +335,14 @@ Consumer Stateless() {
   return Consume;
 }
 
-constexpr std::array<FuzzTarget, 14> kTargets{{
+constexpr std::array<FuzzTarget, 15> kTargets{{
     {"envelopes", Stateless<Envelopes>, EnvelopeSeeds},
     {"mavlink", Stateless<MavlinkMessages>, MavlinkSeeds},
     {"tak", StartTak, TakSeeds},
     {"parrot", Stateless<ParrotStream>, ParrotSeeds},
     {"klv", Stateless<Klv>, KlvSeeds},
     {"partner_json", Stateless<PartnerJson>, PartnerSeeds},
+    {"traffic_answer", Stateless<TrafficAnswer>, TrafficSeeds},
     {"discovery", StartDiscovery, DiscoverySeeds},
     {"peer_frames", StartPeerFrames, PeerSeeds},
     {"geojson", Stateless<GeoJson>, GeoJsonSeeds},
