@@ -114,7 +114,8 @@ void BuildRangeArcs(Object& worldRoot) {
   Object& object = worldRoot.AddChild("Range arcs");
   auto& manager = object.Add<HorizontalArcsManager>();
   manager.arcObjectsParent = object.AddChild("Arcs");
-  for (const float radius : kArcRadii) {
+  for (std::size_t index = 0; index < kArcRadii.size(); ++index) {
+    const float radius = kArcRadii[index];
     Object& arc = manager.arcObjectsParent->AddChild(fmt::format("Arc {} m", radius));
     LineRenderer& line = Maps::AddMapLine(arc, "Line", kArcColor);
     line.width = kArcWidth;
@@ -123,8 +124,10 @@ void BuildRangeArcs(Object& worldRoot) {
       const float way = static_cast<float>(i) / kArcCorners;
       line.points.push_back(AngleAxis(kArcHalfSpanDeg * (2 * way - 1), kUp) * (kForward * radius));
     }
-    Maps::AddTag(arc.AddChild("Label place", kForward * radius), "Range", kArcTagOffset)
-        .Set(FormatNumber(radius, "0 m"));
+    // At an end, clear of the line to the drone, which crosses the middle; the two arcs shown have opposite ends.
+    const float side = index % 2 == 0 ? 1 : -1;
+    const Vec3 end = AngleAxis(side * kArcHalfSpanDeg, kUp) * (kForward * radius);
+    Maps::AddTag(arc.AddChild("Label place", end), "Range", kArcTagOffset).Set(FormatNumber(radius, "0 m"));
   }
 }
 
