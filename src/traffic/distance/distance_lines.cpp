@@ -96,13 +96,23 @@ void WorldsizeDistanceIndicatorInstance::SetVisibility(bool visible) {
 }
 
 void WorldsizeDistanceIndicatorInstance::Update() {
-  if (appState != ApplicationStates::Calibrated || !map || !drone) return;
+  if (appState != ApplicationStates::Calibrated || !hasMapInitialised || !map || !drone) return;
+  // Until the drone has a place and a home, there is nothing to measure.
+  const bool isPlaced = drone->IsActiveInHierarchy() && droneLocation.HasValue();
+  const bool hasHome = isPlaced && homeLocation.HasValue();
+  if (groundRing) groundRing->SetActive(isPlaced);
+  if (distanceTextParent) distanceTextParent->SetActive(isPlaced);
+  if (!isPlaced) {
+    for (LineRenderer* line : {horizontalLine.Get(), verticalLine.Get(), undergroundLine.Get()}) {
+      ShowSegment(*line, std::nullopt);
+    }
+    return;
+  }
   // Again each frame: the map moves under home as the origin is set.
-  if (homeLocation.HasValue()) homePos = map->GeoToWorld(homeLocation, true);
-  const bool hasHome = homeLocation.HasValue();
+  if (hasHome) homePos = map->GeoToWorld(homeLocation, true);
   dronePos = drone->Position();
   floorPos = {dronePos.x, hasHome ? homePos.y : dronePos.y, dronePos.z};
-  const Vec3 ground = droneLocation.HasValue() ? WithY(floorPos, map->GeoToWorld(droneLocation, true).y) : floorPos;
+  const Vec3 ground = WithY(floorPos, map->GeoToWorld(droneLocation, true).y);
 
   ShowSegment(*horizontalLine,
               SegmentIf(hasHome && Distance(homePos, floorPos) > kShortestHorizontalLine, homePos, floorPos));
@@ -120,7 +130,8 @@ Task<> WorldsizeDistanceIndicatorInstance::DistanceRoutine() {
     co_await WaitSeconds(kDistancePeriodSeconds);
     if (appState != ApplicationStates::Calibrated) continue;
     // Without a home there is no distance to tell.
-    const float distance = homeLocation.HasValue() ? HorizontalDistance(homePos, floorPos) : 0;
+    const bool isMeasured = homeLocation.HasValue() && droneLocation.HasValue();
+    const float distance = isMeasured ? HorizontalDistance(homePos, floorPos) : 0;
     if (distance >= kShortestShownMetres) {
       Services::Send(HomeDroneDistanceTextEvent(distance));
       Services::Send(HomeDroneDistanceTextEvent2(id, distance));
