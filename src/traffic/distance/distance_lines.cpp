@@ -1,0 +1,208 @@
+#include "traffic/distance/distance_lines.h"
+
+#include "engine/scene/frame.h"
+#include "maps/markers/line_to_ground.h"
+#include "services/events/drone_events.h"
+#include "services/events/map_events.h"
+#include "services/events/panel_events.h"
+
+namespace Corvendale::Traffic {
+
+using namespace Engine;
+using Maps::Segment;
+using Maps::ShowSegment;
+
+namespace {
+
+constexpr double kDistancePeriodSeconds = 0.5;
+// Shorter ones are not drawn, in scene units.
+constexpr float kShortestHorizontalLine = 0.3F;
+constexpr float kShortestVerticalLine = 0.1F;
+constexpr float kShortestUndergroundLine = 0.05F;
+// The line up stops short of the drone, so as not to cross its indicator.
+constexpr float kVerticalLineReach = 0.8F;
+// Lifts the front map's lines off its ground, in its frame's units.
+constexpr float kFrontFloorOffset = 0.002F;
+
+float HorizontalDistance(const Vec3& a, const Vec3& b) { return Distance(WithY(a, 0), WithY(b, 0)); }
+
+std::optional<Segment> SegmentIf(bool shown, const Vec3& from, const Vec3& to) {
+  return shown ? std::optional<Segment>({from, to}) : std::nullopt;
+}
+
+}  // namespace
+
+void DistancelineIndicatorInstance::Initialise(const Uuid& drone, Maps::MapSurface& surface) {
+  id = drone;
+  map = surface;
+}
+
+LineRenderer& DistancelineIndicatorInstance::CreateLine(std::string name, const Template& look) {
+  auto& line = *Instantiate(Owner(), std::move(name), look ? look : lineTemplate).GetInChildren<LineRenderer>();
+  line.worldSpace = true;
+  line.points = {kZero, kZero};
+  return line;
+}
+
+// World-size map
+
+void WorldsizeDistanceIndicatorInstance::Initialise(const Uuid& drone, Maps::MapSurface& surface) {
+  DistancelineIndicatorInstance::Initialise(drone, surface);
+  CreateLineRenderers();
+  distanceText->SetId(id);
+
+  listeners.OnTelemetry<HomeLocation>([this](const HomeLocation& home) {
+    if (IsOwn(home.EntityId)) OnHomeLocation(home);
+  });
+  listeners.OnEvent<ApplicationStateEvent>([this](const ApplicationStateEvent& state) {
+    appState = state.State;
+    SetVisibility(appState == ApplicationStates::Calibrated);
+  });
+  listeners.OnTelemetry<DroneLocation>([this](const DroneLocation& location) {
+    if (IsOwn(location.EntityId)) droneLocation = location.Value;
+  });
+  listeners.OnEvent<HomeDroneDistanceTextEvent2>([this](const HomeDroneDistanceTextEvent2& event) {
+    if (IsOwn(event.Id)) prevDist = event.Distance;
+  });
+  listeners.OnEvent<MapInitialisationEvent>(MapInitialisationEvent::When(MapTarget::WorldsizeMap),
+                                            [this](const MapInitialisationEvent& event) {
+                                              if (event.State != InitState::Initialised) return;
+                                              hasMapInitialised = true;
+                                              SetVisibility(appState == ApplicationStates::Calibrated);
+                                            });
+
+  Services::Send(HomeDroneDistanceTextEvent2(id, false));
+  StartTask(DistanceRoutine());
+}
+
+void WorldsizeDistanceIndicatorInstance::CreateLineRenderers() {
+  horizontalLine = CreateLine("Line from home", lineTemplate);
+  undergroundLine = CreateLine("Line to terrain", undergroundLineTemplate);
+  verticalLine = CreateLine("Line up", verticalLineTemplate);
+  SetVisibility(false);
+}
+
+void WorldsizeDistanceIndicatorInstance::OnHomeLocation(const HomeLocation& home) {
+  homeLocation = home.Value;
+  homePos = map->GeoToWorld(homeLocation, true);
+}
+
+void WorldsizeDistanceIndicatorInstance::SetVisibility(bool visible) {
+  const bool shown = visible && hasMapInitialised;
+  for (Object* part : {&horizontalLine->Owner(), &undergroundLine->Owner(), &verticalLine->Owner(),
+                       distanceTextParent.Get(), groundRing.Get()}) {
+    if (part != nullptr) part->SetActive(shown);
+  }
+}
+
+void WorldsizeDistanceIndicatorInstance::Update() {
+  if (appState != ApplicationStates::Calibrated || !hasMapInitialised || !map || !drone) return;
+  // Until the drone has a place and a home, there is nothing to measure.
+  const bool isPlaced = drone->IsActiveInHierarchy() && droneLocation.HasValue();
+  const bool hasHome = isPlaced && homeLocation.HasValue();
+  if (groundRing) groundRing->SetActive(isPlaced);
+  if (distanceTextParent) distanceTextParent->SetActive(isPlaced);
+  if (!isPlaced) {
+    for (LineRenderer* line : {horizontalLine.Get(), verticalLine.Get(), undergroundLine.Get()}) {
+      ShowSegment(*line, std::nullopt);
+    }
+    return;
+  }
+  // Again each frame: the map moves under home as the origin is set.
+  if (hasHome) homePos = map->GeoToWorld(homeLocation, true);
+  dronePos = drone->Position();
+  floorPos = {dronePos.x, hasHome ? homePos.y : dronePos.y, dronePos.z};
+  const Vec3 ground = WithY(floorPos, map->GeoToWorld(droneLocation, true).y);
+
+  ShowSegment(*horizontalLine,
+              SegmentIf(hasHome && Distance(homePos, floorPos) > kShortestHorizontalLine, homePos, floorPos));
+  const float height = dronePos.y - floorPos.y;
+  ShowSegment(*verticalLine, SegmentIf(hasHome && height > 0 && height * kVerticalLineReach > kShortestVerticalLine,
+                                       floorPos, floorPos + (dronePos - floorPos) * kVerticalLineReach));
+  ShowSegment(*undergroundLine,
+              SegmentIf(hasHome && Distance(floorPos, ground) > kShortestUndergroundLine, floorPos, ground));
+  if (groundRing) groundRing->SetPosition(floorPos);
+  if (distanceTextParent) distanceTextParent->SetPosition(floorPos);
+}
+
+Task<> WorldsizeDistanceIndicatorInstance::DistanceRoutine() {
+  for (;;) {
+    co_await WaitSeconds(kDistancePeriodSeconds);
+    if (appState != ApplicationStates::Calibrated) continue;
+    // Without a home there is no distance to tell.
+    const bool isMeasured = homeLocation.HasValue() && droneLocation.HasValue();
+    const float distance = isMeasured ? HorizontalDistance(homePos, floorPos) : 0;
+    if (distance >= kShortestShownMetres) {
+      Services::Send(HomeDroneDistanceTextEvent(distance));
+      Services::Send(HomeDroneDistanceTextEvent2(id, distance));
+    } else if (prevDist != 0) {
+      Services::Send(HomeDroneDistanceTextEvent(false));
+      Services::Send(HomeDroneDistanceTextEvent2(id, false));
+    }
+  }
+}
+
+// Front map
+
+void FrontDistanceIndicatorInstance::Initialise(const Uuid& drone, Maps::MapSurface& surface) {
+  DistancelineIndicatorInstance::Initialise(drone, surface);
+  CreateLineRenderers();
+  listeners.OnTelemetry<HomeLocation>([this](const HomeLocation& home) {
+    if (IsOwn(home.EntityId)) OnHomeLocation(home);
+  });
+  listeners.OnEvent<UIComponentVisibilityEvent>(
+      UIComponentVisibilityEvent::When(UIComponentVisibilityTarget::ToggleMapPanel),
+      [this](const UIComponentVisibilityEvent& event) { isVisible = event.IsVisible; });
+  listeners.OnEvent<MapInitialisationEvent>(MapInitialisationEvent::When(MapTarget::SmallMap),
+                                            [this](const MapInitialisationEvent& event) {
+                                              if (event.State == InitState::Initialised) hasMapInitialised = true;
+                                            });
+  floorOffset = map->Frame().Up() * kFrontFloorOffset;
+  distanceText->SetId(id);
+  listeners.OnTelemetry<DroneLocation>([this](const DroneLocation& location) {
+    if (IsOwn(location.EntityId)) droneLocation = location.Value;
+  });
+}
+
+void FrontDistanceIndicatorInstance::CreateLineRenderers() {
+  verticalLine = CreateLine("Line up", lineTemplate);
+  horizontalLine = CreateLine("Line from home", lineTemplate);
+  verticalLine->SetEnabled(false);
+  horizontalLine->SetEnabled(false);
+  if (groundRing) groundRing->SetActive(false);
+  if (distanceTextParent) distanceTextParent->SetActive(false);
+}
+
+void FrontDistanceIndicatorInstance::OnHomeLocation(const HomeLocation& home) {
+  homeLocation = home.Value;
+  isVisible = true;
+}
+
+void FrontDistanceIndicatorInstance::SetVisibility(bool visible) {
+  verticalLine->SetEnabled(visible);
+  if (distanceTextParent) distanceTextParent->SetActive(visible);
+  if (groundRing) groundRing->SetActive(visible);
+}
+
+void FrontDistanceIndicatorInstance::BeforeRender() {
+  if (!isVisible || !hasMapInitialised || !map || !droneLocation.HasValue()) return;
+  floorOffset = map->Frame().Up() * kFrontFloorOffset;
+  floorPos = map->Place(droneLocation) + floorOffset;
+  dronePos = drone ? drone->Position() : floorPos;
+
+  // The map's rim cuts the line wherever it leaves the map, at either end or both.
+  if (homeLocation.HasValue()) {
+    homePos = map->Place(homeLocation) + floorOffset;
+    ShowSegment(*horizontalLine, IsHomeOnMap && IsDroneOnMap ? std::optional<Segment>({homePos, floorPos})
+                                                             : map->Clip({homePos, floorPos}));
+  } else {
+    ShowSegment(*horizontalLine, std::nullopt);
+  }
+  SetVisibility(IsDroneOnMap);
+  if (!IsDroneOnMap) return;
+  ShowSegment(*verticalLine, Segment{floorPos, dronePos});
+  if (groundRing) groundRing->SetPosition(floorPos);
+  if (distanceTextParent) distanceTextParent->SetPosition(floorPos);
+}
+
+}  // namespace Corvendale::Traffic

@@ -1,0 +1,28 @@
+#include "traffic/distance/distance_text.h"
+
+#include "core/settings/user_data.h"
+#include "core/tools/number_format.h"
+#include "services/events/drone_events.h"
+
+namespace Corvendale::Traffic {
+
+std::string DistanceText(float metres) { return FormatNumber(metres, "0<size=8\\0\\%>.0</size>"); }
+
+void DroneDistanceTextEventReceiver::Start() {
+  if (!body) body = text->Owner();
+  if (UserDataFile::Load().ExperimentalNewMarkerSystemUsed) {
+    listeners.OnEvent<HomeDroneDistanceTextEvent2>([this](const HomeDroneDistanceTextEvent2& event) {
+      if (event.Id == id) Show(event.IsVisible, event.Distance);
+    });
+  } else {
+    listeners.OnEvent<HomeDroneDistanceTextEvent>(
+        [this](const HomeDroneDistanceTextEvent& event) { Show(event.IsVisible, event.Distance); });
+  }
+}
+
+void DroneDistanceTextEventReceiver::Show(bool isVisible, float distance) {
+  body->SetActive(isVisible);
+  if (isVisible) text->Set(DistanceText(distance));
+}
+
+}  // namespace Corvendale::Traffic

@@ -1,0 +1,205 @@
+#include "traffic/distance/position_line.h"
+
+#include <array>
+#include <cmath>
+
+#include "core/settings/user_data.h"
+#include "engine/scene/frame.h"
+#include "maps/markers/line_to_ground.h"
+#include "services/events/calibration_events.h"
+#include "services/events/drone_events.h"
+#include "services/events/map_events.h"
+
+namespace Corvendale::Traffic {
+
+using namespace Engine;
+using Maps::Segment;
+using Maps::ShowSegment;
+
+namespace {
+
+constexpr double kDistancePeriodSeconds = 0.5;
+// Shorter ones are not drawn, in metres.
+constexpr float kShortestLine = 0.3F;
+// The line up stops short of the drone, so as not to cross its indicator.
+constexpr float kAboveGroundReach = 0.8F;
+
+float HorizontalDistance(const Vec3& a, const Vec3& b) { return Distance(WithY(a, 0), WithY(b, 0)); }
+
+std::optional<Segment> SegmentIf(bool shown, const Vec3& from, const Vec3& to) {
+  return shown ? std::optional<Segment>({from, to}) : std::nullopt;
+}
+
+}  // namespace
+
+// Position line
+
+void DronePositionLine::Start() {
+  if (UserDataFile::Load().ExperimentalNewMarkerSystemUsed) return Owner().Destroy();
+  groundLine = CreateLine("Ground line", groundLineTemplate);
+  undergroundLine = CreateLine("Underground line", undergroundLineTemplate);
+  abovegroundLine = CreateLine("Above-ground line", aboveGroundLineTemplate);
+  SetObjectsVisibility(false);
+
+  listeners.OnEvent<ApplicationStateEvent>([this](const ApplicationStateEvent& state) {
+    appState = state.State;
+    SetObjectsVisibility(appState == ApplicationStates::Calibrated);
+  });
+  listeners.OnEvent<WorldOriginPositionEvent>(
+      [this](const WorldOriginPositionEvent& origin) { originPos = origin.Position; });
+  listeners.OnEvent<DroneSmoothedPositionEvent>([this](const DroneSmoothedPositionEvent& drone) {
+    dronePos = drone.Position;
+    hasDrone = true;
+  });
+  listeners.OnEvent<FloorLevelEvent>([this](const FloorLevelEvent& floor) { floorLevel = floor.Level; });
+
+  Services::Send(HomeDroneDistanceTextEvent(false));
+  StartTask(DistanceRoutine());
+}
+
+LineRenderer& DronePositionLine::CreateLine(std::string name, const Template& look) {
+  auto& line = *Instantiate(Owner(), std::move(name), look).GetInChildren<LineRenderer>();
+  line.worldSpace = true;
+  line.points = {kZero, kZero};
+  return line;
+}
+
+void DronePositionLine::SetObjectsVisibility(bool visible) {
+  for (const Ref<Object>& object : LineObjects) {
+    if (object) object->SetActive(visible);
+  }
+  for (LineRenderer* line : {groundLine.Get(), undergroundLine.Get(), abovegroundLine.Get()}) {
+    if (line != nullptr) line->Owner().SetActive(visible);
+  }
+  if (DistanceTextParent) DistanceTextParent->SetActive(visible);
+}
+
+Vec3 DronePositionLine::TerrainUnder(const Vec3& position) const {
+  if (!map) return WithY(position, floorLevel);
+  return WithY(position, map->GeoToWorld(map->WorldToGeo(position), true).y);
+}
+
+void DronePositionLine::Update() {
+  if (appState != ApplicationStates::Calibrated || !hasDrone) return;
+  // The lines lie just above the floor, where the world's origin is.
+  const float lineHeight = OffsetUpFromFloor + floorLevel;
+  const Vec3 origin = WithY(originPos, lineHeight);
+  Owner().SetPosition(WithY(originPos, floorLevel));
+  floorPos = WithY(dronePos, lineHeight);
+  if (HorizontalDistance(origin, floorPos) > 0) Owner().SetRotation(LookRotation(WithY(floorPos - origin, 0)));
+
+  const Vec3 ground = TerrainUnder(dronePos);
+  ShowSegment(*groundLine, SegmentIf(Distance(origin, floorPos) > kShortestLine, origin, floorPos));
+  const Vec3 reach = ground + (dronePos - ground) * kAboveGroundReach;
+  if (dronePos.y < ground.y) {
+    ShowSegment(*undergroundLine, SegmentIf(Distance(floorPos, reach) > kShortestLine, floorPos, reach));
+    ShowSegment(*abovegroundLine, std::nullopt);
+  } else {
+    const bool isHighEnough = (dronePos.y - ground.y) * kAboveGroundReach > kShortestLine;
+    ShowSegment(*abovegroundLine, SegmentIf(isHighEnough, floorPos.y > ground.y ? floorPos : ground, reach));
+    ShowSegment(*undergroundLine, SegmentIf(Distance(floorPos, ground) > kShortestLine, floorPos, ground));
+  }
+  if (groundPoint) groundPoint->SetPosition(ground);
+  if (DistanceTextParent) DistanceTextParent->SetPosition(floorPos);
+}
+
+Task<> DronePositionLine::DistanceRoutine() {
+  for (;;) {
+    co_await WaitSeconds(kDistancePeriodSeconds);
+    if (appState != ApplicationStates::Calibrated) continue;
+    const float distance = hasDrone ? HorizontalDistance(originPos, dronePos) : 0;
+    Services::Send(distance >= kShortestShownMetres ? HomeDroneDistanceTextEvent(distance)
+                                                    : HomeDroneDistanceTextEvent(false));
+  }
+}
+
+// Range arcs
+
+ArcBracket ArcsAt(float distance) {
+  // The upper bound of each bracket; past the last only the outermost arc shows.
+  static constexpr std::array<float, 11> kBounds{5, 10, 20, 30, 40, 50, 75, 100, 150, 200, 250};
+  if (!(distance > 3)) return {};
+  if (distance <= kBounds[0]) return {0, false};
+  for (int i = 1; i < static_cast<int>(kBounds.size()); ++i) {
+    if (distance <= kBounds[i]) return {i - 1, true};
+  }
+  return {static_cast<int>(kBounds.size()) - 1, false};
+}
+
+void HorizontalArcsManager::OnCreated() {
+  usesEntities = UserDataFile::Load().ExperimentalNewMarkerSystemUsed;
+  if (usesEntities) {
+    listeners.OnEvent<OriginLocationEvent>([this](const OriginLocationEvent& event) { origin = event.Origin; });
+    listeners.OnEvent<IndicatorFocusEvent>([this](const IndicatorFocusEvent& focus) {
+      focusedId = focus.Id;
+      droneLocation = {};
+    });
+    listeners.OnTelemetry<DroneLocation>([this](const DroneLocation& location) {
+      if (location.EntityId == focusedId) droneLocation = location.Value;
+    });
+  } else {
+    listeners.OnEvent<DroneSmoothedPositionEvent>(
+        [this](const DroneSmoothedPositionEvent& drone) { dronePos = drone.Position; });
+  }
+  listeners.OnEvent<ApplicationStateEvent>([this](const ApplicationStateEvent& state) { appState = state.State; });
+  listeners.OnEvent<MapInitialisationEvent>(MapInitialisationEvent::When(MapTarget::WorldsizeMap),
+                                            [this](const MapInitialisationEvent& event) {
+                                              mapInitialised = event.State == InitState::Initialised;
+                                              if (!mapInitialised) arcObjectsParent->SetActive(false);
+                                            });
+  arcObjectsParent->SetActive(false);
+}
+
+std::optional<Vec3> HorizontalArcsManager::DroneHere() const {
+  if (!usesEntities) {
+    if (!dronePos) return std::nullopt;
+    return WithY(Owner().InverseTransformPoint(*dronePos), 0);
+  }
+  if (!origin.HasValue() || !droneLocation.HasValue()) return std::nullopt;
+  const LocationCartesian metres = droneLocation.ToLocationCartesian(origin.ToMercator());
+  return Vec3(static_cast<float>(metres.Easting), 0, static_cast<float>(metres.Northing));
+}
+
+void HorizontalArcsManager::Update() {
+  if (appState != ApplicationStates::Calibrated || !mapInitialised) return;
+  const std::optional<Vec3> drone = DroneHere();
+  if (!drone) return arcObjectsParent->SetActive(false);
+  UpdateArcs(*drone);
+  UpdateOrientation(*drone);
+}
+
+void HorizontalArcsManager::UpdateArcs(const Vec3& drone) {
+  distance = Length(drone);
+  const ArcBracket bracket = ArcsAt(distance);
+  for (std::size_t i = 0; i < arcObjectsParent->ChildCount(); ++i) {
+    arcObjectsParent->Child(i).SetActive(bracket.Shows(static_cast<int>(i)));
+  }
+}
+
+void HorizontalArcsManager::UpdateOrientation(const Vec3& drone) {
+  const bool shown = distance > kShortestShownMetres;
+  arcObjectsParent->SetActive(shown);
+  if (shown) arcObjectsParent->SetLocalRotation(LookRotation(drone));
+}
+
+// Height line
+
+void DroneHeightLine::Start() {
+  lineObject = Owner().Child(0);
+  lineObject->SetActive(false);
+  listeners.OnEvent<DroneSmoothedPositionEvent>(
+      [this](const DroneSmoothedPositionEvent& drone) { dronePos = drone.Position; });
+  listeners.OnEvent<ApplicationStateEvent>([this](const ApplicationStateEvent& state) {
+    appState = state.State;
+    lineObject->SetActive(appState == ApplicationStates::Calibrated);
+  });
+}
+
+void DroneHeightLine::Update() {
+  if (appState != ApplicationStates::Calibrated) return;
+  const Vec3 heightVec = Owner().Position() - dronePos;
+  const Vec3 scale = Owner().LocalScale();
+  Owner().SetLocalScale({scale.x, Length(heightVec), scale.z});
+}
+
+}  // namespace Corvendale::Traffic

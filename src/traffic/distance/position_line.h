@@ -1,0 +1,101 @@
+#pragma once
+
+#include <optional>
+#include <utility>
+
+#include "core/records/telemetry_values.h"
+#include "engine/render/renderers.h"
+#include "maps/map_surface.h"
+#include "services/events/application_events.h"
+#include "services/listeners.h"
+
+namespace Corvendale::Traffic {
+
+// With the older markers: the line along the floor from the world's origin to the point under the drone, the line up
+// towards the drone or down to it below the terrain, the point on the terrain and the distance. It removes itself
+// when the per-entity markers are on, whose world-size distance indicator stands in for it.
+class DronePositionLine : public Engine::Component {
+ public:
+  static constexpr float kShortestShownMetres = 7;
+
+  Engine::Ref<Maps::MapSurface> map;  // the world-size map
+  Engine::Template groundLineTemplate;
+  Engine::Template undergroundLineTemplate;
+  Engine::Template aboveGroundLineTemplate;
+  float OffsetUpFromFloor = 0.1F;
+  Engine::Ref<Engine::Object> groundPoint;  // on the terrain under the drone
+  std::vector<Engine::Ref<Engine::Object>> LineObjects;
+  Engine::Ref<Engine::Object> DistanceTextParent;
+
+ private:
+  void Start() override;
+  void Update() override;
+  Task<> DistanceRoutine();
+  void SetObjectsVisibility(bool visible);
+  Engine::LineRenderer& CreateLine(std::string name, const Engine::Template& look);
+  // Where the terrain is under the drone.
+  Engine::Vec3 TerrainUnder(const Engine::Vec3& position) const;
+
+  Engine::Vec3 originPos{};
+  Engine::Vec3 floorPos{};
+  Engine::Vec3 dronePos{};
+  bool hasDrone = false;
+  float floorLevel = 0;
+  ApplicationStates appState = ApplicationStates::None;
+  Engine::Ref<Engine::LineRenderer> groundLine;
+  Engine::Ref<Engine::LineRenderer> undergroundLine;
+  Engine::Ref<Engine::LineRenderer> abovegroundLine;
+  Listeners listeners;
+};
+
+// Which of the range arcs bracket a drone at this horizontal distance from the origin: the first one's index and
+// whether the next one shows with it. None closer than 3 m.
+struct ArcBracket {
+  int first = -1;
+  bool withNext = false;
+  bool Shows(int arc) const { return arc == first || (withNext && arc == first + 1); }
+};
+ArcBracket ArcsAt(float distance);
+
+// The two range arcs that bracket the drone's distance from the world's origin, turned towards it. Its object stands
+// at the origin on the floor, with x east and z true north.
+class HorizontalArcsManager : public Engine::Component {
+ public:
+  static constexpr float kShortestShownMetres = 5;
+
+  Engine::Ref<Engine::Object> arcObjectsParent;  // its children are the arcs, by growing radius
+
+  float CurrentDistance() const { return distance; }
+
+ private:
+  void OnCreated() override;
+  void Update() override;
+  void UpdateArcs(const Engine::Vec3& drone);
+  void UpdateOrientation(const Engine::Vec3& drone);
+  // Where the drone is, in this object's space.
+  std::optional<Engine::Vec3> DroneHere() const;
+
+  float distance = -1;
+  ApplicationStates appState = ApplicationStates::None;
+  bool mapInitialised = false;
+  bool usesEntities = false;
+  std::optional<Engine::Vec3> dronePos;  // world space, from the drone indicator
+  Location droneLocation;                // of the focused drone, with the per-entity markers
+  Uuid focusedId;
+  Location origin;
+  Listeners listeners;
+};
+
+// Stretches its first child, a bar of unit height along y, from its object up to the drone.
+class DroneHeightLine : public Engine::Component {
+ private:
+  void Start() override;
+  void Update() override;
+
+  Engine::Ref<Engine::Object> lineObject;
+  Engine::Vec3 dronePos{};
+  ApplicationStates appState = ApplicationStates::None;
+  Listeners listeners;
+};
+
+}  // namespace Corvendale::Traffic

@@ -1,0 +1,275 @@
+#include "core/settings/user_data.h"
+#include "maps/scene/visualisers_scene.h"
+#include "maps/visualisers/drone_visualisers.h"
+#include "services/events/application_events.h"
+#include "services/events/calibration_events.h"
+#include "services/events/drone_events.h"
+#include "tests/maps/support/map_test.h"
+#include "traffic/distance/distance_lines.h"
+#include "traffic/distance/position_line.h"
+#include "traffic/scene/distance_scene.h"
+#include "video/routing/routing_service.h"
+
+namespace Corvendale::Traffic {
+namespace {
+
+using namespace Engine;
+using namespace Testing;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr Uuid kDrone{1, 1};
+constexpr Uuid kOther{2, 2};
+
+TEST(DistanceTextTest, GivesTheTenthsInASmallerSize) {
+  EXPECT_EQ(DistanceText(7), "7<size=80%>.0</size>");
+  EXPECT_EQ(DistanceText(12.34F), "12<size=80%>.3</size>");
+  EXPECT_EQ(DistanceText(6.96F), "7<size=80%>.0</size>");
+  EXPECT_EQ(DistanceText(249.95F), "250<size=80%>.0</size>");
+}
+
+TEST(ArcsAtTest, TheTwoArcsThatBracketTheDistance) {
+  struct Case {
+    float distance;
+    std::vector<int> shown;
+  };
+  for (const auto& [distance, shown] : std::vector<Case>{{0, {}},
+                                                         {3, {}},
+                                                         {4, {0}},
+                                                         {5, {0}},
+                                                         {5.1F, {0, 1}},
+                                                         {15, {1, 2}},
+                                                         {30, {2, 3}},
+                                                         {74, {5, 6}},
+                                                         {120, {7, 8}},
+                                                         {250, {9, 10}},
+                                                         {300, {10}}}) {
+    const ArcBracket bracket = ArcsAt(distance);
+    std::vector<int> actual;
+    for (int arc = 0; arc < 11; ++arc) {
+      if (bracket.Shows(arc)) actual.push_back(arc);
+    }
+    EXPECT_EQ(actual, shown) << distance;
+  }
+}
+
+class DistanceTest : public MapTest {
+ public:
+  void Build(bool newSystem) {
+    UserDataFile::Update([newSystem](UserData& data) { data.ExperimentalNewMarkerSystemUsed = newSystem; });
+    services->Add(std::make_shared<Video::VideoRoutingService>());
+    Maps::BuildVisualisers(stage, places);
+    BuildDistanceLines(stage, places);
+    StartMaps();
+    ASSERT_TRUE(RunUntil([this] { return places.worldSize.Tiles().IsCreated(); }));
+    Services::Send(ApplicationStateEvent(ApplicationStates::Calibrated));
+  }
+
+  void Fly(const Uuid& id, const Location& location, double height) {
+    telemetry.SendEntity(Vehicle2Entity(id, 1, "Kestrel", "", false, {}));
+    telemetry.Send<DroneLocation>(location, id);
+    telemetry.Send<AltitudeAgl>(height, id);
+    telemetry.Send<IsFlying>(true, id);
+  }
+
+  template <class T>
+  T& Of(const Uuid& id) const {
+    for (T* indicator : scene.Root().AllInChildren<T>()) {
+      if (indicator->Id() == id) return *indicator;
+    }
+    throw std::runtime_error("No such indicator");
+  }
+  static const LineRenderer* Shown(const Object& owner, std::string_view name) {
+    const LineRenderer* line = owner.Find(name)->GetInChildren<LineRenderer>();
+    return line->IsActiveAndEnabled() ? line : nullptr;
+  }
+  static float HorizontalLength(const LineRenderer& line) {
+    return Distance(WithY(line.points.at(0), 0), WithY(line.points.at(1), 0));
+  }
+  // The line's ends in the front map's frame, x and z in thousandths.
+  std::vector<long> InFrame(const LineRenderer& line) const {
+    std::vector<long> ends;
+    for (const Vec3& point : line.points) {
+      const Vec3 local = places.front.Frame().InverseTransformPoint(point);
+      ends.push_back(std::lround(1000 * local.x));
+      ends.push_back(std::lround(1000 * local.z));
+    }
+    return ends;
+  }
+  Location Under(float x, float z) const {
+    return places.front.WorldToGeo(places.front.Frame().TransformPoint({x, 0, z}));
+  }
+  // Of the label that a receiver on this object drives.
+  static std::optional<std::string> Label(const Object& owner) {
+    const auto* receiver = owner.Get<DroneDistanceTextEventReceiver>();
+    if (!receiver->body->IsActiveSelf()) return std::nullopt;
+    return std::string(receiver->text->Get());
+  }
+};
+
+TEST_F(DistanceTest, TheWorldSizeLineAndLabelTellTheDistanceFromHome) {
+  Build(true);
+  Fly(kDrone, At(30, 40), 20);
+  telemetry.Send<HomeLocation>(kOrigin, kDrone);
+  RunFor(1s);
+  const auto& indicator = Of<WorldsizeDistanceIndicatorInstance>(kDrone);
+  const LineRenderer* horizontal = Shown(indicator.Owner(), "Line from home");
+  ASSERT_NE(horizontal, nullptr);
+  EXPECT_NEAR(HorizontalLength(*horizontal), 50, 0.05);
+  const LineRenderer* up = Shown(indicator.Owner(), "Line up");
+  ASSERT_NE(up, nullptr);
+  EXPECT_NEAR(up->points[1].y - up->points[0].y, 0.8 * 20, 0.05);
+  EXPECT_EQ(Label(indicator.Owner()), "50<size=80%>.0</size>");
+  EXPECT_NEAR(events.Last<HomeDroneDistanceTextEvent2>().Distance, 50, 0.05);
+
+  // Another drone's distance is not this one's.
+  Services::Send(HomeDroneDistanceTextEvent2(kOther, 80.0F));
+  EXPECT_EQ(Label(indicator.Owner()), "50<size=80%>.0</size>");
+
+  // The drone's object glides to a new report.
+  telemetry.Send<DroneLocation>(At(7.2, 0), kDrone);
+  RunFor(3s);
+  EXPECT_EQ(Label(indicator.Owner()), "7<size=80%>.2</size>");
+
+  // Under 7 m the label goes, and the hidden event is sent once.
+  telemetry.Send<DroneLocation>(At(6.9, 0), kDrone);
+  ASSERT_TRUE(RunUntil([&] { return !Label(indicator.Owner()); }));
+  EXPECT_FALSE(events.Last<HomeDroneDistanceTextEvent2>().IsVisible);
+  const std::size_t hidden = events.Count<HomeDroneDistanceTextEvent2>();
+  RunFor(2s);
+  EXPECT_EQ(events.Count<HomeDroneDistanceTextEvent2>(), hidden);
+}
+
+TEST_F(DistanceTest, BeforeCalibrationNothingShows) {
+  Build(true);
+  Services::Send(ApplicationStateEvent(ApplicationStates::Calibrating));
+  Fly(kDrone, At(30, 0), 20);
+  telemetry.Send<HomeLocation>(kOrigin, kDrone);
+  RunFor(1s);
+  const auto& indicator = Of<WorldsizeDistanceIndicatorInstance>(kDrone);
+  EXPECT_EQ(Shown(indicator.Owner(), "Line from home"), nullptr);
+  EXPECT_EQ(Label(indicator.Owner()), std::nullopt);
+}
+
+TEST_F(DistanceTest, OnTheFrontMapTheLineIsCutAtTheRim) {
+  Build(true);
+  Fly(kDrone, Under(0.1F, 0), 30);
+  telemetry.Send<HomeLocation>(Under(0, 0), kDrone);
+  RunFrames(3);
+  const auto& indicator = Of<FrontDistanceIndicatorInstance>(kDrone);
+  const Object& owner = indicator.Owner();
+  ASSERT_NE(Shown(owner, "Line from home"), nullptr);
+  EXPECT_THAT(InFrame(*Shown(owner, "Line from home")), ElementsAre(0, 0, 100, 0));
+  const LineRenderer* up = Shown(owner, "Line up");
+  ASSERT_NE(up, nullptr);
+  EXPECT_THAT(up->points[1], IsNear(Of<Maps::SmallMapDroneEntityVisualiser>(kDrone).marker->Position()));
+
+  // The drone leaves the map: home's part stays up to the rim, the drone's end goes.
+  telemetry.Send<DroneLocation>(Under(0.4F, 0), kDrone);
+  RunFrames(3);
+  ASSERT_NE(Shown(owner, "Line from home"), nullptr);
+  EXPECT_THAT(InFrame(*Shown(owner, "Line from home")), ElementsAre(0, 0, 250, 0));
+  EXPECT_EQ(Shown(owner, "Line up"), nullptr);
+  EXPECT_FALSE(owner.Find("Distance holder")->IsActiveSelf());
+  EXPECT_FALSE(owner.Find("Ground ring")->IsActiveSelf());
+
+  // Home off the map, the drone on it.
+  telemetry.Send<HomeLocation>(Under(0, -0.4F), kDrone);
+  telemetry.Send<DroneLocation>(Under(0, 0.1F), kDrone);
+  RunFrames(3);
+  ASSERT_NE(Shown(owner, "Line from home"), nullptr);
+  EXPECT_THAT(InFrame(*Shown(owner, "Line from home")), ElementsAre(0, -250, 0, 100));
+  EXPECT_TRUE(owner.Find("Distance holder")->IsActiveSelf());
+
+  // Both off the map, with the line crossing it.
+  telemetry.Send<DroneLocation>(Under(0, 0.4F), kDrone);
+  RunFrames(3);
+  ASSERT_NE(Shown(owner, "Line from home"), nullptr);
+  EXPECT_THAT(InFrame(*Shown(owner, "Line from home")), ElementsAre(0, -250, 0, 250));
+  // And not crossing it.
+  telemetry.Send<DroneLocation>(Under(0.4F, -0.4F), kDrone);
+  RunFrames(3);
+  EXPECT_EQ(Shown(owner, "Line from home"), nullptr);
+}
+
+TEST_F(DistanceTest, ThePositionLineStandsAsideForThePerEntityMarkers) {
+  Build(true);
+  RunFrames(2);
+  EXPECT_THAT(scene.Root().AllInChildren<DronePositionLine>(), IsEmpty());
+}
+
+TEST_F(DistanceTest, ThePositionLineReachesDownToADroneBelowTheTerrain) {
+  Build(false);
+  const float terrain = places.worldSize.GeoToWorld(places.worldSize.WorldToGeo({20, 0, 0}), true).y;
+  Services::Send(DroneSmoothedPositionEvent(kDrone, {20, terrain - 3, 0}));
+  RunFor(1s);
+  const Object& line = scene.Root().AllInChildren<DronePositionLine>().front()->Owner();
+  ASSERT_NE(Shown(line, "Ground line"), nullptr);
+  EXPECT_NEAR(HorizontalLength(*Shown(line, "Ground line")), 20, 0.01);
+  EXPECT_NE(Shown(line, "Underground line"), nullptr);
+  EXPECT_EQ(Shown(line, "Above-ground line"), nullptr);
+  EXPECT_EQ(events.Last<HomeDroneDistanceTextEvent>(), HomeDroneDistanceTextEvent(20.0F));
+  EXPECT_EQ(Label(line), "20<size=80%>.0</size>");
+
+  Services::Send(DroneSmoothedPositionEvent(kDrone, {20, terrain + 10, 0}));
+  RunFrames(2);
+  const LineRenderer* up = Shown(line, "Above-ground line");
+  ASSERT_NE(up, nullptr);
+  EXPECT_NEAR(up->points[1].y, terrain + 8, 0.01);
+  EXPECT_THAT(line.Find("Ground point")->Position(), IsNear({20, terrain, 0}));
+}
+
+class ArcsTest : public DistanceTest {
+ public:
+  const Object& Arcs() const { return *scene.Root().AllInChildren<HorizontalArcsManager>().front()->arcObjectsParent; }
+  std::vector<std::string> ShownArcs() const {
+    std::vector<std::string> shown;
+    if (!Arcs().IsActiveSelf()) return shown;
+    for (const Object& arc : Arcs().Children()) {
+      if (arc.IsActiveSelf()) shown.push_back(arc.Name());
+    }
+    return shown;
+  }
+  // How far the arcs' middle points from the direction of this point, degrees.
+  float AngleTo(const Vec3& point) const {
+    return Angle(WithY(Arcs().Forward(), 0), WithY(point - Arcs().Position(), 0));
+  }
+};
+
+TEST_F(ArcsTest, TwoArcsBracketTheDroneAndTurnToIt) {
+  Build(false);
+  stage.worldRoot.SetRotation(Euler(0, 35, 0));  // true north off the z axis
+  struct Case {
+    Vec3 drone;
+    std::vector<std::string> shown;
+  };
+  for (const auto& [drone, shown] :
+       std::vector<Case>{{{3, 1, 0}, {}},
+                         {{0, 1, -4}, {}},  // the first arc alone, but within 5 m the parent is hidden
+                         {{5.1F, 2, 0}, {"Arc 5 m", "Arc 10 m"}},
+                         {{-9, 5, 12}, {"Arc 10 m", "Arc 20 m"}},
+                         {{100, 30, -100}, {"Arc 100 m", "Arc 150 m"}},
+                         {{0, 50, 300}, {"Arc 250 m"}}}) {
+    Services::Send(DroneSmoothedPositionEvent(kDrone, drone));
+    RunFrames(2);
+    EXPECT_EQ(ShownArcs(), shown) << drone.x << " " << drone.z;
+    if (!shown.empty()) {
+      EXPECT_LT(AngleTo(drone), 0.1F) << drone.x << " " << drone.z;
+    }
+  }
+}
+
+TEST_F(ArcsTest, WithPerEntityMarkersTheyFollowTheFocusedDrone) {
+  Build(true);
+  stage.worldRoot.SetRotation(Euler(0, 35, 0));
+  Services::Send(IndicatorFocusEvent(kDrone));
+  Fly(kOther, At(0, 200), 10);
+  Fly(kDrone, At(0, 45), 10);
+  RunFrames(2);
+  EXPECT_THAT(ShownArcs(), ElementsAre("Arc 40 m", "Arc 50 m"));
+  // North in the world is the world root's +z.
+  EXPECT_LT(AngleTo(stage.worldRoot.TransformPoint({0, 0, 45})), 0.1F);
+}
+
+}  // namespace
+}  // namespace Corvendale::Traffic
