@@ -116,6 +116,30 @@ TEST_F(InstrumentsTest, TextsGiveThePlaceAndTheTelemetry) {
   EXPECT_EQ(place.Get(), "47.100000<br>8.250000");
 }
 
+TEST_F(InstrumentsTest, FloorCompassShowsWhatCalibrationSettledAndStaysOutOfTheDronesView) {
+  Object& floor = Find("Floor compass");
+  const auto shown = [&floor] {
+    std::string parts;
+    for (const char* name : {"Ring", "Home", "Letters", "Arrow"}) {
+      if (floor.Find(name)->IsActiveInHierarchy()) parts += name[0];
+    }
+    return parts;
+  };
+  EXPECT_EQ(shown(), "");
+  Services::Send(WorldOriginPositionEvent(kZero));
+  EXPECT_EQ(shown(), "RH");
+  Services::Send(WorldOriginHeadingEvent(30));
+  EXPECT_EQ(shown(), "RHLA");
+  for (const auto& [mode, parts] : {std::pair(ViewMode::EFPV, ""),
+                                    {ViewMode::Sky, "RHLA"},
+                                    {ViewMode::EFPV, ""},
+                                    {ViewMode::BigMap, "RHLA"},
+                                    {ViewMode::Normal, "RHLA"}}) {
+    Services::Send(ViewModeChangeEvent(mode));
+    EXPECT_EQ(shown(), parts) << EnumName(mode);
+  }
+}
+
 TEST_F(InstrumentsTest, RingAndSmallCompassTurnToTrueNorthUnlessNorthIsUp) {
   Object& holder = AddObject();
   holder.SetRotation(Euler(-50, 0, 0));

@@ -9,6 +9,7 @@
 #include "hud/scene/feed_scene.h"
 #include "hud/scene/indicator_scene.h"
 #include "hud/scene/symbols.h"
+#include "video/display/placement.h"
 
 namespace Corvendale::Hud {
 
@@ -95,6 +96,15 @@ void BuildStatusPanel(Object& area) {
   AddBatteryCell(row, BatteryLevelTarget::Headset, "HMD");
 }
 
+// The EFPV view looks from the drone, which takes off from the compass: it would lie across the video.
+Object& AddFloorCompassHolder(Object& worldRoot) {
+  Object& holder = worldRoot.AddChild("Floor compass holder");
+  Object& compass = holder.AddChild("Floor compass");
+  const auto modes = {ViewMode::Normal, ViewMode::Sky, ViewMode::BigMap};
+  holder.Add<Video::ViewModeGate>(modes, compass);
+  return compass;
+}
+
 }  // namespace
 
 void BuildHud(const Ui::Stage& stage) {
@@ -102,7 +112,7 @@ void BuildHud(const Ui::Stage& stage) {
   BuildMonitors(stage.managers.AddChild("Monitors"));
   BuildStatusPanel(stage.hudStatus);
   AddSmallCompass(stage.hudStatus);
-  BuildFloorCompass(stage.worldRoot.AddChild("Floor compass"));
+  BuildFloorCompass(AddFloorCompassHolder(stage.worldRoot));
   if (!UserDataFile::Load().ExperimentalNewMarkerSystemUsed) {
     BuildDroneIndicator(stage.worldRoot, BuildPredictedDrone(stage.worldRoot));
   }

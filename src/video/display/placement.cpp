@@ -1,5 +1,7 @@
 #include "video/display/placement.h"
 
+#include <algorithm>
+
 #include "engine/render/render_node.h"
 #include "engine/scene/scene.h"
 #include "services/events/application_events.h"
@@ -37,10 +39,11 @@ void VideoModeUI::TurnWithHead() const {
 }
 
 void ViewModeGate::OnCreated() {
-  target->SetActive(mode == ViewMode::Normal);
-  listeners.OnEvent<ViewModeChangeEvent>(
-      [this](const ViewModeChangeEvent& event) { target->SetActive(event.ViewMode == mode); });
+  Show(ViewMode::Normal);
+  listeners.OnEvent<ViewModeChangeEvent>([this](const ViewModeChangeEvent& event) { Show(event.ViewMode); });
 }
+
+void ViewModeGate::Show(ViewMode current) const { target->SetActive(std::ranges::count(modes, current) > 0); }
 
 void PositioningGesture::OnCreated() {
   listeners.OnEvent<VideoPositioningEvent>([this](const VideoPositioningEvent& event) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 #include "engine/render/material.h"
 #include "engine/scene/object.h"
@@ -26,15 +28,17 @@ class VideoModeUI : public Engine::Component {
   Listeners listeners;
 };
 
-// Shows its target in one view mode only.
+// Shows its target in these view modes only.
 class ViewModeGate : public Engine::Component {
  public:
-  ViewModeGate(ViewMode mode, Engine::Object& target) : mode(mode), target(target) {}
+  ViewModeGate(std::initializer_list<ViewMode> modes, Engine::Object& target) : modes(modes), target(target) {}
+  ViewModeGate(ViewMode mode, Engine::Object& target) : ViewModeGate({mode}, target) {}
 
  private:
   void OnCreated() override;
+  void Show(ViewMode current) const;
 
-  ViewMode mode;
+  std::vector<ViewMode> modes;
   Engine::Ref<Engine::Object> target;
   Listeners listeners;
 };
