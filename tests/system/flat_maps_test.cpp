@@ -29,6 +29,23 @@ std::string PlainTile(std::uint32_t rgb) {
   return Engine::EncodePng({4, 4, std::vector(16, Pixel::From(Engine::Color::Hex(rgb)))});
 }
 
+// A square airspace of class Prohibited, `half` metres either way of a point so far east and north of the site.
+std::string Zone(const Site& site, const Vec2& middle, float half, bool active) {
+  std::string ring;
+  for (const Vec2& corner : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1), Vec2(-1, -1)}) {
+    const Location place = site.LocationAt(middle.x + corner.x * half, middle.y + corner.y * half);
+    ring += fmt::format("{}[{}, {}]", ring.empty() ? "" : ", ", place.Longitude, place.Latitude);
+  }
+  return fmt::format(
+      R"({{"type": "Feature", "geometry": {{"type": "Polygon", "coordinates": [[{}]]}}, "properties": {{"name": )"
+      R"("Test zone", "airspaceclass": "Prohibited", "type": "P", "active": {}, "lowerMeters": 0, "upperMeters": 120}}}})",
+      ring, active);
+}
+
+std::string Collection(const std::vector<std::string>& features) {
+  return fmt::format(R"({{"type": "FeatureCollection", "features": [{}]}})", fmt::join(features, ", "));
+}
+
 std::vector<Vec2> PixelsOf(const Bitmap& picture, std::uint32_t rgb) {
   constexpr int kTolerance = 6;
   const Pixel wanted = Pixel::From(Engine::Color::Hex(rgb));
@@ -147,9 +164,12 @@ class FlatMapsTest : public testing::Test {
   }
 
   WebServer tiles;
-  Flight flight{{.trueNorthDeg = 90, .location = kTakeOff}};
+  const Site site{.trueNorthDeg = 90, .location = kTakeOff};
+  Flight flight{site};
   Program orvane{InFlight({.environment = {{"ORVANE_MAP_STREET_URL", tiles.Url("/street/{z}/{x}/{y}.png")},
-                                           {"ORVANE_MAP_SATELLITE_URL", tiles.Url("/satellite/{z}/{x}/{y}.png")}}})};
+                                           {"ORVANE_MAP_SATELLITE_URL", tiles.Url("/satellite/{z}/{x}/{y}.png")},
+                                           {"ORVANE_AIRSPACE_URL", tiles.Url("/airspaces.geojson")},
+                                           {"ORVANE_ANNOUNCEMENTS_URL", tiles.Url("/announcements.geojson")}}})};
   Disc disc;
 };
 
@@ -194,6 +214,64 @@ TEST_F(FlatMapsTest, TheMapCanBeCentredZoomedTurnedDraggedAndEnlarged) {
   ASSERT_TRUE(orvane.Run("click Big Map\nexpect-no Loading map"));
   ASSERT_TRUE(
       Sees([](const Bitmap& picture) { return PixelsOf(picture, kSatellite).size() > picture.pixels.size() / 5; }));
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// Of the ground on either side of the small map's middle: west, east.
+std::pair<std::size_t, std::size_t> SidesOf(const Bitmap& picture, const Disc& disc) {
+  std::pair<std::size_t, std::size_t> counts;
+  for (const Vec2& pixel : PixelsOf(picture, kStreet)) {
+    const float right = (pixel.x - disc.centre.x) / disc.radius;
+    if (right < -0.3F) ++counts.first;
+    if (right > 0.3F) ++counts.second;
+  }
+  return counts;
+}
+
+// The share of pixels that are clearly red.
+double RedShare(const Bitmap& picture) {
+  constexpr int kClearly = 60;
+  std::size_t count = 0;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const Pixel pixel = picture.At(x, y);
+      count += pixel.r - std::max(pixel.g, pixel.b) > kClearly ? 1 : 0;
+    }
+  }
+  return static_cast<double>(count) / picture.pixels.size();
+}
+
+// East of the pilot an active zone, west of the pilot one that is not, and a feature without a shape between them.
+TEST_F(FlatMapsTest, LoadDrawsTheNearActiveZonesOnBothMapsAndReportsAServerError) {
+  tiles.Serve("/street/", PlainTile(kStreet));
+  tiles.Serve("/airspaces.geojson",
+              Collection({Zone(site, {230, 0}, 200, true), R"({"type": "Feature", "properties": {"name": "No shape"}})",
+                          Zone(site, {-220, 0}, 200, false)}));
+  tiles.Serve("/announcements.geojson", Collection({}));
+  ASSERT_TRUE(flight.TakeOff(orvane));
+  ASSERT_TRUE(FindsDisc(kStreet));
+  const auto [west, east] = SidesOf(orvane.Screenshot("flat_maps"), disc);
+  const Engine::Vec3 eastwards = Engine::EulerAngles(Engine::LookRotation(site.ScenePoint(100, 0, 10) - site.head));
+  // A level look takes the belt along.
+  const std::string lookEast = fmt::format("head 0 1.7 0 {} 0\nwait 0.5", eastwards.y);
+  const std::string lookBack = "head 0 1.7 0 0 0\nwait 0.5";
+  ASSERT_TRUE(orvane.Run(lookEast));
+  const double redBefore = RedShare(orvane.Screenshot("flat_maps_world"));
+  ASSERT_TRUE(orvane.Run(lookBack));
+
+  ASSERT_TRUE(orvane.Run("click Airspaces\nclick Load\nexpect Disable"));
+  ASSERT_TRUE(orvane.Run(lookBack));
+  EXPECT_TRUE(Sees([&](const Bitmap& picture) {
+    const auto [westNow, eastNow] = SidesOf(picture, disc);
+    return eastNow < east / 2 && westNow > west * 9 / 10;
+  }));
+  ASSERT_TRUE(orvane.Run(lookEast));
+  EXPECT_GT(RedShare(orvane.Screenshot("flat_maps_world")), redBefore + 0.002) << "no net in the surroundings";
+  EXPECT_THAT(orvane.Log(), testing::HasSubstr("Skipping feature 1"));
+  EXPECT_TRUE(orvane.Run("expect-no Warning: Some data"));
+
+  tiles.Reply("/airspaces.geojson", {.status = 500});
+  EXPECT_TRUE(orvane.Run("click Disable\nclick Load\nexpect Warning: Some data could not be loaded"));
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
