@@ -10,6 +10,7 @@ namespace {
 using Engine::Bitmap;
 using Engine::Pixel;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr int kNoRuntimeStatus = 77;
 // The runtime's window shows the two eyes side by side, in the desktop's top left corner.
@@ -107,14 +108,17 @@ TEST_F(HeadsetTest, BothEyesSeeTheSceneUprightUnmirroredAndWithParallax) {
   EXPECT_EQ(gallery.Quit(), 0);
 }
 
-TEST_F(HeadsetTest, ProgramTakesTheHeadsetByItselfAndQuitsInOrderWhenTheRuntimeStops) {
+TEST_F(HeadsetTest, ProgramTakesTheHeadsetByItselfRunsTheDemoAndQuitsInOrderWhenTheRuntimeStops) {
   Program orvane(OnHeadset("orvane", "auto"));
   ASSERT_TRUE(orvane.WaitForLog("The session is focused")) << orvane.Process().Errors();
+  ASSERT_TRUE(orvane.Run("click Accept\nclick Demo\nexpect Transmitter connected successfully\nclick Play\nexpect-no No video\nwait 3"));
+  ASSERT_TRUE(orvane.Run("expect Stop"));
 
   kill(std::stoi(environment.at("ORVANE_HEADSET_PID")), SIGTERM);
 
   EXPECT_EQ(orvane.Process().WaitForExit(), 0);
   EXPECT_THAT(orvane.Log(), HasSubstr("Closing down logging..."));
+  EXPECT_THAT(orvane.Log(), Not(HasSubstr("[E]")));
 }
 
 TEST(NoHeadsetTest, AskingForOneGivesOneClearError) {
