@@ -123,7 +123,8 @@ TEST_F(HeadsetTest, BothEyesSeeTheSceneUprightUnmirroredAndWithParallax) {
 TEST_F(HeadsetTest, ProgramTakesTheHeadsetByItselfRunsTheDemoAndQuitsInOrderWhenTheRuntimeStops) {
   Program orvane(OnHeadset("orvane", "auto"));
   ASSERT_TRUE(orvane.WaitForLog("The session is focused")) << orvane.Process().Errors();
-  ASSERT_TRUE(orvane.Run("click Accept\nclick Demo\nexpect Transmitter connected successfully\nclick Play\nexpect-no No video\nwait 3"));
+  ASSERT_TRUE(orvane.Run(
+      "click Accept\nclick Demo\nexpect Transmitter connected successfully\nclick Play\nexpect-no No video\nwait 3"));
   ASSERT_TRUE(orvane.Run("expect Stop"));
 
   kill(std::stoi(environment.at("ORVANE_HEADSET_PID")), SIGTERM);
