@@ -10,6 +10,7 @@ namespace {
 using Engine::Bitmap;
 using Engine::Pixel;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr int kNoRuntimeStatus = 77;
 // The runtime's window shows the two eyes side by side, in the desktop's top left corner.
@@ -89,16 +90,28 @@ TEST_F(HeadsetTest, BothEyesSeeTheSceneUprightUnmirroredAndWithParallax) {
     EXPECT_LT(CentreOf(shown, eye, IsSky).y, CentreOf(shown, eye, IsGrass).y) << eye;
     EXPECT_LT(CentreOf(shown, eye, IsPanel).x, CentreOf(shown, eye, IsOrangeCube).x) << eye;
   }
-  // The simulated head wobbles, and a capture of the runtime's window can catch its two eyes from different frames,
-  // so the parallax is judged on the median of several captures.
-  std::vector<double> parallax;
+  // The left eye sees what is near further to the right than the right eye does, and what is far almost alike. The
+  // panels stand about a metre away, the cube eleven, where the parallax is a pixel or two: too little to judge alone
+  // against the simulated head's wobble. So the panels' is judged, and the difference between theirs and the cube's,
+  // on the median of several captures.
+  std::vector<double> near;
+  std::vector<double> nearerThanFar;
   for (int capture = 0; capture < 7; ++capture) {
     const Bitmap picture = desktop.Capture();
-    parallax.push_back(CentreOf(picture, 0, IsOrangeCube).x - CentreOf(picture, 1, IsOrangeCube).x);
+    const auto parallax = [&picture](bool (*matches)(Pixel)) {
+      return CentreOf(picture, 0, matches).x - CentreOf(picture, 1, matches).x;
+    };
+    near.push_back(parallax(IsPanel));
+    nearerThanFar.push_back(parallax(IsPanel) - parallax(IsOrangeCube));
     std::this_thread::sleep_for(50ms);
   }
-  std::ranges::nth_element(parallax, parallax.begin() + 3);
-  EXPECT_GT(parallax[3], 1);
+  const auto median = [](std::vector<double> values) {
+    std::ranges::nth_element(values, values.begin() + values.size() / 2);
+    return values[values.size() / 2];
+  };
+  // Seen: about 15 and 13 pixels.
+  EXPECT_GT(median(near), 8);
+  EXPECT_GT(median(nearerThanFar), 6);
 
   // The runtime shows the colours that were drawn, not an encoding of them.
   const Bitmap drawn = gallery.Screenshot("headset");
@@ -107,14 +120,18 @@ TEST_F(HeadsetTest, BothEyesSeeTheSceneUprightUnmirroredAndWithParallax) {
   EXPECT_EQ(gallery.Quit(), 0);
 }
 
-TEST_F(HeadsetTest, ProgramTakesTheHeadsetByItselfAndQuitsInOrderWhenTheRuntimeStops) {
+TEST_F(HeadsetTest, ProgramTakesTheHeadsetByItselfRunsTheDemoAndQuitsInOrderWhenTheRuntimeStops) {
   Program orvane(OnHeadset("orvane", "auto"));
   ASSERT_TRUE(orvane.WaitForLog("The session is focused")) << orvane.Process().Errors();
+  ASSERT_TRUE(orvane.Run(
+      "click Accept\nclick Demo\nexpect Transmitter connected successfully\nclick Play\nexpect-no No video\nwait 3"));
+  ASSERT_TRUE(orvane.Run("expect Stop"));
 
   kill(std::stoi(environment.at("ORVANE_HEADSET_PID")), SIGTERM);
 
   EXPECT_EQ(orvane.Process().WaitForExit(), 0);
   EXPECT_THAT(orvane.Log(), HasSubstr("Closing down logging..."));
+  EXPECT_THAT(orvane.Log(), Not(HasSubstr("[E]")));
 }
 
 TEST(NoHeadsetTest, AskingForOneGivesOneClearError) {

@@ -89,6 +89,9 @@ class HeadsetDisplay : public Display {
   void Guarded(const std::function<void()>& calls) {
     try {
       if (!lost) calls();
+    } catch (const Xr::RuntimeGone& gone) {
+      kLog.Warning("The OpenXR runtime has gone, so the program quits: {}", gone.what());
+      lost = true;
     } catch (...) {
       kLog.Error(std::current_exception(), "The headset is lost");
       lost = true;

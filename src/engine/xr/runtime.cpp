@@ -43,8 +43,10 @@ std::vector<const char*> ChooseExtensions() {
 }  // namespace
 
 void Check(XrResult result, std::string_view call) {
-  if (XR_FAILED(result))
-    throw std::runtime_error(fmt::format("OpenXR: {} failed ({})", call, static_cast<int>(result)));
+  if (XR_SUCCEEDED(result)) return;
+  const std::string what = fmt::format("OpenXR: {} failed ({})", call, static_cast<int>(result));
+  if (result == XR_ERROR_INSTANCE_LOST || result == XR_ERROR_SESSION_LOST) throw RuntimeGone(what);
+  throw std::runtime_error(what);
 }
 
 Runtime::Runtime() {

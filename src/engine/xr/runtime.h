@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,7 +16,13 @@
 
 namespace Corvendale::Engine::Xr {
 
-// Throws, naming the call, unless it succeeded.
+// The runtime has stopped, or taken the headset away: the program can only quit.
+class RuntimeGone : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws, naming the call, unless it succeeded; RuntimeGone if the runtime is no more.
 void Check(XrResult result, std::string_view call);
 
 // A handle that is destroyed with its owner.

@@ -1,3 +1,5 @@
+#include <epoxy/gl.h>
+
 #include "engine/render/frame_renderer.h"
 #include "engine/render/renderers.h"
 #include "engine/text/text.h"
@@ -239,6 +241,39 @@ TEST_F(DrawingTest, EachEyeSeesFromItsOwnPlace) {
   FrameRenderer(headset).RunFrame();
   EXPECT_EQ(CountPixels(Painter::Read(headset.Views()[0].surface), Not(IsColor(0))), 0);
   EXPECT_THAT(Painter::Read(headset.Views()[1].surface).At(kSide / 2, kSide / 2), IsColor(0xFF0000));
+}
+
+TEST_F(DrawingTest, WithRealPassthroughTheBackgroundLetsAsMuchOfItThroughAsTheOpacityAsks) {
+  At({0, 0, 3}).Add<Shape>(Vec2(1), kRed);
+  TwoEyes headset;
+  FrameRenderer renderer(headset);
+  // Reading for a picture makes every pixel opaque: this reads what the runtime would get.
+  const auto seen = [&](int x) {
+    Pixel pixel;
+    glBindFramebuffer(GL_FRAMEBUFFER, headset.Views()[0].surface.framebuffer);
+    glReadPixels(x, kSide / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+    return pixel;
+  };
+  struct Case {
+    bool passthrough;
+    float opacity;
+    Background background;
+    int alpha;
+  };
+  camera.backgroundColor = kBlack.WithAlpha(0);
+  for (const Case& look : {Case{true, 1, Background::Color, 0}, Case{true, 0.3F, Background::Color, 179},
+                           Case{false, 1, Background::Color, 255}, Case{true, 1, Background::SkyBox, 255}}) {
+    camera.passthrough = look.passthrough;
+    camera.passthroughOpacity = look.opacity;
+    camera.background = look.background;
+    renderer.RunFrame();
+    EXPECT_NEAR(seen(0).a, look.alpha, 2) << look.opacity;
+    if (look.background == Background::Color) {
+      EXPECT_THAT(seen(0), IsColor(0));
+    }
+    // What the scene draws hides the surroundings.
+    EXPECT_EQ(seen(kSide / 2 + kSide / 12).a, 255);
+  }
 }
 
 }  // namespace

@@ -28,6 +28,13 @@ TEST(XrConversionsTest, PosesKeepTheirMeaningInTheLeftHandedScene) {
     EXPECT_THAT(pose.Up(), IsNear(turn.up)) << turn.name;
   }
   EXPECT_FALSE(ToScene(XrPosef{{0, 0, 0, 1}, {}}, XR_SPACE_LOCATION_ORIENTATION_VALID_BIT));
+
+  // A left eye's field, wider towards the nose; left and down are negative in both conventions.
+  const FieldOfView field = ToScene(XrFovf{-0.8F, 0.9F, 0.7F, -0.6F});
+  EXPECT_NEAR(field.left, std::tan(-0.8F), 1e-6F);
+  EXPECT_NEAR(field.right, std::tan(0.9F), 1e-6F);
+  EXPECT_NEAR(field.up, std::tan(0.7F), 1e-6F);
+  EXPECT_NEAR(field.down, std::tan(-0.6F), 1e-6F);
 }
 
 TEST(XrConversionsTest, PinchClosesLateOpensLateAndLeavesTheAimAlone) {
