@@ -27,7 +27,7 @@ void Print(std::FILE* stream, std::string line) {
 
 // The line as a failure reports it. What `type` presses may be a password, so its text stays out.
 std::string_view Reported(std::string_view line) {
-  return line.starts_with("type ") ? std::string_view("type ***") : line;
+  return line.substr(0, line.find_first_of(" \t")) == "type" ? std::string_view("type ***") : line;
 }
 
 bool IsTextShown(std::string_view part) {
