@@ -62,7 +62,7 @@ TEST_F(LinksWiringTest, ThePartnerBrokerOfTheSettingsFeedsTheListeners) {
   authority.Trust();
   const MqttBroker broker(authority.Issue());
   UserData settings;
-  settings.KestrafeedSetting = {"localhost", MqttBroker::kPort, MqttBroker::kUser, MqttBroker::kPassword};
+  settings.KestrafeedSetting = {MqttBroker::kHost, MqttBroker::kPort, MqttBroker::kUser, MqttBroker::kPassword};
   UserDataFile::Save(settings);
   Main::Create({});
 

@@ -64,7 +64,7 @@ TEST(KestrafeedLink, FeedsTheHubAndReturnsAfterTheBrokerRestarts) {
   const auto certificate = authority.Issue();
   std::optional<MqttBroker> broker(std::in_place, certificate);
   Telemetry::TelemetryService hub({std::make_shared<TelemetrySourceKestrafeed>(
-      "localhost", MqttBroker::kPort, MqttBroker::kUser, MqttBroker::kPassword)});
+      MqttBroker::kHost, MqttBroker::kPort, MqttBroker::kUser, MqttBroker::kPassword)});
   const Envelopes envelopes(hub);
 
   broker->Publish("fieldtrial/modules/didozov-controller-1-test/data", "not JSON");
@@ -98,7 +98,7 @@ TEST(KestrafeedLink, RefusesAStrangersCertificateAndAnotherNameAndIsRefusedAWron
   for (const auto& [certificate, password, reason] : cases) {
     LogCapture log;
     const MqttBroker broker(certificate);
-    const TelemetrySourceKestrafeed source("localhost", MqttBroker::kPort, MqttBroker::kUser, password);
+    const TelemetrySourceKestrafeed source(MqttBroker::kHost, MqttBroker::kPort, MqttBroker::kUser, password);
     ASSERT_TRUE(PumpUntil([&] { return log.Contains("] Connection "); }));
     EXPECT_TRUE(log.Contains("Connection failed, trying again") && log.Contains(reason)) << log.Text();
   }

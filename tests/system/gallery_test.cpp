@@ -62,6 +62,12 @@ TEST(Gallery, AFailedLineTellsItsNumberAndWhatIsShown) {
     EXPECT_THAT(gallery.Process().Errors(), HasSubstr(fmt::format("Script line 3 ({}) failed: {}", line, reason)));
     EXPECT_THAT(gallery.Process().Errors(), HasSubstr("shown: Nothing yet"));
   }
+
+  Program gallery(kGallery);
+  gallery.Process().Write("click Call sign\ntype \u2708s3cret");
+  EXPECT_EQ(gallery.Quit(), 1);
+  EXPECT_THAT(gallery.Process().Errors(), HasSubstr("Script line 2 (type ***) failed: The keyboard has no key"));
+  EXPECT_THAT(gallery.Process().Errors(), testing::Not(HasSubstr("s3cret")));
 }
 
 TEST(Gallery, AnswersToARealMouseAndKeyboardAndFollowsItsWindow) {

@@ -25,6 +25,11 @@ void Print(std::FILE* stream, std::string line) {
   std::fflush(stream);
 }
 
+// The line as a failure reports it. What `type` presses may be a password, so its text stays out.
+std::string_view Reported(std::string_view line) {
+  return line.substr(0, line.find_first_of(" \t")) == "type" ? std::string_view("type ***") : line;
+}
+
 bool IsTextShown(std::string_view part) {
   return std::ranges::any_of(ShownTexts(), [&](const std::string& text) { return text.find(part) != text.npos; });
 }
@@ -117,7 +122,7 @@ Task<> ScriptRunner::Run() {
   } catch (...) {
     failed = true;
     std::string report =
-        fmt::format("Script line {} ({}) failed: {}", number, line, Describe(std::current_exception()));
+        fmt::format("Script line {} ({}) failed: {}", number, Reported(line), Describe(std::current_exception()));
     for (const std::string& text : ShownTexts()) report += "\n  shown: " + text;
     Print(stderr, std::move(report));
   }

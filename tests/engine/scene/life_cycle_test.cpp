@@ -92,6 +92,29 @@ TEST_F(LifeCycleTest, DeactivationStopsUpdatesAndRoutinesButNotTasks) {
   EXPECT_EQ(updates, 2);
 }
 
+TEST_F(LifeCycleTest, ANamedRoutineRunsOnceAtATimeAndAgainWhenItHasEnded) {
+  Probe& probe = AddProbe(scene.Root(), "a");
+  Routine routine(probe);
+  RunFrames();
+  trace.clear();
+
+  routine.Stop();
+  routine.Start(probe.Note("first", 0.5));
+  routine.Start(probe.Note("second", 0.5));
+  EXPECT_TRUE(routine.IsRunning());
+  RunFor(1s);
+  EXPECT_EQ(TakeTrace(), "a.second ");
+  EXPECT_FALSE(routine.IsRunning());
+
+  routine.Start(probe.Note("third", 0.1));
+  routine.Stop();
+  routine.Stop();
+  RunFor(1s);
+  routine.Start(probe.Note("fourth", 0));
+  RunFrames();
+  EXPECT_EQ(TakeTrace(), "a.fourth ");
+}
+
 TEST_F(LifeCycleTest, WaitsResumeOnTimeAndInRequestOrder) {
   Probe& probe = AddProbe(scene.Root(), "a");
   RunFrames();

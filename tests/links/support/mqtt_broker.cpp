@@ -17,7 +17,8 @@ constexpr int kOpenPort = 1883;  // for Publish: no TLS, no account
 auto ConnectToOpenPort() {
   std::unique_ptr<mosquitto, decltype(&mosquitto_destroy)> client(mosquitto_new(nullptr, true, nullptr),
                                                                   mosquitto_destroy);
-  if (!PumpUntil([&] { return mosquitto_connect(client.get(), "127.0.0.1", kOpenPort, 60) == MOSQ_ERR_SUCCESS; })) {
+  if (!PumpUntil(
+          [&] { return mosquitto_connect(client.get(), MqttBroker::kHost, kOpenPort, 60) == MOSQ_ERR_SUCCESS; })) {
     throw std::runtime_error("mosquitto does not listen");
   }
   return client;
@@ -30,10 +31,10 @@ MqttBroker::MqttBroker(const ServerCertificate& certificate) {
   const std::string configuration = folder / "mosquitto.conf";
   ChildProcess({"mosquitto_passwd", "-c", "-b", passwords, kUser, kPassword}).WaitForExit();
   WriteFile(configuration, fmt::format("per_listener_settings true\nuser root\nlog_dest none\n"
-                                       "listener {} 127.0.0.1\ncertfile {}\nkeyfile {}\npassword_file {}\n"
-                                       "listener {} 127.0.0.1\nallow_anonymous true\n",
-                                       kPort, certificate.certificateFile.string(), certificate.keyFile.string(),
-                                       passwords, kOpenPort));
+                                       "listener {} {}\ncertfile {}\nkeyfile {}\npassword_file {}\n"
+                                       "listener {} {}\nallow_anonymous true\n",
+                                       kPort, kHost, certificate.certificateFile.string(), certificate.keyFile.string(),
+                                       passwords, kOpenPort, kHost));
   process.emplace(std::vector<std::string>{"/usr/sbin/mosquitto", "-c", configuration});
   ConnectToOpenPort();
 }
