@@ -8,6 +8,7 @@
 #include "maps/globe/globe_markers.h"
 #include "maps/globe/tilesets.h"
 #include "maps/scene/globe_maps_scene.h"
+#include "proto/entity.pb.h"
 #include "services/events/map_events.h"
 #include "tests/maps/support/map_test.h"
 #include "tests/support/log_capture.h"
@@ -117,6 +118,49 @@ TEST_F(GlobeMapsTest, MarkersStandOnTheTownAndKeepTheirPlacesWithoutIt) {
   EXPECT_TRUE(StandsOnGround(Symbol("3D drone marker"), At(-30, 15)));
   EXPECT_TRUE(StandsOnGround(Symbol("3D home marker"), home));
   EXPECT_DOUBLE_EQ(globe->big.GeoRef().Origin().height, originHeight);
+}
+
+TEST_F(GlobeMapsTest, RemoteDronesAndWaypointsStandOnTheTown) {
+  Build();
+  Open(BigMapSource::Source3);
+  Settle();
+  const Guid remote = Uuid{7, 7}.ToGuid();
+  const auto report = [&remote](std::optional<Location> location) {
+    auto values = std::make_shared<Wire::EntityValues>();
+    if (location) {
+      values->mutable_location()->set_latitude(location->Latitude);
+      values->mutable_location()->set_longitude(location->Longitude);
+    }
+    Services::Send(EntityControlEvent(remote, values));
+  };
+  Object& drones = *places.managers.Find("Remote drones");
+  report(std::nullopt);
+  Services::Send(EntityControlEvent(Guid(), EntityControlAction::Place));
+  RunFrames();
+  EXPECT_EQ(drones.ChildCount(), 0U);
+  report(At(10, -10));
+  report(At(15, -10));
+  RunFrames();
+  ASSERT_EQ(drones.ChildCount(), 1U);
+  const auto remoteSymbol = [&drones]() -> Object& { return *drones.Child(0).Get<MapLocationMarker>()->SpawnedMarker(); };
+  EXPECT_TRUE(RunInRealTimeUntil([&] { return StandsOnGround(remoteSymbol(), At(15, -10)); }));
+  Services::Send(EntityControlEvent(remote, EntityControlAction::Destroy));
+  RunFrames();
+  EXPECT_EQ(drones.ChildCount(), 0U);
+
+  // A mission that replaces one still being placed leaves nothing of it behind.
+  Switch(Target::MissionWaypoints, true);
+  const auto& waypoints = places.classicMarkers.Find("Big 3D map waypoints")->Get<MissionMarkerController>()->Markers();
+  SetMission({{At(0, 50), 40, AltitudeMode::AboveGroundLevel}, {At(5, 50)}, {At(10, 50)}});
+  SetMission({{At(-10, 40), 40, AltitudeMode::AboveGroundLevel}, {At(-5, 40), 20}});
+  ASSERT_EQ(waypoints.size(), 2U);
+  ASSERT_TRUE(RunInRealTimeUntil([&] {
+    return std::abs(Where(waypoints[0]->Owner()).height - (kGroundMetres + 40)) < kGroundToleranceMetres &&
+           std::abs(Where(waypoints[1]->Owner()).height - (kGroundMetres + 20)) < kGroundToleranceMetres;
+  }));
+  EXPECT_NEAR(Where(waypoints[0]->Owner()).latitude, At(-10, 40).Latitude, 1e-6);
+  SetMission({}, MissionState::Running);
+  EXPECT_TRUE(waypoints.empty());
 }
 
 // The copy must not look complete before it is: its root file goes last.
