@@ -163,6 +163,41 @@ TEST_F(GlobeMapsTest, RemoteDronesAndWaypointsStandOnTheTown) {
   EXPECT_TRUE(waypoints.empty());
 }
 
+// Where a drag lets go the map stays, in the room and then as a new centre, and each grab starts from there.
+TEST_F(GlobeMapsTest, ADragMovesTheBigMapsCentreByTheDistanceAtItsScale) {
+  Build();
+  telemetry.Send<HomeLocation>(kOrigin);
+  Open(BigMapSource::Source3);
+  Settle();
+  const Object& home = Symbol("3D home marker");
+  const auto onMap = [this](float x, float z) { return globe->big.Frame().TransformPoint({x, 0, z}); };
+  // Metres that the centre moved.
+  const auto drag = [&](float units) {
+    const Location before = globe->big.Centre();
+    user.DragBetween(onMap(-0.8F, 0.5F), onMap(-0.8F + units, 0.5F), 3);
+    Vec3 held = home.Position();
+    while (globe->big.Content().LocalPosition() != kZero) {
+      held = home.Position();
+      RunFrames();
+    }
+    EXPECT_THAT(home.Position(), IsNear(held, 1e-4F)) << "the map jumped as it took its new centre";
+    return globe->big.Centre().ToLocationCartesian(before.ToMercator()).Magnitude();
+  };
+  constexpr double kRoomMetresPerMetre = 0.0013;
+  constexpr double kDragGain = 1.6;
+  constexpr double kExpectedMetres = 0.1 * kDragGain / kRoomMetresPerMetre;
+  EXPECT_NEAR(drag(0.1F), kExpectedMetres, kExpectedMetres / 4);
+  EXPECT_EQ(events.Last<MapLocationSourceEvent>().Source, LocationSource::UserInteraction);
+
+  const Location centre = globe->big.Centre();
+  user.PinchAt(onMap(-0.8F, 0.5F), 0.5F);
+  RunFor(1s);
+  EXPECT_THAT(globe->big.Centre(), IsNearLocation(centre, 1e-7)) << "a plain pinch replayed the last drag";
+
+  Services::Send(MapZoomEvent(ZoomState::ZoomIn));
+  EXPECT_NEAR(drag(-0.1F), kExpectedMetres / 2, kExpectedMetres / 8);
+}
+
 // The copy must not look complete before it is: its root file goes last.
 TEST_F(GlobeMapsTest, AnInterruptedCopyOfTheLocalTilesetIsMadeWholeAtTheNextStart) {
   const fs::path source = DataFolder() / "application";
