@@ -1,5 +1,8 @@
 #include "tests/support/web/web_server.h"
+#include "tests/system/support/backend_fixture.h"
+#include "tests/system/support/calibration.h"
 #include "tests/system/support/program.h"
+#include "tests/telemetry/support/envelope_sender.h"
 
 namespace Corvendale::Testing {
 namespace {
@@ -40,6 +43,31 @@ TEST(GlobeMapsSystem, TheBigMapShowsTheTownInThreeDAndSaysSoWhenAStreamedTileset
   EXPECT_EQ(orvane.Quit(), 0);
   EXPECT_THAT(orvane.Log(), HasSubstr("[W] [Tileset] Skipping tiles: "));
   EXPECT_THAT(orvane.Log(), Not(HasSubstr("] [E] [")));
+}
+
+using RemoteDronesTest = BackendFixture;
+
+// Only one program can have the telemetry port: the observer has none of its own.
+TEST_F(RemoteDronesTest, ADroneThatAnotherProgramReportsAppearsOnTheBigMap) {
+  const TemporaryFolder otherData;
+  LogIn(data.Path());
+  LogIn(otherData.Path());
+  const Site site{.location = {60.2250, 25.1300}};
+  Program pilot(InFlight(Online()));
+  EnvelopeBuilder drone;
+  EnvelopeSender relay;
+  ASSERT_TRUE(Calibrate(pilot, drone, site));
+  Program observer({.environment = Online().environment, .settings = kInDemo, .dataFolder = otherData.Path()});
+  ASSERT_TRUE(observer.Run("click Map Settings\nclick Big Map\nclick Source 3\nclick Map Settings"));
+  const Location place = site.LocationAt(30, 40);
+  for (int report = 0; report < 5; ++report) {
+    relay.Send(drone.Values(fmt::format("entity_type: UAV location {{ latitude: {} longitude: {} }}", place.Latitude,
+                                        place.Longitude)));
+    ASSERT_TRUE(pilot.Run("wait 0.2"));
+  }
+  ASSERT_TRUE(observer.Run("expect Remote drone"));
+  EXPECT_EQ(observer.Quit(), 0);
+  EXPECT_EQ(pilot.Quit(), 0);
 }
 
 }  // namespace
