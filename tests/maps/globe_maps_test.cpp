@@ -142,7 +142,9 @@ TEST_F(GlobeMapsTest, RemoteDronesAndWaypointsStandOnTheTown) {
   report(At(15, -10));
   RunFrames();
   ASSERT_EQ(drones.ChildCount(), 1U);
-  const auto remoteSymbol = [&drones]() -> Object& { return *drones.Child(0).Get<MapLocationMarker>()->SpawnedMarker(); };
+  const auto remoteSymbol = [&drones]() -> Object& {
+    return *drones.Child(0).Get<MapLocationMarker>()->SpawnedMarker();
+  };
   EXPECT_TRUE(RunInRealTimeUntil([&] { return StandsOnGround(remoteSymbol(), At(15, -10)); }));
   Services::Send(EntityControlEvent(remote, EntityControlAction::Destroy));
   RunFrames();

@@ -61,8 +61,8 @@ TEST_F(RemoteDronesTest, ADroneThatAnotherProgramReportsAppearsOnTheBigMap) {
   ASSERT_TRUE(observer.Run("click Map Settings\nclick Big Map\nclick Source 3\nclick Map Settings"));
   const Location place = site.LocationAt(30, 40);
   for (int report = 0; report < 5; ++report) {
-    relay.Send(drone.Values(fmt::format("entity_type: UAV location {{ latitude: {} longitude: {} }}", place.Latitude,
-                                        place.Longitude)));
+    relay.Send(drone.Values(
+        fmt::format("entity_type: UAV location {{ latitude: {} longitude: {} }}", place.Latitude, place.Longitude)));
     ASSERT_TRUE(pilot.Run("wait 0.2"));
   }
   ASSERT_TRUE(observer.Run("expect Remote drone"));
