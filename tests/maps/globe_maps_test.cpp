@@ -6,10 +6,12 @@
 #include "engine/physics/collider.h"
 #include "maps/globe/globe_drivers.h"
 #include "maps/globe/globe_markers.h"
+#include "maps/globe/globe_world_markers.h"
 #include "maps/globe/tilesets.h"
 #include "maps/scene/globe_maps_scene.h"
 #include "proto/entity.pb.h"
 #include "services/events/map_events.h"
+#include "services/events/panel_events.h"
 #include "tests/maps/support/map_test.h"
 #include "tests/support/log_capture.h"
 
@@ -198,6 +200,38 @@ TEST_F(GlobeMapsTest, ADragMovesTheBigMapsCentreByTheDistanceAtItsScale) {
 
   Services::Send(MapZoomEvent(ZoomState::ZoomIn));
   EXPECT_NEAR(drag(-0.1F), kExpectedMetres / 2, kExpectedMetres / 8);
+}
+
+// A marker dropped on the 3D map stays where it was dropped, also when the map is opened again.
+TEST_F(GlobeMapsTest, AWorldMarkerIsDroppedOnTheTownAndStaysThere) {
+  Build();
+  Switch(Target::MarkerInfos, true);
+  Services::Send(MarkersMenuEvent(MarkerButtonState::Marker));
+  Open(BigMapSource::Source3);
+  Settle();
+  const Guid id = Uuid{9, 9}.ToGuid();
+  // Off to the side: from where the user stands, the small map hides the middle of the big one.
+  Services::Send(WorldMarkerControlEvent(At(-400, 100), id));
+  RunFrames(2);
+  const auto& handler = *places.managers.Find("Big 3D map world markers")->Get<GlobeBigmapMarkerHandler>();
+  Object& marker = *handler.Find(id);
+  ASSERT_TRUE(RunInRealTimeUntil([&] { return StandsOnGround(marker, At(-400, 100)); }));
+
+  events.Clear();
+  const Vec3 drop = globe->big.Frame().TransformPoint({0.5F, 0, 0.3F});
+  const Location dropped = globe->big.WorldToGeo(drop);
+  user.DragBetween(marker.Find("Head")->Position(), drop);
+  const auto& switcher = *marker.Get<WorldMarkerPointerSwitcher>();
+  EXPECT_THAT(switcher.MarkerLocation(), IsNearLocation(dropped, 2e-5));
+  EXPECT_THAT(events.All<WorldMarkerControlEvent>(),
+              testing::ElementsAre(WorldMarkerControlEvent(switcher.MarkerLocation(), id)));
+  ASSERT_TRUE(RunInRealTimeUntil([&] { return StandsOnGround(marker, switcher.MarkerLocation()); }));
+
+  Switch(Target::BigMapMode, false);
+  RunFrames(2);
+  Open(BigMapSource::Source3);
+  Settle();
+  EXPECT_TRUE(RunInRealTimeUntil([&] { return StandsOnGround(marker, switcher.MarkerLocation()); }));
 }
 
 // The copy must not look complete before it is: its root file goes last.
