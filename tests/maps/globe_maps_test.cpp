@@ -13,6 +13,7 @@
 #include "services/events/map_events.h"
 #include "services/events/panel_events.h"
 #include "tests/maps/support/map_test.h"
+#include "tests/support/files.h"
 #include "tests/support/log_capture.h"
 
 namespace Corvendale::Maps {
@@ -235,7 +236,7 @@ TEST_F(GlobeMapsTest, AWorldMarkerIsDroppedOnTheTownAndStaysThere) {
 }
 
 // The copy must not look complete before it is: its root file goes last.
-TEST_F(GlobeMapsTest, AnInterruptedCopyOfTheLocalTilesetIsMadeWholeAtTheNextStart) {
+TEST_F(GlobeMapsTest, TheLocalTilesetIsCopiedWholeOnceForEachVersion) {
   const fs::path source = DataFolder() / "application";
   const fs::path target = DataFolder() / "Town";
   fs::create_directories(source / "Town" / "0");
@@ -263,6 +264,16 @@ TEST_F(GlobeMapsTest, AnInterruptedCopyOfTheLocalTilesetIsMadeWholeAtTheNextStar
   EXPECT_EQ(second->Url(), MapKit::FileUrl(target / "tileset.json"));
   EXPECT_TRUE(fs::is_regular_file(target / "0" / "a.glb"));
   EXPECT_TRUE(log.Contains("Skipped: 1/gone.glb (not found)")) << log.Text();
+
+  // The next version of the application brings a tileset of its own.
+  std::ofstream(source / "Town" / "0" / "a.glb") << "glTF 2";
+  const Ref<MapKit::Tileset> third = bind();
+  ASSERT_TRUE(RunInRealTimeUntil([&] { return !third->Url().empty(); }));
+  EXPECT_EQ(ReadFile(target / "0" / "a.glb"), "glTF") << "a copy of the same version was made again";
+  std::ofstream(source / "Town" / "tileset.json") << R"({"root":{"geometricError":1}})";
+  const Ref<MapKit::Tileset> fourth = bind();
+  ASSERT_TRUE(RunInRealTimeUntil([&] { return !fourth->Url().empty(); }));
+  EXPECT_EQ(ReadFile(target / "0" / "a.glb"), "glTF 2");
 }
 
 TEST_F(GlobeMapsTest, ABoxKeepsTheTilesThatTouchItOrInvertedDropsThoseWhollyWithin) {
