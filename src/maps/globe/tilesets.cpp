@@ -74,7 +74,13 @@ void LocalTilesetBinder::Start() {
 Task<> LocalTilesetBinder::LoadLocalTileset() {
   EngineLog::Info("=== Starting LocalTilesetBinder ===");
   const fs::path folder = DataFolder() / tilesetFolderName;
-  if (!fs::exists(folder / kRootFile)) {
+  // A copy whose root differs from the application's is of an older version, and is copied again.
+  auto isCopied = [copy = folder / kRootFile, source = applicationData / tilesetFolderName / kRootFile] {
+    const std::optional<std::string> copied = ReadFileIfExists(copy);
+    const std::optional<std::string> original = ReadFileIfExists(source);
+    return copied && (!original || copied == original);
+  };
+  if (!co_await RunInBackground(std::move(isCopied))) {
     EngineLog::Info("Copying tileset to persistent storage...");
     co_await CopyAllFilesToPersistent(folder);
   }

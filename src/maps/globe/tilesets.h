@@ -11,7 +11,8 @@
 
 namespace Corvendale::Maps {
 
-// Copies a tileset of the application's own data into the data folder, once, and points tilesets at the copy.
+// Copies a tileset of the application's own data into the data folder, once for each version of it, and points
+// tilesets at the copy.
 class LocalTilesetBinder : public Engine::Component {
  public:
   std::string tilesetFolderName = "TilesetVuosaari";

@@ -20,7 +20,8 @@ namespace {
 constexpr float kRoomMetresPerMetre = 0.0013F;
 constexpr Vec3 kBigMapSize{2.4F, 200, 2};
 constexpr Vec3 kHalfSize = {kBigMapSize.x / 2, 0, kBigMapSize.z / 2};
-constexpr float kNoticeHeight = 0.25F;
+// Just beyond the edge nearest the user: the small map in front hides the middle.
+constexpr Vec3 kNoticePlace{0, 0, -kHalfSize.z - 0.1F};
 
 // Stands in for the big map while there is nothing of it to see, and says why.
 class EmptyMapNotice : public Component {
@@ -82,7 +83,7 @@ void AddSurround(GlobeMapSurface& map) {
   auto& notice = surround.Add<EmptyMapNotice>();
   notice.map = map;
   notice.plate = surround.AddChild("Empty map");
-  notice.text = AddTag(notice.plate->AddChild("Notice", kUp * kNoticeHeight), "Text");
+  notice.text = AddTag(notice.plate->AddChild("Notice", kNoticePlace), "Text");
   Object& face = notice.plate->AddChild("Plate");
   face.SetLocalRotation(Euler(90, 0, 0));
   face.Add<Shape>(Vec2(kBigMapSize.x, kBigMapSize.z), Theme::kPanel, Theme::kPanelRadius).order =
