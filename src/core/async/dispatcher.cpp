@@ -19,8 +19,9 @@ struct State {
   WaitList delays;
 };
 
+// Never destroyed: workers that finish during exit still post their results here.
 State& Shared() {
-  static State state;
+  static State& state = *new State;
   return state;
 }
 
