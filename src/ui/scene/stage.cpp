@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/render/render_node.h"
 #include "engine/scene/scene.h"
 #include "ui/behaviours/switches.h"
 #include "ui/belt/belt_controls.h"
@@ -97,11 +98,11 @@ Object& AddHandleBar(Object& group, BeltSizeAdjusments& size) {
 
 void AddLockButton(Object& belt, Object& middleSlot, const BeltSizeAdjusments& size) {
   auto& following = belt.Add<ToggleFollowing>();
-  following.iconLocked = Icon::Lock;
-  following.iconUnlocked = Icon::LockOpen;
+  following.iconLocked = Icon::PushPin;
+  following.iconUnlocked = Icon::DirectionsWalk;
 
   Object& mount = AddLeaning(middleSlot, "Lock mount", {kLockButtonAside, -kHandleDrop, -size.barOffset});
-  Button& button = BindButton(Widgets::Button(mount, "Lock", Icon::LockOpen), ButtonTarget::BeltGuiLockToggleBtn);
+  Button& button = BindButton(Widgets::Button(mount, "Lock", Icon::DirectionsWalk), ButtonTarget::BeltGuiLockToggleBtn);
   auto& proximity = button.Owner().Add<LockedButtonController>();
   proximity.beltCenterPivot = middleSlot;
   proximity.proximityDist = kLeanOverMetres;
@@ -135,6 +136,8 @@ Stage BuildStage(Object& root) {
   Object& worldRoot = root.AddChild(kWorldRootName).Add<WorldRootPositioner>().Owner();
   Object& hud = Head().AddChild("HUD", kForward * kHudDistance);
   hud.SetLocalScale(kHudDistance / Theme::kReadingDistance);
+  // Nothing in the world, however near, may hide the feed or the status icons.
+  hud.Add<SortingGroup>().onTop = true;
   const Belt belt = BuildBelt(root);
   Object& left = AddSlotColumn(*belt.faces[kNearLeft], "Left slot");
   Object& middle = *belt.faces[kMiddle];
