@@ -39,6 +39,9 @@ constexpr float kModesBottom = kMapCentre + Stage::kMapDiameter / 2 + Theme::kTi
 // Below the handle's own height, so that it clears the map's buttons at every height of the belt.
 constexpr float kHandleDrop = 0.085F;
 constexpr float kLockButtonAside = 0.14F;
+// Between the map's menus and the display panel under them: their buttons stand out of the leaning face, and with
+// less they seem to run into each other when seen from aside.
+constexpr float kRightSlotSpacing = 0.03F;
 
 constexpr Vec2 kBottomCentre{0.5F, 0};
 constexpr Vec2 kTopCentre{0.5F, 1};
@@ -142,6 +145,7 @@ Stage BuildStage(Object& root) {
   Object& left = AddSlotColumn(*belt.faces[kNearLeft], "Left slot");
   Object& middle = *belt.faces[kMiddle];
   Object& right = AddSlotColumn(*belt.faces[kNearRight], "Right slot");
+  right.Get<Stack>()->SetStyle({.spacing = kRightSlotSpacing});
 
   const Stage stage{
       .root = root,
