@@ -1,5 +1,7 @@
 #include "hud/feed/feed_controls.h"
 
+#include <algorithm>
+
 #include "core/tools/strings.h"
 #include "engine/animation/fade.h"
 #include "engine/scene/object.h"
@@ -14,6 +16,7 @@ namespace {
 constexpr float kBlinkSeconds = 1.5F;
 constexpr float kBlinkAlpha = 0.3F;
 constexpr float kHeightMargin = 1e-4F;  // against rounding
+constexpr float kUnbounded = 1e3F;      // a box's height that no feed reaches
 
 }  // namespace
 
@@ -60,11 +63,18 @@ void FeedOverlay::Start() {
 
 void FeedOverlay::Show(std::string_view feed) {
   Text& text = *Owner().Get<Text>();
+  // Only whole lines, from the gravest down: one cut short would read as if it went on. The Diagnostics page has all.
+  const Vec2 box = std::exchange(text.size, Vec2(largestSize.x, kUnbounded));
   text.Set(feed);
-  // Measured as it is cut, so that no room is left below the last line that fits.
-  const Vec2 box = std::exchange(text.size, largestSize);
-  const float height = text.Measure().y + kHeightMargin;
+  float height = text.Measure().y;
+  for (std::size_t end = feed.rfind('\n'); height > largestSize.y && end != std::string_view::npos;
+       end = feed.rfind('\n')) {
+    feed = feed.substr(0, end);
+    text.Set(feed);
+    height = text.Measure().y;
+  }
   text.size = box;
+  height = std::min(height, largestSize.y) + kHeightMargin;
   Owner().Get<Element>()->SetFixedSize({largestSize.x, height});
   hiddenWhenEmpty->SetActive(!feed.empty());
 }

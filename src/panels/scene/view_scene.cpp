@@ -1,5 +1,6 @@
 #include "engine/scene/scene.h"
 #include "engine/widgets/solvers.h"
+#include "maps/map_surface.h"
 #include "panels/scene/panels_scene.h"
 #include "panels/scene/parts.h"
 #include "panels/view/proximity_trigger.h"
@@ -20,12 +21,32 @@ constexpr float kExitAboveEyesMetres = 0.195F;
 constexpr float kExitSlackDeg = 3;
 constexpr float kPlayWidth = 0.12F;
 
+// The big map takes the room above the belt, where the bar would float over its middle: the bar comes down into the
+// small map's place, just above the map's buttons, and goes back up with the small map.
+class BigMapModesDrop : public Component {
+ public:
+  float metres = 0;
+
+ private:
+  void Start() override {
+    Maps::OnVisibility(listeners, VisibilityTarget::BigMapMode, [this](bool big) {
+      if (big == dropped) return;
+      dropped = big;
+      Owner().SetLocalPosition(Owner().LocalPosition() + kDown * (big ? metres : -metres));
+    });
+  }
+
+  Listeners listeners;
+  bool dropped = false;
+};
+
 void AddModeTile(Object& row, std::string_view label, Icon icon, ButtonTarget target, ViewMode mode) {
   AddTile(row, label, icon, target).Owner().Add<ViewModeHighlight>(mode);
 }
 
 void BuildModesBar(const Ui::Stage& stage) {
   Object& bar = AddBar(stage.modes, "Modes");
+  stage.modes.Add<BigMapModesDrop>().metres = Ui::Stage::kMapDiameter + Theme::kTightSpacing;
   Button& play = AddToggle(bar, "Play", ButtonTarget::DemoModePlayToggleBtn, Icon::PlayArrow);
   play.SetKind(ButtonKind::Primary);
   play.label->style.bold = true;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/render/render_node.h"
 #include "engine/scene/scene.h"
 #include "ui/behaviours/switches.h"
 #include "ui/belt/belt_controls.h"
@@ -38,6 +39,9 @@ constexpr float kModesBottom = kMapCentre + Stage::kMapDiameter / 2 + Theme::kTi
 // Below the handle's own height, so that it clears the map's buttons at every height of the belt.
 constexpr float kHandleDrop = 0.085F;
 constexpr float kLockButtonAside = 0.14F;
+// Between the map's menus and the display panel under them: their buttons stand out of the leaning face, and with
+// less they seem to run into each other when seen from aside.
+constexpr float kRightSlotSpacing = 0.03F;
 
 constexpr Vec2 kBottomCentre{0.5F, 0};
 constexpr Vec2 kTopCentre{0.5F, 1};
@@ -97,11 +101,11 @@ Object& AddHandleBar(Object& group, BeltSizeAdjusments& size) {
 
 void AddLockButton(Object& belt, Object& middleSlot, const BeltSizeAdjusments& size) {
   auto& following = belt.Add<ToggleFollowing>();
-  following.iconLocked = Icon::Lock;
-  following.iconUnlocked = Icon::LockOpen;
+  following.iconLocked = Icon::PushPin;
+  following.iconUnlocked = Icon::DirectionsWalk;
 
   Object& mount = AddLeaning(middleSlot, "Lock mount", {kLockButtonAside, -kHandleDrop, -size.barOffset});
-  Button& button = BindButton(Widgets::Button(mount, "Lock", Icon::LockOpen), ButtonTarget::BeltGuiLockToggleBtn);
+  Button& button = BindButton(Widgets::Button(mount, "Lock", Icon::DirectionsWalk), ButtonTarget::BeltGuiLockToggleBtn);
   auto& proximity = button.Owner().Add<LockedButtonController>();
   proximity.beltCenterPivot = middleSlot;
   proximity.proximityDist = kLeanOverMetres;
@@ -135,10 +139,13 @@ Stage BuildStage(Object& root) {
   Object& worldRoot = root.AddChild(kWorldRootName).Add<WorldRootPositioner>().Owner();
   Object& hud = Head().AddChild("HUD", kForward * kHudDistance);
   hud.SetLocalScale(kHudDistance / Theme::kReadingDistance);
+  // Nothing in the world, however near, may hide the feed or the status icons.
+  hud.Add<SortingGroup>().onTop = true;
   const Belt belt = BuildBelt(root);
   Object& left = AddSlotColumn(*belt.faces[kNearLeft], "Left slot");
   Object& middle = *belt.faces[kMiddle];
   Object& right = AddSlotColumn(*belt.faces[kNearRight], "Right slot");
+  right.Get<Stack>()->SetStyle({.spacing = kRightSlotSpacing});
 
   const Stage stage{
       .root = root,
