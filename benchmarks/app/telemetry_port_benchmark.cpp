@@ -9,7 +9,6 @@
 namespace Corvendale {
 namespace {
 
-constexpr int kDatagramsPerMillisecond = 20;
 constexpr auto kFlood = 10s;
 // The program logs what each source received once a minute after it starts to listen.
 constexpr auto kLongestWaitForStatistics = 120s;
@@ -21,11 +20,13 @@ double Count(const std::string& log, const std::string& label) {
   return std::stod(match.str(1));
 }
 
-// Full telemetry of one drone, 20,000 datagrams a second for 10 s, to the running program in Flight. The received
-// figures are the program's own statistics for the first minute, which holds the whole flood: the datagrams that the
-// socket took and the envelopes that went on to the hub. Resident memory is the program's before, right after and at
-// the end of that minute.
+// Full telemetry of one drone, the argument in thousands of datagrams a second for 10 s, to the running program in
+// Flight; with none, the memory figures show what the program does without the flood. The received figures are the
+// program's own statistics for the first minute, which holds the whole flood: the datagrams that the socket took and
+// the envelopes that went on to the hub. Resident memory is the program's before, right after and at the end of that
+// minute.
 void TelemetryFlood(benchmark::State& state) {
+  const auto datagramsPerMillisecond = state.range();
   for ([[maybe_unused]] auto iteration : state) {
     Testing::Program orvane({.settings = R"({"IsEulaAccepted": true, "AutoSelectActivity": "Flight"})"});
     // Drawing every frame, as in a window, and past the growth of the first seconds.
@@ -40,7 +41,7 @@ void TelemetryFlood(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     for (auto next = start; next < start + kFlood; next += 1ms) {
       std::this_thread::sleep_until(next);
-      for (int i = 0; i < kDatagramsPerMillisecond; ++i, ++sent) {
+      for (int i = 0; i < datagramsPerMillisecond; ++i, ++sent) {
         telemetry.mutable_vehicle_telemetry()->set_timestamp(Clock::UnixMilliseconds());
         sender.Send(telemetry);
       }
@@ -49,7 +50,7 @@ void TelemetryFlood(benchmark::State& state) {
         sent / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double endMegabytes = orvane.Stats()["rss_mb"];
 
-    if (!orvane.WaitForLog("VehicleTelemetry: ", kLongestWaitForStatistics))
+    if (!orvane.WaitForLog("Udp packets < 10ms: ", kLongestWaitForStatistics))
       return state.SkipWithError("No statistics");
     const double laterMegabytes = orvane.Stats()["rss_mb"];
     const std::string log = orvane.Log();
@@ -64,7 +65,7 @@ void TelemetryFlood(benchmark::State& state) {
   }
 }
 
-BENCHMARK(TelemetryFlood)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(TelemetryFlood)->Arg(0)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace Corvendale
