@@ -1,14 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include "app/scene/application_scene.h"
+#include "benchmarks/app/whole_application.h"
 #include "core/settings/user_data.h"
-#include "engine/input/simulator.h"
-#include "engine/render/frame_renderer.h"
-#include "engine/scene/scene.h"
+#include "engine/scene/frame.h"
 #include "hud/indicator/drone_indicator.h"
 #include "mapkit/demo_area.h"
-#include "services/events/application_events.h"
-#include "services/events/calibration_events.h"
 #include "telemetry/telemetry_service.h"
 #include "tests/telemetry/support/envelope_builder.h"
 
@@ -19,19 +15,13 @@ using namespace Engine;
 
 constexpr Location kTakeOff{MapKit::DemoArea::kLatitude, MapKit::DemoArea::kLongitude};
 constexpr int kFramesPerReport = 7;  // just over 10 Hz
-constexpr int kFramesPerSecond = 72;
-constexpr int kWarmUpFrames = 5 * kFramesPerSecond;
+constexpr int kWarmUpFrames = 5 * Testing::WholeApplication::kFramesPerSecond;
 constexpr int kMeasuredFrames = 40 * kFramesPerReport;
 
-// The whole application, calibrated, with drones that circle ahead of the user and report everything they can.
+// The whole application with drones that circle ahead of the user and report everything they can.
 class Swarm {
  public:
   explicit Swarm(std::size_t count) {
-    App::BuildScene();
-    display->SimulatedUser().PlaceHead({0, 1.7F, 0}, 0, 15);
-    RunFrames(kFramesPerSecond);
-    Services::Send(WorldAnchorPositionSetEvent(Vec3(0, 0, 5)));
-    Services::Send(WorldAnchorOrientationSetEvent(0));
     for (std::size_t i = 0; i < count; ++i) {
       Testing::EnvelopeBuilder drone({1, i + 1});
       Send(drone.Vehicle());
@@ -40,24 +30,16 @@ class Swarm {
     RunFrames(kWarmUpFrames);
   }
 
-  ~Swarm() {
-    Services::Send(InAppRequestQuitEvent(InAppRequestQuitEvent::QuitReason::UserInitiated));
-    scene.Shutdown();
-    Services::Reset();
-  }
-
   void RunFrames(int count) {
-    for (int left = count; left > 0; --left, ++frame) {
-      clock.Advance(FromSeconds(Time::kFixedDelta));
+    application.RunFrames(count, [this](std::size_t frame) {
       for (std::size_t i = frame % kFramesPerReport; i < reports.size(); i += kFramesPerReport) Report(i);
-      renderer.RunFrame();
-    }
+    });
   }
 
-  std::size_t ShownIndicators() const {
-    return std::ranges::count_if(scene.Root().AllInChildren<Hud::DroneIndicator>(), [](const auto* indicator) {
-      return indicator->Owner().Find("Brackets")->IsActiveInHierarchy();
-    });
+  std::size_t ShownIndicators() {
+    return std::ranges::count_if(
+        application.Scene().Root().AllInChildren<Hud::DroneIndicator>(),
+        [](const auto* indicator) { return indicator->Owner().Find("Brackets")->IsActiveInHierarchy(); });
   }
 
  private:
@@ -81,12 +63,8 @@ class Swarm {
     Send(reports[index]);
   }
 
-  SteppedClock clock;
-  Scene scene;
-  const std::unique_ptr<Display> display = OpenDisplay({.kind = DisplayKind::Offscreen, .width = 1280, .height = 720});
-  FrameRenderer renderer{*display};
+  Testing::WholeApplication application;
   std::vector<DataEnvelope> reports;
-  std::size_t frame = 0;
 };
 
 // The CPU column is the main thread's time for one frame, from the reports up to the first draw call. It should grow
