@@ -111,6 +111,8 @@ TEST_F(DistanceTest, TheWorldSizeLineAndLabelTellTheDistanceFromHome) {
   Build(true);
   Fly(kDrone, At(30, 40), 20);
   telemetry.Send<HomeLocation>(kOrigin, kDrone);
+  // The ground under the drone is known once the terrain has arrived; then the drone glides to its place.
+  ASSERT_TRUE(RunUntil([this] { return places.worldSize.Tiles().AreTilesFinished(); }));
   RunFor(1s);
   const auto& indicator = Of<WorldsizeDistanceIndicatorInstance>(kDrone);
   const LineRenderer* horizontal = Shown(indicator.Owner(), "Line from home");
@@ -145,6 +147,8 @@ TEST_F(DistanceTest, BeforeCalibrationNothingShows) {
   Services::Send(ApplicationStateEvent(ApplicationStates::Calibrating));
   Fly(kDrone, At(30, 0), 20);
   telemetry.Send<HomeLocation>(kOrigin, kDrone);
+  // The ground under the drone is known once the terrain has arrived; then the drone glides to its place.
+  ASSERT_TRUE(RunUntil([this] { return places.worldSize.Tiles().AreTilesFinished(); }));
   RunFor(1s);
   const auto& indicator = Of<WorldsizeDistanceIndicatorInstance>(kDrone);
   EXPECT_EQ(Shown(indicator.Owner(), "Line from home"), nullptr);
