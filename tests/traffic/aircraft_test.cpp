@@ -128,13 +128,17 @@ TEST_F(AircraftTest, AircraftVanishAfterTheirTimeOutInEveryState) {
   Services::Send(Report("flying", 0, -300, Direction::South, Level::Level3, 180, 20));
   RunFrames(2);
   for (int step = 1; step <= 3; ++step) {
+    // As when the ground under the world-size map is measured: every world position moves, no report does.
+    Object& ground = places.worldSize.Frame();
+    ground.SetLocalPosition(ground.LocalPosition() + kDown * 2.0F);
     RunFor(2s);
     Services::Send(Report("hovering", -100, 100, Direction::NorthWest, Level::Level2));
     Services::Send(Report("flying", 0, -300 - 40.0 * step, Direction::South, Level::Level3, 180, 20));
   }
   RunFrames(2);
   EXPECT_EQ(Manager().ActiveUavs().at("flying").state, UAVState::Predicting);
-  EXPECT_EQ(Manager().ActiveUavs().size(), 3U);
+  EXPECT_EQ(Manager().ActiveUavs().at("hovering").state, UAVState::GatheringInitialData);
+  EXPECT_FALSE(Manager().Find("hovering")->smoothInstance->IsActiveSelf()) << "it has not shown where it goes";
   EXPECT_EQ(Segment(Direction::South), Hud::WarningColor(Level::Level3, 1));
 
   RunFor(std::chrono::milliseconds(Manager().timeoutMs) + 1s);
