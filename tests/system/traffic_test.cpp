@@ -137,9 +137,13 @@ std::uint32_t LevelColour(std::string_view level) {
   return 0xFF8420;
 }
 
-// How many pixels of a colour lie on the compass ring around the small map, within 15 degrees of a bearing that is
-// measured clockwise from the top of the picture.
-int RingPixels(const Engine::Bitmap& picture, std::uint32_t rgb, double bearingDeg) {
+struct Disc {
+  Engine::Vec2 centre;
+  float radius;
+};
+
+// The small map in a picture.
+Disc FindMap(const Engine::Bitmap& picture) {
   Engine::Vec2 low(picture.width, picture.height);
   Engine::Vec2 high(0, 0);
   const auto ground = IsColor(kMapGround, 4);
@@ -150,8 +154,13 @@ int RingPixels(const Engine::Bitmap& picture, std::uint32_t rgb, double bearingD
       high = glm::max(high, Engine::Vec2(x, y));
     }
   }
-  const Engine::Vec2 centre = (low + high) / 2.0F;
-  const float radius = std::max(high.x - low.x, high.y - low.y) / 2;
+  return {(low + high) / 2.0F, std::max(high.x - low.x, high.y - low.y) / 2};
+}
+
+// How many pixels of a colour lie on the compass ring around the small map, within 15 degrees of a bearing that is
+// measured clockwise from the top of the picture.
+int RingPixels(const Engine::Bitmap& picture, std::uint32_t rgb, double bearingDeg) {
+  const auto [centre, radius] = FindMap(picture);
   const auto wanted = IsColor(rgb, 10);
   int count = 0;
   for (double deg = bearingDeg - 15; deg <= bearingDeg + 15; deg += 0.5) {
@@ -189,10 +198,14 @@ TEST(TrafficService, AircraftAllAroundLightTheirSegmentsAndStandOnTheMap) {
   ASSERT_TRUE(Calibrate(orvane, drone, site));
   EnvelopeSender sender;
   sender.Send(drone.Vehicle());
+  // It keeps still, and must say so now and then to stay connected.
+  const auto Report = [&] {
+    sender.Send(
+        drone.Telemetry("latitude: {} longitude: {} altitude_agl: 10 heading_deg: -60 is_armed: true is_flying: true",
+                        site.location.Latitude, site.location.Longitude));
+  };
   for (int report = 0; report < 5; ++report) {
-    sender.Send(drone.Telemetry(
-        "latitude: {} longitude: {} altitude_agl: 10 heading_deg: -60 is_armed: true is_flying: true", site.location.Latitude,
-        site.location.Longitude));
+    Report();
     ASSERT_TRUE(orvane.Run("wait 0.2"));
   }
   ASSERT_TRUE(orvane.WaitForLog("Event: SafeSkyTrafficEvent(Instant"));
@@ -200,11 +213,14 @@ TEST(TrafficService, AircraftAllAroundLightTheirSegmentsAndStandOnTheMap) {
   EXPECT_EQ(RingPixels(orvane.Screenshot("traffic_around_pilot"), LevelColour("Level3"), 0), 0)
       << "the ring is white while the map is centred elsewhere than on the drone";
 
+  Report();
   ASSERT_TRUE(orvane.Run("click Map Settings\nclick Drone\nclick Map Settings\nhead 0 1.7 0 0 36\nwait 1"));
   const Engine::Bitmap northUp = orvane.Screenshot("traffic");
   for (const Neighbour& n : kNeighbours) {
     EXPECT_GT(RingPixels(northUp, LevelColour(n.level), n.bearingDeg), 40) << n.direction;
   }
+
+  Report();
   ASSERT_TRUE(orvane.Run("click Map Settings\nclick North Up\nclick Map Settings\nhead 0 1.7 0 0 36\nwait 1"));
   // The ring, and the map on it, turn to true north; each aircraft stays in its segment.
   const Engine::Bitmap trueNorth = orvane.Screenshot("traffic_true_north");
