@@ -237,6 +237,34 @@ TEST(TrafficService, AircraftAllAroundLightTheirSegmentsAndStandOnTheMap) {
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
+// The drone 50 m from where it took off, 30 m north and 40 m east, with true north off the scene's axis: the line from
+// there tells the distance, and the range arcs on either side of it theirs.
+TEST(Distances, TheLinesAndArcsTellTheTrueDistance) {
+  const Site site{.trueNorthDeg = 60};
+  Program orvane(InFlight());
+  EnvelopeBuilder drone;
+  ASSERT_TRUE(Calibrate(orvane, drone, site));
+  EnvelopeSender sender;
+  // It takes off, flies there and stops, so that the prediction no longer leads it.
+  for (int report = 0; report < 20; ++report) {
+    const bool isAway = report >= 5;
+    const bool isMoving = report < 15;
+    const Location at = site.LocationAt(isAway ? 40 : 0, isAway ? 30 : 0);
+    sender.Send(drone.Telemetry(
+        "latitude: {} longitude: {} home_latitude: {} home_longitude: {} altitude_agl: 10 is_armed: true "
+        "is_flying: true velocity_x: {} velocity_y: {} velocity_z: 0",
+        at.Latitude, at.Longitude, site.location.Latitude, site.location.Longitude, isMoving ? 4 : 0,
+        isMoving ? 3 : 0));
+    ASSERT_TRUE(orvane.Run("wait 0.2"));
+  }
+  const Engine::Vec3 seen = site.ScenePoint(20, 15) - site.head;
+  ASSERT_TRUE(orvane.Run(fmt::format("head 0 1.7 0 {} 12\nwait 2", Engine::Heading(seen))));
+  orvane.Screenshot("distances");
+  const std::vector<std::string> texts = orvane.Texts();
+  for (const char* label : {"50.0", "50 m", "75 m"}) EXPECT_THAT(texts, testing::Contains(label));
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
 TEST(TrafficService, NothingIsPolledWithTheSwitchOff) {
   CertificateAuthority authority;
   WebServer server(authority.Issue());
