@@ -104,10 +104,10 @@ struct Neighbour {
 };
 
 constexpr Neighbour kNeighbours[] = {
-    {"N", "North", 0, 120, 20, 120, "Level3"},     {"NE", "NorthEast", 45, 120, 20, 300, "Level0"},
-    {"E", "East", 90, 600, 100, 120, "Level2"},    {"SE", "SouthEast", 135, 120, 500, 120, "Level1"},
-    {"S", "South", 180, 120, 20, 120, "Level3"},   {"SW", "SouthWest", 225, 120, 20, 300, "Level0"},
-    {"W", "West", 270, 600, 100, 120, "Level2"},   {"NW", "NorthWest", 315, 120, 500, 120, "Level1"},
+    {"N", "North", 0, 120, 20, 120, "Level3"},   {"NE", "NorthEast", 45, 120, 20, 300, "Level0"},
+    {"E", "East", 90, 600, 100, 120, "Level2"},  {"SE", "SouthEast", 135, 120, 500, 120, "Level1"},
+    {"S", "South", 180, 120, 20, 120, "Level3"}, {"SW", "SouthWest", 225, 120, 20, 300, "Level0"},
+    {"W", "West", 270, 600, 100, 120, "Level2"}, {"NW", "NorthWest", 315, 120, 500, 120, "Level1"},
 };
 
 std::string Neighbours(const Site& site) {

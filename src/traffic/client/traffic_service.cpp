@@ -11,8 +11,8 @@ namespace Corvendale::Traffic {
 namespace {
 
 // The fields that the service may send as numbers with a fraction though they are whole.
-constexpr std::string_view kWholeNumbers[] = {"last_update", "altitude_accuracy", "altitude", "vertical_rate",
-                                              "accuracy",    "course",            "ground_speed"};
+constexpr std::string_view kWholeNumbers[] = {
+    "last_update", "altitude_accuracy", "altitude", "vertical_rate", "accuracy", "course", "ground_speed"};
 
 bool IsWholeNumberField(std::string_view name) {
   return std::ranges::any_of(kWholeNumbers, [&](std::string_view field) { return EqualsIgnoreCase(name, field); });
