@@ -1,4 +1,5 @@
 #include "core/records/telemetry_values.h"
+#include "engine/render/renderers.h"
 #include "hud/instruments/compass.h"
 #include "hud/scene/compass_scene.h"
 #include "maps/scene/globe_maps_scene.h"
@@ -128,13 +129,17 @@ TEST_F(AircraftTest, AircraftVanishAfterTheirTimeOutInEveryState) {
   Services::Send(Report("flying", 0, -300, Direction::South, Level::Level3, 180, 20));
   RunFrames(2);
   for (int step = 1; step <= 3; ++step) {
+    // As when the ground under the world-size map is measured: every world position moves, no report does.
+    Object& ground = places.worldSize.Frame();
+    ground.SetLocalPosition(ground.LocalPosition() + kDown * 2.0F);
     RunFor(2s);
     Services::Send(Report("hovering", -100, 100, Direction::NorthWest, Level::Level2));
     Services::Send(Report("flying", 0, -300 - 40.0 * step, Direction::South, Level::Level3, 180, 20));
   }
   RunFrames(2);
   EXPECT_EQ(Manager().ActiveUavs().at("flying").state, UAVState::Predicting);
-  EXPECT_EQ(Manager().ActiveUavs().size(), 3U);
+  EXPECT_EQ(Manager().ActiveUavs().at("hovering").state, UAVState::GatheringInitialData);
+  EXPECT_FALSE(Manager().Find("hovering")->smoothInstance->IsActiveSelf()) << "it has not shown where it goes";
   EXPECT_EQ(Segment(Direction::South), Hud::WarningColor(Level::Level3, 1));
 
   RunFor(std::chrono::milliseconds(Manager().timeoutMs) + 1s);
@@ -164,6 +169,41 @@ TEST_F(AircraftTest, APlaneListsTheLevelsOfItsDirection) {
   EXPECT_EQ(switcher.InfoText(), "Level : Low (1)\n");
   EXPECT_EQ(Segment(Direction::North), Hud::WarningColor(Level::Level1, 1));
   EXPECT_EQ(Segment(Direction::East), Hud::WarningColor(Level::Level3, 1));
+}
+
+TEST_F(AircraftTest, AnAircraftBeyondTheRimHasAPointerWithItsColourIconAndLines) {
+  Services::Send(Report("far", 0, 3000, Direction::North, Level::Level3));
+  Services::Send(Report("near", 10, 100, Direction::North, Level::Level2));
+  ASSERT_TRUE(RunUntil([this] {
+    const auto plane = Flat().Planes().find(Direction::North);
+    return plane != Flat().Planes().end() && plane->second->Get<PlaneMarkerPointerSwitcher>()->Pointer();
+  }));
+  const Object& pointer = *Flat().Planes().at(Direction::North)->Get<PlaneMarkerPointerSwitcher>()->Pointer();
+  const Color colour = Hud::WarningColor(Level::Level3, 1);
+  const Object& badge = *pointer.Find("Badge");
+  EXPECT_EQ(badge.Get<Shape>()->color, colour);
+  EXPECT_NE(badge.Get<Image>()->color, colour) << "the plane on the badge stays visible";
+  const auto* info = pointer.Get<AdsbInfoManager>();
+  ASSERT_NE(info, nullptr) << "the pointer has the plane's panel";
+  EXPECT_EQ(info->Direction, Direction::North);
+  EXPECT_EQ(info->text->Get(), "Level : Medium (1)\nLevel : High (1)");
+
+  // A held touch opens the panel of the pointer, and of the plane once it is back on the map.
+  const auto touchFor = [&](const Vec3& at) {
+    user.Touch(at);
+    RunFor(1200ms);
+    user.Touch(std::nullopt);
+    RunFrames(2);
+  };
+  touchFor(badge.Position());
+  EXPECT_TRUE(info->text->IsShown());
+  Services::Send(Report("far", 0, 120, Direction::North, Level::Level3));
+  Object& plane = *Flat().Planes().at(Direction::North);
+  ASSERT_TRUE(RunUntil([&] { return !plane.Get<PlaneMarkerPointerSwitcher>()->Pointer(); }));
+  RunFrames(2);
+  touchFor(plane.Find("Heading symbol")->Position());
+  EXPECT_TRUE(plane.Get<AdsbInfoManager>()->text->IsShown());
+  EXPECT_EQ(plane.Get<AdsbInfoManager>()->text->Get(), "Level : Medium (1)\nLevel : High (1)");
 }
 
 }  // namespace

@@ -107,14 +107,23 @@ TEST(GeoidGrid, ReadsTheNearestCellWithHalvesToEven) {
 TEST(TrafficService, WritesTheDroneAndReadsLooseAnswersButNoOtherShape) {
   EXPECT_EQ(RequestBody({}), R"([{"id":null,"latitude":0.0,"longitude":0.0,"altitude":0,"course":0,)"
                              R"("ground_speed":0,"last_update":0}])");
-  const auto traffic = ParseTraffic(R"([{"id":"a","latitude":60.5,"altitude":-3,"call_sign":null,"turn_rate":null},
-                                        null, {}])");
+  // The service's whole numbers may come with fractions and nulls; one entry that cannot be read costs only itself.
+  const auto [traffic, skipped] = ParseTraffic(
+      R"([{"id":"a","latitude":60.5,"longitude":1,"altitude":-3.0,"course":12.5,"ground_speed":13.6,"call_sign":null,
+           "turn_rate":null,"vertical_rate":null,"last_update":1.8e9},
+          null, {}, {"id":"no place","latitude":1}, {"id":"b","latitude":1,"longitude":2,"altitude":"high"},
+          [1], {"id":"c","latitude":-1,"longitude":-2,"course":1e30}, {"ID":"d","Latitude":3,"Longitude":4}])");
   ASSERT_EQ(traffic.size(), 2U);
+  EXPECT_EQ(skipped, 5U);
   EXPECT_EQ(traffic[0].id, "a");
   EXPECT_EQ(traffic[0].latitude, 60.5);
   EXPECT_EQ(traffic[0].altitude, -3);
-  EXPECT_TRUE(ParseTraffic("[]").empty());
-  for (const char* bad : {"", "{}", "[1]", R"([{"altitude":"high"}])", R"([{"course":1e30}])", "[{"}) {
+  EXPECT_EQ(traffic[0].course, 12);
+  EXPECT_EQ(traffic[0].ground_speed, 14);
+  EXPECT_EQ(traffic[0].last_update, 1'800'000'000);
+  EXPECT_EQ(traffic[1].id, "d");
+  EXPECT_TRUE(ParseTraffic("[]").aircraft.empty());
+  for (const char* bad : {"", "{}", "[{", R"({"aircraft":[]})"}) {
     EXPECT_THROW(ParseTraffic(bad), JsonError) << bad;
   }
 }
@@ -273,7 +282,7 @@ TEST_F(ConnectorTest, FailedPollsAreLoggedAndPollingGoesOnUntilTheKeyIsRefused) 
       case 3:
         return Testing::WebReply{200, R"({"traffic": []})"};
       case 4:
-        return Testing::WebReply{200, R"([{"id": "X", "latitude": 95}])"};
+        return Testing::WebReply{200, R"([{"id": "X", "latitude": 95, "longitude": 0}, {"id": "Y"}])"};
       case 5:
         return Testing::WebReply{200, Answer({{"A", 0, 500, 0, 100}})};
       default:
@@ -289,6 +298,7 @@ TEST_F(ConnectorTest, FailedPollsAreLoggedAndPollingGoesOnUntilTheKeyIsRefused) 
   EXPECT_THAT(log.Text(), HasSubstr("[E] [SafeSkyConnector] bad key ***"));
   EXPECT_EQ(log.Count("[E] [SafeSkyConnector] The traffic service gave an answer that is not a list"), 2);
   EXPECT_EQ(log.Count("Skipping aircraft X"), 1);
+  EXPECT_EQ(log.Count("Skipped 1 entries"), 1);
   ASSERT_EQ(events.Count<SafeSkyTrafficEvent>(), 1U);
   EXPECT_EQ(events.Last<SafeSkyTrafficEvent>().Id, "A");
 }

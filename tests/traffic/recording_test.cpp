@@ -29,7 +29,9 @@ class RecordingTest : public Testing::ServicesTest {
  public:
   RecordingTest() {
     listeners.OnEvent<SafeSkyTrafficEvent>([this](const SafeSkyTrafficEvent& event) {
-      if (event.HasValue) heard.emplace_back(event.Id, Clock::Now());
+      if (!event.HasValue) return;
+      heard.emplace_back(event.Id, Clock::Now());
+      instants.push_back(event.Instant);
     });
   }
 
@@ -49,6 +51,7 @@ class RecordingTest : public Testing::ServicesTest {
   Testing::LogCapture log;
   Testing::TemporaryFolder folder;
   std::vector<std::pair<std::string, Instant>> heard;
+  std::vector<std::uint64_t> instants;
   Listeners listeners;
 };
 
@@ -81,6 +84,10 @@ TEST_F(RecordingTest, ReplayKeepsTheRecordedPaceOnEveryPass) {
   EXPECT_THAT(Published(), ElementsAre(std::pair("A", 0.0), std::pair("B", 5.0), std::pair("A", 6.0),
                                        std::pair("B", 11.0), std::pair("A", 12.0)));
   EXPECT_TRUE(log.Contains("[I] [SafeSkyPlaybacker] Starting SafeSky playback..."));
+  // Told as now, so that the plane markers do not expire them at once; still 5 s apart.
+  ASSERT_EQ(instants.size(), 5U);
+  EXPECT_NEAR(static_cast<double>(Clock::UnixMilliseconds() - instants[4]), 500, 100);
+  EXPECT_EQ(instants[1] - instants[0], 5000U);
 }
 
 TEST_F(RecordingTest, ReplayOfABrokenOrEmptyRecordingPublishesNothing) {

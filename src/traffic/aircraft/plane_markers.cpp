@@ -5,6 +5,7 @@
 
 #include "core/async/clock.h"
 #include "core/records/telemetry_values.h"
+#include "engine/render/renderers.h"
 #include "engine/scene/frame.h"
 #include "engine/scene/layers.h"
 #include "hud/instruments/compass.h"
@@ -23,11 +24,21 @@ namespace {
 constexpr Direction kDirections[] = {Direction::North, Direction::NorthEast, Direction::East, Direction::SouthEast,
                                      Direction::South, Direction::SouthWest, Direction::West, Direction::NorthWest};
 
-// Renderers of the rim arrow that show its direction's colour.
+// The plane, or the rim arrow and its badge, in the direction's colour. Texts, and the icon on the badge's disc, keep
+// theirs: in the disc's own colour the icon would vanish.
 void Colour(Object& object, Color color) {
   for (Renderer* renderer : object.AllInChildren<Renderer>()) {
-    if (dynamic_cast<Text*>(renderer) == nullptr) renderer->color = color;
+    const bool isIconOnDisc = dynamic_cast<Image*>(renderer) != nullptr && renderer->Owner().Get<Shape>() != nullptr;
+    if (dynamic_cast<Text*>(renderer) == nullptr && !isIconOnDisc) renderer->color = color;
   }
+}
+
+// The lines of the direction, on the panel of the plane or of its rim arrow, also before the panel has heard them.
+void ShowLines(Object& marker, std::string_view lines) {
+  auto* info = marker.Get<AdsbInfoManager>();
+  if (info == nullptr || !info->text) return;
+  if (lines.ends_with('\n')) lines.remove_suffix(1);
+  info->SetText(lines);
 }
 
 // Keeps the height it had until the terrain under its place is measured.
@@ -314,7 +325,12 @@ void PlaneMarkerPointerSwitcher::LateUpdate() {
 }
 
 void PlaneMarkerPointerSwitcher::OnPointerCreated(Object& created) {
-  if (auto* info = created.Get<AdsbInfoManager>()) info->Direction = Direction;
+  if (auto* info = created.Get<AdsbInfoManager>()) {
+    info->Direction = Direction;
+    // It stands on the rim while it exists.
+    info->IsOnMap = true;
+  }
+  ShowLines(created, builder);
   Colour(created, curColor);
 }
 
@@ -344,6 +360,8 @@ void PlaneMarkerPointerSwitcher::Rebuild() {
   for (const auto& [level, count] : warningList)
     builder += fmt::format("Level : {} ({})\n", TranslateLevel(level), count);
   Services::Send(PlaneInfoEvent(Direction, builder));
+  ShowLines(Owner(), builder);
+  if (pointer) ShowLines(*pointer, builder);
 }
 
 void AdsbInfoManager::Initialise() {

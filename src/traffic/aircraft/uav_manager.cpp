@@ -72,6 +72,14 @@ void ActiveUAV::Update(const Maps::MapSurface& map) {
   previousPosition = position;
   previousTime = now;
   previousHeading = info.HeadingDeg;
+  previousLatitude = info.Latitude;
+  previousLongitude = info.Longitude;
+  previousAltitude = info.Altitude;
+}
+
+bool ActiveUAV::HasNewReport() const {
+  return info.Latitude != previousLatitude || info.Longitude != previousLongitude ||
+         info.Altitude != previousAltitude || info.HeadingDeg != previousHeading;
 }
 
 Vec3 ActiveUAV::FilteredPosition() const {
@@ -187,8 +195,7 @@ void SafeSkyUAVManager::Update() {
       uav.state = UAVState::GatheringInitialData;
       uav.Update(*worldSizeMap);
     } else if (uav.initialized) {
-      const bool isSame = IsSame(p, *uav.previousPosition) && uav.info.HeadingDeg == uav.previousHeading;
-      uav.state = isSame ? UAVState::Predicting : UAVState::Updating;
+      uav.state = uav.HasNewReport() ? UAVState::Updating : UAVState::Predicting;
     }
     switch (uav.state) {
       case UAVState::Initializing:
@@ -198,7 +205,7 @@ void SafeSkyUAVManager::Update() {
         Show(uav, visualizer);
         break;
       case UAVState::GatheringInitialData:
-        if (!IsSame(p, *uav.previousPosition) || uav.info.HeadingDeg != uav.previousHeading) {
+        if (uav.HasNewReport()) {
           uav.state = UAVState::Initializing;
           uav.Update(*worldSizeMap);
         }

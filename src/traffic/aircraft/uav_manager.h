@@ -34,6 +34,9 @@ class ActiveUAV {
   // Moves the filter on by one frame and gives the aircraft where it is now.
   SafeSkyTrafficEvent Predict(const Maps::MapSurface& map, float deltaSeconds);
   Engine::Vec3 FilteredPosition() const;
+  // Whether `info` says anything the filter has not been told. Judged on the report itself: the world-size map may
+  // still be settling, and moves every world position with it.
+  bool HasNewReport() const;
   // East, up and north in world units a second.
   Engine::Vec3 FilteredVelocity() const;
 
@@ -50,6 +53,9 @@ class ActiveUAV {
 
   std::optional<SafeSkyKalmanFilter> kalmanFilter;
   double unwrappedHeading = 0;
+  double previousLatitude = 0;
+  double previousLongitude = 0;
+  int previousAltitude = 0;
 };
 
 // The scene objects of one aircraft.

@@ -144,7 +144,14 @@ Task<std::optional<std::vector<ResponseData>>> SafeSkyConnector::FetchTraffic(Re
   };
   try {
     const HttpResponse response = co_await http.Send(std::move(exchange));
-    if (response.IsSuccess()) co_return ParseTraffic(response.body);
+    if (response.IsSuccess()) {
+      TrafficAnswer answer = ParseTraffic(response.body);
+      if (answer.skipped > 0) {
+        kLog.Warning("Skipped {} entries of the traffic service's answer that are not aircraft with a position",
+                     answer.skipped);
+      }
+      co_return std::move(answer.aircraft);
+    }
     if (response.status == kStatusUnauthorized) {
       kLog.Error("Invalid API key, stopping...");
       keepPolling = false;
@@ -182,7 +189,9 @@ void SafeSkyConnector::ProcessTraffic(const RequestData& drone, const std::vecto
         .other = ToVector(position),
         .offset = offset,
     };
-    const std::uint64_t instant = static_cast<std::uint64_t>(std::max<std::int64_t>(aircraft.last_update, 0)) * 1000;
+    // An aircraft without a time would expire at once, though it is near now.
+    const std::uint64_t instant = aircraft.last_update > 0 ? static_cast<std::uint64_t>(aircraft.last_update) * 1000
+                                                           : static_cast<std::uint64_t>(drone.last_update) * 1000;
     Services::Send(SafeSkyTrafficEvent(instant, aircraft.id, static_cast<float>(aircraft.course), RoundToInt(height),
                                        aircraft.latitude, aircraft.longitude, aircraft.status, aircraft.ground_speed,
                                        DetermineWarningLevel(geometry), FindClosestDirection(offset)));

@@ -73,11 +73,16 @@ Task<> SafeSkyPlaybacker::PlaybackFile() {
   if (events.empty()) co_return;
   const std::uint64_t firstMs = events.front().Instant;
   for (;;) {
-    // Each pass keeps the recorded pace from its own start.
+    // Each pass keeps the recorded pace from its own start, and tells the recorded times as if they were now: else
+    // the plane markers would take every replayed aircraft for one long gone.
     const Instant passStart = Clock::Now();
-    for (const SafeSkyTrafficEvent& event : events) {
-      const Instant due = passStart + Between(firstMs, event.Instant);
+    const std::uint64_t passStartMs = Clock::UnixMilliseconds();
+    for (SafeSkyTrafficEvent event : events) {
+      const Duration sinceFirst = Between(firstMs, event.Instant);
+      const Instant due = passStart + sinceFirst;
       if (Clock::Now() < due) co_await DelayUntil(due);
+      event.Instant = passStartMs + static_cast<std::uint64_t>(
+                                        std::chrono::duration_cast<std::chrono::milliseconds>(sinceFirst).count());
       Services::Send(event);
     }
     co_await Delay(kPauseBetweenPasses);

@@ -44,7 +44,14 @@ struct ResponseData {
 
 // The body of a request: an array that holds the one drone.
 std::string RequestBody(const RequestData& drone);
-// Throws JsonError unless the answer is an array of aircraft.
-std::vector<ResponseData> ParseTraffic(std::string_view answer);
+struct TrafficAnswer {
+  std::vector<ResponseData> aircraft;
+  // Entries that could not be read as an aircraft with a position, and were left out.
+  std::size_t skipped = 0;
+};
+
+// Throws JsonError unless the answer is an array. Whole numbers may come with a fraction, which is rounded, and a null
+// leaves a value unknown; an entry that cannot be read, or has no position, is skipped without losing the others.
+TrafficAnswer ParseTraffic(std::string_view answer);
 
 }  // namespace Corvendale::Traffic

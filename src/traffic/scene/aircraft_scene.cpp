@@ -54,7 +54,13 @@ Template PlaneSymbol() {
     model.Add<SphereCollider>(kPlaneTouchRadius);
     switcher.planeModel = model;
     switcher.markerMesh = model;
-    switcher.pointerPrefab = Maps::RimPointer(kPlaneStyle);
+    switcher.pointerPrefab = [](Object& pointer) {
+      Maps::RimPointer(kPlaneStyle)(pointer);
+      // Its panel shows the same lines as the plane's.
+      Object& badge = *pointer.Find("Badge");
+      badge.Add<SphereCollider>(kPlaneTouchRadius);
+      Maps::AddInfoPanel(pointer.Add<AdsbInfoManager>(), badge);
+    };
     switcher.isPlaced = true;
     Maps::AddInfoPanel(marker.Add<AdsbInfoManager>(), model);
   };
