@@ -112,7 +112,7 @@ TEST_F(DistanceTest, TheWorldSizeLineAndLabelTellTheDistanceFromHome) {
   Fly(kDrone, At(30, 40), 20);
   telemetry.Send<HomeLocation>(kOrigin, kDrone);
   // The ground under the drone is known once the terrain has arrived; then the drone glides to its place.
-  ASSERT_TRUE(RunUntil([this] { return places.worldSize.Tiles().AreTilesFinished(); }));
+  ASSERT_TRUE(RunInRealTimeUntil([this] { return places.worldSize.Tiles().AreTilesFinished(); }));
   RunFor(1s);
   const auto& indicator = Of<WorldsizeDistanceIndicatorInstance>(kDrone);
   const LineRenderer* horizontal = Shown(indicator.Owner(), "Line from home");
@@ -120,7 +120,11 @@ TEST_F(DistanceTest, TheWorldSizeLineAndLabelTellTheDistanceFromHome) {
   EXPECT_NEAR(HorizontalLength(*horizontal), 50, 0.05);
   const LineRenderer* up = Shown(indicator.Owner(), "Line up");
   ASSERT_NE(up, nullptr);
-  EXPECT_NEAR(up->points[1].y - up->points[0].y, 0.8 * 20, 0.05);
+  // It rises from home's height, four fifths of the way to the drone.
+  ASSERT_TRUE(indicator.drone);
+  EXPECT_NEAR(up->points[0].y, horizontal->points[0].y, 1e-3);
+  EXPECT_NEAR(up->points[1].y - up->points[0].y, 0.8 * (indicator.drone->Position().y - up->points[0].y), 1e-3);
+  EXPECT_NEAR(up->points[1].y - up->points[0].y, 0.8 * 20, 1);
   EXPECT_EQ(Label(indicator.Owner()), "50<size=80%>.0</size>");
   EXPECT_NEAR(events.Last<HomeDroneDistanceTextEvent2>().Distance, 50, 0.05);
 
@@ -148,7 +152,7 @@ TEST_F(DistanceTest, BeforeCalibrationNothingShows) {
   Fly(kDrone, At(30, 0), 20);
   telemetry.Send<HomeLocation>(kOrigin, kDrone);
   // The ground under the drone is known once the terrain has arrived; then the drone glides to its place.
-  ASSERT_TRUE(RunUntil([this] { return places.worldSize.Tiles().AreTilesFinished(); }));
+  ASSERT_TRUE(RunInRealTimeUntil([this] { return places.worldSize.Tiles().AreTilesFinished(); }));
   RunFor(1s);
   const auto& indicator = Of<WorldsizeDistanceIndicatorInstance>(kDrone);
   EXPECT_EQ(Shown(indicator.Owner(), "Line from home"), nullptr);

@@ -1,10 +1,10 @@
 #include "traffic/distance/distance_lines.h"
 
 #include "engine/scene/frame.h"
-#include "maps/markers/line_to_ground.h"
 #include "services/events/drone_events.h"
 #include "services/events/map_events.h"
 #include "services/events/panel_events.h"
+#include "traffic/distance/line_parts.h"
 
 namespace Corvendale::Traffic {
 
@@ -24,12 +24,6 @@ constexpr float kVerticalLineReach = 0.8F;
 // Lifts the front map's lines off its ground, in its frame's units.
 constexpr float kFrontFloorOffset = 0.002F;
 
-float HorizontalDistance(const Vec3& a, const Vec3& b) { return Distance(WithY(a, 0), WithY(b, 0)); }
-
-std::optional<Segment> SegmentIf(bool shown, const Vec3& from, const Vec3& to) {
-  return shown ? std::optional<Segment>({from, to}) : std::nullopt;
-}
-
 }  // namespace
 
 void DistancelineIndicatorInstance::Initialise(const Uuid& drone, Maps::MapSurface& surface) {
@@ -38,10 +32,7 @@ void DistancelineIndicatorInstance::Initialise(const Uuid& drone, Maps::MapSurfa
 }
 
 LineRenderer& DistancelineIndicatorInstance::CreateLine(std::string name, const Template& look) {
-  auto& line = *Instantiate(Owner(), std::move(name), look ? look : lineTemplate).GetInChildren<LineRenderer>();
-  line.worldSpace = true;
-  line.points = {kZero, kZero};
-  return line;
+  return AddWorldLine(Owner(), std::move(name), look ? look : lineTemplate);
 }
 
 // World-size map

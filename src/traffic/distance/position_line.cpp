@@ -5,15 +5,14 @@
 
 #include "core/settings/user_data.h"
 #include "engine/scene/frame.h"
-#include "maps/markers/line_to_ground.h"
 #include "services/events/calibration_events.h"
 #include "services/events/drone_events.h"
 #include "services/events/map_events.h"
+#include "traffic/distance/line_parts.h"
 
 namespace Corvendale::Traffic {
 
 using namespace Engine;
-using Maps::Segment;
 using Maps::ShowSegment;
 
 namespace {
@@ -23,12 +22,6 @@ constexpr double kDistancePeriodSeconds = 0.5;
 constexpr float kShortestLine = 0.3F;
 // The line up stops short of the drone, so as not to cross its indicator.
 constexpr float kAboveGroundReach = 0.8F;
-
-float HorizontalDistance(const Vec3& a, const Vec3& b) { return Distance(WithY(a, 0), WithY(b, 0)); }
-
-std::optional<Segment> SegmentIf(bool shown, const Vec3& from, const Vec3& to) {
-  return shown ? std::optional<Segment>({from, to}) : std::nullopt;
-}
 
 }  // namespace
 
@@ -58,10 +51,7 @@ void DronePositionLine::Start() {
 }
 
 LineRenderer& DronePositionLine::CreateLine(std::string name, const Template& look) {
-  auto& line = *Instantiate(Owner(), std::move(name), look).GetInChildren<LineRenderer>();
-  line.worldSpace = true;
-  line.points = {kZero, kZero};
-  return line;
+  return AddWorldLine(Owner(), std::move(name), look);
 }
 
 void DronePositionLine::SetObjectsVisibility(bool visible) {
