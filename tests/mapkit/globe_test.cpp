@@ -288,8 +288,8 @@ void ExpectVolume(const BoundingVolume& actual, const BoundingVolume& expected) 
 
 // A quadtree of four levels over the tile of Family(), whose root subtree has three. Bits of a subtree number its tiles
 // level by level, each level in Morton order: level 1 from 1 and level 2 from 5. Its tiles are the root, all of level
-// 1, and (2, 2) and (3, 3) below (1, 1) at level 2. The root, (1, 1) and (2, 2) have content, and one child subtree lies
-// below (2, 2) at (3, 4, 4), which holds just its root, with content.
+// 1, and (2, 2) and (3, 3) below (1, 1) at level 2. The root, (1, 1) and (2, 2) have content, and one child subtree
+// lies below (2, 2) at (3, 4, 4), which holds just its root, with content.
 class ImplicitTilingTest : public GlobeTest {
  protected:
   ImplicitTilingTest() {
@@ -330,7 +330,8 @@ class ImplicitTilingTest : public GlobeTest {
   // Of the tile that the region of Family() has at this place.
   static BoundingVolume Quadrant(int level, int x, int y) {
     const double size = 1e-4 / (1 << level);
-    return BoundingVolume::Region({-5e-5 + x * size, -5e-5 + y * size, -5e-5 + (x + 1) * size, -5e-5 + (y + 1) * size, 0, 50});
+    return BoundingVolume::Region(
+        {-5e-5 + x * size, -5e-5 + y * size, -5e-5 + (x + 1) * size, -5e-5 + (y + 1) * size, 0, 50});
   }
 
   Testing::TemporaryFolder folder;
@@ -404,7 +405,8 @@ TEST_F(ImplicitTilingTest, RefusesDamagedSubtreesAndUnsupportedVolumes) {
     loader = std::make_shared<ContentLoader>(Url("tileset.json"));
     EXPECT_THROW(Read(Read(loader->Top())), FormatError);
   }
-  for (const std::string_view volume : {R"("sphere":[0,0,0,10])", R"("extensions":{"3DTILES_bounding_volume_S2":{}})"}) {
+  for (const std::string_view volume :
+       {R"("sphere":[0,0,0,10])", R"("extensions":{"3DTILES_bounding_volume_S2":{}})"}) {
     Write("tileset.json", fmt::format(R"({{"root":{{"boundingVolume":{{{}}},"geometricError":8,
         "implicitTiling":{{"subdivisionScheme":"QUADTREE","subtreeLevels":2,"availableLevels":2,"subtrees":{{"uri":"s"}}}}}}}})",
                                       volume));

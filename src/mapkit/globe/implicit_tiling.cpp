@@ -41,9 +41,8 @@ std::string Expand(std::string_view pattern, const TileCoordinates& at) {
       {{"{level}", static_cast<std::uint64_t>(at.level)}, {"{x}", at.x}, {"{y}", at.y}, {"{z}", at.z}}};
   std::string url;
   for (std::size_t i = 0; i < pattern.size();) {
-    const auto name = std::ranges::find_if(names, [rest = pattern.substr(i)](const auto& entry) {
-      return rest.starts_with(entry.first);
-    });
+    const auto name = std::ranges::find_if(
+        names, [rest = pattern.substr(i)](const auto& entry) { return rest.starts_with(entry.first); });
     if (name == names.end()) {
       url += pattern[i++];
       continue;
@@ -108,12 +107,14 @@ class Expansion {
     auto external = externalBuffers.begin();
     for (const SubtreeFile::Buffer& buffer : file.buffers) {
       if (!buffer.url.empty() && external == externalBuffers.end()) throw FormatError("A subtree's buffer is missing");
-      const std::string_view bytes = buffer.url.empty() ? std::string_view(file.binary) : std::string_view(**external++);
+      const std::string_view bytes =
+          buffer.url.empty() ? std::string_view(file.binary) : std::string_view(**external++);
       if (bytes.size() < buffer.length) throw FormatError("A subtree's buffer is shorter than it says");
       buffers.push_back(bytes.substr(0, buffer.length));
     }
     std::vector<std::string_view> views;
-    for (const SubtreeFile::View& view : file.views) views.push_back(buffers[view.buffer].substr(view.offset, view.length));
+    for (const SubtreeFile::View& view : file.views)
+      views.push_back(buffers[view.buffer].substr(view.offset, view.length));
 
     const std::uint64_t deepest = std::uint64_t(1) << (branchBits * tiling.subtreeLevels);
     const std::uint64_t tileCount = (deepest - 1) / ((std::uint64_t(1) << branchBits) - 1);
@@ -205,7 +206,8 @@ SubtreeFile ReadSubtree(std::string_view bytes, std::string_view url) try {
     const auto binaryLength = ReadAt<std::uint64_t>(bytes, 16);
     text = Slice(bytes, kHeaderBytes, jsonLength);
     file.binary = Slice(bytes, kHeaderBytes + jsonLength, binaryLength);
-  } else if (bytes.find_first_not_of(" \t\r\n") == bytes.npos || bytes[bytes.find_first_not_of(" \t\r\n")] != '{') {
+  } else if (const std::size_t first = bytes.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+             first == bytes.npos || bytes[first] != '{') {
     throw FormatError("This is no subtree");
   }
   const Json json = ReadJson(text);
@@ -216,7 +218,8 @@ SubtreeFile ReadSubtree(std::string_view bytes, std::string_view url) try {
     if (uri.is_null() && (!binary || std::exchange(chunkTaken, true))) {
       throw FormatError("A subtree's buffer has no address");
     }
-    file.buffers.push_back({uri.is_null() ? "" : ResolveUrl(url, uri.get<std::string>()), Count(buffer.at("byteLength"))});
+    file.buffers.push_back(
+        {uri.is_null() ? "" : ResolveUrl(url, uri.get<std::string>()), Count(buffer.at("byteLength"))});
   }
   for (const Json& view : Member(json, "bufferViews")) {
     const Json& offset = Member(view, "byteOffset");
@@ -224,7 +227,8 @@ SubtreeFile ReadSubtree(std::string_view bytes, std::string_view url) try {
         Count(view.at("buffer")), offset.is_null() ? 0 : Count(offset), Count(view.at("byteLength"))});
     if (read.buffer >= file.buffers.size()) throw FormatError("A buffer view refers to no buffer");
     const std::size_t length = file.buffers[read.buffer].length;
-    if (read.offset > length || read.length > length - read.offset) throw FormatError("A buffer view lies past its buffer");
+    if (read.offset > length || read.length > length - read.offset)
+      throw FormatError("A buffer view lies past its buffer");
   }
   file.tiles = ReadAvailability(json.at("tileAvailability"), file.views.size());
   for (const Json& content : Member(json, "contentAvailability")) {

@@ -22,7 +22,8 @@ struct Box {
 
 Box ReadBox(const Json& box, const glm::dmat4& transform) {
   const auto numbers = box.get<Numbers<12>>();
-  return {transform * glm::dvec4(glm::make_vec3(numbers.data()), 1), glm::dmat3(transform) * glm::make_mat3(&numbers[3])};
+  return {transform * glm::dvec4(glm::make_vec3(numbers.data()), 1),
+          glm::dmat3(transform) * glm::make_mat3(&numbers[3])};
 }
 
 BoundingVolume ReadVolume(const Json& volume, const glm::dmat4& transform) {
@@ -91,6 +92,9 @@ TileNodePtr ReadTile(const Json& json, std::string_view url, const TileNode& par
   const Json& refine = Member(json, "refine");
   tile->addsToParent = refine.is_null() ? parent.addsToParent : EqualsIgnoreCase(refine.get<std::string>(), "ADD");
   if (json.contains("implicitTiling")) return ReadImplicitTiling(json, url, *tile);
+  if (Member(json, "extensions").contains("3DTILES_implicit_tiling")) {
+    throw FormatError("The implicit tiling extension of 3D Tiles 1.0 is not read");
+  }
 
   tile->volume = ReadVolume(json.at("boundingVolume"), tile->transform);
   tile->contentUrls = ReadContentUrls(json, url);

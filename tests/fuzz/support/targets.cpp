@@ -281,10 +281,11 @@ const std::array<MapKit::TileNodePtr, 2>& ImplicitRoots() {
     std::array<MapKit::TileNodePtr, 2> tiles;
     for (const auto& [tile, scheme] : {std::pair{&tiles[0], "QUADTREE"}, {&tiles[1], "OCTREE"}}) {
       *tile = MapKit::ParseTileset(
-          fmt::format(R"({{"root":{{"boundingVolume":{{"region":[0.4,1,0.5,1.1,0,90]}},"geometricError":50,)"
-                      R"("content":{{"uri":"{{level}}/{{x}}/{{y}}/{{z}}.glb"}},"implicitTiling":{{"subdivisionScheme":)"
-                      R"("{}","subtreeLevels":3,"availableLevels":5,"subtrees":{{"uri":"{{level}}/{{x}}/{{y}}.json"}}}}}}}})",
-                      scheme),
+          fmt::format(
+              R"({{"root":{{"boundingVolume":{{"region":[0.4,1,0.5,1.1,0,90]}},"geometricError":50,)"
+              R"("content":{{"uri":"{{level}}/{{x}}/{{y}}/{{z}}.glb"}},"implicitTiling":{{"subdivisionScheme":)"
+              R"("{}","subtreeLevels":3,"availableLevels":5,"subtrees":{{"uri":"{{level}}/{{x}}/{{y}}.json"}}}}}}}})",
+              scheme),
           "https://tiles.test/a/tileset.json?key=1");
     }
     return tiles;
