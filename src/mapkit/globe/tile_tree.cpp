@@ -54,7 +54,7 @@ TileNodePtr ReadImplicitTiling(const Json& json, std::string_view url, const Til
   const Json& implicit = json["implicitTiling"];
   auto tiling = std::make_shared<ImplicitTiling>();
   const auto scheme = implicit.at("subdivisionScheme").get<std::string>();
-  if (scheme != "QUADTREE" && scheme != "OCTREE") throw FormatError("Unknown subdivision scheme " + scheme);
+  if (scheme != "QUADTREE" && scheme != "OCTREE") throw FormatError("Unknown subdivision scheme");
   tiling->octree = scheme == "OCTREE";
   tiling->subtreeLevels = implicit.at("subtreeLevels").get<int>();
   tiling->availableLevels = std::min(implicit.at("availableLevels").get<int>(), ImplicitTiling::kMostLevels);
