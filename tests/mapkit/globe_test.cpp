@@ -5,10 +5,13 @@
 #include "engine/physics/physics.h"
 #include "engine/render/renderers.h"
 #include "mapkit/demo_area.h"
+#include "mapkit/globe/content_loader.h"
+#include "mapkit/globe/implicit_tiling.h"
 #include "mapkit/globe/tile_model.h"
 #include "mapkit/globe/tileset.h"
 #include "mapkit/streaming.h"
 #include "tests/engine/support/scene_test.h"
+#include "tests/support/files.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/tasks.h"
 #include "tests/support/web/web_server.h"
@@ -27,7 +30,11 @@ constexpr GlobePosition kTakeOff{DemoArea::kLongitude, DemoArea::kLatitude,
 // reaches from 100 m west and south to 300 m east and north.
 constexpr std::array<std::array<float, 3>, 3> kTriangle{{{0, -100, 100}, {0, -100, -300}, {0, 300, 100}}};
 
-std::string Word(std::uint32_t value) { return {reinterpret_cast<const char*>(&value), sizeof value}; }
+template <class T>
+std::string Raw(T value) {
+  return {reinterpret_cast<const char*>(&value), sizeof value};
+}
+std::string Word(std::uint32_t value) { return Raw(value); }
 
 std::string Glb(const std::string& binary, std::string_view primitive, std::string_view accessors, double lift) {
   const std::string json =
@@ -257,6 +264,179 @@ TEST_F(GlobeTest, LowersTheDetailToStayWithinItsMemory) {
   ShowTown();
   EXPECT_TRUE(RunUntil([this] { return tileset.LoadedBytes() <= tileset.maximumBytes; }));
   EXPECT_THAT(Surfaces(), testing::SizeIs(1));
+}
+
+// A binary subtree, each chunk padded to eight bytes.
+std::string BinarySubtree(std::string json, std::string binary) {
+  json.resize((json.size() + 7) / 8 * 8, ' ');
+  binary.resize((binary.size() + 7) / 8 * 8, '\0');
+  return "subt" + Word(1) + Raw<std::uint64_t>(json.size()) + Raw<std::uint64_t>(binary.size()) + json + binary;
+}
+
+// A bitstream of `bytes` bytes with these bits set.
+std::string Bitstream(std::size_t bytes, std::initializer_list<int> set) {
+  std::string bits(bytes, '\0');
+  for (const int bit : set) bits.at(bit / 8) = static_cast<char>(bits.at(bit / 8) | (1 << (bit % 8)));
+  return bits;
+}
+
+void ExpectVolume(const BoundingVolume& actual, const BoundingVolume& expected) {
+  EXPECT_LT(glm::distance(actual.centre, expected.centre), 1e-6);
+  EXPECT_LT(glm::distance(actual.halfSize, expected.halfSize), 1e-6);
+  EXPECT_LT(glm::distance(glm::abs(actual.axes[0]), glm::abs(expected.axes[0])), 1e-9);
+}
+
+// A quadtree of four levels over the tile of Family(), whose root subtree has three. Bits of a subtree number its tiles
+// level by level, each level in Morton order: level 1 from 1 and level 2 from 5. Its tiles are the root, all of level
+// 1, and (2, 2) and (3, 3) below (1, 1) at level 2. The root, (1, 1) and (2, 2) have content, and one child subtree
+// lies below (2, 2) at (3, 4, 4), which holds just its root, with content.
+class ImplicitTilingTest : public GlobeTest {
+ protected:
+  ImplicitTilingTest() {
+    Write("tileset.json", R"({"asset":{"version":"1.1"},"geometricError":100,"root":{
+        "boundingVolume":{"region":[-5e-5,-5e-5,5e-5,5e-5,0,50]},"geometricError":80,"refine":"REPLACE",
+        "content":{"uri":"content/{level}/{x}/{y}.b3dm"},
+        "implicitTiling":{"subdivisionScheme":"QUADTREE","subtreeLevels":3,"availableLevels":4,
+                          "subtrees":{"uri":"subtrees/{level}/{x}/{y}.subtree"}}}})");
+    Write("subtrees/0/0/0.subtree", RootSubtree(R"({"buffer":0,"byteOffset":16,"byteLength":8})"));
+    for (const auto& [tile, height] : {std::pair{"0/0/0", 5}, {"1/1/1", 10}, {"2/2/2", 20}, {"3/4/4", 30}}) {
+      Write(fmt::format("content/{}.b3dm", tile), B3dm(PlainGlb(height)));
+    }
+  }
+
+  static std::string RootSubtree(std::string_view childrenView) {
+    return BinarySubtree(
+        fmt::format(R"({{"buffers":[{{"byteLength":24}}],"bufferViews":[{{"buffer":0,"byteLength":3}},)"
+                    R"({{"buffer":0,"byteOffset":8,"byteLength":3}},{}],"tileAvailability":{{"bitstream":0}},)"
+                    R"("contentAvailability":[{{"bitstream":1}}],"childSubtreeAvailability":{{"bitstream":2}}}})",
+                    childrenView),
+        Bitstream(8, {0, 1, 2, 3, 4, 17, 20}) + Bitstream(8, {0, 4, 17}) + Bitstream(8, {48}));
+  }
+  void WriteChildSubtree() {
+    Write("subtrees/3/4/4.subtree", R"({"buffers":[{"uri":"../../../4-4.bin","byteLength":3}],
+        "bufferViews":[{"buffer":0,"byteLength":3}],"tileAvailability":{"constant":1},
+        "contentAvailability":[{"bitstream":0}],"childSubtreeAvailability":{"constant":0}})");
+    Write("4-4.bin", Bitstream(3, {0}));
+  }
+  void Write(const std::string& file, std::string_view bytes) const { Testing::WriteFile(folder / file, bytes); }
+  std::string Url(std::string_view file) const { return FileUrl(folder / file); }
+
+  // Of the tileset at the top, or the tree of a subtree.
+  TileNodePtr Read(const TileNodePtr& tile) {
+    const TileContent content = Testing::Await(ContentLoader::Load(loader, tile, ModelDetail::ShapeOnly, false));
+    EXPECT_THAT(content.tilesets, testing::SizeIs(1));
+    return content.tilesets.at(0);
+  }
+  // Of the tile that the region of Family() has at this place.
+  static BoundingVolume Quadrant(int level, int x, int y) {
+    const double size = 1e-4 / (1 << level);
+    return BoundingVolume::Region(
+        {-5e-5 + x * size, -5e-5 + y * size, -5e-5 + (x + 1) * size, -5e-5 + (y + 1) * size, 0, 50});
+  }
+
+  Testing::TemporaryFolder folder;
+  std::shared_ptr<ContentLoader> loader = std::make_shared<ContentLoader>(Url("tileset.json"));
+};
+
+TEST_F(ImplicitTilingTest, ReadsAQuadtreeFromBitstreamsAndAChildSubtree) {
+  const TileNodePtr holder = Read(loader->Top());
+  EXPECT_THAT(holder->contentUrls, ElementsAre(Url("subtrees/0/0/0.subtree")));
+  const TileNodePtr root = Read(holder);
+  EXPECT_EQ(root->geometricError, 80);
+  EXPECT_THAT(root->contentUrls, ElementsAre(Url("content/0/0/0.b3dm")));
+  ExpectVolume(root->volume, Quadrant(0, 0, 0));
+  ASSERT_THAT(root->children, testing::SizeIs(4));
+  for (int i = 0; i < 4; ++i) {
+    const TileNode& child = *root->children[i];
+    EXPECT_EQ(child.geometricError, 40);
+    EXPECT_FALSE(child.addsToParent);
+    ExpectVolume(child.volume, Quadrant(1, i % 2, i / 2));
+    EXPECT_EQ(child.contentUrls.size(), i == 3 ? 1U : 0U) << i;
+    EXPECT_EQ(child.children.size(), i == 3 ? 2U : 0U) << i;
+  }
+
+  const TileNode& withContent = *root->children[3]->children.at(0);
+  EXPECT_THAT(withContent.contentUrls, ElementsAre(Url("content/2/2/2.b3dm")));
+  ExpectVolume(withContent.volume, Quadrant(2, 2, 2));
+  EXPECT_THAT(root->children[3]->children.at(1)->contentUrls, testing::IsEmpty());
+  EXPECT_THAT(root->children[3]->children.at(1)->children, testing::IsEmpty());
+  ASSERT_THAT(withContent.children, testing::SizeIs(1));
+  const TileNodePtr& child = withContent.children[0];
+  EXPECT_THAT(child->contentUrls, ElementsAre(Url("subtrees/3/4/4.subtree")));
+  EXPECT_THAT(child->children, testing::IsEmpty());  // until it is read
+
+  WriteChildSubtree();
+  const TileNodePtr deepest = Read(child);
+  EXPECT_EQ(deepest->geometricError, 10);
+  EXPECT_THAT(deepest->contentUrls, ElementsAre(Url("content/3/4/4.b3dm")));
+  EXPECT_THAT(deepest->children, testing::IsEmpty());  // beyond the available levels
+  ExpectVolume(deepest->volume, Quadrant(3, 4, 4));
+}
+
+TEST_F(ImplicitTilingTest, ReadsAnOctreeOfConstantAvailabilityInsideItsTransform) {
+  Write("tileset.json", R"({"asset":{"version":"1.1"},"geometricError":100,"root":{"refine":"ADD",
+      "boundingVolume":{"box":[0,0,0, 10,0,0, 0,20,0, 0,0,40]},"geometricError":8,
+      "transform":[1,0,0,0, 0,1,0,0, 0,0,1,0, 1000,0,0,1],"contents":[{"uri":"{level}/{z}/{y}/{x}.glb"}],
+      "implicitTiling":{"subdivisionScheme":"OCTREE","subtreeLevels":2,"availableLevels":2,"subtrees":{"uri":"s"}}}})");
+  Write("s", R"({"tileAvailability":{"constant":1},"contentAvailability":[{"constant":1}],
+      "childSubtreeAvailability":{"constant":1}})");
+  const TileNodePtr root = Read(Read(loader->Top()));
+  EXPECT_THAT(root->contentUrls, ElementsAre(Url("0/0/0/0.glb")));
+  ExpectVolume(root->volume, BoundingVolume::Box({1000, 0, 0}, {{10, 0, 0}, {0, 20, 0}, {0, 0, 40}}));
+  ASSERT_THAT(root->children, testing::SizeIs(8));
+  for (int i = 0; i < 8; ++i) {
+    const TileNode& child = *root->children[i];
+    const glm::ivec3 at{i & 1, (i >> 1) & 1, (i >> 2) & 1};
+    EXPECT_THAT(child.contentUrls, ElementsAre(Url(fmt::format("1/{}/{}/{}.glb", at.z, at.y, at.x))));
+    EXPECT_EQ(child.geometricError, 4);
+    EXPECT_TRUE(child.addsToParent);
+    EXPECT_THAT(child.children, testing::IsEmpty());
+    const glm::dvec3 centre = glm::dvec3(1000, 0, 0) + glm::dvec3(10, 20, 40) * (glm::dvec3(at) - 0.5);
+    ExpectVolume(child.volume, BoundingVolume::Box(centre, {{5, 0, 0}, {0, 10, 0}, {0, 0, 20}}));
+  }
+}
+
+TEST_F(ImplicitTilingTest, RefusesDamagedSubtreesAndUnsupportedVolumes) {
+  const std::string good = RootSubtree(R"({"buffer":0,"byteOffset":16,"byteLength":8})");
+  for (const std::string& bytes : {good.substr(0, good.size() - 4), "subx" + good.substr(4),
+                                   RootSubtree(R"({"buffer":0,"byteOffset":20,"byteLength":8})"),
+                                   RootSubtree(R"({"buffer":0,"byteOffset":16,"byteLength":1})")}) {
+    Write("subtrees/0/0/0.subtree", bytes);
+    loader = std::make_shared<ContentLoader>(Url("tileset.json"));
+    EXPECT_THROW(Read(Read(loader->Top())), FormatError);
+  }
+  for (const std::string_view volume :
+       {R"("sphere":[0,0,0,10])", R"("extensions":{"3DTILES_bounding_volume_S2":{}})"}) {
+    Write("tileset.json", fmt::format(R"({{"root":{{"boundingVolume":{{{}}},"geometricError":8,
+        "implicitTiling":{{"subdivisionScheme":"QUADTREE","subtreeLevels":2,"availableLevels":2,"subtrees":{{"uri":"s"}}}}}}}})",
+                                      volume));
+    loader = std::make_shared<ContentLoader>(Url("tileset.json"));
+    EXPECT_THROW(Read(loader->Top()), FormatError);
+  }
+}
+
+TEST_F(ImplicitTilingTest, LoadsSubtreesAndContentWhereTheViewReachesThem) {
+  const Testing::LogCapture log;
+  tileset.SetUrl(Url("tileset.json"));
+  ViewFrom({0, 3000, 0});
+  EXPECT_THAT(Surfaces(), ElementsAre(10));
+  ViewFrom({0, 1500, 0});
+  EXPECT_THAT(Surfaces(), ElementsAre(20));
+  EXPECT_EQ(log.Count("[Tileset]"), 0U);  // the missing child subtree was not asked for
+
+  WriteChildSubtree();
+  ViewFrom({0, 1000, 0});
+  EXPECT_THAT(Surfaces(), ElementsAre(30));
+  EXPECT_NEAR(Sample({0, 0, 0}).positions[0].height, 30, 0.01);
+}
+
+TEST_F(ImplicitTilingTest, ADamagedSubtreeLeavesTheTilesetEmptyWithOneLine) {
+  const Testing::LogCapture log;
+  Write("subtrees/0/0/0.subtree", "subx");
+  tileset.SetUrl(Url("tileset.json"));
+  ViewFrom({0, 1000, 0});
+  EXPECT_THAT(Surfaces(), testing::IsEmpty());
+  EXPECT_EQ(log.Count("[Tileset]"), 1U);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "core/async/completion.h"
+#include "mapkit/globe/implicit_tiling.h"
 
 namespace Corvendale::MapKit {
 namespace {
@@ -56,6 +57,7 @@ std::string CacheKey(const TileNode& tile) {
 
 Task<TileContent> ContentLoader::Load(std::shared_ptr<ContentLoader> self, TileNodePtr tile, ModelDetail detail,
                                       bool withColliders) {
+  if (tile->tiling) co_return co_await LoadSubtree(std::move(self), std::move(tile));
   std::vector<Bytes> files;
   for (const std::string& url : tile->contentUrls) {
     Bytes bytes = co_await self->fetcher.Get(url);
@@ -64,6 +66,28 @@ Task<TileContent> ContentLoader::Load(std::shared_ptr<ContentLoader> self, TileN
   }
   auto decode = [files, tile, detail, withColliders] { return Decode(files, *tile, detail, withColliders); };
   co_return co_await RunInBackground(std::move(decode));
+}
+
+// Its buffers in other files are known only once it has been read.
+Task<TileContent> ContentLoader::LoadSubtree(std::shared_ptr<ContentLoader> self, TileNodePtr tile) {
+  std::string url = tile->contentUrls.at(0);
+  const Bytes bytes = co_await self->fetcher.Get(url);
+  if (!bytes) throw FormatError("A subtree is missing");
+  auto read = [bytes, url] { return std::make_shared<const SubtreeFile>(ReadSubtree(Unpacked(*bytes), url)); };
+  const std::shared_ptr<const SubtreeFile> file = co_await RunInBackground(std::move(read));
+  std::vector<Bytes> buffers;
+  for (std::string& buffer : file->ExternalUrls()) {
+    Bytes fetched = co_await self->fetcher.Get(std::move(buffer));
+    if (!fetched) throw FormatError("A subtree's buffer is missing");
+    buffers.push_back(std::move(fetched));
+  }
+  auto expand = [file, buffers = std::move(buffers), tile] {
+    Subtree subtree = ExpandSubtree(*file, buffers, *tile);
+    TileContent content{.bytes = subtree.bytes};
+    if (subtree.root) content.tilesets.push_back(std::move(subtree.root));
+    return content;
+  };
+  co_return co_await RunInBackground(std::move(expand));
 }
 
 Task<std::optional<double>> ContentLoader::HeightAt(std::shared_ptr<ContentLoader> self, GlobePosition place) {

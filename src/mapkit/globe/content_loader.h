@@ -15,7 +15,7 @@ namespace Corvendale::MapKit {
 // All that a tile's content addresses held.
 struct TileContent {
   std::vector<TileModel> models;
-  std::vector<TileNodePtr> tilesets;                                     // the roots of external ones
+  std::vector<TileNodePtr> tilesets;  // the roots of external ones, or of an implicit tiling's subtree
   std::vector<std::shared_ptr<const Engine::CollisionMesh>> collisions;  // one for each surface, or none
   Engine::Preload preload;
   std::size_t bytes = 0;
@@ -45,6 +45,7 @@ class ContentLoader {
     int loadsLeft;
   };
 
+  static Task<TileContent> LoadSubtree(std::shared_ptr<ContentLoader> self, TileNodePtr tile);
   static Task<std::optional<double>> FirstHit(std::shared_ptr<ContentLoader> self, TileNodePtr tile, Probe* probe);
   static Task<std::shared_ptr<const TileContent>> ShapeOf(std::shared_ptr<ContentLoader> self, TileNodePtr tile);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/tools/strings.h"
+#include "mapkit/globe/implicit_tiling.h"
 #include "mapkit/globe/json_values.h"
 
 namespace Corvendale::MapKit {
@@ -14,35 +15,89 @@ double LargestStretch(const glm::dmat3& linear) {
   return std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
 }
 
+struct Box {
+  Ecef centre;
+  glm::dmat3 halfAxes;
+};
+
+Box ReadBox(const Json& box, const glm::dmat4& transform) {
+  const auto numbers = box.get<Numbers<12>>();
+  return {transform * glm::dvec4(glm::make_vec3(numbers.data()), 1),
+          glm::dmat3(transform) * glm::make_mat3(&numbers[3])};
+}
+
 BoundingVolume ReadVolume(const Json& volume, const glm::dmat4& transform) {
-  const auto place = [&](const double* centre) -> Ecef { return transform * glm::dvec4(glm::make_vec3(centre), 1); };
   if (volume.contains("box")) {
-    const auto box = volume["box"].get<Numbers<12>>();
-    return BoundingVolume::Box(place(box.data()), glm::dmat3(transform) * glm::make_mat3(&box[3]));
+    const Box box = ReadBox(volume["box"], transform);
+    return BoundingVolume::Box(box.centre, box.halfAxes);
   }
   if (volume.contains("region")) return BoundingVolume::Region(volume["region"].get<Numbers<6>>());
-  const auto sphere = volume.at("sphere").get<Numbers<4>>();
-  return BoundingVolume::Sphere(place(sphere.data()), sphere[3] * LargestStretch(transform));
+  if (!volume.contains("sphere")) throw FormatError("A tile's volume is neither a box, a region nor a sphere");
+  const auto sphere = volume["sphere"].get<Numbers<4>>();
+  const Ecef centre = transform * glm::dvec4(glm::make_vec3(sphere.data()), 1);
+  return BoundingVolume::Sphere(centre, sphere[3] * LargestStretch(transform));
+}
+
+std::vector<std::string> ReadContentUrls(const Json& json, std::string_view url) {
+  std::vector<std::string> urls;
+  const auto add = [&](const Json& content) {
+    const Json& uri = content.contains("uri") ? content["uri"] : content.at("url");  // the older name
+    urls.push_back(ResolveUrl(url, uri.get<std::string>()));
+  };
+  if (json.contains("content")) add(json["content"]);
+  for (const Json& content : Member(json, "contents")) add(content);
+  return urls;
+}
+
+// The tile that stands for the root subtree. Its volume is subdivided, so it must be a box or a region.
+TileNodePtr ReadImplicitTiling(const Json& json, std::string_view url, const TileNode& tile) {
+  const Json& implicit = json["implicitTiling"];
+  auto tiling = std::make_shared<ImplicitTiling>();
+  const auto scheme = implicit.at("subdivisionScheme").get<std::string>();
+  if (scheme != "QUADTREE" && scheme != "OCTREE") throw FormatError("Unknown subdivision scheme");
+  tiling->octree = scheme == "OCTREE";
+  tiling->subtreeLevels = implicit.at("subtreeLevels").get<int>();
+  tiling->availableLevels = std::min(implicit.at("availableLevels").get<int>(), ImplicitTiling::kMostLevels);
+  if (tiling->subtreeLevels < 1 || tiling->subtreeLevels > ImplicitTiling::kMostSubtreeLevels ||
+      tiling->availableLevels < 1) {
+    throw FormatError("Unsupported levels of implicit tiling");
+  }
+  tiling->subtreeUrl = ResolveUrl(url, implicit.at("subtrees").at("uri").get<std::string>());
+  tiling->contentUrls = ReadContentUrls(json, url);
+
+  const Json& volume = json.at("boundingVolume");
+  if (volume.contains("box")) {
+    const Box box = ReadBox(volume["box"], tile.transform);
+    tiling->centre = box.centre;
+    tiling->halfAxes = box.halfAxes;
+  } else if (volume.contains("region")) {
+    tiling->region = volume["region"].get<Numbers<6>>();
+  } else {
+    throw FormatError("Implicit tiling needs a box or a region");
+  }
+  tiling->geometricError = tile.geometricError;
+  tiling->transform = tile.transform;
+  tiling->addsToParent = tile.addsToParent;
+  tiling->zIsUp = tile.zIsUp;
+  return SubtreeTile(std::move(tiling), {}, tile.depth);
 }
 
 TileNodePtr ReadTile(const Json& json, std::string_view url, const TileNode& parent, bool zIsUp) {
   if (parent.depth >= kDeepestTile) throw FormatError("The tileset is nested too deeply");
-  if (json.contains("implicitTiling")) throw FormatError("Implicit tiling is not supported");
   auto tile = std::make_shared<TileNode>();
   tile->depth = parent.depth + 1;
   tile->zIsUp = zIsUp;
   tile->transform = parent.transform * MatrixOrIdentity(Member(json, "transform"));
-  tile->volume = ReadVolume(json.at("boundingVolume"), tile->transform);
   tile->geometricError = json.at("geometricError").get<double>() * LargestStretch(tile->transform);
   const Json& refine = Member(json, "refine");
   tile->addsToParent = refine.is_null() ? parent.addsToParent : EqualsIgnoreCase(refine.get<std::string>(), "ADD");
+  if (json.contains("implicitTiling")) return ReadImplicitTiling(json, url, *tile);
+  if (Member(json, "extensions").contains("3DTILES_implicit_tiling")) {
+    throw FormatError("The implicit tiling extension of 3D Tiles 1.0 is not read");
+  }
 
-  const auto addContent = [&](const Json& content) {
-    const Json& uri = content.contains("uri") ? content["uri"] : content.at("url");  // the older name
-    tile->contentUrls.push_back(ResolveUrl(url, uri.get<std::string>()));
-  };
-  if (json.contains("content")) addContent(json["content"]);
-  for (const Json& content : Member(json, "contents")) addContent(content);
+  tile->volume = ReadVolume(json.at("boundingVolume"), tile->transform);
+  tile->contentUrls = ReadContentUrls(json, url);
   for (const Json& child : Member(json, "children")) tile->children.push_back(ReadTile(child, url, *tile, zIsUp));
   return tile;
 }

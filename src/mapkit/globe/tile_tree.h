@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,15 @@ namespace Corvendale::MapKit {
 
 struct TileNode;
 using TileNodePtr = std::shared_ptr<const TileNode>;
+struct ImplicitTiling;
+
+// Where a tile lies in an implicit tiling: its level, and its index along each axis at that level.
+struct TileCoordinates {
+  int level = 0;
+  std::uint64_t x = 0;
+  std::uint64_t y = 0;
+  std::uint64_t z = 0;
+};
 
 // One tile of a 3D tileset as its tileset.json describes it. It never changes, so threads may share it.
 struct TileNode {
@@ -25,6 +35,11 @@ struct TileNode {
   int depth = 0;
   std::vector<std::string> contentUrls;
   std::vector<TileNodePtr> children;
+
+  // Set on a tile that stands for a subtree of an implicit tiling. Its one content address is the subtree's file, which
+  // holds the subtree's root and all below it.
+  std::shared_ptr<const ImplicitTiling> tiling;
+  TileCoordinates coordinates;
 };
 
 // The root tile of a tileset.json that was read from `url` as the content of `holder`. Throws FormatError.

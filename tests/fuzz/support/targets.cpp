@@ -16,6 +16,7 @@
 #include "links/parrot/parrot_source.h"
 #include "links/tak/tak_source.h"
 #include "mapkit/flat/buildings.h"
+#include "mapkit/globe/implicit_tiling.h"
 #include "mapkit/globe/tile_model.h"
 #include "maps/airspace/geo_json.h"
 #include "proto/links/tak.pb.h"
@@ -274,9 +275,34 @@ void VectorTile(string_view input) {
 
 Seeds VectorTileSeeds() { return {Engine::ReadAsset("demo_area/buildings/16/37346/18946.mvt")}; }
 
+// The tiles that stand for the root subtrees of a quadtree and an octree.
+const std::array<MapKit::TileNodePtr, 2>& ImplicitRoots() {
+  static const auto roots = [] {
+    std::array<MapKit::TileNodePtr, 2> tiles;
+    for (const auto& [tile, scheme] : {std::pair{&tiles[0], "QUADTREE"}, {&tiles[1], "OCTREE"}}) {
+      *tile = MapKit::ParseTileset(
+          fmt::format(
+              R"({{"root":{{"boundingVolume":{{"region":[0.4,1,0.5,1.1,0,90]}},"geometricError":50,)"
+              R"("content":{{"uri":"{{level}}/{{x}}/{{y}}/{{z}}.glb"}},"implicitTiling":{{"subdivisionScheme":)"
+              R"("{}","subtreeLevels":3,"availableLevels":5,"subtrees":{{"uri":"{{level}}/{{x}}/{{y}}.json"}}}}}}}})",
+              scheme),
+          "https://tiles.test/a/tileset.json?key=1");
+    }
+    return tiles;
+  }();
+  return roots;
+}
+
 void Tileset(string_view input) {
   MayRefuse([&] { MapKit::ParseTileset(input, "https://tiles.test/a/tileset.json?key=1"); });
   MayRefuse([&] { MapKit::DecodeTileModel(input, {}); });
+  for (const MapKit::TileNodePtr& root : ImplicitRoots()) {
+    MayRefuse([&] {
+      const MapKit::SubtreeFile file = MapKit::ReadSubtree(input, root->contentUrls.at(0));
+      const auto buffer = make_shared<const std::string>(input);  // for each buffer in another file
+      MapKit::ExpandSubtree(file, std::vector<MapKit::Bytes>(file.ExternalUrls().size(), buffer), *root);
+    });
+  }
 }
 
 Seeds TilesetSeeds() {
@@ -285,7 +311,22 @@ Seeds TilesetSeeds() {
       R"("geometricError":5,"refine":"ADD","transform":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1],"children":[{"boundingVolume":)"
       R"({"box":[0,0,0,1,0,0,0,1,0,0,0,1]},"geometricError":0,"content":{"uri":"../b.glb"}},)"
       R"({"boundingVolume":{"sphere":[0,0,0,1]},"geometricError":0,"contents":[{"uri":"c.json"}]}]}})",
-      Engine::ReadAsset("TilesetAlderwick/2/1/0.glb")};
+      Engine::ReadAsset("TilesetAlderwick/2/1/0.glb"),
+      // Subtrees: one binary, with its buffer in the chunk, and one JSON, with its buffer in another file.
+      [] {
+        std::string json =
+            R"({"buffers":[{"byteLength":16}],"bufferViews":[{"buffer":0,"byteLength":3},)"
+            R"({"buffer":0,"byteOffset":8,"byteLength":8}],"tileAvailability":{"bitstream":0},)"
+            R"("contentAvailability":[{"bitstream":0},{"constant":1}],"childSubtreeAvailability":{"bitstream":1}})";
+        json.resize((json.size() + 7) / 8 * 8, ' ');
+        const std::string binary = "\x1F\x01\x10\0\0\0\0\0\x01\0\0\0\0\0\0\x80"s;
+        const auto word = [](auto value) { return std::string(reinterpret_cast<const char*>(&value), sizeof value); };
+        return "subt" + word(std::uint32_t{1}) + word(std::uint64_t{json.size()}) + word(std::uint64_t{binary.size()}) +
+               json + binary;
+      }(),
+      R"({"buffers":[{"uri":"../b.bin","byteLength":12}],"bufferViews":[{"buffer":0,"byteOffset":2,"byteLength":9}],)"
+      R"("tileAvailability":{"constant":1},"contentAvailability":[{"bitstream":0}],)"
+      R"("childSubtreeAvailability":{"bitstream":0}})"};
 }
 
 void RichText(string_view input) {
