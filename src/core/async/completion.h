@@ -62,7 +62,7 @@ class Completion {
     });
     if (!state->announced) co_await state->waiting.Wait();
     if (state->failure) std::rethrow_exception(state->failure);
-    co_return std::move(*state->value);
+    co_return std::move(state->value).value();
   }
 
   std::shared_ptr<State> state = std::make_shared<State>();

@@ -109,7 +109,7 @@ class [[nodiscard]] Task {
 
   T await_resume() {
     if (handle.promise().failure) std::rethrow_exception(handle.promise().failure);
-    if constexpr (!std::is_void_v<T>) return std::move(*handle.promise().value);
+    if constexpr (!std::is_void_v<T>) return std::move(handle.promise().value).value();
   }
 
  private:

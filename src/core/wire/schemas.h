@@ -31,10 +31,11 @@ namespace enums {}
 namespace id {
 class Id;
 }  // namespace id
+// The wire's own types, named like ours in namespace Corvendale.
 namespace motion {
-class Location;
+class Location;  // NOLINT(bugprone-forward-declaration-namespace)
 class Orientation;
-class Velocity;
+class Velocity;  // NOLINT(bugprone-forward-declaration-namespace)
 }  // namespace motion
 }  // namespace corvendale::proto
 
