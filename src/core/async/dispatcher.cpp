@@ -19,8 +19,10 @@ struct State {
   WaitList delays;
 };
 
+// Never destroyed: a worker or a socket's thread may still post while the statics are destroyed at exit, and the
+// workers' pool, which joins them, can have been made before the first call.
 State& Shared() {
-  static State state;
+  static State& state = *new State;
   return state;
 }
 
