@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 
+#include <google/protobuf/source_context.pb.h>
 #include <google/protobuf/struct.pb.h>
 #include <gtest/gtest.h>
 
@@ -92,9 +93,11 @@ TEST(Record, PrintsNumbersWithSevenOrFifteenDigits) {
 TEST(Record, PrintsWireEnumerationsByNameAndMessagesAsJson) {
   EXPECT_EQ(fmt::format("{}", google::protobuf::NULL_VALUE), "NullValue");
   EXPECT_EQ(ToString(static_cast<google::protobuf::NullValue>(7)), "7");
-  auto message = std::make_shared<google::protobuf::Struct>();
-  (*message->mutable_fields())["on"].set_bool_value(true);
-  EXPECT_EQ(ToString(message), R"({"on":true})");
+  // A message without a map: under the thread sanitizer protobuf's headers give each map field two more members than
+  // the prebuilt library has, so a map of a type that the library holds (Struct's) is read at the wrong place.
+  auto message = std::make_shared<google::protobuf::SourceContext>();
+  message->set_file_name("on.proto");
+  EXPECT_EQ(ToString(message), R"({"fileName":"on.proto"})");
   EXPECT_EQ(ToString(decltype(message)()), "");
 }
 

@@ -114,7 +114,10 @@ testing::AssertionResult Program::WaitForLog(std::string_view part, Duration lim
 
 int Program::Quit() {
   process.CloseInput();
-  return process.WaitForExit();
+  const int status = process.WaitForExit();
+  // A sanitizer's report, for one, is only in the errors.
+  if (status != 0) fmt::print(stderr, "The program ended with {}:\n{}\n", status, Tail(process.Errors()));
+  return status;
 }
 
 }  // namespace Corvendale::Testing
