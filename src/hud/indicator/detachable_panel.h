@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "hud/indicator/drone_indicator.h"
@@ -79,6 +80,33 @@ class DetachablePanelBracketAnchor : public Engine::Component {
 
  private:
   Engine::Vec3 anchorPosition;  // in bracket sizes
+};
+
+// A rectangle as seen from the head: x right and y up, in units of the distance ahead.
+struct ViewRect {
+  Engine::Vec2 min;
+  Engine::Vec2 max;
+};
+
+// How far `panels` must move down, in the same units, to keep `margin` clear of every one of `reserved` that they
+// would slide under. Panels beside one or wholly above it need not move.
+float DropToClear(std::span<const ViewRect> panels, std::span<const ViewRect> reserved, float margin);
+
+// Keeps the panel out of the corners of the view that the head-locked HUD holds: where one of its wings would slide
+// under one of them, the panel moves down until it clears it, and back up once there is room. Its object stands
+// between the panel's content and what it carries.
+class DetachablePanelHudClearance : public Engine::Component {
+ public:
+  std::vector<Engine::Ref<Engine::Object>> wings;  // elements under this object
+
+ private:
+  void Start() override;
+  void LateUpdate() override;
+
+  std::vector<Engine::Ref<Engine::Object>> reserved;  // the HUD's areas
+
+  float drop = 0;  // as seen from the head
+  float dropVelocity = 0;
 };
 
 }  // namespace Corvendale::Hud

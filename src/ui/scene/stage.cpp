@@ -62,6 +62,12 @@ Object& AddColumn(Object& parent, std::string name, float width, const Vec2& pla
   return column;
 }
 
+Object& AddHudColumn(Object& hud, std::string name, float width, const Vec2& place, const Vec2& pivot) {
+  Object& column = AddColumn(hud, std::move(name), width, place, pivot);
+  column.Add<HudArea>();
+  return column;
+}
+
 Object& AddSlotColumn(Object& face, std::string name, float bottom = 0) {
   return AddColumn(face, std::move(name), Stage::kSlotWidth, {0, bottom}, kBottomCentre);
 }
@@ -152,9 +158,9 @@ Stage BuildStage(Object& root) {
       .managers = managers,
       .worldRoot = worldRoot,
       .hud = hud,
-      .hudFeed = AddColumn(hud, "Feed area", kFeedWidth, {-kHudCorner.x, kHudCorner.y}, {0, 1}),
-      .hudPrompt = AddColumn(hud, "Prompt area", kPromptWidth, {0, kHudCorner.y}, kTopCentre),
-      .hudStatus = AddColumn(hud, "Status area", kStatusWidth, kHudCorner, {1, 1}),
+      .hudFeed = AddHudColumn(hud, "Feed area", kFeedWidth, {-kHudCorner.x, kHudCorner.y}, {0, 1}),
+      .hudPrompt = AddHudColumn(hud, "Prompt area", kPromptWidth, {0, kHudCorner.y}, kTopCentre),
+      .hudStatus = AddHudColumn(hud, "Status area", kStatusWidth, kHudCorner, {1, 1}),
       .belt = *belt.root,
       .beltHandle = *belt.handle,
       .diagnostics = AddSlotColumn(*belt.faces[kFarLeft], "Diagnostics area"),
