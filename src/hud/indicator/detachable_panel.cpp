@@ -1,5 +1,7 @@
 #include "hud/indicator/detachable_panel.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 
@@ -10,7 +12,7 @@
 #include "hud/instruments/compass.h"
 #include "services/events/drone_events.h"
 #include "ui/behaviours/snappable_look_rotator.h"
-#include "ui/scene/stage.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Hud {
 
@@ -27,29 +29,24 @@ constexpr float kClearanceSeconds = 0.25F;
 // Nearer than this, a point is not seen.
 constexpr float kNearestDepth = 0.05F;
 
-// The element's rectangle as seen from `head`, shifted by `shift` in the world; none if any corner lies behind it.
-std::optional<ViewRect> SeenRect(const Object& head, const Object& object, const Vec3& shift = kZero) {
+// The element's corners as seen from `head`, shifted by `shift` in the world; none if any of them lies behind it.
+std::optional<std::array<Vec2, 4>> SeenCorners(const Object& head, const Object& object, const Vec3& shift = kZero) {
   const auto* element = object.Get<Element>();
   if (element == nullptr || !object.IsActiveInHierarchy()) return std::nullopt;
   const Vec2 half = element->Size() / 2.0F;
   if (half.x <= 0 || half.y <= 0) return std::nullopt;
-  ViewRect rect{Vec2(std::numeric_limits<float>::max()), Vec2(std::numeric_limits<float>::lowest())};
-  for (const Vec2& corner : {half, -half, Vec2(half.x, -half.y), Vec2(-half.x, half.y)}) {
+  std::array<Vec2, 4> corners{-half, Vec2(half.x, -half.y), Vec2(-half.x, half.y), half};
+  for (Vec2& corner : corners) {
     const Vec3 seen = head.InverseTransformPoint(object.TransformPoint({corner, 0}) + shift);
     if (seen.z < kNearestDepth) return std::nullopt;
-    const Vec2 onView{seen.x / seen.z, seen.y / seen.z};
-    rect.min = glm::min(rect.min, onView);
-    rect.max = glm::max(rect.max, onView);
+    corner = {seen.x / seen.z, seen.y / seen.z};
   }
-  return rect;
+  return corners;
 }
 
-std::vector<ViewRect> SeenRects(const Object& head, std::span<const Ref<Object>> objects, const Vec3& shift = kZero) {
-  std::vector<ViewRect> rects;
-  for (const auto& object : objects) {
-    if (const auto rect = SeenRect(head, *object, shift)) rects.push_back(*rect);
-  }
-  return rects;
+float EdgeAt(const Vec2& bottom, const Vec2& top, float y) {
+  return top.y - bottom.y > 0 ? Lerp(bottom.x, top.x, std::clamp((y - bottom.y) / (top.y - bottom.y), 0.0F, 1.0F))
+                              : bottom.x;
 }
 
 }  // namespace
@@ -100,20 +97,28 @@ void DroneIndicatorDetachablePanel::ShowFrame(bool whole) {
   bracketTop->SetActive(true);
 }
 
-float DropToClear(std::span<const ViewRect> panels, std::span<const ViewRect> reserved, float margin) {
-  float drop = 0;
-  for (const ViewRect& panel : panels) {
-    for (const ViewRect& area : reserved) {
-      const bool beside = panel.max.x + margin <= area.min.x || panel.min.x - margin >= area.max.x;
-      const bool above = panel.min.y >= area.max.y;
-      if (!beside && !above) drop = std::max(drop, panel.max.y - (area.min.y - margin));
-    }
-  }
-  return drop;
+ViewQuad ViewQuad::Lowered(float drop) const {
+  const Vec2 down{0, drop};
+  return {bottomLeft - down, bottomRight - down, topLeft - down, topRight - down};
+}
+
+ViewRect ViewQuad::Within(float bottom, float top) const {
+  const float from = std::max(bottom, Bottom());
+  const float to = std::min(top, Top());
+  return {{std::min(EdgeAt(bottomLeft, topLeft, from), EdgeAt(bottomLeft, topLeft, to)), from},
+          {std::max(EdgeAt(bottomRight, topRight, from), EdgeAt(bottomRight, topRight, to)), to}};
+}
+
+float DropToClear(const ViewQuad& panel, const ViewRect& area, float margin) {
+  const float clearBelow = area.min.y - margin;
+  if (panel.Bottom() >= area.max.y || panel.Top() <= clearBelow) return 0;
+  const ViewRect beside = panel.Within(clearBelow, area.max.y);
+  if (beside.max.x + margin <= area.min.x || beside.min.x - margin >= area.max.x) return 0;
+  return panel.Top() - clearBelow;
 }
 
 void DetachablePanelHudClearance::Start() {
-  for (const auto* area : Head().AllInChildren<Ui::HudArea>()) reserved.emplace_back(area->Owner());
+  for (auto* area : Head().AllInChildren<Ui::HudArea>()) reserved.emplace_back(*area);
 }
 
 void DetachablePanelHudClearance::LateUpdate() {
@@ -121,8 +126,34 @@ void DetachablePanelHudClearance::LateUpdate() {
   Object& content = *Owner().Parent();
   // Measured where the panel would stand without moving aside.
   const Vec3 applied = Owner().Position() - content.Position();
-  const float target = DropToClear(SeenRects(head, wings, -applied), SeenRects(head, reserved), kHudMargin);
-  drop = SmoothDamp(drop, target, dropVelocity, kClearanceSeconds, Time::Delta());
+  std::vector<ViewQuad> seenWings;
+  for (const auto& wing : wings) {
+    if (const auto corners = SeenCorners(head, *wing, -applied)) {
+      seenWings.push_back({(*corners)[0], (*corners)[1], (*corners)[2], (*corners)[3]});
+    }
+  }
+  // Fixed to the head, they are rectangles in view.
+  std::vector<std::pair<Ui::HudArea*, ViewRect>> seenAreas;
+  for (const auto& area : reserved) {
+    if (!area) continue;
+    if (const auto corners = SeenCorners(head, area->Owner())) {
+      seenAreas.emplace_back(area.Get(), ViewRect{(*corners)[0], (*corners)[3]});
+    }
+  }
+
+  float target = 0;
+  float mostDrop = std::numeric_limits<float>::max();
+  for (const ViewQuad& wing : seenWings) {
+    mostDrop = std::min(mostDrop, (wing.Top() - wing.Bottom()) / 2);
+    for (const auto& [area, rect] : seenAreas) target = std::max(target, DropToClear(wing, rect, kHudMargin));
+  }
+  drop = SmoothDamp(drop, std::min(target, mostDrop), dropVelocity, kClearanceSeconds, Time::Delta());
+
+  for (const auto& [area, rect] : seenAreas) {
+    for (const ViewQuad& wing : seenWings) {
+      if (DropToClear(wing.Lowered(drop), rect, 0) > 0) area->Yield();
+    }
+  }
 
   // Straight down as seen from the head, which moves every point at the panel's depth by the same amount in view.
   const float depth = std::max(head.InverseTransformPoint(content.Position()).z, kNearestDepth);

@@ -4,6 +4,7 @@
 
 #include "engine/render/render_node.h"
 #include "engine/scene/scene.h"
+#include "ui/behaviours/hud_area.h"
 #include "ui/behaviours/switches.h"
 #include "ui/belt/belt_controls.h"
 #include "ui/belt/belt_size.h"

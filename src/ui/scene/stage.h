@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/scene/component.h"
 #include "engine/scene/object.h"
 
 namespace Corvendale::Ui {
@@ -50,9 +49,6 @@ struct Stage {
   Engine::Object& display;   // 0.10 high: lighting and dimming
   Engine::Object& tools;     // 0.32 high; hidden beside the big map
 };
-
-// Marks the HUD's columns: what stands in the world keeps out of the corners of the view that they hold.
-class HudArea : public Engine::Component {};
 
 // Builds the places, and the belt that carries some of them. The services must exist.
 Stage BuildStage(Engine::Object& root);
