@@ -20,7 +20,7 @@ constexpr float kZoom = 16;
 constexpr float kMinZoom = 11;
 constexpr float kMaxZoom = 19;
 constexpr float kWorldSizeReachMetres = 500;
-constexpr Vec3 kBigMapOffset{0, -0.8F, 2.8F};
+constexpr Vec3 kBigMapOffset{0, -1.05F, 1.7F};
 
 // In the units of the front map's frame.
 constexpr float kTileSize = 0.4F;
