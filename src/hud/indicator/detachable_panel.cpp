@@ -11,8 +11,8 @@
 #include "engine/widgets/layout.h"
 #include "hud/instruments/compass.h"
 #include "services/events/drone_events.h"
-#include "ui/behaviours/snappable_look_rotator.h"
 #include "ui/behaviours/hud_area.h"
+#include "ui/behaviours/snappable_look_rotator.h"
 
 namespace Corvendale::Hud {
 

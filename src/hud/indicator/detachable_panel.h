@@ -8,7 +8,7 @@
 namespace Corvendale::Ui {
 class HudArea;
 class SnappableLookRotator;
-}
+}  // namespace Corvendale::Ui
 
 namespace Corvendale::Hud {
 
@@ -102,8 +102,8 @@ struct ViewQuad {
   ViewRect Within(float bottom, float top) const;
 };
 
-// How far `panel` must move down, in the same units, to keep `margin` clear of `area`: not at all beside it, below it or
-// wholly above it.
+// How far `panel` must move down, in the same units, to keep `margin` clear of `area`: not at all beside it, below it
+// or wholly above it.
 float DropToClear(const ViewQuad& panel, const ViewRect& area, float margin);
 
 // Keeps the panel out of the corners of the view that the head-locked HUD holds. Where one of its wings would slide

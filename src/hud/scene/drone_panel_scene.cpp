@@ -310,7 +310,8 @@ void BuildDronePanel(Object& root) {
   auto& clearance = panel.distanceAndScalingTransform->AddChild("Clear of the HUD").Add<DetachablePanelHudClearance>();
   Object& centre = clearance.Owner().AddChild("Detached centre");
   centre.Add<Video::DetachablePanelCenterOffset>();
-  clearance.wings = {BuildFlightWing(AddWingHolder(centre, kLeft), panel), BuildPayloadWing(AddWingHolder(centre, kRight))};
+  clearance.wings = {BuildFlightWing(AddWingHolder(centre, kLeft), panel),
+                     BuildPayloadWing(AddWingHolder(centre, kRight))};
 }
 
 }  // namespace Corvendale::Hud
