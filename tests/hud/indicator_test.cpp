@@ -170,6 +170,30 @@ TEST_F(IndicatorTest, SensedHeightReachesTheGroundUntilItIsStale) {
   EXPECT_EQ(Find("Height").Get<Text>()->Get(), "12<size=80%>.3</size>");
 }
 
+ViewQuad Upright(const Vec2& min, const Vec2& max) { return {min, {max.x, min.y}, {min.x, max.y}, max}; }
+
+TEST(DropToClearTest, MovesDownOnlyUnderAReservedArea) {
+  const ViewRect corner{{0.4F, 0.3F}, {0.8F, 0.5F}};
+  const struct {
+    const char* name;
+    ViewQuad panel;
+    float drop;
+  } cases[] = {
+      {"below it", Upright({0.5F, -0.2F}, {0.7F, 0.2F}), 0},
+      {"beside it", Upright({0.1F, 0.2F}, {0.35F, 0.4F}), 0},
+      {"wholly above it", Upright({0.5F, 0.5F}, {0.7F, 0.7F}), 0},
+      {"under its lower edge", Upright({0.5F, 0.1F}, {0.7F, 0.35F}), 0.1F},
+      {"within the margin below", Upright({0.5F, 0}, {0.7F, 0.29F}), 0.04F},
+      {"overlapping its side within the margin", Upright({0.1F, 0.1F}, {0.39F, 0.35F}), 0.1F},
+      {"reaching above it", Upright({0.5F, 0.2F}, {0.9F, 0.6F}), 0.35F},
+      // Seen from below, a panel narrows upwards; only what lies beside the area counts.
+      {"leaning in above it", {{0.1F, 0}, {0.25F, 0}, {0, 0.9F}, {0.42F, 0.9F}}, 0},
+      {"leaning in beside it", {{0.1F, 0}, {0.3F, 0}, {0, 0.9F}, {0.42F, 0.9F}}, 0.65F},
+  };
+  constexpr float kMargin = 0.05F;
+  for (const auto& test : cases) EXPECT_NEAR(DropToClear(test.panel, corner, kMargin), test.drop, 1e-5F) << test.name;
+}
+
 TEST_F(IndicatorTest, PanelLeavesTheDroneOnlyWhenItMayAndTheUserLooksAway) {
   Start();
   Hover({0, 0, 40});

@@ -6,8 +6,9 @@
 #include "hud/indicator/drone_indicator.h"
 
 namespace Corvendale::Ui {
+class HudArea;
 class SnappableLookRotator;
-}
+}  // namespace Corvendale::Ui
 
 namespace Corvendale::Hud {
 
@@ -79,6 +80,47 @@ class DetachablePanelBracketAnchor : public Engine::Component {
 
  private:
   Engine::Vec3 anchorPosition;  // in bracket sizes
+};
+
+// A rectangle as seen from the head: x right and y up, in units of the distance ahead.
+struct ViewRect {
+  Engine::Vec2 min;
+  Engine::Vec2 max;
+};
+
+// A panel's outline as seen from the head, which perspective may lean.
+struct ViewQuad {
+  Engine::Vec2 bottomLeft;
+  Engine::Vec2 bottomRight;
+  Engine::Vec2 topLeft;
+  Engine::Vec2 topRight;
+
+  float Bottom() const { return std::min(bottomLeft.y, bottomRight.y); }
+  float Top() const { return std::max(topLeft.y, topRight.y); }
+  ViewQuad Lowered(float drop) const;
+  // What it covers between these heights.
+  ViewRect Within(float bottom, float top) const;
+};
+
+// How far `panel` must move down, in the same units, to keep `margin` clear of `area`: not at all beside it, below it
+// or wholly above it.
+float DropToClear(const ViewQuad& panel, const ViewRect& area, float margin);
+
+// Keeps the panel out of the corners of the view that the head-locked HUD holds. Where one of its wings would slide
+// under one of them, the panel moves down until it clears it, but by no more than half its height, so that it stays
+// beside the drone; a corner that it still lies behind then yields to it. Its object stands between the panel's
+// content and what it carries.
+class DetachablePanelHudClearance : public Engine::Component {
+ public:
+  std::vector<Engine::Ref<Engine::Object>> wings;  // elements under this object
+
+ private:
+  void Start() override;
+  void LateUpdate() override;
+
+  std::vector<Engine::Ref<Ui::HudArea>> reserved;
+  float drop = 0;  // as seen from the head
+  float dropVelocity = 0;
 };
 
 }  // namespace Corvendale::Hud

@@ -167,7 +167,7 @@ Object& AddFrameBracket(Object& wing, std::string name, const Vec2& side) {
   return bracket;
 }
 
-void BuildFlightWing(Object& holder, DroneIndicatorDetachablePanel& panel) {
+Object& BuildFlightWing(Object& holder, DroneIndicatorDetachablePanel& panel) {
   Object& wing = Widgets::Sized(AddDisplayPanel(holder, "Flight wing"), kFlightWing.x, kFlightWing.y);
   wing.SetLocalPosition(kLeft * kBracketClearance);
   Widgets::ElementOf(wing).SetPivot({1, 0.5F});
@@ -179,6 +179,7 @@ void BuildFlightWing(Object& holder, DroneIndicatorDetachablePanel& panel) {
   panel.bracketRight = AddFrameBracket(wing, "Frame right", kRight);
   panel.bracketTop = AddFrameBracket(wing, "Frame top", kUp);
   panel.bracketBottom = AddFrameBracket(wing, "Frame bottom", kDown);
+  return wing;
 }
 
 void AddCameraMode(Object& header) {
@@ -251,7 +252,7 @@ void AddMemoryCard(Object& row) {
   card.yellowRedSplitPoint = kCardLowShare;
 }
 
-void BuildPayloadWing(Object& holder) {
+Object& BuildPayloadWing(Object& holder) {
   Object& wing = AddDisplayPanel(holder, "Payload wing");
   wing.SetLocalPosition(kRight * kBracketClearance);
   Widgets::ElementOf(wing).SetPivot({0, 0.5F});
@@ -265,6 +266,7 @@ void BuildPayloadWing(Object& holder) {
   AddMemoryCard(row);
   AddBatteryCell(row, BatteryLevelTarget::RC, "RC");
   AddBatteryCell(row, BatteryLevelTarget::Drone, "UAV");
+  return wing;
 }
 
 // Snapped, a wing stands beside its bracket; detached, it closes up to the other one at `centre`.
@@ -305,10 +307,11 @@ void BuildDronePanel(Object& root) {
   auto& panel = root.Add<DroneIndicatorDetachablePanel>();
   panel.rotator = AddRotator(root);
   panel.distanceAndScalingTransform = root.AddChild("Content");
-  Object& centre = panel.distanceAndScalingTransform->AddChild("Detached centre");
+  auto& clearance = panel.distanceAndScalingTransform->AddChild("Clear of the HUD").Add<DetachablePanelHudClearance>();
+  Object& centre = clearance.Owner().AddChild("Detached centre");
   centre.Add<Video::DetachablePanelCenterOffset>();
-  BuildFlightWing(AddWingHolder(centre, kLeft), panel);
-  BuildPayloadWing(AddWingHolder(centre, kRight));
+  clearance.wings = {BuildFlightWing(AddWingHolder(centre, kLeft), panel),
+                     BuildPayloadWing(AddWingHolder(centre, kRight))};
 }
 
 }  // namespace Corvendale::Hud

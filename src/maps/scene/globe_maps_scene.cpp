@@ -2,6 +2,7 @@
 
 #include "core/settings/deployment.h"
 #include "mapkit/demo_area.h"
+#include "maps/flat/map_modes.h"
 #include "maps/globe/globe_drivers.h"
 #include "maps/globe/globe_markers.h"
 #include "maps/globe/globe_world_markers.h"
@@ -20,8 +21,10 @@ namespace {
 constexpr float kRoomMetresPerMetre = 0.0013F;
 constexpr Vec3 kBigMapSize{2.4F, 200, 2};
 constexpr Vec3 kHalfSize = {kBigMapSize.x / 2, 0, kBigMapSize.z / 2};
-// Just beyond the edge nearest the user: the small map in front hides the middle.
-constexpr Vec3 kNoticePlace{0, 0, -kHalfSize.z - 0.1F};
+// The small map stays in front on the belt, about 25 to 45 degrees down: the big one stands further and higher than
+// the flat one, so that its middle, some 16 degrees down, shows above it.
+constexpr Vec3 kBigMapOffset{0, -0.8F, 2.8F};
+constexpr Vec3 kNoticePlace{0, 0, 0};
 
 // Stands in for the big map while there is nothing of it to see, and says why.
 class EmptyMapNotice : public Component {
@@ -90,7 +93,8 @@ void AddSurround(GlobeMapSurface& map) {
       kWaypointStyle.order - 2;
 }
 
-GlobeMapSurface& BuildBigMap(Object& worldRoot, const MapPlaces& flat, LocalTilesetBinder& binder) {
+GlobeMapSurface& BuildBigMap(const Ui::Stage& stage, const MapPlaces& flat, LocalTilesetBinder& binder) {
+  Object& worldRoot = stage.worldRoot;
   MapKit::Georeference& geoRef = AddGeoreference(worldRoot, "Big 3D map");
   geoRef.Owner().SetLocalScale(kRoomMetresPerMetre);
   Object& manager = flat.managers.AddChild("Big 3D map driver");
@@ -119,7 +123,8 @@ GlobeMapSurface& BuildBigMap(Object& worldRoot, const MapPlaces& flat, LocalTile
   const std::string url = Deployment::Current().tilesetUrl;
   auto& modes = manager.Add<GlobeMapModeManager>();
   modes.map = map;
-  modes.bigMapPivotPoint = flat.bigMapPivot;
+  modes.bigMapPivotPoint = stage.root.AddChild("Big 3D map pivot");
+  modes.bigMapPivotPoint->Add<BigMapAnchor>().offset = kBigMapOffset;
   modes.source3 = addSource({});
   modes.source2 = url.empty() ? *modes.source3 : addSource(url);
   return map;
@@ -226,7 +231,7 @@ void AddWorldMarkers(const GlobePlaces& places, const MapPlaces& flat) {
 GlobePlaces BuildGlobeMaps(const Ui::Stage& stage, const MapPlaces& flat) {
   auto& binder = flat.managers.AddChild("Local tileset binder").Add<LocalTilesetBinder>();
   binder.tilesetFolderName = MapKit::DemoArea::kTilesetFolder;
-  GlobeMapSurface& big = BuildBigMap(stage.worldRoot, flat, binder);
+  GlobeMapSurface& big = BuildBigMap(stage, flat, binder);
   GlobeMapSurface& worldSize = BuildWorldSizeMap(stage.worldRoot, flat.managers, binder);
   const GlobePlaces places{.big = big,
                            .clip = *big.Frame().GetInChildren<ClipVolume>(),

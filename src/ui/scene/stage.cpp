@@ -4,6 +4,7 @@
 
 #include "engine/render/render_node.h"
 #include "engine/scene/scene.h"
+#include "ui/behaviours/hud_area.h"
 #include "ui/behaviours/switches.h"
 #include "ui/belt/belt_controls.h"
 #include "ui/belt/belt_size.h"
@@ -59,6 +60,12 @@ Object& AddColumn(Object& parent, std::string name, float width, const Vec2& pla
   Object& column = Widgets::Sized(AddSection(parent, std::move(name)), width);
   column.SetLocalPosition({place, 0});
   Widgets::ElementOf(column).SetPivot(pivot);
+  return column;
+}
+
+Object& AddHudColumn(Object& hud, std::string name, float width, const Vec2& place, const Vec2& pivot) {
+  Object& column = AddColumn(hud, std::move(name), width, place, pivot);
+  column.Add<HudArea>();
   return column;
 }
 
@@ -152,9 +159,9 @@ Stage BuildStage(Object& root) {
       .managers = managers,
       .worldRoot = worldRoot,
       .hud = hud,
-      .hudFeed = AddColumn(hud, "Feed area", kFeedWidth, {-kHudCorner.x, kHudCorner.y}, {0, 1}),
-      .hudPrompt = AddColumn(hud, "Prompt area", kPromptWidth, {0, kHudCorner.y}, kTopCentre),
-      .hudStatus = AddColumn(hud, "Status area", kStatusWidth, kHudCorner, {1, 1}),
+      .hudFeed = AddHudColumn(hud, "Feed area", kFeedWidth, {-kHudCorner.x, kHudCorner.y}, {0, 1}),
+      .hudPrompt = AddHudColumn(hud, "Prompt area", kPromptWidth, {0, kHudCorner.y}, kTopCentre),
+      .hudStatus = AddHudColumn(hud, "Status area", kStatusWidth, kHudCorner, {1, 1}),
       .belt = *belt.root,
       .beltHandle = *belt.handle,
       .diagnostics = AddSlotColumn(*belt.faces[kFarLeft], "Diagnostics area"),

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/render/render_node.h"
+#include "engine/scene/component.h"
+
+namespace Corvendale::Ui {
+
+// Marks a column of the head-locked HUD. What stands in the world keeps out of the corner of the view that it holds;
+// where it cannot, it asks the column to yield, and the column fades back in a moment after the last such frame.
+class HudArea : public Engine::Component {
+ public:
+  static constexpr float kYieldedAlpha = 0.2F;
+
+  // For this frame and the next.
+  void Yield();
+  bool IsYielding() const;
+
+ private:
+  void OnCreated() override;
+  void LateUpdate() override;
+
+  Engine::Ref<Engine::AlphaGroup> group;
+  std::uint64_t yieldFrame = 0;
+  bool everYielded = false;
+};
+
+}  // namespace Corvendale::Ui
