@@ -156,6 +156,56 @@ TEST_F(DrawingTest, ALineKeepsItsWidthInPixelsNearAndFar) {
   }
 }
 
+// Points that only continue a straight line are not drawn as corners, nor parts out of view; neither changes a pixel.
+// A width for each point has every corner drawn.
+TEST_F(DrawingTest, ALineIsDrawnWithNoMoreCornersThanItsPixelsShow) {
+  const auto points = [](int count, const std::function<Vec3(float)>& at) {
+    std::vector<Vec3> result;
+    for (int i = 0; i < count; ++i) result.push_back(at(static_cast<float>(i) / static_cast<float>(count)));
+    return result;
+  };
+  const auto ring = [](float angle) { return Vec3(30 * std::sin(angle), -4, 30 * std::cos(angle)); };
+  auto& line = At(kZero).Add<LineRenderer>(0.02F, kWhite);
+  line.worldSpace = true;
+  line.minPixels = 2;
+  const auto drawn = [&](std::vector<Vec3> shape, bool loop, bool everyCorner) {
+    line.points = std::move(shape);
+    line.loop = loop;
+    line.pointWidths.assign(everyCorner ? line.points.size() : 0, line.width);
+    Draw();
+    return std::pair{picture, cost.triangles};
+  };
+  const auto differing = [](const Bitmap& one, const Bitmap& other) {
+    int count = 0;
+    for (std::size_t i = 0; i < one.pixels.size(); ++i) count += std::abs(one.pixels[i].r - other.pixels[i].r) > 24;
+    return count;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Vec3> shape;
+    bool loop;
+    std::size_t mostTriangles;
+  };
+  const std::vector<Case> cases{
+      {"straight", points(300, [](float t) { return Vec3(10 * t - 5, -1, 10); }), false, 40},
+      {"zigzag", points(40, [](float t) { return Vec3(4 * t - 2, -1 + 0.05F * std::cos(40 * kPi * t), 10); }), false,
+       78},
+      {"ring around the viewer", points(360, [&](float t) { return ring(2 * kPi * t); }), true, 240},
+  };
+  for (const Case& test : cases) {
+    const auto [fewer, triangles] = drawn(test.shape, test.loop, false);
+    const auto [every, allTriangles] = drawn(test.shape, test.loop, true);
+    EXPECT_LE(triangles, test.mostTriangles) << test.name;
+    EXPECT_GT(CountPixels(every, Not(IsColor(0))), kSide) << test.name;
+    EXPECT_LE(differing(fewer, every), 2) << test.name;
+  }
+  // The half in front, on its own, looks the same.
+  const auto [whole, wholeTriangles] = drawn(cases[2].shape, true, true);
+  const auto [front, frontTriangles] =
+      drawn(points(181, [&](float t) { return ring(2 * kPi * t - kPi / 2); }), false, true);
+  EXPECT_LE(differing(whole, front), 2);
+}
+
 TEST_F(DrawingTest, GlyphsFirstUsedLaterAreDrawnToo) {
   auto& text = At({0, 0, 2}).Add<Text>("I", 1, kGreen);
   EXPECT_THAT(DrawCentre(), IsColor(0x00FF00));
