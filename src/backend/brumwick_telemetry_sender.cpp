@@ -86,12 +86,14 @@ Task<> BrumwickTelemetrySender::SendTelemetry() {
 
 // A drone whose upload fails goes to the back of the line, so that one refused state cannot hold up the others.
 Task<> BrumwickTelemetrySender::SendPass() {
-  for (std::size_t left = unsent.size(); left > 0 && authService.CurrentAuthToken(); --left) {
+  for (std::size_t left = unsent.size(); left > 0; --left) {
+    const std::optional<AuthToken>& token = authService.CurrentAuthToken();
+    if (!token) break;
     MotionData& drone = *unsent.front();
     unsent.pop_front();
     drone.AlreadySent = true;
     try {
-      auto upload = entityApiService.EntityValuesSend(authService.CurrentAuthToken()->AccessToken, drone.Values);
+      auto upload = entityApiService.EntityValuesSend(token->AccessToken, drone.Values);
       co_await upload;
     } catch (const std::exception&) {
       MarkUnsent(drone);

@@ -22,6 +22,7 @@ void TelemetryService::Dispose() {
   if (std::exchange(disposed, true)) return;
   // A source may remove itself as it is disposed.
   std::vector<std::shared_ptr<ITelemetrySource>> sources;
+  sources.reserve(relays.size());
   for (const Relay& relay : relays) sources.push_back(relay.source);
   for (const auto& source : sources) source->Dispose();
 }

@@ -52,6 +52,12 @@ void RequireSuccess(const HttpResponse& response, const Reply& reply, std::strin
   if (!missing.empty()) throw std::runtime_error(fmt::format("Invalid reply: missing {}", fmt::join(missing, ", ")));
 }
 
+// A field of a reply that RequireSuccess has passed.
+const std::string& Present(const Text& field) {
+  if (!field) throw std::logic_error("A reply field went missing after its check");
+  return *field;
+}
+
 ExpiryTime RequireExpiry(const std::string& text) {
   const std::optional<ExpiryTime> expiry = ParseExpiryTime(text);
   if (!expiry) throw std::runtime_error("Invalid reply: unreadable expires_at");
@@ -95,18 +101,20 @@ AuthToken AuthApi::ReadLoginReply(const HttpResponse& response) {
   const auto reply = ParseReply<LoginReplyJson>(response);
   if (response.status == static_cast<int>(HttpStatus::Unauthorized)) throw UnauthorizedAccess();
   RequireSuccess(response, reply, "Auth");
-  const std::optional<Guid> account = Guid::Parse(*reply.account_id);
-  if (!account) throw std::runtime_error("Auth error, invalid account id: " + *reply.account_id);
-  return {*account, *reply.access_token, *reply.refresh_token, RequireExpiry(*reply.expires_at)};
+  const std::string& accountId = Present(reply.account_id);
+  const std::optional<Guid> account = Guid::Parse(accountId);
+  if (!account) throw std::runtime_error("Auth error, invalid account id: " + accountId);
+  return {*account, Present(reply.access_token), Present(reply.refresh_token),
+          RequireExpiry(Present(reply.expires_at))};
 }
 
 PinSession AuthApi::ReadPinReply(const HttpResponse& response) {
   const auto reply = ParseReply<PinReplyJson>(response);
   RequireSuccess(response, reply, "Request");
-  const ExpiryTime serverExpiry = RequireExpiry(*reply.expires_at);
+  const ExpiryTime serverExpiry = RequireExpiry(Present(reply.expires_at));
   const ExpiryTime expiry =
       response.date ? serverExpiry - (*response.date - ExpiryAfter(0s)) : ExpiryAfter(kPinLifetime);
-  return {*reply.pin, Guid::Parse(*reply.session_id).value_or(Guid()), expiry};
+  return {Present(reply.pin), Guid::Parse(Present(reply.session_id)).value_or(Guid()), expiry};
 }
 
 }  // namespace Corvendale::Backend

@@ -121,12 +121,13 @@ Task<AuthServiceProcessResult> AuthService::FinishLogin(AuthToken token, std::st
 
 Task<AuthServiceProcessResult> AuthService::RefreshCurrentAuthorization(bool allowImmediateDeauthorization) {
   logger.Debug("Refreshing current authorization...");
-  if (!CurrentAuthToken()) {
+  const std::optional<AuthToken>& current = CurrentAuthToken();
+  if (!current) {
     logger.Error("A refresh of current authorization was requested but the device is not currently authorized");
     co_return Result::Failed(kNotAuthorizedError);
   }
   try {
-    const AuthToken token = co_await api.RefreshTokenLogin(CurrentAuthToken()->RefreshToken);
+    const AuthToken token = co_await api.RefreshTokenLogin(current->RefreshToken);
     const bool saved = co_await Adopt(token);
     if (saved) {
       logger.Debug("Successfully refreshed current authorization");

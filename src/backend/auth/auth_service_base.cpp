@@ -43,7 +43,8 @@ void AuthServiceBase::ShowInitializing() { UpdateStatusMessage({kInitializingTex
 void AuthServiceBase::SetInitializedDone() {
   if (isInitialized) return;
   logger.Debug("Done initializing");
-  const bool hasNews = pendingStatusMessage || (status.Value() && status.Value()->MessageText != kInitializingText);
+  const std::optional<AuthServiceStatusMessage>& shown = status.Value();
+  const bool hasNews = pendingStatusMessage || (shown && shown->MessageText != kInitializingText);
   if (!hasNews) UpdateStatusMessage(DefaultStatusMessage());
   isInitialized = true;
   initialization.Set();

@@ -54,7 +54,7 @@ struct RpcCall::State : std::enable_shared_from_this<State> {
   enum class Step { Unsent, Queued, Starting, Writing, Reading, Paused, Finishing, Over };
 
   void Wake() {
-    if (reader) std::exchange(reader, std::nullopt)->Set();
+    if (std::optional<Completion<>> woken = std::exchange(reader, std::nullopt)) woken->Set();
   }
 
   void End(grpc::Status result) {

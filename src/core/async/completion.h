@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <stop_token>
 #include <type_traits>
 #include <utility>
@@ -62,7 +63,9 @@ class Completion {
     });
     if (!state->announced) co_await state->waiting.Wait();
     if (state->failure) std::rethrow_exception(state->failure);
-    co_return std::move(state->value).value();
+    std::optional<T>& value = state->value;
+    if (!value) throw std::logic_error("A completion was settled without a value");
+    co_return std::move(*value);
   }
 
   std::shared_ptr<State> state = std::make_shared<State>();

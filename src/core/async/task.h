@@ -4,6 +4,7 @@
 #include <exception>
 #include <list>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -108,8 +109,12 @@ class [[nodiscard]] Task {
   }
 
   T await_resume() {
-    if (handle.promise().failure) std::rethrow_exception(handle.promise().failure);
-    if constexpr (!std::is_void_v<T>) return std::move(handle.promise().value).value();
+    auto& promise = handle.promise();
+    if (promise.failure) std::rethrow_exception(promise.failure);
+    if constexpr (!std::is_void_v<T>) {
+      if (!promise.value) throw std::logic_error("A task ended without its value");
+      return std::move(*promise.value);
+    }
   }
 
  private:

@@ -85,7 +85,7 @@ class Transfer {
   void SetContent() {
     bool typed = false;
     for (const auto& [name, value] : request.headers) {
-      AddHeader(name + ": " + value);
+      AddHeader(fmt::format("{}: {}", name, value));
       typed |= curl_strequal(name.c_str(), "content-type") != 0;
     }
     if (request.method != HttpMethod::Get) {

@@ -61,8 +61,8 @@ class UdpSocket::Implementation {
     context.stop();
     if (thread.joinable()) thread.join();
     const std::scoped_lock lock(mutex);
-    asio::error_code ignored;
-    socket.close(ignored);
+    asio::error_code error;
+    if (socket.close(error)) kLog.Debug("Could not close the socket: {}", error.message());
   }
 
  private:

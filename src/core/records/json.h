@@ -68,7 +68,7 @@ T ScalarFromJson(const Json& json, std::string_view name) {
     if (!json.is_string()) return static_cast<T>(IntegerFromJson<int>(json, name));
     const std::optional<T> member = ParseEnum<T>(json.get_ref<const std::string&>());
     RequireJson(member.has_value(), name);
-    return *member;
+    return member.value_or(T{});
   } else if constexpr (std::is_floating_point_v<T>) {
     return static_cast<T>(NumberFromJson(json, name));
   } else {

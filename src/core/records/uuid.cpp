@@ -24,6 +24,7 @@ std::optional<Guid> Guid::Parse(std::string_view text) {
     if (FollowsHyphen(i) && text.starts_with('-')) text.remove_prefix(1);
     if (text.size() < kDigitsPerByte) return std::nullopt;
     const char* end = text.data() + kDigitsPerByte;
+    // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage): from_chars reads no further than `end`
     if (std::from_chars(text.data(), end, guid.Bytes[kGuidPlaces[i]], kHexadecimal).ptr != end) return std::nullopt;
     text.remove_prefix(kDigitsPerByte);
   }

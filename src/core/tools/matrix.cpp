@@ -81,9 +81,9 @@ Matrix<Rows, Columns> Matrix<Rows, Columns>::Inverse() const {
   }
 }
 
-template Matrix22 Matrix22::Inverse() const;
-template Matrix33 Matrix33::Inverse() const;
-template Matrix44 Matrix44::Inverse() const;
-template Matrix66 Matrix66::Inverse() const;
+template Matrix22 Matrix<2, 2>::Inverse() const;
+template Matrix33 Matrix<3, 3>::Inverse() const;
+template Matrix44 Matrix<4, 4>::Inverse() const;
+template Matrix66 Matrix<6, 6>::Inverse() const;
 
 }  // namespace Corvendale

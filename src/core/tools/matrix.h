@@ -20,9 +20,10 @@ class Matrix {
 
   Matrix() = default;
   // Row by row.
-  constexpr Matrix(double first, double second, std::convertible_to<double> auto... rest)
-      : elements{first, second, static_cast<double>(rest)...}, valid(true) {
+  constexpr Matrix(double first, double second, std::convertible_to<double> auto... rest) : valid(true) {
     static_assert(2 + sizeof...(rest) == Rows * Columns);
+    const std::array<double, Rows * Columns> given{first, second, static_cast<double>(rest)...};
+    for (std::size_t i = 0; i < given.size(); ++i) elements[i / Columns][i % Columns] = given[i];
   }
 
   // Element by element from `element(row, column)`, counting from 0.

@@ -76,9 +76,9 @@ Quat Euler(float pitchDeg, float yawDeg, float rollDeg) {
 Vec3 EulerAngles(const Quat& rotation) {
   constexpr double kPoleCosine = 1e-5;
   const glm::dmat3 axes = glm::mat3_cast(glm::normalize(glm::dquat(rotation)));
-  const glm::dvec3 right = axes[0];
-  const glm::dvec3 up = axes[1];
-  const glm::dvec3 forward = axes[2];
+  const glm::dvec3& right = axes[0];
+  const glm::dvec3& up = axes[1];
+  const glm::dvec3& forward = axes[2];
   const double level = std::hypot(forward.x, forward.z);
   const float pitch = WrappedDegrees(std::atan2(-forward.y, level));
   // Looking straight up or down, yaw and roll are one turn: call it yaw.

@@ -113,7 +113,8 @@ void AddMeadow(MeshData& mesh) {
   AddRings(mesh, kMeadowRings + 1, kMeadowSegments, [&](int ring, float turns) {
     if (ring == kMeadowRings) return PaintedPoint{kZero, Lerp(kDarkGrass, kLightGrass, 0.5F)};
     const float radius = kBackdropRadiusMetres / std::pow(kMeadowRingGrowth, static_cast<float>(ring));
-    const Color grass = Lerp(kDarkGrass, kLightGrass, static_cast<float>(random()) / std::minstd_rand::max());
+    const Color grass =
+        Lerp(kDarkGrass, kLightGrass, static_cast<float>(random()) / static_cast<float>(std::minstd_rand::max()));
     return PaintedPoint{Bearing(turns) * radius, Lerp(grass, kFarGrass, radius / (radius + kGrassFadeMetres))};
   });
 }

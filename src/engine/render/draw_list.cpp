@@ -98,20 +98,19 @@ void DrawList::Visit(const Object& object, DrawState state) {
   }
 }
 
-void DrawList::StartUnit(const Vec3& position, DrawState& state) {
+std::uint32_t DrawList::StartUnit(const Vec3& position, DrawState& state) {
   const float distanceSquared = SquaredLength(position - viewpoint.eye);
-  state.unit = CountOf(units);
+  const std::uint32_t unit = CountOf(units);
+  state.unit = unit;
   units.push_back({std::exchange(state.order, 0), std::isnan(distanceSquared) ? 0 : distanceSquared});
+  return unit;
 }
 
 void DrawList::StartBacking(const Graphic& graphic, DrawState& state) {
   if (state.unit) return;
   const Vec3 centre = graphic.Owner().TransformPoint(Vec3(graphic.Centre(), 0));
   state.order += graphic.order;
-  if (!JoinBacking(centre, state)) {
-    StartUnit(centre, state);
-    backing = {&graphic, *state.unit};
-  }
+  if (!JoinBacking(centre, state)) backing = {&graphic, StartUnit(centre, state)};
 }
 
 bool DrawList::JoinBacking(const Vec3& point, DrawState& state) const {
@@ -179,8 +178,13 @@ void DrawList::AddToBucket(const Look& look, Stage stage, const MeshInstance& in
 void DrawList::AddLayered(const Batch& batch, const Renderer& renderer, const Vec3& centre, DrawState state) {
   // The order of a graphic that starts a unit is that unit's.
   if (&renderer != backing.graphic) state.order += renderer.order;
-  if (!state.unit && !JoinBacking(centre, state)) StartUnit(centre, state);
-  layered.push_back({batch, *state.unit, state.order, state.onTop});
+  std::uint32_t unit = 0;
+  if (state.unit) {
+    unit = *state.unit;
+  } else {
+    unit = JoinBacking(centre, state) ? backing.unit : StartUnit(centre, state);
+  }
+  layered.push_back({batch, unit, state.order, state.onTop});
 }
 
 void DrawList::EmitBuckets() {

@@ -89,8 +89,8 @@ class DrawList {
   // For render nodes, during Build.
 
   const Viewpoint& View() const { return viewpoint; }
-  // Makes a unit at this place for whatever is drawn with the state.
-  void StartUnit(const Vec3& position, DrawState& state);
+  // Makes a unit at this place for whatever is drawn with the state, and gives its index.
+  std::uint32_t StartUnit(const Vec3& position, DrawState& state);
   // Makes a unit of a graphic that is in none, which later graphics that lie on it join.
   void StartBacking(const Graphic& graphic, DrawState& state);
   void AddMesh(const Renderer& renderer, const Mesh& mesh, const DrawState& state);

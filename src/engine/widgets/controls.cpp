@@ -288,7 +288,9 @@ std::size_t NextCharacter(std::string_view text, std::size_t offset) {
 }
 
 std::size_t PreviousCharacter(std::string_view text, std::size_t offset) {
-  while (offset > 0 && IsContinuation(text[--offset])) {
+  while (offset > 0) {
+    --offset;
+    if (!IsContinuation(text[offset])) break;
   }
   return offset;
 }

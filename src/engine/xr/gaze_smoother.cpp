@@ -11,19 +11,22 @@ constexpr float kShareOfNewSample = 0.2F;
 }  // namespace
 
 Ray GazeSmoother::Smooth(const Ray& sample) {
-  if (!direction) direction = sample.direction;
-  const bool isAway = Angle(*direction, sample.direction) > kSaccadeDeg;
+  const Vec3 previous = direction.value_or(sample.direction);
+  const bool isAway = Angle(previous, sample.direction) > kSaccadeDeg;
   // One stray sample is a blink; the second in a row is a new target.
   const bool isSaccade = isAway && lastWasAway;
   lastWasAway = isAway && !isSaccade;
 
-  if (!isAway) direction = Normalized(Lerp(*direction, sample.direction, kShareOfNewSample));
+  Vec3 next = previous;
+  if (!isAway) next = Normalized(Lerp(previous, sample.direction, kShareOfNewSample));
+  if (isSaccade) next = sample.direction;
+  direction = next;
   if (isSaccade) {
-    const Vec3 jump = sample.direction - *std::exchange(direction, sample.direction);
+    const Vec3 jump = sample.direction - previous;
     OnSaccade.Send();
     (std::abs(jump.y) > std::hypot(jump.x, jump.z) ? OnSaccadeY : OnSaccadeX).Send();
   }
-  return {sample.origin, *direction};
+  return {sample.origin, next};
 }
 
 }  // namespace Corvendale::Engine::Xr

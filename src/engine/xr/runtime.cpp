@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/logging/logger.h"
 #include "engine/xr/conversions.h"
@@ -124,7 +125,10 @@ void Session::PollEvents() {
     if (result == XR_EVENT_UNAVAILABLE) return;
     if (event.type == XR_TYPE_EVENT_DATA_INSTANCE_LOSS_PENDING) Enter(XR_SESSION_STATE_LOSS_PENDING);
     if (event.type == XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED) {
-      Enter(static_cast<const XrEventDataSessionStateChanged*>(static_cast<const void*>(&event))->state);
+      // OpenXR's events share one buffer, which is read as the structure that its type names.
+      XrEventDataSessionStateChanged changed;
+      std::memcpy(&changed, &event, sizeof changed);
+      Enter(changed.state);
     }
   }
 }

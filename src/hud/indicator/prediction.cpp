@@ -56,13 +56,14 @@ void PredictedDroneIndicator::CreateRawIndicator() {
 
 void PredictedDroneIndicator::Update() {
   if (locationInstant.Timestamp <= lastPredictionTs) return;
-  if (!locationInstant.Value.HasValue() || !originMercator.HasValue()) return;
+  if (!algo || !locationInstant.Value.HasValue() || !originMercator.HasValue()) return;
   lastPredictionTs = locationInstant.Timestamp;
   algo->PredictAndUpdate(lastPredictionTs, locationInstant.Value.ToLocationCartesian(originMercator), velocityInstant);
   FinishCycle();
 }
 
 void PredictedDroneIndicator::UpdatePosition() {
+  if (!algo) return;
   const LocationCartesian next = algo->NextPosition(originMercator);
   if (next.HasValue()) Owner().SetLocalPosition(WithXZ(Owner().LocalPosition(), ToVector2<Vec2>(next)));
 }
@@ -78,12 +79,13 @@ void PredictedDroneHeightIndicator::Start() {
 }
 
 void PredictedDroneHeightIndicator::Update() {
-  if (!std::exchange(hasNewData, false)) return;
+  if (!algo || !std::exchange(hasNewData, false)) return;
   algo->PredictAndUpdate(velocityInstant, altitudeEvent);
   FinishCycle();
 }
 
 void PredictedDroneHeightIndicator::UpdatePosition() {
+  if (!algo) return;
   if (const auto height = algo->NextPosition()) Owner().SetLocalPosition(WithY(Owner().LocalPosition(), *height));
 }
 

@@ -55,7 +55,9 @@ class PredictedDroneIndicator : public PredictedIndicator {
  private:
   void Start() override;
   void Update() override;
-  void ApplyLookAhead() override { algo->SetFutureDeltaT(futureDeltaTime); }
+  void ApplyLookAhead() override {
+    if (algo) algo->SetFutureDeltaT(futureDeltaTime);
+  }
   void UpdatePosition() override;
   void CreateRawIndicator();
 
@@ -73,7 +75,9 @@ class PredictedDroneHeightIndicator : public PredictedIndicator {
  private:
   void Start() override;
   void Update() override;
-  void ApplyLookAhead() override { algo->SetFutureDeltaT(futureDeltaTime); }
+  void ApplyLookAhead() override {
+    if (algo) algo->SetFutureDeltaT(futureDeltaTime);
+  }
   void UpdatePosition() override;
 
   std::optional<KalmanAlgoHeight> algo;

@@ -33,7 +33,7 @@ std::optional<float> ReadMachineBatteryLevel(const std::filesystem::path& powerS
     if (ReadAttribute<std::string>(folder / "type") != "Battery") continue;
     if (ReadAttribute<std::string>(folder / "scope") == "Device") continue;
     const std::optional<float> percent = ReadAttribute<float>(folder / "capacity");
-    if (percent >= 0.0F) return Engine::Clamp01(*percent / kPercent);
+    if (percent && *percent >= 0.0F) return Engine::Clamp01(*percent / kPercent);
   }
   return std::nullopt;
 }

@@ -103,10 +103,11 @@ void UdpBroadcastPeerDiscoveryService::Handle(const Datagram& datagram) {
 }
 
 void UdpBroadcastPeerDiscoveryService::DropPeer() {
-  const IpAddress peer = *std::exchange(currentPeerHost, std::nullopt);
+  const std::optional<IpAddress> peer = std::exchange(currentPeerHost, std::nullopt);
   ackCounter = 0;
-  OnPeerLost.SendGuarded(LogFailureTo(kLog), peer.ToString());
-  SendDisconnect(peer);
+  if (!peer) return;
+  OnPeerLost.SendGuarded(LogFailureTo(kLog), peer->ToString());
+  SendDisconnect(*peer);
 }
 
 void UdpBroadcastPeerDiscoveryService::SendDisconnect(IpAddress peer) {

@@ -190,17 +190,17 @@ bool MavlinkConverter::AddMissionItem(const Conversion& conversion) {
     const bool repeated = !currentMission->items.insert_or_assign(item[kSeq], stored).second;
     if (repeated) return true;
   }
-  if (currentMission->items.size() == currentMission->count) ConvertMissionPoints(conversion);
+  if (currentMission->items.size() == currentMission->count) ConvertMissionPoints(conversion, *currentMission);
   return true;
 }
 
-void MavlinkConverter::ConvertMissionPoints(const Conversion& conversion) const {
+void MavlinkConverter::ConvertMissionPoints(const Conversion& conversion, const Mission& mission) const {
   using namespace Mavlink::MissionItemInt;
   auto& points = conversion.Stamped(conversion.envelope.mutable_mission_points());
-  points.set_mission_id_hi(currentMission->id.MostSignificantBits);
-  points.set_mission_id_lo(currentMission->id.LeastSignificantBits);
+  points.set_mission_id_hi(mission.id.MostSignificantBits);
+  points.set_mission_id_lo(mission.id.LeastSignificantBits);
   points.set_partcount(1);
-  for (const MissionItem& item : currentMission->items | std::views::values) {
+  for (const MissionItem& item : mission.items | std::views::values) {
     if (item.frame == kFrameGlobalRelativeAltInt) {
       auto& point = *points.add_points();
       point.set_latitude(item.latitude);

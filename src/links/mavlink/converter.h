@@ -68,7 +68,7 @@ class MavlinkConverter {
   bool ConvertCamera(const Conversion& conversion) const;
   void BeginMission(const Conversion& conversion);
   bool AddMissionItem(const Conversion& conversion);
-  void ConvertMissionPoints(const Conversion& conversion) const;
+  void ConvertMissionPoints(const Conversion& conversion, const Mission& mission) const;
   void LogMissionItem(const Mavlink::Message& item) const;
   void LogBatteryInfo(const Mavlink::Message& info) const;
   void ReadIdentity(const Mavlink::Message& message);

@@ -143,6 +143,7 @@ void MavlinkTelemetrySource::RequestCameraMessages() {
 }
 
 void MavlinkTelemetrySource::Send(const Message& message, Mavlink::Version version) {
+  if (!remoteUdpEndpoint) return;  // nobody has been heard yet
   try {
     socket->SendTo(*remoteUdpEndpoint, Mavlink::EncodeFrame(message, version, sequence++));
   } catch (const SocketError& failure) {

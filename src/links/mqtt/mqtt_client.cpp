@@ -60,6 +60,7 @@ class MqttClient::Connection {
   void Subscribe() {
     std::vector<std::string> topics = owner.options.topics;
     std::vector<char*> filters;
+    filters.reserve(topics.size());
     for (std::string& topic : topics) filters.push_back(topic.data());
     Check(mosquitto_subscribe_multiple(handle.get(), nullptr, static_cast<int>(filters.size()), filters.data(),
                                        kAtMostOnce, 0, nullptr));

@@ -51,7 +51,8 @@ void SetHeading(Wire::VehicleTelemetry& telemetry, float w, float x, float y, fl
 // A signed big-endian fixed-point number in the version 3 record.
 struct FixedPoint {
   float In(ByteView record) const {
-    std::int64_t value = static_cast<std::int8_t>(record[offset]);
+    // The leading byte carries the sign.
+    std::int64_t value = record[offset] < 0x80 ? record[offset] : record[offset] - 0x100;
     for (const std::uint8_t byte : record.subspan(offset + 1, size - 1)) value = value * 256 + byte;
     return std::ldexp(static_cast<float>(value), -fractionBits);
   }

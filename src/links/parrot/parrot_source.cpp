@@ -83,13 +83,17 @@ void TelemetrySourceParrot::Take(const VehicleDescription& description) {
 void TelemetrySourceParrot::Take(const ParrotBuffer& buffer) {
   DataEnvelope envelope;
   if (!Decode(buffer, envelope)) return;
+  if (!vehicle) {
+    kLog.Error("Parrot telemetry before any vehicle has been described");
+    return;
+  }
   auto& telemetry = Stamp(envelope.mutable_vehicle_telemetry(), vehicle->id, buffer.timestamp);
   if (telemetry.has_latitude() && !std::exchange(homePositionSet, true)) {
     telemetry.set_home_latitude(telemetry.latitude());
     telemetry.set_home_longitude(telemetry.longitude());
   }
   Raise(envelope);
-  if (rcLocation) RaiseRemoteController(buffer.timestamp);
+  RaiseRemoteController(buffer.timestamp);
 }
 
 bool TelemetrySourceParrot::Decode(const ParrotBuffer& buffer, DataEnvelope& envelope) const {
@@ -99,7 +103,6 @@ bool TelemetrySourceParrot::Decode(const ParrotBuffer& buffer, DataEnvelope& env
     return false;
   }
   try {
-    if (!vehicle) throw std::runtime_error("No vehicle has been described yet");
     const auto decode = isRecord ? DecodeParrotV3Record : DecodeParrotTimedMetadata;
     decode(ByteView(buffer.data).first(buffer.messageLength), proxied, envelope);
     return true;
@@ -115,6 +118,7 @@ bool TelemetrySourceParrot::Decode(const ParrotBuffer& buffer, DataEnvelope& env
 }
 
 void TelemetrySourceParrot::RaiseRemoteController(std::uint64_t timestamp) {
+  if (!rcLocation) return;
   DataEnvelope envelope;
   auto& controller = *envelope.mutable_remote_controller();
   controller.set_timestamp(timestamp);
@@ -126,7 +130,7 @@ void TelemetrySourceParrot::RaiseRemoteController(std::uint64_t timestamp) {
 Task<> TelemetrySourceParrot::Announce() {
   for (;;) {
     try {
-      OnData.Send(vehicle->ToEnvelope(Clock::UnixMilliseconds()));
+      if (vehicle) OnData.Send(vehicle->ToEnvelope(Clock::UnixMilliseconds()));
     } catch (...) {
       kLog.Error(std::current_exception(), "Parrot vehicle sender error");
     }

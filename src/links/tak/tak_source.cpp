@@ -58,9 +58,9 @@ void TelemetrySourceTak::Start() {
 
 void TelemetrySourceTak::HandleKlv(const Wire::Misb0601Value& values) {
   inbox.Post([this, values, timestamp = Clock::UnixMilliseconds()] {
-    if (!drone.IsConnected()) return;
-    RaiseKlvTelemetry(values, timestamp);
-    RaiseKlvGimbal(values, timestamp);
+    if (!drone.IsConnected() || !vehicle) return;
+    RaiseKlvTelemetry(*vehicle, values, timestamp);
+    RaiseKlvGimbal(*vehicle, values, timestamp);
   });
 }
 
@@ -99,12 +99,14 @@ void TelemetrySourceTak::HandleEvent(const CotEvent& event, std::uint64_t timest
 
 void TelemetrySourceTak::HandleDroneEvent(const CotEvent& event, std::uint64_t timestamp) {
   if (!event.has_detail()) throw std::runtime_error("The drone's event has no detail");
-  if (event.detail().xml_detail().starts_with("<shape>") || !RecogniseDrone(event)) return;
+  if (event.detail().xml_detail().starts_with("<shape>")) return;
+  const VehicleDescription* sender = RecogniseDrone(event);
+  if (sender == nullptr) return;
   if (drone.Hear()) kLog.Info("Vehicle initialization complete");
 
   const CotDetail detail = ParseCotDetail(event.detail().xml_detail());
   DataEnvelope envelope;
-  auto& telemetry = Stamp(envelope.mutable_vehicle_telemetry(), vehicle->id, timestamp);
+  auto& telemetry = Stamp(envelope.mutable_vehicle_telemetry(), sender->id, timestamp);
   if (detail.batteryPercent) {
     telemetry.set_battery_level(FractionFromPercent(*detail.batteryPercent));
   } else if (event.detail().has_status()) {
@@ -118,15 +120,14 @@ void TelemetrySourceTak::HandleDroneEvent(const CotEvent& event, std::uint64_t t
   Raise(envelope);
 }
 
-bool TelemetrySourceTak::RecogniseDrone(const CotEvent& event) {
-  if (vehicle) return event.uid() == vehicle->serialCode;
+const VehicleDescription* TelemetrySourceTak::RecogniseDrone(const CotEvent& event) {
+  if (vehicle) return event.uid() == vehicle->serialCode ? &*vehicle : nullptr;
   if (!event.detail().has_contact()) {
     kLog.Info("Callsign missing");
-    return false;
+    return nullptr;
   }
   const std::string& callsign = event.detail().contact().callsign();
-  vehicle = VehicleDescription{Md5Tool::UuidFrom(callsign + kModel), callsign, kModel, event.uid()};
-  return true;
+  return &vehicle.emplace(VehicleDescription{Md5Tool::UuidFrom(callsign + kModel), callsign, kModel, event.uid()});
 }
 
 void TelemetrySourceTak::OfferVideoUrl(const std::string& url) {
@@ -139,9 +140,10 @@ void TelemetrySourceTak::OfferVideoUrl(const std::string& url) {
   rtspUriFound.SendGuarded(LogFailureTo(kLog), url);
 }
 
-void TelemetrySourceTak::RaiseKlvTelemetry(const Wire::Misb0601Value& values, std::uint64_t timestamp) {
+void TelemetrySourceTak::RaiseKlvTelemetry(const VehicleDescription& sender, const Wire::Misb0601Value& values,
+                                           std::uint64_t timestamp) {
   DataEnvelope envelope;
-  auto& telemetry = Stamp(envelope.mutable_vehicle_telemetry(), vehicle->id, timestamp);
+  auto& telemetry = Stamp(envelope.mutable_vehicle_telemetry(), sender.id, timestamp);
   CopyMotion(values, telemetry);
   if (values.has_sensor_true_altitude() && startingAltitude) {
     telemetry.set_altitude_agl(values.sensor_true_altitude() - *startingAltitude);
@@ -159,9 +161,10 @@ void TelemetrySourceTak::RaiseKlvTelemetry(const Wire::Misb0601Value& values, st
   Raise(envelope);
 }
 
-void TelemetrySourceTak::RaiseKlvGimbal(const Wire::Misb0601Value& values, std::uint64_t timestamp) {
+void TelemetrySourceTak::RaiseKlvGimbal(const VehicleDescription& sender, const Wire::Misb0601Value& values,
+                                        std::uint64_t timestamp) {
   DataEnvelope envelope;
-  auto& gimbal = Stamp(envelope.mutable_gimbal(), vehicle->id, timestamp);
+  auto& gimbal = Stamp(envelope.mutable_gimbal(), sender.id, timestamp);
   if (values.has_sensor_relative_azimuth_angle()) gimbal.set_heading_deg(values.sensor_relative_azimuth_angle());
   if (values.has_sensor_relative_elevation_angle()) gimbal.set_pitch_deg(values.sensor_relative_elevation_angle());
   if (values.has_sensor_relative_roll_angle()) gimbal.set_roll_deg(values.sensor_relative_roll_angle());
@@ -176,7 +179,7 @@ Task<> TelemetrySourceTak::HeartbeatDecay() {
       peerConnectionCallback.SendGuarded(LogFailureTo(kLog), false);
     }
     if (drone.Tick()) kLog.Info("Vehicle lost");
-    if (drone.IsConnected()) Raise(vehicle->ToEnvelope(Clock::UnixMilliseconds()));
+    if (drone.IsConnected() && vehicle) Raise(vehicle->ToEnvelope(Clock::UnixMilliseconds()));
     co_await Delay(1s);
   }
 }

@@ -48,10 +48,11 @@ class TelemetrySourceTak final : public Telemetry::QueuedTelemetrySource {
   void Receive(ByteView datagram);
   void HandleEvent(const CotEvent& event, std::uint64_t timestamp);
   void HandleDroneEvent(const CotEvent& event, std::uint64_t timestamp);
-  bool RecogniseDrone(const CotEvent& event);
+  // The drone that sent the event, described on its first; null for any other sender.
+  const VehicleDescription* RecogniseDrone(const CotEvent& event);
   void OfferVideoUrl(const std::string& url);
-  void RaiseKlvTelemetry(const Wire::Misb0601Value& values, std::uint64_t timestamp);
-  void RaiseKlvGimbal(const Wire::Misb0601Value& values, std::uint64_t timestamp);
+  void RaiseKlvTelemetry(const VehicleDescription& sender, const Wire::Misb0601Value& values, std::uint64_t timestamp);
+  void RaiseKlvGimbal(const VehicleDescription& sender, const Wire::Misb0601Value& values, std::uint64_t timestamp);
   Task<> HeartbeatDecay();
 
   bool started = false;

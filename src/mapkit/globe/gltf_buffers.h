@@ -17,7 +17,8 @@ std::string_view Slice(std::string_view bytes, std::size_t offset, std::size_t l
 template <class T>
 T ReadAt(std::string_view bytes, std::size_t offset) {
   T value;
-  std::memcpy(&value, Slice(bytes, offset, sizeof value).data(), sizeof value);
+  const std::string_view slice = Slice(bytes, offset, sizeof value);  // exactly sizeof value bytes, or it throws
+  std::memcpy(&value, slice.data(), slice.size());
   return value;
 }
 

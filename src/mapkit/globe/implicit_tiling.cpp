@@ -82,6 +82,7 @@ SubtreeFile::Availability ReadAvailability(const Json& value, std::size_t views)
 // One bit for each tile or subtree, first the lowest bit of the first byte.
 class Bits {
  public:
+  Bits() = default;
   Bits(const SubtreeFile::Availability& availability, std::span<const std::string_view> views, std::uint64_t count)
       : constant(availability.constant) {
     if (!availability.view) return;
@@ -113,16 +114,17 @@ class Expansion {
       buffers.push_back(bytes.substr(0, buffer.length));
     }
     std::vector<std::string_view> views;
+    views.reserve(file.views.size());
     for (const SubtreeFile::View& view : file.views)
       views.push_back(buffers[view.buffer].substr(view.offset, view.length));
 
     const std::uint64_t deepest = std::uint64_t(1) << (branchBits * tiling.subtreeLevels);
     const std::uint64_t tileCount = (deepest - 1) / ((std::uint64_t(1) << branchBits) - 1);
-    tiles.emplace(file.tiles, views, tileCount);
+    tiles = Bits(file.tiles, views, tileCount);
     for (std::size_t i = 0; i < tiling.contentUrls.size() && i < file.contents.size(); ++i) {
       contents.emplace_back(file.contents[i], views, tileCount);
     }
-    childSubtrees.emplace(file.childSubtrees, views, deepest);
+    childSubtrees = Bits(file.childSubtrees, views, deepest);
   }
 
   Subtree Run() {
@@ -133,7 +135,7 @@ class Expansion {
  private:
   // Of the tile at `index` in the subtree's level `level`, whose first tile has the bit at `levelStart`.
   TileNodePtr Build(int level, std::uint64_t index, std::uint64_t levelStart, int depth) {
-    if (!(*tiles)[levelStart + index]) return nullptr;
+    if (!tiles[levelStart + index]) return nullptr;
     if (++made > kMostTilesPerSubtree) throw FormatError("A subtree holds too many tiles");
     const TileCoordinates at = Place(level, index);
     auto tile = std::make_shared<TileNode>(Describe(tiling, at, depth));
@@ -146,7 +148,7 @@ class Expansion {
       const std::uint64_t child = (index << branchBits) | part;
       if (level + 1 < tiling.subtreeLevels) {
         if (TileNodePtr built = Build(level + 1, child, nextStart, depth + 1)) tile->children.push_back(built);
-      } else if ((*childSubtrees)[child]) {
+      } else if (childSubtrees[child]) {
         tile->children.push_back(SubtreeTile(holder.tiling, Place(level + 1, child), depth + 1));
       }
     }
@@ -170,9 +172,9 @@ class Expansion {
   const TileNode& holder;
   const ImplicitTiling& tiling;
   const int branchBits;
-  std::optional<Bits> tiles;
+  Bits tiles;
   std::vector<Bits> contents;
-  std::optional<Bits> childSubtrees;
+  Bits childSubtrees;
   std::size_t made = 0;
 };
 

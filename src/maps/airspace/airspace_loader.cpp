@@ -89,6 +89,7 @@ Task<bool> AirspaceLoader::LoadAnnouncements() {
 
 bool AirspaceLoader::IsNear(const Airspace& airspace) const {
   std::vector<PlanarPoint> outline;
+  outline.reserve(airspace.Geometry.ExteriorRing.size());
   for (const Location& corner : airspace.Geometry.ExteriorRing) outline.push_back(FromOrigin(corner, origin));
   if (std::ranges::none_of(outline,
                            [this](const PlanarPoint& corner) { return glm::length(corner) < preFilterRadius; })) {

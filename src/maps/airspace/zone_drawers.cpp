@@ -45,6 +45,7 @@ class Canvas {
   // Each corner once.
   std::vector<PlanarPoint> CornersOf(const Polygon& polygon) const {
     std::vector<PlanarPoint> corners;
+    corners.reserve(polygon.ExteriorRing.size());
     for (const Location& position : polygon.ExteriorRing) corners.push_back(PointOf(position));
     if (corners.size() > 1 && corners.front() == corners.back()) corners.pop_back();
     return corners;

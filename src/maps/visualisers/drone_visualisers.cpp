@@ -102,7 +102,7 @@ void WorldSizeDroneEntityVisualiser::ResetLocationFilter() {
 }
 
 void WorldSizeDroneEntityVisualiser::SetErrorWeight(bool flying) {
-  algoLocation->SetErrorWeight(flying ? KalmanErrorWeightType::Air : KalmanErrorWeightType::Ground);
+  if (algoLocation) algoLocation->SetErrorWeight(flying ? KalmanErrorWeightType::Air : KalmanErrorWeightType::Ground);
 }
 
 void WorldSizeDroneEntityVisualiser::Update() {
@@ -124,7 +124,7 @@ void WorldSizeDroneEntityVisualiser::Update() {
 }
 
 void WorldSizeDroneEntityVisualiser::NextValueLocation() {
-  if (!algoLocation->IsNewData(locationInstant.Timestamp)) return;
+  if (!algoLocation || !algoLocation->IsNewData(locationInstant.Timestamp)) return;
   if (!filterOrigin.HasValue()) filterOrigin = location.ToMercator();
   algoLocation->PredictAndUpdate(locationInstant.Timestamp, location.ToLocationCartesian(filterOrigin),
                                  std::exchange(velocityInstant, {}));
@@ -133,7 +133,7 @@ void WorldSizeDroneEntityVisualiser::NextValueLocation() {
 }
 
 void WorldSizeDroneEntityVisualiser::NextValueAltitude() {
-  if (!algoAltitude->NewData(altitudeInstant.Timestamp)) return;
+  if (!algoAltitude || !algoAltitude->NewData(altitudeInstant.Timestamp)) return;
   algoAltitude->PredictAndUpdate(std::exchange(velocityInstant, {}), Altitude(), altitudeInstant.Timestamp);
   predictedAltitude = algoAltitude->NextPosition();
 }

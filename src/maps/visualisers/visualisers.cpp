@@ -64,12 +64,13 @@ void SmallMapEntityVisualiser::Initialise(const Uuid& entityId, MapSurface& surf
 }
 
 void SmallMapEntityVisualiser::UpdateLocation() {
+  if (!ground) return;
   Owner().SetPosition(ground->At(location));
   Owner().SetLocalScale(defaultScale / map->Scale());
 }
 
 Vec3 SmallMapEntityVisualiser::MetreUp() const {
-  const float units = ground->IsOnGlobe() ? map->WorldRelativeScale() : defaultScale.y * map->Scale();
+  const float units = ground && ground->IsOnGlobe() ? map->WorldRelativeScale() : defaultScale.y * map->Scale();
   return map->Frame().TransformVector(kUp * units);
 }
 

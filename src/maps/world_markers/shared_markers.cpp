@@ -78,7 +78,8 @@ void SharedMarkersManager::DestroyMarkers() {
 Task<> SharedMarkersManager::SendMarkerData(Location location, Guid id, bool isDeleted) {
   const auto& entities = Services::Get<EntityApiService>();
   if (entities.IsOffline()) co_return;
-  if (!CurrentToken()) {
+  const std::optional<Backend::AuthToken>& token = CurrentToken();
+  if (!token) {
     kLog.Info("No auth token, abort sending!");
     co_return;
   }
@@ -90,7 +91,7 @@ Task<> SharedMarkersManager::SendMarkerData(Location location, Guid id, bool isD
   values.mutable_location()->set_latitude(location.Latitude);
   values.mutable_location()->set_longitude(location.Longitude);
   try {
-    auto sending = entities.EntityValuesSend(CurrentToken()->AccessToken, values);
+    auto sending = entities.EntityValuesSend(token->AccessToken, values);
     co_await sending;
   } catch (const RpcError&) {
     kLog.Warning(std::current_exception(), "Failed to share a marker");
@@ -101,7 +102,7 @@ Task<> SharedMarkersManager::WatchValues() {
   kLog.Info("Starting watcher");
   const std::uint64_t since = Clock::UnixMilliseconds() - kHistory.count();
   while (true) {
-    if (mapInitialised && CurrentToken()) co_await WatchOnce(CurrentToken()->AccessToken, since);
+    if (const auto& token = CurrentToken(); mapInitialised && token) co_await WatchOnce(token->AccessToken, since);
     co_await Engine::WaitSeconds(kReconnectSeconds);
   }
 }

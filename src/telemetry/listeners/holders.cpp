@@ -70,6 +70,7 @@ PlainHolder& ReferencesHolderDelegate::HolderOf(const Uuid& entityId) {
 
 Subscription EntityHolder::Add(RecordCallback callback) {
   std::vector<const void*> known;
+  known.reserve(entities.size());
   for (const auto& [id, entity] : entities) known.push_back(entity->Address());
   return subscribers.Add(std::move(callback), known);
 }

@@ -46,13 +46,13 @@ void CubeTextureScale::Start() {
 }
 
 void AspectRatioFitterBehaviour::HandleAspectRatio(std::optional<float> aspectRatio) {
-  if (!aspectRatioFitter || !(aspectRatio > 0)) return;
+  if (!aspectRatioFitter || !aspectRatio || !(*aspectRatio > 0)) return;
   const float width = aspectRatioFitter->Width();
   aspectRatioFitter->SetFixedSize({width, width / *aspectRatio});
 }
 
 void AspectRatioSimpleScaleBehaviour::HandleAspectRatio(std::optional<float> aspectRatio) {
-  if (!scaleTransform || !(aspectRatio > 0)) return;
+  if (!scaleTransform || !aspectRatio || !(*aspectRatio > 0)) return;
   scaleTransform->SetLocalScale(variableDimension == Dimension::Width ? WithX(kOne, *aspectRatio)
                                                                       : WithY(kOne, 1 / *aspectRatio));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "video/gstreamer/interactor.h"
 
@@ -40,6 +41,7 @@ Bool StartListening(const char* pipeline, const char* rtspsrcName, const char* r
 Bool IsPlaying();
 Bool StopListening();
 
+static_assert(std::is_standard_layout_v<FrameCounts> && std::is_trivially_copyable_v<FrameCounts>);
 FrameCounts GetVideoStats();
 // Writes the text without a terminator, cut to fit, and gives its length.
 std::int32_t GetRtpStats(char* buffer, std::int32_t length);

@@ -35,8 +35,8 @@ bool Initialize() {
   gst_segtrap_set_enabled(FALSE);
   if (GError* error = nullptr; gst_init_check(nullptr, nullptr, &error) == FALSE) Throw(error);
   // The default function prints to standard error, secrets and all.
-  gst_debug_remove_log_function(gst_debug_log_default);
-  gst_debug_add_log_function(OnDebugMessage, nullptr, nullptr);
+  gst_debug_remove_log_function(nullptr);                          // null is the default function
+  (gst_debug_add_log_function)(OnDebugMessage, nullptr, nullptr);  // the macro compares it with a void pointer
   RegisterP2pSource();
   return true;
 }

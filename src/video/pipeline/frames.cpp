@@ -55,6 +55,7 @@ bool NativeBufferManager::TryDelete(int id) {
 std::vector<NativeAllocationInfo> NativeBufferManager::DumpStats() const {
   const std::scoped_lock lock(mutex);
   std::vector<NativeAllocationInfo> list;
+  list.reserve(allocations.size());
   for (const auto& [id, allocation] : allocations) list.push_back(allocation.info);
   return list;
 }

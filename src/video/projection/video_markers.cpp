@@ -75,7 +75,7 @@ void CameraFrustum::Update() {
 std::optional<Vec3> CameraFrustum::FloorPointAt(const Vec2& viewport) const {
   const Ray ray = droneCamera->ViewportToRay(viewport);
   const auto distance = intersectionPlane.Raycast(ray);
-  return distance > 0 ? std::optional(ray.At(*distance)) : std::nullopt;
+  return distance && *distance > 0 ? std::optional(ray.At(*distance)) : std::nullopt;
 }
 
 }  // namespace Corvendale::Video
