@@ -246,5 +246,56 @@ TEST_F(WholeSystem, APilotFliesAMissionQuitsAndFindsEverythingKept) {
   EXPECT_THAT(log.substr(log.rfind("Application: Orvane")), HasSubstr("Visibility = False, Target = CompassNorth"));
 }
 
+// The share of the pixels that clearly differ.
+double Difference(const Engine::Bitmap& a, const Engine::Bitmap& b) {
+  constexpr int kClearly = 40;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) count += std::abs(a.pixels[i].g - b.pixels[i].g) > kClearly;
+  return static_cast<double>(count) / static_cast<double>(a.pixels.size());
+}
+
+// With the new marker system or without it.
+class WholeSystemDemo : public testing::TestWithParam<bool> {};
+
+TEST_P(WholeSystemDemo, PlaysInEveryViewAndMarksTheDrone) {
+  const bool newMarkers = GetParam();
+  Program orvane({.settings = CompactJson({{"IsEulaAccepted", true},
+                                           {"AutoSelectActivity", "Demo"},
+                                           {"ExperimentalNewMarkerSystemUsed", newMarkers},
+                                           {"LogSetting", {{"MinimumLogLevel", "Debug"}, {"LogEvents", true}}}}),
+                  .size = "640x360"});
+  const auto lookAhead = [&](const std::string& name) {
+    EXPECT_TRUE(orvane.Run("head 0 1.7 0 0 0\nwait 0.5"));
+    return orvane.Screenshot(fmt::format("whole_system_demo_{}_{}", newMarkers ? "new" : "old", name));
+  };
+  // The demo starts by itself, and plays.
+  ASSERT_TRUE(orvane.Run("expect Transmitter connected successfully\nexpect-no Set Drone Position"));
+  ASSERT_TRUE(orvane.Run("expect No video\nclick Play\nexpect Stop\nexpect-no No video"));
+  // Normal View: the room, with the belt and the map.
+  const Engine::Bitmap normal = lookAhead("normal");
+  // Sky View puts the pilot in the sky, without the map's buttons.
+  ASSERT_TRUE(orvane.Run("click Sky View\nexpect Exit Sky View\nexpect-no Zoom In"));
+  EXPECT_TRUE(PumpUntil([&] { return Difference(lookAhead("sky"), normal) > 0.1; }));
+  ASSERT_TRUE(orvane.Run("click Exit Sky View\nexpect Zoom In\nexpect-no Exit"));
+  // EFPV View shows the drone's video.
+  ASSERT_TRUE(orvane.Run("click EFPV View\nexpect Exit EFPV\nexpect-no No video"));
+  EXPECT_TRUE(PumpUntil([&] { return Difference(lookAhead("efpv"), normal) > 0.1; }));
+  ASSERT_TRUE(orvane.Run("click Exit EFPV\nexpect Zoom In\nexpect-no Exit"));
+  // The big map, and back.
+  ASSERT_TRUE(orvane.Run("click Big Map\nexpect-no Loading map"));
+  ASSERT_TRUE(orvane.WaitForLog("ViewModeChangeEvent(ViewMode = BigMap"));
+  EXPECT_TRUE(PumpUntil([&] { return Difference(lookAhead("big_map"), normal) > 0.1; }));
+  ASSERT_TRUE(orvane.Run("click Big Map"));
+  ASSERT_TRUE(orvane.WaitForLog("ViewModeChangeEvent(ViewMode = Normal"));
+  // A marker dropped on the flying drone tells where it is.
+  ASSERT_TRUE(orvane.Run("click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:"));
+  lookAhead("marker");
+  EXPECT_EQ(orvane.Quit(), 0);
+  EXPECT_THAT(orvane.Log(), Not(HasSubstr("] [E] [")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Markers, WholeSystemDemo, testing::Bool(),
+                         [](const auto& info) { return info.param ? "NewMarkers" : "OldMarkers"; });
+
 }  // namespace
 }  // namespace Corvendale::Testing
