@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include "core/records/json.h"
 #include "links/mavlink/families.h"
 #include "mapkit/demo_area.h"
@@ -29,6 +31,8 @@ const auto IsRed = testing::Truly([](const Engine::Pixel& pixel) { return pixel.
 
 // Where the drone takes off, 5 m north of the pilot, with true north along the scene's z axis.
 const Site kSite{.location = {MapKit::DemoArea::kLatitude, MapKit::DemoArea::kLongitude}};
+// Where it hovers, so far east and north of the take-off.
+constexpr Vec2 kHover{60, 73};
 
 // A square airspace of class Prohibited around a point so far east and north of the take-off.
 std::string Airspace(const Vec2& middle, float half) {
@@ -114,9 +118,7 @@ class WholeSystem : public BackendFixture {
     LogIn(otherData.Path());
     tiles.Serve("/airspaces.geojson", Airspace({0, 150}, 60));
     tiles.Serve("/announcements.geojson", R"({"type": "FeatureCollection", "features": []})");
-    traffic.Handle("/v1/uav", [this](const WebRequest&) {
-      return WebReply{200, hasTraffic ? Traffic(trafficAround) : "[]"};
-    });
+    traffic.Handle("/v1/uav", [this](const WebRequest&) { return WebReply{200, hasTraffic ? Traffic(kHover) : "[]"}; });
   }
 
   Launch Pilot() const {
@@ -159,7 +161,6 @@ class WholeSystem : public BackendFixture {
   // Its certificate comes from the backend's authority, which the program trusts.
   WebServer traffic{backend.Authority().Issue()};
   std::atomic<bool> hasTraffic = false;
-  Vec2 trafficAround{};
 };
 
 TEST_F(WholeSystem, APilotFliesAMissionQuitsAndFindsEverythingKept) {
@@ -190,13 +191,13 @@ TEST_F(WholeSystem, APilotFliesAMissionQuitsAndFindsEverythingKept) {
       drone.FlyTo({12.0F * report, 14.6F * report}, true);
       ASSERT_TRUE(pilot.Run("wait 0.2"));
     }
-    drone.FlyTo({60, 73}, false);
+    drone.FlyTo(kHover, false);
     ASSERT_TRUE(pilot.Run("expect 10.0"));
     // The map, turned north up, shows the drone's mission.
     ASSERT_TRUE(pilot.Run("click Map Settings\nclick North Up\nclick Map Settings"));
     ASSERT_TRUE(pilot.Run(fmt::format("head 0 1.7 0 0 {}\nwait 0.4", kLookDownDeg)));
     EXPECT_EQ(CountPixels(pilot.Screenshot("whole_system_no_mission"), IsColor(kWaypoint, 6)), 0);
-    drone.SendMission({{60, 73}, {-40, 90}, {-60, -20}});
+    drone.SendMission({kHover, {-40, 90}, {-60, -20}});
     ASSERT_TRUE(pilot.Run("expect You have new mission"));
     EXPECT_TRUE(MapShows(pilot, kWaypoint, 6, "whole_system_mission"));
     // The airspace north of the take-off is loaded onto it, in red.
@@ -207,7 +208,6 @@ TEST_F(WholeSystem, APilotFliesAMissionQuitsAndFindsEverythingKept) {
       return CountPixels(pilot.Screenshot("whole_system_airspace"), IsRed) > redBefore + 300;
     }));
     // An aircraft close north of the drone lights the ring's segment there.
-    trafficAround = {60, 73};
     hasTraffic = true;
     EXPECT_TRUE(pilot.WaitForLog("CompassRingWarningEvent(Dir = North, Level = Level3"));
     EXPECT_TRUE(MapShows(pilot, kHighWarning, 10, "whole_system_traffic"));
