@@ -43,6 +43,8 @@ class LoopbackBackend {
 
   // `Authority().Trust()` before a client is made in this process; `Authority().File()` for SSL_CERT_FILE.
   const CertificateAuthority& Authority() const { return authority; }
+  // For other servers that the program is to trust along with this one.
+  CertificateAuthority& Authority() { return authority; }
   int Port() const { return port; }
   std::string Address() const { return Backend::BackendAddress(kHost, port); }
 

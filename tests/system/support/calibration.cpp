@@ -30,14 +30,21 @@ void ReportParked(EnvelopeBuilder& drone, const Site& site) {
   EnvelopeSender().Send(drone.Telemetry(
       "latitude: {} longitude: {} altitude_agl: 0 heading_deg: {} pitch_deg: 0 roll_deg: 0 is_armed: false is_flying: "
       "false",
-      site.location.Latitude, site.location.Longitude, Engine::DeltaAngle(site.trueNorthDeg, NoseHeading(site))));
+      site.location.Latitude, site.location.Longitude, ParkedHeadingDeg(site)));
 }
 
+float ParkedHeadingDeg(const Site& site) { return Engine::DeltaAngle(site.trueNorthDeg, NoseHeading(site)); }
+
 testing::AssertionResult Calibrate(Program& orvane, EnvelopeBuilder& drone, const Site& site) {
+  return Calibrate(
+      orvane, [&] { ReportParked(drone, site); }, site);
+}
+
+testing::AssertionResult Calibrate(Program& orvane, const std::function<void()>& park, const Site& site) {
   const std::string faceDrone =
       fmt::format("head {} {} {} {} 0\n", site.head.x, site.head.y, site.head.z, NoseHeading(site));
   if (auto started = orvane.Run(faceDrone + "wait 0.5"); !started) return started;
-  ReportParked(drone, site);
+  park();
   return orvane.Run(
       fmt::format("click Set Drone Position\n"
                   "point {} {} {}\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/geo/location.h"
 #include "engine/math/vector.h"
 #include "tests/system/support/program.h"
@@ -22,11 +24,16 @@ struct Site {
   Location LocationAt(double east, double north) const;
 };
 
+// The compass heading of a drone that stands on the site with its nose away from the user.
+float ParkedHeadingDeg(const Site& site);
 // Reports a drone that stands on the site, with the compass heading that gives the site's true north.
 void ReportParked(EnvelopeBuilder& drone, const Site& site);
 
 // Reports the parked drone and calibrates on it as a user does, in some seven seconds. The head ends level and facing
 // the drone. The origin follows the drone's location until it is reported armed, flying and moving.
 [[nodiscard]] testing::AssertionResult Calibrate(Program& orvane, EnvelopeBuilder& drone, const Site& site = {});
+// The same with a drone of any link, which `park` makes report itself parked on the site.
+[[nodiscard]] testing::AssertionResult Calibrate(Program& orvane, const std::function<void()>& park,
+                                                 const Site& site = {});
 
 }  // namespace Corvendale::Testing
