@@ -17,6 +17,8 @@ namespace {
 
 constexpr double kStepSeconds = 1;
 constexpr double kControllerSeconds = 0.01;
+// The HUD counts a drone lost a few seconds after its last vehicle record, which telemetry alone does not renew.
+constexpr std::uint64_t kVehicleEveryMilliseconds = 1000;
 
 // Calls `visit(value, stored)` for each single value that the settings keep.
 template <class Setting, class Visit>
@@ -145,6 +147,7 @@ void ControlledDroneDebugger::Focus(const Uuid& id) {
   const auto found = editors.find(id);
   if (found == editors.end()) return EngineLog::Info("Could not find editor by id");
   activeEditor = found->second;
+  vehicleSentAt.reset();
   SetAirborne(*activeEditor, true);
   PlaceControlledDrone();
 }
@@ -162,7 +165,12 @@ Task<> ControlledDroneDebugger::GetControllerInput() {
       if (gamepad) steering.Step(*controlledDrone);
       poseWriter.Write(*controlledDrone, kZero, *activeEditor);
       poseWriter.NoteSample(*activeEditor);
-      SendVehicleTelemetry(*activeEditor, Clock::UnixMilliseconds());
+      const std::uint64_t now = Clock::UnixMilliseconds();
+      if (!vehicleSentAt || now - *vehicleSentAt >= kVehicleEveryMilliseconds) {
+        SendVehicle(*activeEditor, now);
+        vehicleSentAt = now;
+      }
+      SendVehicleTelemetry(*activeEditor, now);
     }
     co_await WaitSeconds(kControllerSeconds);
   }

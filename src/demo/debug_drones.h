@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "demo/synthetic_drone.h"
@@ -58,6 +59,8 @@ class ControlledDroneDebugger : public DroneLocationDebugger {
 
   bool gamepad = false;
   Engine::Ref<DroneValues> activeEditor;
+  // Of the active drone's last vehicle record; none since it took the focus.
+  std::optional<std::uint64_t> vehicleSentAt;
   PoseWriter poseWriter;
   Engine::Routine testSequence{*this};
   Engine::Routine controllerLoop{*this};

@@ -1,3 +1,4 @@
+#include "core/records/entities.h"
 #include "core/records/telemetry_values.h"
 #include "demo/animated_drone_manager.h"
 #include "demo/debug_drones.h"
@@ -203,6 +204,18 @@ TEST_F(AnimatedDemoTest, DebugDronesTakeTheirStoredValuesAndTheFocusedOneIsSteer
   const int envelopes = envelopeCount;
   RunFor(1s);
   EXPECT_EQ(envelopeCount, envelopes);
+}
+
+TEST_F(AnimatedDemoTest, TheFocusedDebugDroneKeepsRenewingItsVehicleRecordWhileTheDemoPlays) {
+  UserDataFile::Update([](UserData& data) { data.ExperimentalNewMarkerSystemUsed = true; });
+  Launch();
+  ASSERT_TRUE(RunUntil([this] { return events.Count<PilotFocusEvent>() > 0; }));
+  Switch(DemoOnPlay);
+  // Longer than the HUD waits for a vehicle record before it counts the drone lost.
+  RunFor(8s);
+  const auto& vehicle = Services::CurrentTelemetryValue<VehicleEntity>();
+  EXPECT_EQ(vehicle.Id, events.Last<DroneFocusEvent>().Id);
+  EXPECT_LE(Clock::UnixMilliseconds() - vehicle.Timestamp, 1000U);
 }
 
 TEST_F(DemoTest, TheUngatedDebuggerSendsOneCycleForEachDemoState) {

@@ -271,6 +271,8 @@ TEST_P(WholeSystemDemo, PlaysInEveryViewAndMarksTheDrone) {
   // The demo starts by itself, and plays.
   ASSERT_TRUE(orvane.Run("expect Transmitter connected successfully\nexpect-no Set Drone Position"));
   ASSERT_TRUE(orvane.Run("expect No video\nclick Play\nexpect Stop\nexpect-no No video"));
+  // Its drone stays connected for longer than the connection monitor waits for a sign of it.
+  ASSERT_TRUE(orvane.Run("wait 7\nexpect-no Connection lost!"));
   // Normal View: the room, with the belt and the map.
   const Engine::Bitmap normal = lookAhead("normal");
   // Sky View puts the pilot in the sky, without the map's buttons.
@@ -292,6 +294,7 @@ TEST_P(WholeSystemDemo, PlaysInEveryViewAndMarksTheDrone) {
   lookAhead("marker");
   EXPECT_EQ(orvane.Quit(), 0);
   EXPECT_THAT(orvane.Log(), Not(HasSubstr("] [E] [")));
+  EXPECT_THAT(orvane.Log(), Not(HasSubstr("New drone connection state: Disconnected")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Markers, WholeSystemDemo, testing::Bool(),
