@@ -77,11 +77,22 @@ TEST(HardToBreak, GarbageOnEveryPortLeavesTheTelemetryWorking) {
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
-// A pilot who has set the program up and logged in, and whose program is killed again and again while it starts,
-// refreshes the login and saves settings.
-class KilledTest : public BackendFixture {
+// A pilot who has set the program up and logged in.
+class PilotTest : public BackendFixture {
  public:
-  KilledTest() { LogIn(data.Path()); }
+  PilotTest() {
+    WriteFile(data / "OrvaneSettings.dat", R"({"IsEulaAccepted": true, "BeltGuiPanelRadius": 0.7,
+        "JitterbufferLatencyMs": 250, "ParrotRtspConnectionString": "rtsp://10.1.1.9:8554/cam",
+        "LogSetting": {"MinimumLogLevel": "Trace", "LogEvents": true}})");
+    LogIn(data.Path());
+  }
+
+  // The data folder as the pilot has left it.
+  Launch Pilot() const {
+    Launch launch = Online();
+    launch.settings.clear();
+    return launch;
+  }
 
   // Whatever moment the kill came at, the pilot's entries and the login are whole.
   void ExpectWhole(const std::string& moment) const {
@@ -101,11 +112,11 @@ class KilledTest : public BackendFixture {
   }
 };
 
+using KilledTest = PilotTest;
+
+// Killed again and again while it starts, refreshes the login and saves settings.
 TEST_F(KilledTest, LosesNeitherSettingsNorLogin) {
-  Launch launch = Online();
-  launch.settings = R"({"IsEulaAccepted": true, "BeltGuiPanelRadius": 0.7, "JitterbufferLatencyMs": 250,
-      "ParrotRtspConnectionString": "rtsp://10.1.1.9:8554/cam", "LogSetting": {"MinimumLogLevel": "Trace",
-      "LogEvents": true}})";
+  const Launch launch = Pilot();
   std::string toggles = "click Demo\nexpect-no Set Drone Position\nclick Map Settings\n";
   for (int i = 0; i < 20; ++i) toggles += "click North Up\nclick Satellite Imagery\n";
   const std::filesystem::path settings = data / "OrvaneSettings.dat";
@@ -127,12 +138,48 @@ TEST_F(KilledTest, LosesNeitherSettingsNorLogin) {
       ASSERT_EQ(orvane.Process().WaitForExit(), 128 + SIGKILL);
     }
     ExpectWhole(fmt::format("round {}", round));
-    launch.settings.clear();
   }
   Program orvane(launch);
   EXPECT_TRUE(orvane.WaitForLog("Successfully refreshed current authorization"));
   EXPECT_EQ(orvane.Quit(), 0);
   ExpectWhole("after a quit");
+}
+
+// The pilot's data folder on a small disk that something else has filled.
+class FullDiskTest : public PilotTest {
+ public:
+  // Mounts the disk in a namespace of the program's own, and copies what the program has left on it into `after`.
+  Launch OnFullDisk() const {
+    Launch launch = Pilot();
+    launch.dataFolder = disk.Path();
+    const std::string mountAndRun = fmt::format(
+        "set -e; mount -t tmpfs -o size=1m tmpfs '{0}'; cp -a '{1}/.' '{0}'; dd if=/dev/zero of='{0}/filler' bs=4k "
+        "2>/dev/null || true; set +e; \"$@\"; status=$?; rm '{0}/filler'; cp -a '{0}/.' '{2}'; exit $status",
+        disk.Path().string(), data.Path().string(), after.Path().string());
+    launch.launcher = {"unshare", "-m", "sh", "-c", mountAndRun, "sh"};
+    return launch;
+  }
+
+  TemporaryFolder disk;
+  TemporaryFolder after;
+};
+
+TEST_F(FullDiskTest, RunsOnAndKeepsSettingsAndLogin) {
+  const std::string settings = ReadFile(data / "OrvaneSettings.dat");
+  const std::string token = ReadFile(tokenFile);
+  {
+    Program orvane(OnFullDisk());
+    ASSERT_TRUE(orvane.Run("click Demo\nexpect-no Set Drone Position\nclick Map Settings\nclick North Up"));
+    const auto hasError = [&](std::string_view error) {
+      return orvane.Process().Errors().find(error) != std::string::npos;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return hasError("Caught exception while trying to write auth token to file"); }, 30s));
+    ASSERT_TRUE(orvane.Run("click Satellite Imagery\nwait 1\nexpect Satellite Imagery"));
+    EXPECT_EQ(orvane.Quit(), 0);
+    EXPECT_TRUE(hasError("Could not save user data to: " + (disk / "OrvaneSettings.dat").string()));
+  }
+  EXPECT_EQ(ReadFile(after / "OrvaneSettings.dat"), settings);
+  EXPECT_EQ(ReadFile(after / tokenFile.filename().string()), token);
 }
 
 }  // namespace
