@@ -1,0 +1,186 @@
+#include <csignal>
+#include <random>
+#include <thread>
+
+#include "backend/auth/auth_service.h"
+#include "core/settings/app_config.h"
+#include "core/settings/user_data.h"
+#include "links/mavlink/families.h"
+#include "links/tak/tak_source.h"
+#include "tests/support/waiting.h"
+#include "tests/system/support/backend_fixture.h"
+#include "tests/telemetry/support/envelope_sender.h"
+
+namespace Corvendale::Testing {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+// Every port on which the program takes datagrams from anyone, and the ports its answers go to.
+std::vector<Endpoint> ListeningPorts() {
+  const AppConfig config;
+  std::vector<Endpoint> ports;
+  for (const int port : {config.telemetryLocalPort, config.peerDiscoveryServerPort, config.peerDiscoveryServerPort + 1,
+                         config.webRtcSignalLocalPort, config.webRtcSignalLocalPort + 1}) {
+    ports.push_back({IpAddress::Loopback(), static_cast<std::uint16_t>(port)});
+  }
+  for (const Links::MavlinkFamily* family :
+       {&Links::kNordicDrones, &Links::kDroneLab, &Links::kDeltaQuad, &Links::kXBlade, &Links::kHerelink}) {
+    ports.push_back({IpAddress::Loopback(), family->localPort});
+  }
+  ports.push_back(Links::TelemetrySourceTak::kGroup);
+  return ports;
+}
+
+// Random bytes, random bytes behind a start that a parser recognises, and good datagrams cut short.
+class Garbage {
+ public:
+  std::string Next() {
+    const std::array<std::string_view, 5> starts{"", "\xFD", "\xFE", "\xBF\x01\xBF", "<?xml version=\"1.0\"?><event"};
+    const std::size_t kind = Below(starts.size() + 1);
+    if (kind == starts.size()) return good.substr(0, Below(good.size()));
+    std::string datagram(starts.at(kind));
+    const std::size_t length = Below(2) == 0 ? Below(16) : Below(1400);
+    for (std::size_t i = 0; i < length; ++i) datagram.push_back(static_cast<char>(Below(256)));
+    return datagram;
+  }
+
+ private:
+  std::size_t Below(std::size_t end) { return std::uniform_int_distribution<std::size_t>(0, end - 1)(random); }
+
+  std::mt19937 random{15};
+  // Without the traffic warning that the test waits for.
+  const std::string good = EnvelopeBuilder().Telemetry("altitude_agl: 42").SerializeAsString();
+};
+
+TEST(HardToBreak, GarbageOnEveryPortLeavesTheTelemetryWorking) {
+  Program orvane({.settings = R"({"IsEulaAccepted": true, "LogSetting": {"MinimumLogLevel": 1, "LogEvents": true}})",
+                  .size = "320x180"});
+  ASSERT_TRUE(orvane.Run("click Flight\nwait 0.5"));
+  const std::vector<Endpoint> ports = ListeningPorts();
+  {
+    const std::jthread flood([&](const std::stop_token& stop) {
+      Garbage garbage;
+      UdpSocket socket(0, {.multicastTimeToLive = 1});
+      while (!stop.stop_requested()) {
+        for (const Endpoint& port : ports) socket.SendTo(port, garbage.Next());
+        std::this_thread::sleep_for(1ms);
+      }
+    });
+    ASSERT_TRUE(orvane.Run("wait 3"));
+  }
+  EXPECT_THAT(orvane.Log(), Not(HasSubstr("WarningLevel = Level2, IcaoCode = 461F32")));
+  EnvelopeSender().Send(EnvelopeBuilder().FullTelemetry());
+  EXPECT_TRUE(orvane.WaitForLog("WarningLevel = Level2, IcaoCode = 461F32", 20s));
+  EXPECT_TRUE(orvane.Run("wait 0.2"));
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// A pilot who has set the program up and logged in.
+class PilotTest : public BackendFixture {
+ public:
+  PilotTest() {
+    WriteFile(data / "OrvaneSettings.dat", R"({"IsEulaAccepted": true, "BeltGuiPanelRadius": 0.7,
+        "JitterbufferLatencyMs": 250, "ParrotRtspConnectionString": "rtsp://10.1.1.9:8554/cam",
+        "LogSetting": {"MinimumLogLevel": "Trace", "LogEvents": true}})");
+    LogIn(data.Path());
+  }
+
+  // The data folder as the pilot has left it.
+  Launch Pilot() const {
+    Launch launch = Online();
+    launch.settings.clear();
+    return launch;
+  }
+
+  // Whatever moment the kill came at, the pilot's entries and the login are whole.
+  void ExpectWhole(const std::string& moment) const {
+    SCOPED_TRACE(moment);
+    const std::filesystem::path settings = data / "OrvaneSettings.dat";
+    UserData saved;
+    ASSERT_NO_THROW(saved = UserDataFile::Parse(ReadFile(settings))) << ReadFile(settings);
+    EXPECT_TRUE(saved.IsEulaAccepted);
+    EXPECT_EQ(saved.BeltGuiPanelRadius, 0.7F);
+    EXPECT_EQ(saved.JitterbufferLatencyMs, 250);
+    EXPECT_EQ(saved.ParrotRtspConnectionString, "rtsp://10.1.1.9:8554/cam");
+    EXPECT_TRUE(saved.LogSetting.LogEvents);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(settings) += ".bad"));
+    std::optional<Backend::AuthToken> token;
+    ASSERT_NO_THROW(token = Backend::FromStoredForm(Backend::CreateCrypto(data.Path())->Decrypt(ReadFile(tokenFile))));
+    EXPECT_FALSE(token->RefreshToken.empty());
+  }
+};
+
+using KilledTest = PilotTest;
+
+// Killed again and again while it starts, refreshes the login and saves settings.
+TEST_F(KilledTest, LosesNeitherSettingsNorLogin) {
+  const Launch launch = Pilot();
+  std::string toggles = "click Demo\nexpect-no Set Drone Position\nclick Map Settings\n";
+  for (int i = 0; i < 20; ++i) toggles += "click North Up\nclick Satellite Imagery\n";
+  const std::filesystem::path settings = data / "OrvaneSettings.dat";
+  for (int round = 0; round < 12; ++round) {
+    {
+      Program orvane(launch);
+      // Even rounds kill it in its start, where it refreshes the login; odd ones amid the saves of the clicks.
+      if (round % 2 == 0) {
+        orvane.Process().Write(toggles);
+        std::this_thread::sleep_for(round * 100ms);
+      } else {
+        const std::string before = ReadFile(settings);
+        ASSERT_TRUE(orvane.Run("wait 0"));
+        orvane.Process().Write(toggles);
+        ASSERT_TRUE(PumpUntil([&] { return ReadFile(settings) != before; }, 30s));
+        std::this_thread::sleep_for(round * 9ms);
+      }
+      orvane.Process().SendSignal(SIGKILL);
+      ASSERT_EQ(orvane.Process().WaitForExit(), 128 + SIGKILL);
+    }
+    ExpectWhole(fmt::format("round {}", round));
+  }
+  Program orvane(launch);
+  EXPECT_TRUE(orvane.WaitForLog("Successfully refreshed current authorization"));
+  EXPECT_EQ(orvane.Quit(), 0);
+  ExpectWhole("after a quit");
+}
+
+// The pilot's data folder on a small disk that something else has filled.
+class FullDiskTest : public PilotTest {
+ public:
+  // Mounts the disk in a namespace of the program's own, and copies what the program has left on it into `after`.
+  Launch OnFullDisk() const {
+    Launch launch = Pilot();
+    launch.dataFolder = disk.Path();
+    const std::string mountAndRun = fmt::format(
+        "set -e; mount -t tmpfs -o size=1m tmpfs '{0}'; cp -a '{1}/.' '{0}'; dd if=/dev/zero of='{0}/filler' bs=4k "
+        "2>/dev/null || true; set +e; \"$@\"; status=$?; rm '{0}/filler'; cp -a '{0}/.' '{2}'; exit $status",
+        disk.Path().string(), data.Path().string(), after.Path().string());
+    launch.launcher = {"unshare", "-m", "sh", "-c", mountAndRun, "sh"};
+    return launch;
+  }
+
+  TemporaryFolder disk;
+  TemporaryFolder after;
+};
+
+TEST_F(FullDiskTest, RunsOnAndKeepsSettingsAndLogin) {
+  const std::string settings = ReadFile(data / "OrvaneSettings.dat");
+  const std::string token = ReadFile(tokenFile);
+  {
+    Program orvane(OnFullDisk());
+    ASSERT_TRUE(orvane.Run("click Demo\nexpect-no Set Drone Position\nclick Map Settings\nclick North Up"));
+    const auto hasError = [&](std::string_view error) {
+      return orvane.Process().Errors().find(error) != std::string::npos;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return hasError("Caught exception while trying to write auth token to file"); }, 30s));
+    ASSERT_TRUE(orvane.Run("click Satellite Imagery\nwait 1\nexpect Satellite Imagery"));
+    EXPECT_EQ(orvane.Quit(), 0);
+    EXPECT_TRUE(hasError("Could not save user data to: " + (disk / "OrvaneSettings.dat").string()));
+  }
+  EXPECT_EQ(ReadFile(after / "OrvaneSettings.dat"), settings);
+  EXPECT_EQ(ReadFile(after / tokenFile.filename().string()), token);
+}
+
+}  // namespace
+}  // namespace Corvendale::Testing
