@@ -187,7 +187,6 @@ void SafeSkyUAVManager::Update() {
   const auto timeout = std::chrono::milliseconds(timeoutMs);
   for (auto& [id, uav] : activeUavs) {
     Visualizer& visualizer = visualizers[id];
-    const Vec3 p = LocationToGameWorldPosition(uav.info, *worldSizeMap);
     // Whatever it has shown so far, an aircraft that has gone quiet goes.
     if (now > uav.lastReceived + timeout) {
       uav.state = UAVState::TimedOut;
@@ -212,7 +211,7 @@ void SafeSkyUAVManager::Update() {
         break;
       case UAVState::Updating:
         uav.Update(*worldSizeMap);
-        visualizer.instance->SetPosition(p);
+        visualizer.instance->SetPosition(LocationToGameWorldPosition(uav.info, *worldSizeMap));
         Show(uav, visualizer);
         break;
       case UAVState::Predicting:
