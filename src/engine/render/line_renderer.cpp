@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -256,12 +258,14 @@ void LineRenderer::SetCircle(float radius, int segments) {
 }
 
 Bounds LineRenderer::PointBounds() const {
+  // Without branches, so that a trail of hundreds of points costs little each frame.
+  constexpr float kLargest = std::numeric_limits<float>::max();
   Bounds bounds;
   for (const Vec3& point : points) {
-    if (std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z)) {
-      bounds.min = glm::min(bounds.min, point);
-      bounds.max = glm::max(bounds.max, point);
-    }
+    // False for a point with an infinite or NaN coordinate, which is left out.
+    const bool finite = std::abs(point.x) <= kLargest && std::abs(point.y) <= kLargest && std::abs(point.z) <= kLargest;
+    bounds.min = glm::min(bounds.min, finite ? point : bounds.min);
+    bounds.max = glm::max(bounds.max, finite ? point : bounds.max);
   }
   return bounds;
 }

@@ -335,6 +335,9 @@ void PlaneMarkerPointerSwitcher::OnPointerCreated(Object& created) {
 }
 
 void PlaneMarkerPointerSwitcher::ChangeColour(Color color) {
+  // A pointer takes the colour when it is made, so the same colour again has nothing left to change.
+  if (isColoured && color == curColor) return;
+  isColoured = true;
   curColor = color;
   if (planeModel) Colour(*planeModel, color);
   if (pointer) Colour(*pointer, color);

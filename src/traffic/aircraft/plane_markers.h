@@ -120,6 +120,7 @@ class PlaneMarkerPointerSwitcher : public Maps::MarkerPointerSwitcher {
   void Rebuild();
 
   Engine::Color curColor = Engine::kWhite;
+  bool isColoured = false;  // whether the plane has taken curColor
   std::string builder;
   std::vector<std::pair<AdsbWarningLevel, int>> warningList;
 };

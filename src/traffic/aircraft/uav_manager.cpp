@@ -187,7 +187,6 @@ void SafeSkyUAVManager::Update() {
   const auto timeout = std::chrono::milliseconds(timeoutMs);
   for (auto& [id, uav] : activeUavs) {
     Visualizer& visualizer = visualizers[id];
-    const Vec3 p = LocationToGameWorldPosition(uav.info, *worldSizeMap);
     // Whatever it has shown so far, an aircraft that has gone quiet goes.
     if (now > uav.lastReceived + timeout) {
       uav.state = UAVState::TimedOut;
@@ -212,7 +211,7 @@ void SafeSkyUAVManager::Update() {
         break;
       case UAVState::Updating:
         uav.Update(*worldSizeMap);
-        visualizer.instance->SetPosition(p);
+        visualizer.instance->SetPosition(LocationToGameWorldPosition(uav.info, *worldSizeMap));
         Show(uav, visualizer);
         break;
       case UAVState::Predicting:
@@ -236,7 +235,9 @@ void SafeSkyUAVManager::Show(ActiveUAV& uav, Visualizer& visualizer) {
   const Vec3 velocity = uav.FilteredVelocity();
   const Vec3 position = uav.FilteredPosition();
   if (visualizer.speedIndicator) {
-    visualizer.speedIndicator->points = {kZero, kForward * (glm::length(velocity) * speedStretchFactor)};
+    const Vec3 tip = kForward * (glm::length(velocity) * speedStretchFactor);
+    auto& points = visualizer.speedIndicator->points;
+    if (points.size() != 2 || points[0] != kZero || points[1] != tip) points = {kZero, tip};
   }
   if (!IsSame(velocity, kZero)) {
     const Quat along = LookRotation(velocity, std::abs(glm::normalize(velocity).y) > 0.999F ? kForward : kUp);
@@ -244,7 +245,10 @@ void SafeSkyUAVManager::Show(ActiveUAV& uav, Visualizer& visualizer) {
     visualizer.smoothInstance->SetRotation(along);
   }
   visualizer.smoothInstance->SetPosition(position);
-  if (visualizer.tmp) visualizer.tmp->Set(fmt::format("{} m", predicted.Altitude));
+  if (visualizer.tmp && visualizer.shownAltitude != predicted.Altitude) {
+    visualizer.tmp->Set(fmt::format("{} m", predicted.Altitude));
+    visualizer.shownAltitude = predicted.Altitude;
+  }
   if (visualizer.trailDrawer) {
     visualizer.trailDrawer->UpdatePosition(position);
     visualizer.trailDrawer->SetEnabled(true);

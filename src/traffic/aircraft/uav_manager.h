@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ struct Visualizer {
   Engine::Ref<SafeSkyMapMarkerSmooth> mapMarkerSmooth;
   Engine::Ref<TrailDrawer> trailDrawer;
   Engine::Ref<Engine::Text> tmp;
+  std::optional<int> shownAltitude;  // in tmp
 
   void RemoveBigMapMarkers();
   void Destroy();
