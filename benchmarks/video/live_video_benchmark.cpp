@@ -1,6 +1,7 @@
 // One 1080p30 RTP stream, received by the bare pipeline and then by the same pipeline inside the video module.
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <thread>
 
@@ -99,17 +100,44 @@ void ReceiveBare(Run& run) {
 }
 
 struct MemoryUse {
-  double streamingAllocations;  // per frame; those that remain are for the odd line of GStreamer's log
-  std::size_t buffers;          // the pool allocates one more whenever the backlog of frames sets a new record
+  double streamingAllocations;   // per frame on the streaming thread, over the frames in which GStreamer logs nothing
+  int logLines;                  // GStreamer's own, at Info: the parser's bitrate tags, about once a second
+  double allocationsPerLogLine;  // masking secrets and handing the text on
+  std::size_t buffers;           // the pool allocates one more whenever the backlog of frames sets a new record
 };
 
+// Between two frames on the streaming thread: what it allocated, and whether a log line passed meanwhile.
+struct StreamingSample {
+  std::uint64_t allocations;
+  int logLines;
+};
+
+MemoryUse Tally(const std::vector<StreamingSample>& samples, std::size_t buffers) {
+  std::uint64_t quietAllocations = 0, logAllocations = 0;
+  int quietFrames = 0, logLines = 0;
+  for (int i = kFirstMeasured; i < kLastMeasured; ++i) {
+    const std::uint64_t allocations = samples[i + 1].allocations - samples[i].allocations;
+    const int lines = samples[i + 1].logLines - samples[i].logLines;
+    (lines == 0 ? quietAllocations : logAllocations) += allocations;
+    quietFrames += lines == 0 ? 1 : 0;
+    logLines += lines;
+  }
+  return {quietFrames > 0 ? static_cast<double>(quietAllocations) / quietFrames : 0, logLines,
+          logLines > 0 ? static_cast<double>(logAllocations) / logLines : 0, buffers};
+}
+
 MemoryUse ReceiveIntoTexture(Run& run) {
-  std::vector<std::uint64_t> allocations;
-  allocations.reserve(kFrames);
+  std::vector<StreamingSample> samples;
+  samples.reserve(kFrames);
+  std::atomic<int> logLines = 0;
   const auto makeCounting = [&](GstreamerInteractor::Callbacks callbacks) {
     callbacks.newFrameSize = [&, take = callbacks.newFrameSize](int width, int height, ByteView pixels) {
-      allocations.push_back(Testing::AllocationCount());
+      samples.push_back({Testing::AllocationCount(), logLines.load()});
       return take(width, height, pixels);
+    };
+    callbacks.log = [&, pass = callbacks.log](std::string_view message) {
+      ++logLines;
+      if (pass) pass(message);
     };
     return MakeGstreamerGlue(std::move(callbacks));
   };
@@ -135,7 +163,7 @@ MemoryUse ReceiveIntoTexture(Run& run) {
   const std::size_t buffers = services->Get<GstreamerPipelineCoordinator>().GetMemoryStats().size();
   services->Dispose();
   Services::Reset();
-  return {run.IsComplete() ? (allocations[kLastMeasured] - allocations[kFirstMeasured]) / kMeasured : 0, buffers};
+  return run.IsComplete() ? Tally(samples, buffers) : MemoryUse{0, 0, 0, buffers};
 }
 
 void LiveVideo1080p30(benchmark::State& state) {
@@ -151,6 +179,8 @@ void LiveVideo1080p30(benchmark::State& state) {
     state.counters["bare_cpu_ms"] = bare.CpuMsPerFrame();
     state.counters["cpu_ratio"] = ours.CpuMsPerFrame() / bare.CpuMsPerFrame();
     state.counters["allocations"] = ours.AllocationsPerFrame() + memory.streamingAllocations;
+    state.counters["log_lines"] = memory.logLines;
+    state.counters["allocations_per_log_line"] = memory.allocationsPerLogLine;
     state.counters["buffers"] = static_cast<double>(memory.buffers);
   }
 }
