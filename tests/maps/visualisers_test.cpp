@@ -224,13 +224,24 @@ TEST_F(VisualisersTest, APilotTurnsWithTheHeadOnceFocused) {
 TEST_F(VisualisersTest, InTheWorldThePredictionShowsWhileTheFiltersHaveOne) {
   Services::Send(FloorLevelEvent(-2));
   double east = 300;
+  float lowestSmoothed = 38;
+  const auto run = [&](int frames, PositionSource source) {
+    const Object& map = places.worldSize.Frame();
+    for (int frame = 0; frame < frames; ++frame) {
+      const float mapHeight = map.Position().y;
+      RunFrames();
+      // A map that moves after the drone was placed carries it for that one frame.
+      if (source == PositionSource::Smoothed && map.Position().y == mapHeight)
+        lowestSmoothed = std::min(lowestSmoothed, InWorld(kFirst).droneHolder->Position().y);
+    }
+  };
   const auto flyEast = [&](PositionSource source) {
     Services::Send(EntityPositionSourceEvent(MapType::Worldsize, source));
     for (int report = 0; report < 60; ++report) {
       east += 10 * 7.0 / 72;
       Fly(kFirst, At(east, 0), 40);
       telemetry.Send<DroneVelocity>(Velocity(0, 10, 0), kFirst);
-      RunFrames(7);
+      run(7, source);
     }
     return InWorld(kFirst).droneHolder->Position() - Vec3(east, 0, 0);
   };
@@ -240,8 +251,10 @@ TEST_F(VisualisersTest, InTheWorldThePredictionShowsWhileTheFiltersHaveOne) {
   EXPECT_THAT(flyEast(PositionSource::Smoothed), IsNear({1.5F, 38, 0}, 0.4F));
   EXPECT_NEAR(InWorld(kFirst).Owner().Position().y, -2, 1e-3);
 
-  RunFor(4s);
+  run(4 * 72, PositionSource::Smoothed);
   EXPECT_THAT(InWorld(kFirst).droneHolder->Position(), IsNear({east, 38, 0}, 0.05F));
+  // Smoothing eases the drone across the ground but keeps its height, even while the map settles onto the terrain.
+  EXPECT_GT(lowestSmoothed, 37.95F);
 }
 
 TEST_F(VisualisersTest, EachDronesIndicatorShowsThatDronesValuesAndGoesWithIt) {

@@ -114,9 +114,13 @@ void WorldSizeDroneEntityVisualiser::Update() {
   const Vec3 chosen = ChosenPoint();
   const bool isFirst = !aim;
   const bool smooths = positionSource == PositionSource::Smoothed && !isFirst;
-  const Vec3 shown = smooths ? Lerp(droneHolder->Position(), chosen, Time::Delta() / kSmoothSeconds) : chosen;
+  // The holder moves with the map across the ground, but its height is the floor's plus the drone's, wherever the map
+  // stands: a map that settles on the terrain does not make the drone dip.
+  const Vec3 shown =
+      smooths ? Lerp(WithY(droneHolder->Position(), shownHeight), chosen, Time::Delta() / kSmoothSeconds) : chosen;
   Owner().SetPosition(WithY(shown, Services::CurrentEventValue<FloorLevelEvent>().Level));
   droneHolder->SetPosition(shown);
+  shownHeight = shown.y;
 
   if (isFirst) aim = Owner().AddChild("Aim");
   aim->SetPosition(chosen);

@@ -96,6 +96,7 @@ class WorldSizeDroneEntityVisualiser : public DroneEntityVisualiser<WorldSizeEnt
   Location predictedLocation;
   std::optional<float> predictedAltitude;
 
+  float shownHeight = 0;  // the holder's height in the world when last placed
   // The chosen point before any smoothing, as the indicator does its own. Empty until the drone has a place.
   Engine::Ref<Engine::Object> aim;
   Engine::Ref<Engine::Object> indicator;
