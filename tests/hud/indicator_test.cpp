@@ -3,6 +3,7 @@
 #include "hud/indicator/detachable_panel.h"
 #include "hud/indicator/hazard_warning.h"
 #include "hud/indicator/prediction.h"
+#include "hud/monitors/connections.h"
 #include "hud/scene/indicator_scene.h"
 #include "services/events/calibration_events.h"
 #include "services/events/demo_events.h"
@@ -10,12 +11,15 @@
 #include "services/events/view_events.h"
 #include "tests/hud/hud_test.h"
 #include "tests/support/log_capture.h"
+#include "ui/behaviours/hud_area.h"
 #include "ui/behaviours/slider_handler.h"
 
 namespace Corvendale::Hud {
 namespace {
 
 using namespace Engine;
+using testing::Each;
+using testing::FloatEq;
 using Testing::IsNear;
 
 constexpr Location kOrigin{60.17, 24.94};
@@ -212,6 +216,39 @@ TEST_F(IndicatorTest, PanelLeavesTheDroneOnlyWhenItMayAndTheUserLooksAway) {
   Services::Send(DronePanelCanDetachEvent(false));
   RunFor(1s);
   EXPECT_THAT(content.Position(), IsNear({0, 0, 40}));
+}
+
+TEST_F(IndicatorTest, ACoveredStatusColumnFadesButKeepsItsWarningsAndLinksInSight) {
+  Start();
+  const auto& column = *Find("Status area").Get<Ui::HudArea>();
+  // The warning icons, the link icons and the lines that tell of a lost link.
+  std::vector<const Object*> kept;
+  for (const char* name : {"Warning icon high", "Warning icon medium", "Warning icon low", "Drone link",
+                           "Controller link", "Network link", "Internet link"}) {
+    kept.push_back(&Find(name));
+  }
+  for (const auto* alert : scene.Root().AllInChildren<ConnectionAlertTextReactor>())
+    kept.push_back(&alert->text->Owner());
+  ASSERT_EQ(kept.size(), 11);
+  const auto keptAlphas = [&kept] {
+    std::vector<float> alphas;
+    for (const Object* object : kept) alphas.push_back(GroupAlpha(*object));
+    return alphas;
+  };
+
+  // Up to the right, where the drone's panel lies behind the column.
+  Hover({24, 18, 40});
+  RunFor(1s);
+  ASSERT_TRUE(column.IsYielding());
+  EXPECT_NEAR(GroupAlpha(Find("Status panel")), Ui::HudArea::kYieldedAlpha, 1e-4F);
+  EXPECT_NEAR(GroupAlpha(Find("Small compass")), Ui::HudArea::kYieldedAlpha, 1e-4F);
+  EXPECT_THAT(keptAlphas(), Each(FloatEq(1)));
+
+  Hover({0, 0, 40});
+  RunFor(1s);
+  EXPECT_FALSE(column.IsYielding());
+  EXPECT_FLOAT_EQ(GroupAlpha(Find("Status panel")), 1);
+  EXPECT_THAT(keptAlphas(), Each(FloatEq(1)));
 }
 
 TEST_F(IndicatorTest, PerDroneIndicatorTakesOnlyItsOwnFocusAndHeading) {

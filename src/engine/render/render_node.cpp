@@ -1,5 +1,7 @@
 #include "engine/render/render_node.h"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/draw_list.h"
@@ -23,7 +25,15 @@ void ClipGroup::Inherit(DrawList&, DrawState& state) const {
   if (volume) state.clip = volume.Get();
 }
 
-void AlphaGroup::Inherit(DrawList&, DrawState& state) const { state.alpha *= Clamp01(alpha); }
+float AlphaGroup::Factor() const {
+  const float own = Clamp01(alpha);
+  if (!restores || !restores->IsEnabled()) return own;
+  const float above = Clamp01(restores->alpha);
+  // Wholly faded out, the group above hides this one too.
+  return above > 0 ? own / above : own;
+}
+
+void AlphaGroup::Inherit(DrawList&, DrawState& state) const { state.alpha = std::min(1.0F, state.alpha * Factor()); }
 
 void SortingGroup::Inherit(DrawList& list, DrawState& state) const {
   state.order += order;
@@ -35,9 +45,9 @@ float GroupAlpha(const Object& object) {
   float alpha = 1;
   for (const Object* above = &object; above != nullptr; above = above->Parent()) {
     const auto* group = above->Get<AlphaGroup>();
-    if (group != nullptr && group->IsEnabled()) alpha *= Clamp01(group->alpha);
+    if (group != nullptr && group->IsEnabled()) alpha *= group->Factor();
   }
-  return alpha;
+  return std::min(1.0F, alpha);
 }
 
 bool IsShown(const Object& object) {

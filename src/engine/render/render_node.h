@@ -48,10 +48,15 @@ class ClipGroup : public RenderNode {
   void Inherit(DrawList& list, DrawState& state) const override;
 };
 
-// Fades every renderer on and below its object. Nested groups multiply.
+// Fades every renderer on and below its object. Nested groups multiply, but a group may take back the fade of one
+// above it, for what must stay readable while all around it fades.
 class AlphaGroup : public RenderNode {
  public:
+  // What it multiplies the alpha by.
+  float Factor() const;
+
   float alpha = 1;
+  Ref<AlphaGroup> restores;  // a group above this one, whose fade ends here
 
  private:
   void Inherit(DrawList& list, DrawState& state) const override;

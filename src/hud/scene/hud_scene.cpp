@@ -9,6 +9,7 @@
 #include "hud/scene/feed_scene.h"
 #include "hud/scene/indicator_scene.h"
 #include "hud/scene/symbols.h"
+#include "ui/behaviours/hud_area.h"
 #include "video/display/placement.h"
 
 namespace Corvendale::Hud {
@@ -49,7 +50,7 @@ Object& AddChip(Object& slot, std::string name, Icon icon, Color face, Color con
 }
 
 // Grey until the link is first heard of; the other two looks cover that one.
-void AddLinkIcon(Object& row, const LinkLook& link) {
+Object& AddLinkIcon(Object& row, const LinkLook& link) {
   Object& slot = Widgets::Box(row, Vec2(kChipSide), fmt::format("{} link", link.name));
   AddChip(slot, "Unknown", link.icon, Theme::kControlDisabled, Theme::kDisabledText);
   auto& indicator = slot.Add<IndicatorIcon>();
@@ -58,22 +59,25 @@ void AddLinkIcon(Object& row, const LinkLook& link) {
   indicator.ErrorObject = AddChip(slot, "Error", link.icon, Theme::kWarning, Theme::kText);
   indicator.OkObject->SetActive(false);
   indicator.ErrorObject->SetActive(false);
+  return slot;
 }
 
-void AddLinkAlert(Object& panel, const LinkLook& link) {
+Object& AddLinkAlert(Object& panel, const LinkLook& link) {
   auto& reactor = panel.Add<ConnectionAlertTextReactor>();
   Object& row = Widgets::Row(panel, {.across = Align::Center});
   Widgets::Symbol(row, link.icon, Theme::kWarning, Theme::kHeadingSize);
   reactor.target = link.alert;
   reactor.text = Widgets::Label(row);
   reactor.hiddenWhenBlank = row;
+  return row;
 }
 
-void AddWarningIcons(Object& row) {
-  const auto add = [&row](FeedSprite sprite, std::string name) -> Image& {
+void AddWarningIcons(Object& row, Ui::HudArea& column) {
+  const auto add = [&row, &column](FeedSprite sprite, std::string name) -> Image& {
     const TextSprite look = FeedSprites()[static_cast<std::size_t>(sprite)];
     Image& icon = Widgets::Symbol(row, look.icon, *look.color, kWarningIconSize);
     icon.Owner().SetName(std::move(name));
+    column.KeepInSight(icon.Owner());
     return icon;
   };
   auto& icons = row.Add<DiagnosticsWarningIconManager>();
@@ -82,16 +86,18 @@ void AddWarningIcons(Object& row) {
   icons.WarningIconLow = add(FeedSprite::Info, "Warning icon low");
 }
 
-// As narrow as it can be, at the right edge, so that the link icons stay put while warning icons come and go.
+// As narrow as it can be, at the right edge, so that the link icons stay put while warning icons come and go. While
+// the drone's panel covers the column, the warnings and the links stay in sight and the rest fades.
 void BuildStatusPanel(Object& area) {
   Object& line = Widgets::Row(area, {.spacing = 0});
   Widgets::Spacer(line);
   Object& panel = AddDisplayPanel(line, "Status panel");
   Object& row = Widgets::Row(panel, {.spacing = Theme::kTightSpacing, .along = Align::End, .across = Align::Center});
-  AddWarningIcons(row);
+  Ui::HudArea& column = *area.Get<Ui::HudArea>();
+  AddWarningIcons(row, column);
   for (const LinkLook& link : kLinks) {
-    AddLinkIcon(row, link);
-    AddLinkAlert(panel, link);
+    column.KeepInSight(AddLinkIcon(row, link));
+    column.KeepInSight(AddLinkAlert(panel, link));
   }
   AddBatteryCell(row, BatteryLevelTarget::Headset, "HMD");
 }

@@ -21,11 +21,23 @@ void HudArea::Yield() {
 
 bool HudArea::IsYielding() const { return everYielded && Time::FrameCount() - yieldFrame <= 1; }
 
-void HudArea::OnCreated() { group = Owner().Add<AlphaGroup>(); }
+void HudArea::KeepInSight(Object& object) {
+  auto* kept = object.Get<AlphaGroup>();
+  (kept != nullptr ? *kept : object.Add<AlphaGroup>()).restores = Group();
+}
+
+// Builders may keep their content in sight before the column's first notice.
+AlphaGroup& HudArea::Group() {
+  if (!group) group = Owner().Add<AlphaGroup>();
+  return *group;
+}
+
+void HudArea::OnCreated() { Group(); }
 
 void HudArea::LateUpdate() {
   const float target = IsYielding() ? kYieldedAlpha : 1;
-  group->alpha = MoveTowards(group->alpha, target, (1 - kYieldedAlpha) * Time::Delta() / kFadeSeconds);
+  AlphaGroup& fade = Group();
+  fade.alpha = MoveTowards(fade.alpha, target, (1 - kYieldedAlpha) * Time::Delta() / kFadeSeconds);
 }
 
 }  // namespace Corvendale::Ui

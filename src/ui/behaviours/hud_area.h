@@ -17,9 +17,14 @@ class HudArea : public Engine::Component {
   void Yield();
   bool IsYielding() const;
 
+  // Keeps `object`, which stands in the column, at full opacity while the rest of the column yields: a warning or the
+  // state of a link must stay readable whatever covers it.
+  void KeepInSight(Engine::Object& object);
+
  private:
   void OnCreated() override;
   void LateUpdate() override;
+  Engine::AlphaGroup& Group();
 
   Engine::Ref<Engine::AlphaGroup> group;
   std::uint64_t yieldFrame = 0;

@@ -81,6 +81,23 @@ TEST_F(DrawingTest, BlendsFarToNearUnlessOrderedOtherwise) {
   EXPECT_THAT(DrawCentre(), IsColor(0x400080));
 }
 
+TEST_F(DrawingTest, AGroupTakesBackTheFadeOfOneAboveIt) {
+  Object& column = At({0, 0, 2});
+  auto& fade = column.Add<AlphaGroup>();
+  fade.alpha = 0.25F;
+  Object& kept = column.AddChild("Kept");
+  kept.Add<Shape>(Vec2(1), kRed);
+  auto& own = kept.Add<AlphaGroup>();
+  own.restores = fade;
+  EXPECT_THAT(DrawCentre(), IsColor(0xFF0000));
+  EXPECT_FLOAT_EQ(GroupAlpha(kept), 1);
+  own.alpha = 0.5F;
+  EXPECT_THAT(DrawCentre(), IsColor(0x800000));
+  fade.alpha = 0;
+  EXPECT_THAT(DrawCentre(), IsColor(0));
+  EXPECT_FALSE(IsShown(kept));
+}
+
 TEST_F(DrawingTest, ContentNeverSortsBehindItsPanel) {
   // Off to the side, the content is farther from the eye than its background's centre.
   const auto addContent = [](Object& parent) {
