@@ -32,11 +32,13 @@ struct Line {
   std::size_t begin = 0;
   std::size_t end = 0;
   float width = 0;
+  float indent = 0;    // before its first character
   float scale = 0;     // of its largest character
   float baseline = 0;  // down from the text's top
   bool ellipsis = false;
 
   float Bottom() const { return baseline + (kLineHeightEm - kAscentEm) * scale; }
+  float Extent() const { return indent + width; }
 };
 
 bool IsDigit(char32_t character) { return character >= '0' && character <= '9'; }
@@ -124,12 +126,28 @@ class Typesetter {
     return line.end;
   }
 
+  // The width of the sprite that opens a paragraph at `begin`, and of the blanks after it.
+  float HangingIndent(std::size_t begin) const {
+    if (!style.hangingIndent || begin >= cells.size() || cells[begin].style.sprite < 0) return 0;
+    float indent = cells[begin].advance;
+    for (std::size_t i = begin + 1; i < cells.size() && cells[i].style.character == ' '; ++i) {
+      indent += cells[i].advance + cells[i].kerning;
+    }
+    return indent;
+  }
+
   void BreakLines(float maxWidth) {
     lines.clear();
     float lineHeight = 1;
+    float paragraphIndent = 0;
     for (std::size_t next = 0; next < cells.size();) {
       Line line{.begin = next};
-      next = FindBreak(line, maxWidth);
+      if (next == 0 || cells[next - 1].style.character == '\n') {
+        paragraphIndent = HangingIndent(next);
+      } else {
+        line.indent = paragraphIndent;
+      }
+      next = FindBreak(line, maxWidth - line.indent);
       for (std::size_t i = line.begin; i < std::max(line.end, line.begin + 1); ++i) {
         line.width += Step(line, i);
         line.scale = std::max(line.scale, cells[i].style.scale);
@@ -147,7 +165,7 @@ class Typesetter {
 
   Vec2 Size() const {
     if (lines.empty()) return Vec2(0);
-    return {std::ranges::max(lines, {}, &Line::width).width, lines.back().Bottom()};
+    return {std::ranges::max(lines, {}, &Line::Extent).Extent(), lines.back().Bottom()};
   }
 
   bool Fits(Vec2 limit) const { return glm::all(glm::lessThanEqual(Size(), limit)); }
@@ -165,10 +183,10 @@ class Typesetter {
       lines.back().ellipsis = true;
     }
     for (Line& line : lines) {
-      line.ellipsis |= line.width > limit.x;
+      line.ellipsis |= line.Extent() > limit.x;
       if (!line.ellipsis) continue;
       while (line.end > line.begin &&
-             (line.width + EllipsisAfter(line).advance > limit.x || !cells[line.end - 1].glyph)) {
+             (line.Extent() + EllipsisAfter(line).advance > limit.x || !cells[line.end - 1].glyph)) {
         line.width -= Step(line, --line.end);
       }
       line.width += EllipsisAfter(line).advance;
@@ -185,7 +203,8 @@ class Typesetter {
     const float top = box.y / 2 - (box.y - layout.size.y) * topShare;
     layout.centre = {(box.x - layout.size.x) * (leftShare - 0.5F), top - layout.size.y / 2};
     for (const Line& line : lines) {
-      Vec2 pen((box.x - line.width * fontSize) * leftShare - box.x / 2, top - line.baseline * fontSize);
+      Vec2 pen((box.x - line.Extent() * fontSize) * leftShare - box.x / 2 + line.indent * fontSize,
+               top - line.baseline * fontSize);
       const auto put = [&](const Cell& cell, float step) {
         pen.x += step * fontSize;
         if (!cell.glyph) return;

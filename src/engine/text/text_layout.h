@@ -30,6 +30,8 @@ struct TextStyle {
   TextOverflow overflow = TextOverflow::Visible;
   float lineSpacing = 1;
   bool tabularDigits = false;  // all digits equally wide, so that a changing number stands still
+  // A wrapped line of a paragraph that opens with a sprite starts under the text after the sprite, not under it.
+  bool hangingIndent = false;
 
   bool operator==(const TextStyle&) const = default;
 };

@@ -20,6 +20,7 @@ void BuildOverlay(Object& panel) {
   Text& text = Widgets::Paragraph(panel, {}, kLargestFeedText.x);
   text.Owner().SetName("Feed text");
   text.style.lineSpacing = kFeedLineSpacing;
+  text.style.hangingIndent = true;
   text.style.verticalAlign = VerticalAlign::Top;
   text.SetSprites(FeedSprites());
   auto& overlay = text.Owner().Add<FeedOverlay>();

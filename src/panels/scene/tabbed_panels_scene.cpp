@@ -140,6 +140,7 @@ Text& AddPageText(Object& page, std::string_view initial, float fontSize) {
 
 void BuildDiagnosticsPage(Object& page) {
   Text& feed = AddPageText(page, "No messages", Theme::kCaptionSize);
+  feed.style.hangingIndent = true;
   feed.SetSprites(Hud::FeedSprites());
   feed.Owner().Add<DiagnosticsPanelTextReceiver>();
   Object& filters = Widgets::Row(page, {.spacing = Theme::kTightSpacing, .across = Align::Center});

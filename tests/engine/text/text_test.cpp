@@ -73,6 +73,27 @@ TEST_F(TextTest, WrapsAtWordsAndInsideWordsThatAreTooLong) {
   EXPECT_EQ(text.Layout().lineCount, 40);
 }
 
+TEST_F(TextTest, AWrappedLineCanHangUnderTheTextAfterItsParagraphsIcon) {
+  text.SetSprites({{Icon::Info}});
+  text.style.wrap = true;
+  text.style.align = TextAlign::Left;
+  text.size.x = SizeOf("<sprite=0> return home").x;
+  // Glyphs: the icon, "return", "home", "now", then "back" on a paragraph of its own.
+  const auto lefts = [this] {
+    text.Set("<sprite=0> return home now\nback");
+    const auto& glyphs = text.Layout().glyphs;
+    EXPECT_EQ(text.Layout().lineCount, 3);
+    return std::array{glyphs.at(0).origin.x, glyphs.at(1).origin.x, glyphs.at(11).origin.x, glyphs.at(14).origin.x};
+  };
+  const auto flush = lefts();
+  EXPECT_FLOAT_EQ(flush[2], flush[0]);
+  text.style.hangingIndent = true;
+  const auto hanging = lefts();
+  EXPECT_NEAR(hanging[2], hanging[1], 1e-5F);
+  EXPECT_FLOAT_EQ(hanging[3], hanging[0]);
+  EXPECT_LE(text.Measure().x, text.size.x);
+}
+
 TEST_F(TextTest, KeepsInsideItsBoxByCuttingOrShrinking) {
   text.Set("Battery low, land at once");
   text.size = {5, 1.3F};
