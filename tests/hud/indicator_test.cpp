@@ -8,6 +8,7 @@
 #include "services/events/calibration_events.h"
 #include "services/events/demo_events.h"
 #include "services/events/map_events.h"
+#include "services/events/status_events.h"
 #include "services/events/view_events.h"
 #include "tests/hud/hud_test.h"
 #include "tests/support/log_capture.h"
@@ -249,6 +250,28 @@ TEST_F(IndicatorTest, ACoveredStatusColumnFadesButKeepsItsWarningsAndLinksInSigh
   EXPECT_FALSE(column.IsYielding());
   EXPECT_FLOAT_EQ(GroupAlpha(Find("Status panel")), 1);
   EXPECT_THAT(keptAlphas(), Each(FloatEq(1)));
+}
+
+TEST_F(IndicatorTest, ACoveredFeedFadesUnlessItHoldsACautionOrAWarning) {
+  Start();
+  const Object& feed = Find("Feed panel");
+  const auto say = [](std::string text, WarningType level) {
+    Services::Send(StatusMessageEvent(StatusMessageID::None, std::move(text), static_cast<int>(level)));
+  };
+  // Up to the left, where the drone's panel lies behind the feed.
+  Hover({-22, 16, 40});
+  say("Ready", WarningType::Low);
+  RunFor(1s);
+  ASSERT_TRUE(Find("Feed area").Get<Ui::HudArea>()->IsYielding());
+  EXPECT_NEAR(GroupAlpha(feed), Ui::HudArea::kYieldedAlpha, 1e-4F);
+  for (const WarningType level : {WarningType::Medium, WarningType::High}) {
+    say("Strong wind", level);
+    RunFrames(2);
+    EXPECT_FLOAT_EQ(GroupAlpha(feed), 1) << static_cast<int>(level);
+    Services::Send(DiagnosticsWarningIconEvent(level, false));
+    RunFrames(2);
+    EXPECT_NEAR(GroupAlpha(feed), Ui::HudArea::kYieldedAlpha, 1e-4F) << static_cast<int>(level);
+  }
 }
 
 TEST_F(IndicatorTest, PerDroneIndicatorTakesOnlyItsOwnFocusAndHeading) {

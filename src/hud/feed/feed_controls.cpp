@@ -6,6 +6,7 @@
 #include "engine/animation/fade.h"
 #include "engine/scene/object.h"
 #include "engine/widgets/layout.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Hud {
 
@@ -53,6 +54,18 @@ void DiagnosticsWarningIconManager::SetBlinking(Renderer& icon, Tween& blink, bo
 void DiagnosticsWarningIconManager::LowWarning(bool state) {
   const bool isOutranked = WarningIconHigh->Owner().IsActiveSelf() || WarningIconMed->Owner().IsActiveSelf();
   WarningIconLow->Owner().SetActive(state && !isOutranked);
+}
+
+void FeedWarningsInSight::Start() {
+  using Event = DiagnosticsWarningIconEvent;
+  const auto follow = [this](std::size_t index) {
+    return [this, index](const Event& level) {
+      isActive.at(index) = level.IsActive;
+      if (column && feed) column->KeepInSight(*feed, isActive[0] || isActive[1]);
+    };
+  };
+  listeners.OnEvent<Event>(Event::When(WarningType::Medium), follow(0));
+  listeners.OnEvent<Event>(Event::When(WarningType::High), follow(1));
 }
 
 void FeedOverlay::Start() {

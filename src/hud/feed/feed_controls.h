@@ -8,6 +8,10 @@
 #include "services/listeners.h"
 #include "ui/buttons/button_controller.h"
 
+namespace Corvendale::Ui {
+class HudArea;
+}  // namespace Corvendale::Ui
+
 namespace Corvendale::Hud {
 
 // Owns the feed's four filter buttons. The feed shows nothing until this has published their states.
@@ -43,6 +47,19 @@ class DiagnosticsWarningIconManager : public Engine::Component {
 
   Engine::Tween highBlink;
   Engine::Tween mediumBlink;
+  Listeners listeners;
+};
+
+// Keeps the feed whole while it holds an active caution or warning, even where the drone's panel covers its column.
+class FeedWarningsInSight : public Engine::Component {
+ public:
+  Engine::Ref<Ui::HudArea> column;
+  Engine::Ref<Engine::Object> feed;  // in the column
+
+ private:
+  void Start() override;
+
+  std::array<bool, 2> isActive{};  // medium, high
   Listeners listeners;
 };
 

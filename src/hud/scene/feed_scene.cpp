@@ -4,6 +4,7 @@
 #include "hud/feed/feed_controls.h"
 #include "hud/feed/feed_manager.h"
 #include "hud/scene/symbols.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Hud {
 
@@ -40,7 +41,11 @@ void BuildFeed(const Ui::Stage& stage) {
   feed.audioEvtAssociatedObjObjMiniPanel = stage.hud;
   managers.Add<DiagnosticsFilterManager>();
 
-  BuildOverlay(AddDisplayPanel(stage.hudFeed, "Feed panel"));
+  Object& panel = AddDisplayPanel(stage.hudFeed, "Feed panel");
+  BuildOverlay(panel);
+  auto& warnings = managers.Add<FeedWarningsInSight>();
+  warnings.column = *stage.hudFeed.Get<Ui::HudArea>();
+  warnings.feed = panel;
 }
 
 std::vector<TextSprite> FeedSprites() {

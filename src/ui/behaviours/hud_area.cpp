@@ -21,9 +21,9 @@ void HudArea::Yield() {
 
 bool HudArea::IsYielding() const { return everYielded && Time::FrameCount() - yieldFrame <= 1; }
 
-void HudArea::KeepInSight(Object& object) {
+void HudArea::KeepInSight(Object& object, bool keep) {
   auto* kept = object.Get<AlphaGroup>();
-  (kept != nullptr ? *kept : object.Add<AlphaGroup>()).restores = Group();
+  (kept != nullptr ? *kept : object.Add<AlphaGroup>()).restores = keep ? Ref<AlphaGroup>(Group()) : Ref<AlphaGroup>();
 }
 
 // Builders may keep their content in sight before the column's first notice.

@@ -17,9 +17,9 @@ class HudArea : public Engine::Component {
   void Yield();
   bool IsYielding() const;
 
-  // Keeps `object`, which stands in the column, at full opacity while the rest of the column yields: a warning or the
-  // state of a link must stay readable whatever covers it.
-  void KeepInSight(Engine::Object& object);
+  // Keeps `object`, which stands in the column, at full opacity while the rest of the column yields, or again lets it
+  // fade with the rest: a warning or the state of a link must stay readable whatever covers it.
+  void KeepInSight(Engine::Object& object, bool keep = true);
 
  private:
   void OnCreated() override;
