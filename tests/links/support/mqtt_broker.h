@@ -12,7 +12,7 @@ namespace Corvendale::Testing {
 // A real mosquitto on this machine, with TLS and one account.
 class MqttBroker {
  public:
-  // Where it listens. Not "localhost", which may name ::1 first, and libmosquitto tries no second address.
+  // Where it listens: on the IPv4 loopback alone.
   static constexpr const char* kHost = "127.0.0.1";
   static constexpr int kPort = 8883;
   static constexpr const char* kUser = "pilot";
