@@ -24,6 +24,9 @@ class MqttBroker {
   // The broker retains the message, so it reaches a client that subscribes later.
   void Publish(const std::string& topic, const std::string& payload) const;
 
+  // To kill or stop it.
+  ChildProcess& Process() { return *process; }
+
  private:
   TemporaryFolder folder;
   std::optional<ChildProcess> process;

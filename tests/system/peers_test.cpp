@@ -1,0 +1,207 @@
+#include <array>
+#include <atomic>
+#include <csignal>
+
+#include "core/records/json.h"
+#include "tests/links/support/mqtt_broker.h"
+#include "tests/support/waiting.h"
+#include "tests/support/web/web_server.h"
+#include "tests/system/support/backend_fixture.h"
+#include "tests/telemetry/support/envelope_sender.h"
+
+namespace Corvendale::Testing {
+namespace {
+
+constexpr Duration kQuitLimit = 20s;
+
+int Occurrences(std::string_view text, std::string_view part) {
+  int count = 0;
+  for (auto at = text.find(part); at != text.npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A peer that the program keeps in touch with, which dies in the middle of a stream, stalls, or comes back.
+class Peer {
+ public:
+  virtual ~Peer() = default;
+  // Settings and deployment that point the program at it.
+  virtual Json Settings() const { return Json::object(); }
+  virtual std::map<std::string, std::string> Environment() const { return {}; }
+  // Waits until the program has been served by it anew.
+  virtual testing::AssertionResult Serves(Program& orvane) = 0;
+  // Waits until the program has met it dead or stalled.
+  virtual testing::AssertionResult Meets(Program& orvane) = 0;
+  virtual void Kill() = 0;
+  virtual void Stall() = 0;
+  virtual void Revive() = 0;
+};
+
+// The partner feed's broker, which the program keeps a subscription to. Killed with SIGKILL, stalled with SIGSTOP.
+class Broker : public Peer {
+ public:
+  explicit Broker(ServerCertificate certificate) : certificate(std::move(certificate)) {}
+  ~Broker() override {
+    if (broker) broker->Process().SendSignal(SIGCONT);
+  }
+
+  Json Settings() const override {
+    return {{"KestrafeedSetting",
+             {{"MqttServerHost", MqttBroker::kHost},
+              {"MqttServerPort", MqttBroker::kPort},
+              {"MqttServerUsername", MqttBroker::kUser},
+              {"MqttServerPassword", MqttBroker::kPassword}}}};
+  }
+
+  testing::AssertionResult Serves(Program& orvane) override {
+    const int wanted = ++connections;
+    if (PumpUntil([&] { return Occurrences(orvane.Log(), "[TelemetrySourceKestrafeed] Connection started") >= wanted; },
+                  30s)) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "No connection " << wanted << " to the broker";
+  }
+
+  // A stalled broker goes unnoticed until a keep-alive is due; the connection stays open to it.
+  testing::AssertionResult Meets(Program& orvane) override {
+    if (broker) return testing::AssertionSuccess();
+    return orvane.WaitForLog("[TelemetrySourceKestrafeed] Connection lost, reconnecting", 30s);
+  }
+
+  void Kill() override {
+    broker->Process().SendSignal(SIGKILL);
+    broker->Process().WaitForExit();
+    broker.reset();
+  }
+  void Stall() override { broker->Process().SendSignal(SIGSTOP); }
+  void Revive() override { broker.emplace(certificate); }
+
+ private:
+  const ServerCertificate certificate;
+  std::optional<MqttBroker> broker{std::in_place, certificate};
+  int connections = 0;
+};
+
+// The traffic service, which the program polls. Killed half-way through an answer, or stalled before it.
+class TrafficService : public Peer {
+ public:
+  explicit TrafficService(const ServerCertificate& certificate) : server(certificate) {
+    server.Handle("/v1/uav", [this](const WebRequest&) {
+      const std::string answer = CompactJson(Json::array({{{"id", fmt::format("aircraft-{}", generation.load())},
+                                                           {"last_update", Clock::UnixMilliseconds() / 1000},
+                                                           {"altitude", 150},
+                                                           {"course", 180},
+                                                           {"latitude", 45.01},
+                                                           {"longitude", 0}}}));
+      const Mode now = mode;
+      ++met[static_cast<int>(now)];
+      return WebReply{.body = answer, .stall = now == Mode::Stalled, .cut = now == Mode::Dead};
+    });
+  }
+
+  Json Settings() const override { return {{"EnableSafeSky", true}}; }
+  std::map<std::string, std::string> Environment() const override {
+    return {{"ORVANE_TRAFFIC_URL", server.Url("/")}, {"ORVANE_TRAFFIC_KEY", "traffic-key-0d1e"}};
+  }
+
+  testing::AssertionResult Serves(Program& orvane) override {
+    return orvane.WaitForLog(fmt::format("Id = aircraft-{},", generation.load()), 30s);
+  }
+
+  testing::AssertionResult Meets(Program& orvane) override {
+    const Mode now = mode;
+    if (!PumpUntil([&] { return met[static_cast<int>(now)] > 0; }, 30s)) {
+      return testing::AssertionFailure() << "No poll";
+    }
+    if (now == Mode::Dead) return orvane.WaitForLog("[E] [SafeSkyConnector]", 30s);
+    return testing::AssertionSuccess();
+  }
+
+  void Kill() override { mode = Mode::Dead; }
+  void Stall() override { mode = Mode::Stalled; }
+  void Revive() override {
+    ++generation;
+    mode = Mode::Serving;
+  }
+
+ private:
+  enum class Mode { Serving, Dead, Stalled };
+
+  std::atomic<Mode> mode = Mode::Serving;
+  std::array<std::atomic<int>, 3> met{};  // polls in each mode
+  std::atomic<int> generation = 0;
+  WebServer server;
+};
+
+enum class PeerKind { Broker, TrafficService };
+
+// Each peer is killed in the middle of a stream and comes back, then stalls. Meanwhile the program's frames go on, the
+// relay's link keeps working, and at the end it quits at once and leaves the settings and the login whole.
+class PeerInMidStream : public PilotTest, public testing::WithParamInterface<PeerKind> {
+ protected:
+  PeerInMidStream() {
+    switch (GetParam()) {
+      case PeerKind::Broker:
+        peer = std::make_unique<Broker>(backend.Authority().Issue());
+        break;
+      case PeerKind::TrafficService:
+        peer = std::make_unique<TrafficService>(backend.Authority().Issue());
+        break;
+    }
+    const std::filesystem::path settings = data / "OrvaneSettings.dat";
+    Json merged = ParseJson(ReadFile(settings));
+    merged.update(peer->Settings());
+    WriteFile(settings, CompactJson(merged));
+  }
+
+  Launch WithPeer() const {
+    Launch launch = Pilot();
+    launch.environment.merge(peer->Environment());
+    launch.size = "320x180";
+    return launch;
+  }
+
+  // Frames go on, and a message from the relay reaches the feed.
+  testing::AssertionResult KeepsRunning(Program& orvane) {
+    const int message = ++relayed;
+    relay.Send(drone.Telemetry("system_status_message: 'Relayed {}' system_status_warning_level: WARNING", message));
+    if (auto shown = orvane.Run(fmt::format("expect Relayed {}", message)); !shown) return shown;
+    orvane.Stats();
+    if (auto waited = orvane.Run("wait 0.5"); !waited) return waited;
+    if (const double frames = orvane.Stats().at("frames"); frames < 2) {
+      return testing::AssertionFailure() << frames << " frames in half a second";
+    }
+    return testing::AssertionSuccess();
+  }
+
+  std::unique_ptr<Peer> peer;
+  EnvelopeSender relay;
+  EnvelopeBuilder drone;
+  int relayed = 0;
+};
+
+TEST_P(PeerInMidStream, TheProgramRunsOnRejoinsItAndLosesNothing) {
+  Program orvane(WithPeer());
+  ASSERT_TRUE(orvane.Run("wait 0"));
+  relay.Send(drone.Vehicle());
+  relay.Send(drone.Telemetry("latitude: 45 longitude: 0 altitude_wgs84: 147 altitude_agl: 20 heading_deg: 10"));
+  ASSERT_TRUE(peer->Serves(orvane));
+
+  peer->Kill();
+  ASSERT_TRUE(peer->Meets(orvane)) << "killed";
+  ASSERT_TRUE(KeepsRunning(orvane)) << "killed";
+  peer->Revive();
+  ASSERT_TRUE(peer->Serves(orvane)) << "back";
+
+  peer->Stall();
+  ASSERT_TRUE(peer->Meets(orvane)) << "stalled";
+  ASSERT_TRUE(KeepsRunning(orvane)) << "stalled";
+  orvane.Process().CloseInput();
+  EXPECT_EQ(orvane.Process().WaitForExit(kQuitLimit), 0) << orvane.Process().Errors();
+  ExpectWhole("after the quit");
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, PeerInMidStream, testing::Values(PeerKind::Broker, PeerKind::TrafficService),
+                         [](const auto& info) { return info.param == PeerKind::Broker ? "Broker" : "TrafficService"; });
+
+}  // namespace
+}  // namespace Corvendale::Testing
