@@ -132,7 +132,54 @@ class TrafficService : public Peer {
   WebServer server;
 };
 
-enum class PeerKind { Broker, TrafficService };
+// The backend, to which the program sends the drone's state. Killed with a call open, or stalled in one.
+class Backend : public Peer {
+ public:
+  explicit Backend(LoopbackBackend& backend) : backend(backend) {}
+
+  // The program sends the newest state again once it has waited out a failure.
+  testing::AssertionResult Serves(Program& /*orvane*/) override {
+    const std::size_t before = backend.Count("EntityValuesSend");
+    SendPosition();
+    if (PumpUntil([&] { return backend.Count("EntityValuesSend") > before; }, 60s)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "No state after " << before << " sent";
+  }
+
+  testing::AssertionResult Meets(Program& orvane) override {
+    if (killed) return orvane.WaitForLog("[E] [BrumwickTelemetrySender] Failure", 30s);
+    if (PumpUntil([&] { return backend.OpenCalls() > 0; }, 30s)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "No call stalls";
+  }
+
+  void Kill() override {
+    Stall();
+    ASSERT_TRUE(PumpUntil([&] { return backend.OpenCalls() > 0; }, 30s));
+    backend.Stop();
+    killed = true;
+  }
+  void Stall() override {
+    backend.Stall("EntityValuesSend");
+    SendPosition();
+  }
+  void Revive() override {
+    backend.Restore("EntityValuesSend");
+    backend.Start();
+    killed = false;
+  }
+
+ private:
+  void SendPosition() {
+    relay.Send(drone.Values(fmt::format("entity_type: UAV location {{ latitude: {} }}", ++positions)));
+  }
+
+  LoopbackBackend& backend;
+  EnvelopeSender relay;
+  EnvelopeBuilder drone;
+  int positions = 0;
+  bool killed = false;
+};
+
+enum class PeerKind { Broker, TrafficService, Backend };
 
 // Each peer is killed in the middle of a stream and comes back, then stalls. Meanwhile the program's frames go on, the
 // relay's link keeps working, and at the end it quits at once and leaves the settings and the login whole.
@@ -145,6 +192,9 @@ class PeerInMidStream : public PilotTest, public testing::WithParamInterface<Pee
         break;
       case PeerKind::TrafficService:
         peer = std::make_unique<TrafficService>(backend.Authority().Issue());
+        break;
+      case PeerKind::Backend:
+        peer = std::make_unique<Backend>(backend);
         break;
     }
     const std::filesystem::path settings = data / "OrvaneSettings.dat";
@@ -200,8 +250,11 @@ TEST_P(PeerInMidStream, TheProgramRunsOnRejoinsItAndLosesNothing) {
   ExpectWhole("after the quit");
 }
 
-INSTANTIATE_TEST_SUITE_P(Peers, PeerInMidStream, testing::Values(PeerKind::Broker, PeerKind::TrafficService),
-                         [](const auto& info) { return info.param == PeerKind::Broker ? "Broker" : "TrafficService"; });
+constexpr std::array<const char*, 3> kPeerNames{"Broker", "TrafficService", "Backend"};
+
+INSTANTIATE_TEST_SUITE_P(Peers, PeerInMidStream,
+                         testing::Values(PeerKind::Broker, PeerKind::TrafficService, PeerKind::Backend),
+                         [](const auto& info) { return kPeerNames.at(static_cast<std::size_t>(info.param)); });
 
 }  // namespace
 }  // namespace Corvendale::Testing
