@@ -1,13 +1,23 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <mutex>
+#include <thread>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "core/records/json.h"
+#include "links/mavlink/families.h"
+#include "tests/links/support/mavlink_drone.h"
 #include "tests/links/support/mqtt_broker.h"
 #include "tests/support/waiting.h"
 #include "tests/support/web/web_server.h"
 #include "tests/system/support/backend_fixture.h"
 #include "tests/telemetry/support/envelope_sender.h"
+#include "tests/video/support/video_peers.h"
 
 namespace Corvendale::Testing {
 namespace {
@@ -32,8 +42,8 @@ class Peer {
   // Waits until the program has met it dead or stalled.
   virtual testing::AssertionResult Meets(Program& orvane) = 0;
   virtual void Kill() = 0;
-  virtual void Stall() = 0;
-  virtual void Revive() = 0;
+  virtual void Stall(Program& orvane) = 0;
+  virtual void Revive(Program& orvane) = 0;
 };
 
 // The partner feed's broker, which the program keeps a subscription to. Killed with SIGKILL, stalled with SIGSTOP.
@@ -72,8 +82,8 @@ class Broker : public Peer {
     broker->Process().WaitForExit();
     broker.reset();
   }
-  void Stall() override { broker->Process().SendSignal(SIGSTOP); }
-  void Revive() override { broker.emplace(certificate); }
+  void Stall(Program& /*orvane*/) override { broker->Process().SendSignal(SIGSTOP); }
+  void Revive(Program& /*orvane*/) override { broker.emplace(certificate); }
 
  private:
   const ServerCertificate certificate;
@@ -103,7 +113,12 @@ class TrafficService : public Peer {
     return {{"ORVANE_TRAFFIC_URL", server.Url("/")}, {"ORVANE_TRAFFIC_KEY", "traffic-key-0d1e"}};
   }
 
+  // The program asks for traffic around a drone once it knows where that is.
   testing::AssertionResult Serves(Program& orvane) override {
+    if (generation == 0) {
+      relay.Send(drone.Vehicle());
+      relay.Send(drone.Telemetry("latitude: 45 longitude: 0 altitude_wgs84: 147 altitude_agl: 20 heading_deg: 10"));
+    }
     return orvane.WaitForLog(fmt::format("Id = aircraft-{},", generation.load()), 30s);
   }
 
@@ -117,8 +132,8 @@ class TrafficService : public Peer {
   }
 
   void Kill() override { mode = Mode::Dead; }
-  void Stall() override { mode = Mode::Stalled; }
-  void Revive() override {
+  void Stall(Program& /*orvane*/) override { mode = Mode::Stalled; }
+  void Revive(Program& /*orvane*/) override {
     ++generation;
     mode = Mode::Serving;
   }
@@ -128,6 +143,8 @@ class TrafficService : public Peer {
 
   std::atomic<Mode> mode = Mode::Serving;
   std::array<std::atomic<int>, 3> met{};  // polls in each mode
+  EnvelopeSender relay;
+  EnvelopeBuilder drone;
   std::atomic<int> generation = 0;
   WebServer server;
 };
@@ -152,22 +169,23 @@ class Backend : public Peer {
   }
 
   void Kill() override {
-    Stall();
+    StallTheUpload();
     ASSERT_TRUE(PumpUntil([&] { return backend.OpenCalls() > 0; }, 30s));
     backend.Stop();
     killed = true;
   }
-  void Stall() override {
-    backend.Stall("EntityValuesSend");
-    SendPosition();
-  }
-  void Revive() override {
+  void Stall(Program& /*orvane*/) override { StallTheUpload(); }
+  void Revive(Program& /*orvane*/) override {
     backend.Restore("EntityValuesSend");
     backend.Start();
     killed = false;
   }
 
  private:
+  void StallTheUpload() {
+    backend.Stall("EntityValuesSend");
+    SendPosition();
+  }
   void SendPosition() {
     relay.Send(drone.Values(fmt::format("entity_type: UAV location {{ latitude: {} }}", ++positions)));
   }
@@ -179,7 +197,98 @@ class Backend : public Peer {
   bool killed = false;
 };
 
-enum class PeerKind { Broker, TrafficService, Backend };
+// A TCP server on 127.0.0.1 that takes every connection and says nothing on it.
+class SilentServer {
+ public:
+  explicit SilentServer(std::uint16_t port) {
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    const sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    if (bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || listen(socket, 8) != 0) {
+      throw std::runtime_error("The silent server could not listen");
+    }
+    taker = std::jthread([this](const std::stop_token& stop) {
+      while (!stop.stop_requested()) {
+        pollfd waiting{.fd = socket, .events = POLLIN};
+        if (poll(&waiting, 1, 50) <= 0) continue;
+        const int connection = accept(socket, nullptr, nullptr);
+        const std::scoped_lock lock(mutex);
+        if (connection >= 0) connections.push_back(connection);
+      }
+    });
+  }
+  ~SilentServer() {
+    taker = {};
+    for (const int connection : connections) close(connection);
+    close(socket);
+  }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+  std::size_t Taken() const {
+    const std::scoped_lock lock(mutex);
+    return connections.size();
+  }
+
+ private:
+  int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  mutable std::mutex mutex;
+  std::vector<int> connections;  // guarded by mutex
+  std::jthread taker;
+};
+
+// A DeltaQuad's camera, whose RTSP address its MAVLink link tells. Killed with its clients in mid-stream, or stalled
+// as a server that takes the connection and never answers. The program opens the camera's stream once for each start
+// of the drone, so the drone's link is lost and comes back before the camera is met again.
+class Camera : public Peer {
+ public:
+  static constexpr std::uint16_t kPort = 8553;
+
+  Camera() { link.Fly({}); }
+
+  Json Settings() const override { return {{"AutoSelectActivity", "Flight"}}; }
+
+  testing::AssertionResult Serves(Program& orvane) override {
+    const int wanted = ++streams;
+    if (PumpUntil([&] { return Occurrences(orvane.Log(), "Pipeline is outputting frames") >= wanted; }, 60s)) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "No stream " << wanted;
+  }
+
+  testing::AssertionResult Meets(Program& orvane) override {
+    if (silent) {
+      if (PumpUntil([&] { return silent->Taken() > 0; }, 60s)) return testing::AssertionSuccess();
+      return testing::AssertionFailure() << "Nobody asked the stalled camera";
+    }
+    return orvane.WaitForLog("[E] [DeltaQuadLauncher] statcollector", 30s);
+  }
+
+  void Kill() override { camera.reset(); }
+  void Stall(Program& orvane) override {
+    camera.reset();
+    silent.emplace(kPort);
+    Restart(orvane);
+  }
+  void Revive(Program& orvane) override {
+    camera.emplace(RtspStream{.port = kPort, .path = "/stream1"});
+    Restart(orvane);
+  }
+
+ private:
+  void Restart(Program& orvane) {
+    link.FallSilent();
+    EXPECT_TRUE(orvane.Run("expect CAUTION! Drone connection lost!"));
+    link.Fly({});
+  }
+
+  MavlinkDrone link{Links::kDeltaQuad.localPort};
+  std::optional<RtspServer> camera{RtspStream{.port = kPort, .path = "/stream1"}};
+  std::optional<SilentServer> silent;
+  int streams = 0;
+};
+
+enum class PeerKind { Broker, TrafficService, Backend, Camera };
 
 // Each peer is killed in the middle of a stream and comes back, then stalls. Meanwhile the program's frames go on, the
 // relay's link keeps working, and at the end it quits at once and leaves the settings and the login whole.
@@ -195,6 +304,9 @@ class PeerInMidStream : public PilotTest, public testing::WithParamInterface<Pee
         break;
       case PeerKind::Backend:
         peer = std::make_unique<Backend>(backend);
+        break;
+      case PeerKind::Camera:
+        peer = std::make_unique<Camera>();
         break;
     }
     const std::filesystem::path settings = data / "OrvaneSettings.dat";
@@ -232,17 +344,15 @@ class PeerInMidStream : public PilotTest, public testing::WithParamInterface<Pee
 TEST_P(PeerInMidStream, TheProgramRunsOnRejoinsItAndLosesNothing) {
   Program orvane(WithPeer());
   ASSERT_TRUE(orvane.Run("wait 0"));
-  relay.Send(drone.Vehicle());
-  relay.Send(drone.Telemetry("latitude: 45 longitude: 0 altitude_wgs84: 147 altitude_agl: 20 heading_deg: 10"));
   ASSERT_TRUE(peer->Serves(orvane));
 
   peer->Kill();
   ASSERT_TRUE(peer->Meets(orvane)) << "killed";
   ASSERT_TRUE(KeepsRunning(orvane)) << "killed";
-  peer->Revive();
+  peer->Revive(orvane);
   ASSERT_TRUE(peer->Serves(orvane)) << "back";
 
-  peer->Stall();
+  peer->Stall(orvane);
   ASSERT_TRUE(peer->Meets(orvane)) << "stalled";
   ASSERT_TRUE(KeepsRunning(orvane)) << "stalled";
   orvane.Process().CloseInput();
@@ -250,10 +360,11 @@ TEST_P(PeerInMidStream, TheProgramRunsOnRejoinsItAndLosesNothing) {
   ExpectWhole("after the quit");
 }
 
-constexpr std::array<const char*, 3> kPeerNames{"Broker", "TrafficService", "Backend"};
+constexpr std::array<const char*, 4> kPeerNames{"Broker", "TrafficService", "Backend", "Camera"};
 
 INSTANTIATE_TEST_SUITE_P(Peers, PeerInMidStream,
-                         testing::Values(PeerKind::Broker, PeerKind::TrafficService, PeerKind::Backend),
+                         testing::Values(PeerKind::Broker, PeerKind::TrafficService, PeerKind::Backend,
+                                         PeerKind::Camera),
                          [](const auto& info) { return kPeerNames.at(static_cast<std::size_t>(info.param)); });
 
 }  // namespace
