@@ -41,6 +41,8 @@ class Peer {
   virtual testing::AssertionResult Serves(Program& orvane) = 0;
   // Waits until the program has met it dead or stalled.
   virtual testing::AssertionResult Meets(Program& orvane) = 0;
+  // Whether the program gives up on a stalled exchange by itself, so that the peer serves it again once it answers.
+  virtual bool OutwaitsStalls() const { return false; }
   virtual void Kill() = 0;
   virtual void Stall(Program& orvane) = 0;
   virtual void Revive(Program& orvane) = 0;
@@ -124,15 +126,18 @@ class TrafficService : public Peer {
 
   testing::AssertionResult Meets(Program& orvane) override {
     const Mode now = mode;
-    if (!PumpUntil([&] { return met[static_cast<int>(now)] > 0; }, 30s)) {
+    if (!PumpUntil([&] { return met[static_cast<int>(now)] > metBefore; }, 30s)) {
       return testing::AssertionFailure() << "No poll";
     }
     if (now == Mode::Dead) return orvane.WaitForLog("[E] [SafeSkyConnector]", 30s);
     return testing::AssertionSuccess();
   }
 
-  void Kill() override { mode = Mode::Dead; }
-  void Stall(Program& /*orvane*/) override { mode = Mode::Stalled; }
+  // Each request has a time limit.
+  bool OutwaitsStalls() const override { return true; }
+
+  void Kill() override { Become(Mode::Dead); }
+  void Stall(Program& /*orvane*/) override { Become(Mode::Stalled); }
   void Revive(Program& /*orvane*/) override {
     ++generation;
     mode = Mode::Serving;
@@ -141,8 +146,14 @@ class TrafficService : public Peer {
  private:
   enum class Mode { Serving, Dead, Stalled };
 
+  void Become(Mode next) {
+    metBefore = met[static_cast<int>(next)];
+    mode = next;
+  }
+
   std::atomic<Mode> mode = Mode::Serving;
   std::array<std::atomic<int>, 3> met{};  // polls in each mode
+  int metBefore = 0;                      // in the present one, before it began
   EnvelopeSender relay;
   EnvelopeBuilder drone;
   std::atomic<int> generation = 0;
@@ -355,6 +366,12 @@ TEST_P(PeerInMidStream, TheProgramRunsOnRejoinsItAndLosesNothing) {
   peer->Stall(orvane);
   ASSERT_TRUE(peer->Meets(orvane)) << "stalled";
   ASSERT_TRUE(KeepsRunning(orvane)) << "stalled";
+  if (peer->OutwaitsStalls()) {
+    peer->Revive(orvane);
+    ASSERT_TRUE(peer->Serves(orvane)) << "after the stall";
+    peer->Stall(orvane);
+    ASSERT_TRUE(peer->Meets(orvane)) << "stalled again";
+  }
   orvane.Process().CloseInput();
   EXPECT_EQ(orvane.Process().WaitForExit(kQuitLimit), 0) << orvane.Process().Errors();
   ExpectWhole("after the quit");
