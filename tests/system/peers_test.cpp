@@ -160,7 +160,8 @@ class TrafficService : public Peer {
   WebServer server;
 };
 
-// The backend, to which the program sends the drone's state. Killed with a call open, or stalled in one.
+// The backend, to which the program sends the drone's state. Killed with a call open, or stalled in one. Its calls
+// carry no deadline, so the program waits on a stalled one until it quits.
 class Backend : public Peer {
  public:
   explicit Backend(LoopbackBackend& backend) : backend(backend) {}
@@ -338,7 +339,7 @@ class PeerInMidStream : public PilotTest, public testing::WithParamInterface<Pee
     const int message = ++relayed;
     relay.Send(drone.Telemetry("system_status_message: 'Relayed {}' system_status_warning_level: WARNING", message));
     if (auto shown = orvane.Run(fmt::format("expect Relayed {}", message)); !shown) return shown;
-    orvane.Stats();
+    orvane.Stats();  // counts from here
     if (auto waited = orvane.Run("wait 0.5"); !waited) return waited;
     if (const double frames = orvane.Stats().at("frames"); frames < 2) {
       return testing::AssertionFailure() << frames << " frames in half a second";
