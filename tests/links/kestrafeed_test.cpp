@@ -2,12 +2,19 @@
 #include "telemetry/telemetry_service.h"
 #include "tests/links/envelopes.h"
 #include "tests/links/support/mqtt_broker.h"
+#include "tests/support/private_network.h"
 
 namespace Corvendale::Links {
 namespace {
 
 using Testing::CertificateAuthority;
+using Testing::HostNames;
 using Testing::MqttBroker;
+
+constexpr const char* kDroneTopic = "fieldtrial/modules/ad-drone-1/data";
+// Two addresses, of which only the second has a broker, as "localhost" often has.
+constexpr const char* kDualStackName = "broker.test";
+constexpr const char* kDualStackHosts = "::1 broker.test\n127.0.0.1 broker.test\n";
 
 constexpr const char* kDroneMessage =
     R"({"id":"m1","moduleId":"ad-1","timestamp":1700000000123,"data":[{"type":"d-mlc","location":{"lat":60.5,"LON":24,"altM":"35"}}]})";
@@ -68,7 +75,7 @@ TEST(KestrafeedLink, FeedsTheHubAndReturnsAfterTheBrokerRestarts) {
   const Envelopes envelopes(hub);
 
   broker->Publish("fieldtrial/modules/didozov-controller-1-test/data", "not JSON");
-  broker->Publish("fieldtrial/modules/ad-drone-1/data", kDroneMessage);
+  broker->Publish(kDroneTopic, kDroneMessage);
   ASSERT_TRUE(envelopes.Await(DataEnvelope::kVehicleTelemetry, 1)) << log.Text();
   EXPECT_TRUE(log.Contains("Failed to parse incoming data"));
 
@@ -84,21 +91,44 @@ TEST(KestrafeedLink, FeedsTheHubAndReturnsAfterTheBrokerRestarts) {
   EXPECT_FALSE(log.Contains(MqttBroker::kPassword));
 }
 
+// As a TCP client would, it goes on to the next address; the certificate, which bears only the name, is checked against
+// the name.
+TEST(KestrafeedLink, TriesEachAddressOfTheBrokersName) {
+  const HostNames names(kDualStackHosts);
+  LogCapture log;
+  CertificateAuthority authority;
+  authority.Trust();
+  const MqttBroker broker(authority.Issue(std::string("DNS:") + kDualStackName));
+  broker.Publish(kDroneTopic, kDroneMessage);
+  Telemetry::TelemetryService hub({std::make_shared<TelemetrySourceKestrafeed>(
+      kDualStackName, MqttBroker::kPort, MqttBroker::kUser, MqttBroker::kPassword)});
+  const Envelopes envelopes(hub);
+
+  ASSERT_TRUE(envelopes.Await(DataEnvelope::kVehicleTelemetry, 1)) << log.Text();
+  hub.Dispose();
+  EXPECT_FALSE(log.Contains("Connection failed")) << log.Text();
+}
+
 TEST(KestrafeedLink, RefusesAStrangersCertificateAndAnotherNameAndIsRefusedAWrongPassword) {
+  const HostNames names(kDualStackHosts);
   CertificateAuthority authority;
   CertificateAuthority stranger;
   authority.Trust();
   const struct {
     Testing::ServerCertificate certificate;
+    const char* host;
     const char* password;
     const char* reason;
-  } cases[] = {{stranger.Issue(), MqttBroker::kPassword, "TLS"},
-               {authority.Issue("DNS:elsewhere.test"), MqttBroker::kPassword, "TLS"},
-               {authority.Issue(), "wrong", "not authorised"}};
-  for (const auto& [certificate, password, reason] : cases) {
+  } cases[] = {
+      {stranger.Issue(), MqttBroker::kHost, MqttBroker::kPassword, "TLS"},
+      {authority.Issue("DNS:elsewhere.test"), MqttBroker::kHost, MqttBroker::kPassword, "TLS"},
+      // The address that the name led to is not what the certificate is checked against.
+      {authority.Issue("DNS:elsewhere.test,IP:127.0.0.1,IP:::1"), kDualStackName, MqttBroker::kPassword, "TLS"},
+      {authority.Issue(), MqttBroker::kHost, "wrong", "not authorised"}};
+  for (const auto& [certificate, host, password, reason] : cases) {
     LogCapture log;
     const MqttBroker broker(certificate);
-    const TelemetrySourceKestrafeed source(MqttBroker::kHost, MqttBroker::kPort, MqttBroker::kUser, password);
+    const TelemetrySourceKestrafeed source(host, MqttBroker::kPort, MqttBroker::kUser, password);
     ASSERT_TRUE(PumpUntil([&] { return log.Contains("] Connection "); }));
     EXPECT_TRUE(log.Contains("Connection failed, trying again") && log.Contains(reason)) << log.Text();
   }

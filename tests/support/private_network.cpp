@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+#include <system_error>
 #include <vector>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include "tests/support/files.h"
@@ -20,5 +23,22 @@ void EnterPrivateNetwork(char** argv) {
   std::perror(launcher.c_str());
   std::exit(EXIT_FAILURE);
 }
+
+namespace {
+
+constexpr const char* kHostsFile = "/etc/hosts";
+
+}  // namespace
+
+HostNames::HostNames(std::string_view lines) {
+  if (std::getenv("ORVANE_ISOLATED") == nullptr) throw std::logic_error("Host names only in the private network");
+  const std::filesystem::path file = folder / "hosts";
+  WriteFile(file, lines);
+  if (mount(file.c_str(), kHostsFile, nullptr, MS_BIND, nullptr) != 0) {
+    throw std::system_error(errno, std::generic_category(), "Could not lay the host names over /etc/hosts");
+  }
+}
+
+HostNames::~HostNames() { umount(kHostsFile); }
 
 }  // namespace Corvendale::Testing

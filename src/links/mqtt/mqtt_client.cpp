@@ -1,10 +1,16 @@
 #include "links/mqtt/mqtt_client.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
+#include <arpa/inet.h>
+#include <fmt/format.h>
 #include <mosquitto.h>
+#include <netdb.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
 
 #include "core/async/sleep.h"
@@ -24,12 +30,62 @@ void Check(int status) {
   if (status != MOSQ_ERR_SUCCESS) throw std::runtime_error(mosquitto_strerror(status));
 }
 
+bool IsAddress(const std::string& host) {
+  std::array<unsigned char, sizeof(in6_addr)> bytes{};
+  return inet_pton(AF_INET, host.c_str(), bytes.data()) == 1 || inet_pton(AF_INET6, host.c_str(), bytes.data()) == 1;
+}
+
+// Each address of the broker's name, in the order in which the system would try them.
+std::vector<std::string> Addresses(const std::string& host) {
+  const addrinfo hints{.ai_family = AF_UNSPEC, .ai_socktype = SOCK_STREAM};
+  addrinfo* found = nullptr;
+  if (const int status = getaddrinfo(host.c_str(), nullptr, &hints, &found); status != 0) {
+    throw std::runtime_error(fmt::format("{} cannot be resolved: {}", host, gai_strerror(status)));
+  }
+  const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
+  std::vector<std::string> addresses;
+  for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+    std::array<char, NI_MAXHOST> text{};
+    if (getnameinfo(entry->ai_addr, entry->ai_addrlen, text.data(), text.size(), nullptr, 0, NI_NUMERICHOST) == 0) {
+      addresses.emplace_back(text.data());
+    }
+  }
+  return addresses;
+}
+
+// libmosquitto names the address that it connects to in the handshake; the broker's name goes in its place, or none
+// where the client was given an address.
+void NameTheBroker(const SSL* handshake, int where, int /*value*/) {
+  if ((where & SSL_CB_HANDSHAKE_START) == 0) return;
+  // The handshake is not constant; OpenSSL only hands it over so.
+  SSL* ssl = const_cast<SSL*>(handshake);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+  SSL_set_tlsext_host_name(ssl, X509_VERIFY_PARAM_get0_host(SSL_get0_param(ssl), 0));
+}
+
+// Trusts what the deployment trusts, and checks that the certificate bears the name that the client was given,
+// whichever of its addresses it connects to.
+std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> TlsContext(const std::string& host) {
+  std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+  if (!context) throw std::runtime_error("Could not set up TLS");
+  const std::string trusted = Deployment::Current().TrustedCertificateFile();
+  if (SSL_CTX_load_verify_locations(context.get(), trusted.c_str(), nullptr) != 1) {
+    throw std::runtime_error("Could not load the trusted certificates from " + trusted);
+  }
+  SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
+  X509_VERIFY_PARAM* check = SSL_CTX_get0_param(context.get());
+  const bool isSet = IsAddress(host) ? X509_VERIFY_PARAM_set1_ip_asc(check, host.c_str()) == 1
+                                     : X509_VERIFY_PARAM_set1_host(check, host.c_str(), host.size()) == 1;
+  if (!isSet) throw std::runtime_error("Could not set up TLS for " + host);
+  SSL_CTX_set_info_callback(context.get(), NameTheBroker);
+  return context;
+}
+
 }  // namespace
 
-// One attempt to reach the broker, and the conversation that follows.
+// One attempt to reach the broker at one of its addresses, and the conversation that follows.
 class MqttClient::Connection {
  public:
-  explicit Connection(const MqttClient& owner) : owner(owner) {
+  Connection(const MqttClient& owner, std::string address) : owner(owner), address(std::move(address)) {
     if (!handle) throw std::runtime_error("Could not create the MQTT client");
     mosquitto_connect_callback_set(
         handle.get(), [](mosquitto*, void* self, int answer) { static_cast<Connection*>(self)->answer = answer; });
@@ -37,13 +93,14 @@ class MqttClient::Connection {
       static_cast<Connection*>(self)->Deliver(*message);
     });
     Check(mosquitto_username_pw_set(handle.get(), owner.options.username.c_str(), owner.options.password.c_str()));
-    const std::string trusted = Deployment::Current().TrustedCertificateFile();
-    Check(mosquitto_tls_set(handle.get(), trusted.c_str(), nullptr, nullptr, nullptr, nullptr));
+    // libmosquitto keeps a reference of its own.
+    Check(mosquitto_int_option(handle.get(), MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0));
+    Check(mosquitto_void_option(handle.get(), MOSQ_OPT_SSL_CTX, TlsContext(owner.options.host).get()));
   }
 
   // False if stopped first; throws if the broker cannot be reached or refuses.
   bool Open(const std::stop_token& stop) {
-    Check(mosquitto_connect_async(handle.get(), owner.options.host.c_str(), owner.options.port, kKeepAliveSeconds));
+    Check(mosquitto_connect_async(handle.get(), address.c_str(), owner.options.port, kKeepAliveSeconds));
     const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
     while (!answer) {
       if (stop.stop_requested()) return false;
@@ -92,6 +149,7 @@ class MqttClient::Connection {
   }
 
   const MqttClient& owner;
+  const std::string address;
   std::optional<int> answer;  // the broker's to the connection request; 0 accepts
   std::unique_ptr<mosquitto, decltype(&mosquitto_destroy)> handle{mosquitto_new(nullptr, true, this),
                                                                   mosquitto_destroy};
@@ -103,15 +161,30 @@ MqttClient::MqttClient(MqttOptions options, Logger log, Receiver receiver)
   thread = std::jthread([this](const std::stop_token& stop) { Run(stop); });
 }
 
+// Tries each of the broker's addresses in turn, as a TCP client would.
+std::unique_ptr<MqttClient::Connection> MqttClient::Reach(const std::stop_token& stop) const {
+  std::string failures;
+  for (const std::string& address : Addresses(options.host)) {
+    try {
+      auto connection = std::make_unique<Connection>(*this, address);
+      if (!connection->Open(stop)) return nullptr;
+      return connection;
+    } catch (const std::exception& failure) {
+      failures += fmt::format("{}{} ({})", failures.empty() ? "" : "; ", failure.what(), address);
+    }
+  }
+  throw std::runtime_error(failures);
+}
+
 void MqttClient::Run(const std::stop_token& stop) const {
   while (!stop.stop_requested()) {
     Duration pause = kPauseAfterLoss;
     try {
-      Connection connection(*this);
-      if (!connection.Open(stop)) return;
+      const std::unique_ptr<Connection> connection = Reach(stop);
+      if (!connection) return;
       log.Info("Connection started");
-      connection.Subscribe();
-      connection.Serve(stop);
+      connection->Subscribe();
+      connection->Serve(stop);
       if (!stop.stop_requested()) log.Info("Connection lost, reconnecting");
     } catch (const std::exception& failure) {
       log.Warning("Connection failed, trying again: {}", failure.what());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -32,6 +33,7 @@ class MqttClient {
  private:
   class Connection;
 
+  std::unique_ptr<Connection> Reach(const std::stop_token& stop) const;
   void Run(const std::stop_token& stop) const;
 
   MqttOptions options;

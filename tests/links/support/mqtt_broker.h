@@ -12,7 +12,7 @@ namespace Corvendale::Testing {
 // A real mosquitto on this machine, with TLS and one account.
 class MqttBroker {
  public:
-  // Where it listens. Not "localhost", which may name ::1 first, and libmosquitto tries no second address.
+  // Where it listens: on the IPv4 loopback alone.
   static constexpr const char* kHost = "127.0.0.1";
   static constexpr int kPort = 8883;
   static constexpr const char* kUser = "pilot";
@@ -23,6 +23,9 @@ class MqttBroker {
 
   // The broker retains the message, so it reaches a client that subscribes later.
   void Publish(const std::string& topic, const std::string& payload) const;
+
+  // To kill or stop it.
+  ChildProcess& Process() { return *process; }
 
  private:
   TemporaryFolder folder;

@@ -36,8 +36,17 @@ struct WebServer::State {
     const auto answer = [this](const httplib::Request& request, httplib::Response& response) {
       const WebReply reply = Answer(Copy(request));
       response.status = reply.status;
-      response.body = reply.body;
       response.headers.insert(reply.headers.begin(), reply.headers.end());
+      if (!reply.cut) {
+        response.body = reply.body;
+        return;
+      }
+      // A provider that fails ends the connection where it stands.
+      response.set_content_provider(reply.body.size(), "application/octet-stream",
+                                    [body = reply.body](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                      sink.write(body.data(), body.size() / 2);
+                                      return false;
+                                    });
     };
     server->Get(".*", answer).Post(".*", answer).Put(".*", answer);
     // One request per connection: an idle one would hold up the server's end.

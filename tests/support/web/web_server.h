@@ -26,6 +26,8 @@ struct WebReply {
   std::map<std::string, std::string> headers;
   // Holds the reply back until WebServer::Release or the server's end.
   bool stall = false;
+  // Sends the headers and the first half of the body, then drops the connection, as a server that dies would.
+  bool cut = false;
 };
 
 // A real HTTP or HTTPS server on 127.0.0.1 that records every request. It listens once it is constructed, and answers

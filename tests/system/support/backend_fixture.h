@@ -1,8 +1,10 @@
 #pragma once
 
 #include "backend/auth/auth_api.h"
+#include "backend/auth/auth_service.h"
 #include "backend/auth/crypto.h"
 #include "core/settings/deployment.h"
+#include "core/settings/user_data.h"
 #include "tests/backend/support/loopback_backend.h"
 #include "tests/support/tasks.h"
 #include "tests/system/support/program.h"
@@ -43,6 +45,41 @@ class BackendFixture : public testing::Test {
   LoopbackBackend backend{Backend::kBackendPort};
   TemporaryFolder data;
   const std::filesystem::path tokenFile = data / "userdata-2.bin";
+};
+
+// A pilot who has set the program up and logged in.
+class PilotTest : public BackendFixture {
+ public:
+  PilotTest() {
+    WriteFile(data / "OrvaneSettings.dat", R"({"IsEulaAccepted": true, "BeltGuiPanelRadius": 0.7,
+        "JitterbufferLatencyMs": 250, "ParrotRtspConnectionString": "rtsp://10.1.1.9:8554/cam",
+        "LogSetting": {"MinimumLogLevel": "Trace", "LogEvents": true}})");
+    LogIn(data.Path());
+  }
+
+  // The data folder as the pilot has left it.
+  Launch Pilot() const {
+    Launch launch = Online();
+    launch.settings.clear();
+    return launch;
+  }
+
+  // Whatever moment the kill came at, the pilot's entries and the login are whole.
+  void ExpectWhole(const std::string& moment) const {
+    SCOPED_TRACE(moment);
+    const std::filesystem::path settings = data / "OrvaneSettings.dat";
+    UserData saved;
+    ASSERT_NO_THROW(saved = UserDataFile::Parse(ReadFile(settings))) << ReadFile(settings);
+    EXPECT_TRUE(saved.IsEulaAccepted);
+    EXPECT_EQ(saved.BeltGuiPanelRadius, 0.7F);
+    EXPECT_EQ(saved.JitterbufferLatencyMs, 250);
+    EXPECT_EQ(saved.ParrotRtspConnectionString, "rtsp://10.1.1.9:8554/cam");
+    EXPECT_TRUE(saved.LogSetting.LogEvents);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(settings) += ".bad"));
+    std::optional<Backend::AuthToken> token;
+    ASSERT_NO_THROW(token = Backend::FromStoredForm(Backend::CreateCrypto(data.Path())->Decrypt(ReadFile(tokenFile))));
+    EXPECT_FALSE(token->RefreshToken.empty());
+  }
 };
 
 }  // namespace Corvendale::Testing
