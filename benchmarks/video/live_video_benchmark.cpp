@@ -100,8 +100,10 @@ void ReceiveBare(Run& run) {
 }
 
 struct MemoryUse {
-  double streamingAllocations;   // per frame on the streaming thread, over the frames in which GStreamer logs nothing
-  int logLines;                  // GStreamer's own, at Info: the parser's bitrate tags, about once a second
+  double streamingAllocations;  // per frame on the streaming thread, over the frames in which no line is logged
+  // That reach the launcher's log: GStreamer's warnings and errors. Its information, such as the parser's bitrate tags
+  // about once a second, is a debug line, and at the pilot's level of logging is not even formatted.
+  int logLines;
   double allocationsPerLogLine;  // masking secrets and handing the text on
   std::size_t buffers;           // the pool allocates one more whenever the backlog of frames sets a new record
 };

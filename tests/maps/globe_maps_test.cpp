@@ -7,6 +7,7 @@
 #include "maps/globe/globe_drivers.h"
 #include "maps/globe/globe_markers.h"
 #include "maps/globe/globe_world_markers.h"
+#include "maps/globe/terrain_height.h"
 #include "maps/globe/tilesets.h"
 #include "maps/scene/globe_maps_scene.h"
 #include "proto/entity.pb.h"
@@ -15,6 +16,7 @@
 #include "tests/maps/support/map_test.h"
 #include "tests/support/files.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/tasks.h"
 
 namespace Corvendale::Maps {
 namespace {
@@ -59,11 +61,18 @@ class GlobeMapsTest : public MapTest {
   MapKit::GlobePosition Where(const Object& object) const {
     return globe->big.GeoRef().FromLocal(globe->big.Content().InverseTransformPoint(object.Position()));
   }
-  bool StandsOnGround(const Object& object, const Location& location) const {
+  // On the level ground around the take-off, or at the height that the terrain has there.
+  bool StandsOnGround(const Object& object, const Location& location, double groundMetres = kGroundMetres) const {
     const MapKit::GlobePosition place = Where(object);
     return std::abs(place.latitude - location.Latitude) < 1e-6 &&
            std::abs(place.longitude - location.Longitude) < 1e-6 &&
-           std::abs(place.height - kGroundMetres) < kGroundToleranceMetres;
+           std::abs(place.height - groundMetres) < kGroundToleranceMetres;
+  }
+  // The height of the big map's terrain at a place, as its tileset tells it.
+  double TerrainHeight(const Location& location) {
+    Running<std::optional<double>> asking(SampleHeights::GetHeight(location, globe->big.Terrain()));
+    EXPECT_TRUE(RunInRealTimeUntil([&] { return asking.IsDone(); }));
+    return asking.Result().value();
   }
 
   std::optional<GlobePlaces> globe;
@@ -205,10 +214,6 @@ TEST_F(GlobeMapsTest, ADragMovesTheBigMapsCentreByTheDistanceAtItsScale) {
 
 // A marker dropped on the 3D map stays where it was dropped, also when the map is opened again.
 TEST_F(GlobeMapsTest, AWorldMarkerIsDroppedOnTheTownAndStaysThere) {
-#ifdef __SANITIZE_ADDRESS__
-  // The marker's height is sought for a few seconds only, which the sanitizer's slower tile loading outlasts.
-  GTEST_SKIP() << "The town loads too slowly under the address sanitizer for the marker's bounded height search";
-#endif
   Build();
   Switch(Target::MarkerInfos, true);
   Services::Send(MarkersMenuEvent(MarkerButtonState::Marker));
@@ -220,7 +225,10 @@ TEST_F(GlobeMapsTest, AWorldMarkerIsDroppedOnTheTownAndStaysThere) {
   RunFrames(2);
   const auto& handler = *places.managers.Find("Big 3D map world markers")->Get<GlobeBigmapMarkerHandler>();
   Object& marker = *handler.Find(id);
-  ASSERT_TRUE(RunInRealTimeUntil([&] { return StandsOnGround(marker, At(-400, 100)); }));
+  // Away from the level ground, so that a marker still at the height of the map's origin is told apart.
+  const double firstGround = TerrainHeight(At(-400, 100));
+  ASSERT_GT(std::abs(firstGround - kGroundMetres), 3 * kGroundToleranceMetres);
+  ASSERT_TRUE(RunInRealTimeUntil([&] { return StandsOnGround(marker, At(-400, 100), firstGround); }));
 
   events.Clear();
   const Vec3 drop = globe->big.Frame().TransformPoint({0.5F, 0, 0.3F});
@@ -230,13 +238,15 @@ TEST_F(GlobeMapsTest, AWorldMarkerIsDroppedOnTheTownAndStaysThere) {
   EXPECT_THAT(switcher.MarkerLocation(), IsNearLocation(dropped, 2e-5));
   EXPECT_THAT(events.All<WorldMarkerControlEvent>(),
               testing::ElementsAre(WorldMarkerControlEvent(switcher.MarkerLocation(), id)));
-  ASSERT_TRUE(RunInRealTimeUntil([&] { return StandsOnGround(marker, switcher.MarkerLocation()); }));
+  const double droppedGround = TerrainHeight(switcher.MarkerLocation());
+  ASSERT_GT(std::abs(droppedGround - firstGround), 3 * kGroundToleranceMetres);
+  ASSERT_TRUE(RunInRealTimeUntil([&] { return StandsOnGround(marker, switcher.MarkerLocation(), droppedGround); }));
 
   Switch(Target::BigMapMode, false);
   RunFrames(2);
   Open(BigMapSource::Source3);
   Settle();
-  EXPECT_TRUE(RunInRealTimeUntil([&] { return StandsOnGround(marker, switcher.MarkerLocation()); }));
+  EXPECT_TRUE(RunInRealTimeUntil([&] { return StandsOnGround(marker, switcher.MarkerLocation(), droppedGround); }));
 }
 
 // The copy must not look complete before it is: its root file goes last.

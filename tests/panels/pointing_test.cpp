@@ -72,6 +72,23 @@ TEST_F(PointingTest, ALongEnoughPinchOnTheGroundMarksItOnceTheOriginIsKnown) {
   EXPECT_NEAR(place.Northing, 3, 0.01);
 }
 
+// On a slow device a pinch may begin and end between two frames; it counts for as long as it was held.
+TEST_F(PointingTest, APinchIsTimedByItselfWhenAFrameOutlastsIt) {
+  Services::Send(OriginLocationEvent(kOrigin));
+  user.Point({3, 0, 15});
+  RunFrames();
+  for (const auto& [seconds, marks] : {std::pair(0.05F, false), std::pair(0.15F, true)}) {
+    events.Clear();
+    TaskScope pinching;
+    pinching.Start(user.Pinch(seconds));
+    for (int frame = 0; frame < 4 || pinching.IsRunning(); ++frame) {
+      clock.Advance(240ms);
+      scene.RunFrame();
+    }
+    EXPECT_EQ(events.Count<WorldMarkerControlEvent>(), marks ? 1U : 0U) << seconds << " s";
+  }
+}
+
 TEST_F(PointingTest, APinchOnAControlMarksNothingBehindIt) {
   Services::Send(OriginLocationEvent(kOrigin));
   AddBox(scene.Root(), {0, 1.2F, 1}, Vec3(0.1F)).Add<Interactable>();

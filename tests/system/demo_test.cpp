@@ -43,9 +43,6 @@ TEST(DemoSystem, APinchOnTheGroundSetsAMarkerAndOneOnAButtonOrTooShortDoesNot) {
   EXPECT_THAT(orvane.Log(), testing::ContainsRegex(R"(60\.22506.*25\.12989.*PlaceOnDrone)"));
   EXPECT_TRUE(orvane.Run("expect Lat: 60.22506"));
   // Too short a pinch marks nothing.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "Under a sanitizer one frame can outlast the shortest pinch";
-#endif
   const std::size_t marked = orvane.Log().size();
   ASSERT_TRUE(orvane.Run("pinch 0.05\nwait 0.5\npinch 0.05\nwait 0.5"));
   EXPECT_EQ(orvane.Log().find("PlaceOnDrone", marked), std::string::npos);

@@ -164,11 +164,6 @@ class WholeSystem : public BackendFixture {
 };
 
 TEST_F(WholeSystem, APilotFliesAMissionQuitsAndFindsEverythingKept) {
-#ifdef __SANITIZE_ADDRESS__
-  // Each step has a system test of its own under the sanitizer; the whole flight, beside all the others, once ended
-  // with status 1 at its quit there, and it is judged in the optimised build until that is understood.
-  GTEST_SKIP() << "The whole flight runs in the optimised build";
-#endif
   {
     Program pilot(Pilot());
     // The licence comes first.

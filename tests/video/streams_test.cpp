@@ -16,6 +16,7 @@
 #include "tests/video/support/video_peers.h"
 #include "tests/video/video_fixture.h"
 #include "video/feed/developer_launchers.h"
+#include "video/gstreamer/runtime.h"
 #include "video/pipeline/statistics.h"
 
 namespace Corvendale::Video {
@@ -206,6 +207,27 @@ TEST_F(LiveVideo, PlaysAClipOnceOrInALoop) {
   EXPECT_FALSE(player.CurrentVideoTexture());
   ASSERT_TRUE(RunInRealTimeUntil([&] { return !player.IsPlaying(); }));
   EXPECT_TRUE(log.Contains("Could not play the video"));
+}
+
+// GStreamer's notes and information, such as a parser's bitrate about once a second, stay out of the pilot's log.
+TEST(GstreamerLog, ErrorsAndWarningsKeepTheirLevelsAndTheRestIsDebug) {
+  InitializeGstreamer();
+  GstDebugCategory* category = _gst_debug_category_new("orvane-test", 0, "lines of a test");
+  // As a running pipeline asks for them.
+  gst_debug_category_set_threshold(category, GST_LEVEL_DEBUG);
+  std::vector<std::pair<LogLevel, std::string>> lines;
+  const auto logEach = [&] {
+    const DebugLogTap tap([&](LogLevel level, std::string_view text) { lines.emplace_back(level, text); });
+    for (const auto& [level, text] : {std::pair(GST_LEVEL_ERROR, "broken"), std::pair(GST_LEVEL_WARNING, "odd"),
+                                      std::pair(GST_LEVEL_FIXME, "unfinished"), std::pair(GST_LEVEL_INFO, "bitrate"),
+                                      std::pair(GST_LEVEL_DEBUG, "detail")}) {
+      gst_debug_log(category, level, __FILE__, "test", __LINE__, nullptr, "%s", text);
+    }
+    return lines;
+  };
+  using Line = std::pair<LogLevel, std::string>;
+  EXPECT_THAT(logEach(), testing::ElementsAre(Line(LogLevel::Error, "broken"), Line(LogLevel::Warning, "odd"),
+                                              Line(LogLevel::Debug, "unfinished"), Line(LogLevel::Debug, "bitrate")));
 }
 
 }  // namespace

@@ -47,12 +47,24 @@ void MoveIntoWorld(InputState& state, const Object& space) {
   }
 }
 
+// Keeps the moment that the source gives for a change of pinch if it is plausible, else the frame's.
+void StampPinch(HandState& now, const HandState& before) {
+  const bool isKnown = now.pinchChangedAt > before.pinchChangedAt && now.pinchChangedAt <= Time::Now();
+  if (now.pinching == before.pinching) {
+    now.pinchChangedAt = before.pinchChangedAt;
+  } else if (!isKnown) {
+    now.pinchChangedAt = Time::Now();
+  }
+}
+
 }  // namespace
 
 Input& Input::Current() { return Scene::Current().System<Input>(); }
 
 void Input::Apply(const InputState& next) {
+  const auto before = state.hands;
   state = next;
+  for (std::size_t side = 0; side < before.size(); ++side) StampPinch(state.hands[side], before[side]);
   Head().SetLocalPosition(state.head.position);
   Head().SetLocalRotation(state.head.rotation);
   MoveIntoWorld(state, PlaySpace());

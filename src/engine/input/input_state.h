@@ -16,6 +16,9 @@ inline constexpr std::array kBothHands{Handedness::Left, Handedness::Right};
 struct HandState {
   bool tracked = false;
   bool pinching = false;
+  // When pinching last began or ended, in frame time. A source that knows the moment better than the frame that
+  // reports it, such as a pinch let go between two frames, gives it; Input stamps any other change with the frame.
+  double pinchChangedAt = 0;
   Pose pointer;  // the hand's ray leaves along its forward
   Vec3 indexTip;
   Pose palm;  // forward along the fingers, up out of the back of the hand

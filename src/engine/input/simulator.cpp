@@ -45,7 +45,10 @@ Simulator::Rig& Simulator::Shown(Handedness hand) {
 
 void Simulator::PointAt(const Vec3& point, Handedness hand) { gazeTarget = Shown(hand).aim = InPlaySpace(point); }
 
-void Simulator::SetPinching(bool pinching, Handedness hand) { Shown(hand).pinching = pinching; }
+void Simulator::SetPinching(bool pinching, Handedness hand) {
+  Rig& rig = Shown(hand);
+  if (std::exchange(rig.pinching, pinching) != pinching) rig.pinchChangedAt = 0;
+}
 
 void Simulator::SetArmLength(float metres, Handedness hand) { Shown(hand).armLength = metres; }
 
@@ -73,6 +76,9 @@ Task<> Simulator::Hold(std::optional<Vec3> sweepTo, float seconds, Handedness ha
       if (sweepTo) PointAt(Lerp(from, *sweepTo, phase), hand);
       co_await WaitFor(Phase::Input);
     }
+    // The fingers opened when the time was up, which a slow frame may have overrun.
+    SetPinching(false, hand);
+    RigOf(hand).pinchChangedAt = start + seconds;
   }
   co_await WaitFor(Phase::Input);
 }
@@ -86,6 +92,7 @@ HandState Simulator::Posed(Handedness hand) {
   const Vec3 rest = head.position + head.rotation * offset;
   return {.tracked = true,
           .pinching = rig.pinching,
+          .pinchChangedAt = rig.pinchChangedAt,
           .pointer = {head.position + aim * kForward * rig.armLength, aim},
           .indexTip = rig.tip.value_or(rest),
           .palm = rig.palm ? Pose{*rig.palm, LookRotation(head.Up(), *rig.palm - head.position)}

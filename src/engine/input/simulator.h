@@ -57,6 +57,7 @@ class Simulator {
   struct Rig {
     bool shown = false;
     bool pinching = false;
+    double pinchChangedAt = 0;  // if known better than the frame that shows it
     float armLength = kArmMetres;
     std::optional<Vec3> aim;
     std::optional<Vec3> tip;

@@ -26,7 +26,10 @@ Vec3 DisplayPointerManager::TransformPoint(const Vec3& worldPoint, const Object&
   return targetQuad.TransformPoint(sourceQuad.InverseTransformPoint(worldPoint));
 }
 
-bool DisplayPointerManager::IsPinchMarkingValid() const { return Time::Now() - pinchStartedTime > kPinchDwellSeconds; }
+// Timed by the pinch itself: one that began and ended between two slow frames is as short as it was.
+bool DisplayPointerManager::IsPinchMarkingValid() const {
+  return Input::Current().Hand(Handedness::Right).pinchChangedAt - pinchStartedTime > kPinchDwellSeconds;
+}
 
 void DisplayPointerManager::RequestWorldMarker(const Vec3& position) const {
   if (!currentOriginMercator.HasValue()) return;
@@ -103,7 +106,7 @@ void DisplayPointerManager::StartPointing() {
   if (newMarker) return;
   newMarker = Instantiate(Scene::Current().Root(), "Pointed place", markerTemplate);
   newMarker->SetActive(false);  // until it has a place
-  pinchStartedTime = Time::Now();
+  pinchStartedTime = Input::Current().Hand(Handedness::Right).pinchChangedAt;
   ShowHands(false);
 }
 

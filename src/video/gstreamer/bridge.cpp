@@ -4,10 +4,13 @@
 #include <charconv>
 
 #include "video/gstreamer/pipeline_runner.h"
+#include "video/gstreamer/secrets.h"
 
 namespace Corvendale::Video::Bridge {
 
 namespace {
+
+const Logger kLog("GstreamerBridge");
 
 static_assert(sizeof(FrameCounts) == 40);
 
@@ -45,7 +48,8 @@ GstreamerInteractor::DebugLevel LevelOf(string_view loggingSetup) {
   return static_cast<GstreamerInteractor::DebugLevel>(level);
 }
 
-// The bridge's own failures are bus errors of the element "bridge".
+// The bridge's own failures are bus errors of the element "bridge". Debug lines, which the logging delegate could not
+// tell apart, stay in the bridge's own log.
 PipelineCallbacks CallbacksOf(const GstreamerInteractor::Callbacks& outer) {
   PipelineCallbacks callbacks{outer};
   callbacks.frameTime = [](Duration) { playing = true; };
@@ -55,6 +59,7 @@ PipelineCallbacks CallbacksOf(const GstreamerInteractor::Callbacks& outer) {
   };
   callbacks.report = [outer](LogLevel level, string_view message) {
     if (level == LogLevel::Error && outer.busError) return outer.busError("bridge", message);
+    if (level < LogLevel::Information) return kLog.Write(level, MaskSecrets(message));
     if (outer.log) outer.log(message);
   };
   return callbacks;

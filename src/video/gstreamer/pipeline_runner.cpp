@@ -336,7 +336,13 @@ void PipelineRunner::Run(const std::stop_token& stop, const GstreamerSetup& setu
   InitializeGstreamer();
   LoadPlugins(setup, *context);
   std::optional<DebugLogTap> debugLog;
-  if (setup.debugLevel != GstreamerInteractor::DebugLevel::None) debugLog.emplace(context->callbacks.log);
+  if (setup.debugLevel != GstreamerInteractor::DebugLevel::None) {
+    // Warnings and errors go to the active launcher; the rest stays in the debug log.
+    debugLog.emplace([&context = *context](LogLevel level, std::string_view message) {
+      if (level < LogLevel::Warning) return context.Report(level, message);
+      if (context.callbacks.log) context.callbacks.log(message);
+    });
+  }
 
   std::optional<Pipeline> pipeline;
   for (std::uint64_t served = 0;;) {

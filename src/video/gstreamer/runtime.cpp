@@ -12,15 +12,21 @@ namespace {
 const Logger kLog("Gstreamer");
 
 std::mutex tapMutex;
-std::function<void(std::string_view)> tap;  // guarded by tapMutex
+std::function<void(LogLevel, std::string_view)> tap;  // guarded by tapMutex
+
+LogLevel OurLevel(GstDebugLevel level) {
+  if (level == GST_LEVEL_ERROR) return LogLevel::Error;
+  if (level == GST_LEVEL_WARNING) return LogLevel::Warning;
+  return LogLevel::Debug;
+}
 
 void OnDebugMessage(GstDebugCategory*, GstDebugLevel level, const gchar*, const gchar*, gint, GObject*,
                     GstDebugMessage* message, gpointer) noexcept {
-  if (level > GST_LEVEL_INFO) return;
+  if (level > GST_LEVEL_INFO || !kLog.IsEnabled(OurLevel(level))) return;
   try {
     const std::string_view text = TextOf(gst_debug_message_get(message));
     const std::scoped_lock lock(tapMutex);
-    if (tap) tap(text);
+    if (tap) tap(OurLevel(level), text);
   } catch (...) {
     kLog.Error(std::current_exception(), "Log callback failed!");
   }
@@ -53,7 +59,7 @@ void LoadPlugin(const std::string& folder, const std::string& file) {
   gst_registry_add_plugin(gst_registry_get(), plugin.get());
 }
 
-DebugLogTap::DebugLogTap(std::function<void(std::string_view)> receiver) {
+DebugLogTap::DebugLogTap(std::function<void(LogLevel, std::string_view)> receiver) {
   const std::scoped_lock lock(tapMutex);
   tap = std::move(receiver);
 }

@@ -7,6 +7,8 @@
 
 #include <gst/gst.h>
 
+#include "core/logging/logger.h"
+
 // What all users of GStreamer's C interface share.
 
 namespace Corvendale::Video {
@@ -31,10 +33,12 @@ void InitializeGstreamer();
 // Does nothing if the registry has a plug-in of this name. Throws on failure.
 void LoadPlugin(const std::string& folder, const std::string& file);
 
-// Receives GStreamer's debug log while it exists, on any thread. One at a time.
+// Receives GStreamer's debug log while it exists, on any thread. One at a time. Its errors and warnings come as such,
+// its notes and information (a parser's bitrate, about once a second) as debug lines; a line at a level that the log
+// leaves out is not even formatted.
 class DebugLogTap {
  public:
-  explicit DebugLogTap(std::function<void(std::string_view)> receiver);
+  explicit DebugLogTap(std::function<void(LogLevel level, std::string_view message)> receiver);
   ~DebugLogTap();
   DebugLogTap(const DebugLogTap&) = delete;
   DebugLogTap& operator=(const DebugLogTap&) = delete;
