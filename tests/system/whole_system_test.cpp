@@ -54,13 +54,14 @@ std::string Airspace(const Vec2& middle, float half) {
 }
 
 // An aircraft at the drone's height 120 m north of a place, heading south-east.
+// An aircraft that hangs in one place: with a speed, the markers would carry it on from a position that never changes.
 std::string Traffic(const Vec2& drone) {
   const Location at = kSite.LocationAt(drone.x, drone.y + 120);
   return CompactJson(Json::array({{{"id", "N"},
                                    {"last_update", Clock::UnixMilliseconds() / 1000},
                                    {"altitude", kGroundElevation + kAltitudeAgl},
                                    {"course", 120},
-                                   {"ground_speed", 15.0},
+                                   {"ground_speed", 0.0},
                                    {"latitude", at.Latitude},
                                    {"longitude", at.Longitude}}}));
 }
