@@ -1,5 +1,6 @@
 #include "core/settings/user_data.h"
 #include "engine/physics/mesh_collider.h"
+#include "engine/widgets/layout.h"
 #include "hud/indicator/detachable_panel.h"
 #include "hud/indicator/hazard_warning.h"
 #include "hud/indicator/prediction.h"
@@ -10,6 +11,7 @@
 #include "services/events/map_events.h"
 #include "services/events/status_events.h"
 #include "services/events/view_events.h"
+#include "tests/engine/support/scene_test.h"
 #include "tests/hud/hud_test.h"
 #include "tests/support/log_capture.h"
 #include "ui/behaviours/hud_area.h"
@@ -197,6 +199,45 @@ TEST(DropToClearTest, MovesDownOnlyUnderAReservedArea) {
   };
   constexpr float kMargin = 0.05F;
   for (const auto& test : cases) EXPECT_NEAR(DropToClear(test.panel, corner, kMargin), test.drop, 1e-5F) << test.name;
+}
+
+// Drone panels 2 m ahead of the head at the origin, which has one area of the HUD up and to the right.
+class HudClearanceTest : public Testing::SceneTest {
+ protected:
+  HudClearanceTest() {
+    Head().SetPosition(kZero);
+    Object& area = Head().AddChild("HUD area", {0.3F, 0.3F, 1});
+    area.Add<Element>().SetFixedSize({0.4F, 0.2F});
+    hudArea = area.Add<Ui::HudArea>();
+  }
+
+  // Its one wing is 0.4 m square, and as seen from the head it reaches 0.05 into the area from below.
+  Object& AddPanel(float x) {
+    Object& content = AddObject("Content");
+    content.SetPosition({x, 0.3F, 2});
+    auto& clearance = content.AddChild("Clear of the HUD").Add<DetachablePanelHudClearance>();
+    Object& wing = clearance.Owner().AddChild("Wing");
+    wing.Add<Element>().SetFixedSize({0.4F, 0.4F});
+    clearance.wings = {wing};
+    return clearance.Owner();
+  }
+
+  Ref<Ui::HudArea> hudArea;
+};
+
+TEST_F(HudClearanceTest, EveryPanelUnderTheAreaMovesDownUntilItClearsAndBackWhenTheAreaMoves) {
+  // Clear by the margin of 0.02 below the area, in view: 0.07 at 2 m.
+  constexpr float kClearedY = 0.3F - 2 * 0.07F;
+  const std::array panels{Ref(AddPanel(0.6F)), Ref(AddPanel(0.7F))};
+  const Ref<Object> aside = AddPanel(-0.6F);
+  RunFor(2s);
+  for (const auto& panel : panels) EXPECT_NEAR(panel->Position().y, kClearedY, 1e-3F);
+  EXPECT_NEAR(aside->Position().y, 0.3F, 1e-6F);
+  EXPECT_FALSE(hudArea->IsYielding());
+
+  hudArea->Owner().SetLocalPosition({-0.9F, 0.3F, 1});
+  RunFor(2s);
+  for (const auto& panel : panels) EXPECT_NEAR(panel->Position().y, 0.3F, 1e-3F);
 }
 
 TEST_F(IndicatorTest, PanelLeavesTheDroneOnlyWhenItMayAndTheUserLooksAway) {

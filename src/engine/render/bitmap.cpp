@@ -17,8 +17,10 @@ constexpr int kChannels = 4;
 constexpr std::string_view kPngSignature = "\x89PNG";
 constexpr std::string_view kJpegSignature = "\xFF\xD8";
 
+// Halves round up, as std::lround does for these. Adding a half in double is exact, and it costs no call into the
+// maths library, which matters at some ten thousand vertices a frame.
 std::uint8_t ToByte(float channel) {
-  return channel > 0 ? static_cast<std::uint8_t>(std::lround(std::min(channel, 1.0F) * 255)) : 0;
+  return channel > 0 ? static_cast<std::uint8_t>(static_cast<double>(std::min(channel, 1.0F) * 255) + 0.5) : 0;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "engine/render/draw_list.h"
 
-#include <numeric>
-#include <tuple>
+#include <algorithm>
 
 #include "engine/render/camera.h"
 
@@ -203,18 +202,17 @@ void DrawList::EmitBuckets() {
 }
 
 void DrawList::EmitLayered() {
-  const auto turnOf = [this](std::uint32_t index) {
+  turns.clear();
+  for (std::uint32_t index = 0; index < CountOf(layered); ++index) {
     const Layered& item = layered[index];
     const Unit& unit = units[item.unit];
-    return std::tuple(item.onTop, unit.order, -unit.distanceSquared, item.unit, item.order, index);
-  };
-  turns.resize(layered.size());
-  std::iota(turns.begin(), turns.end(), 0);
-  std::ranges::sort(turns, {}, turnOf);
+    turns.push_back({item.onTop, unit.order, -unit.distanceSquared, item.unit, item.order, index});
+  }
+  std::ranges::sort(turns);
 
   const std::size_t firstBatch = batches.size();
-  for (const std::uint32_t index : turns) {
-    const Layered& item = layered[index];
+  for (const Turn& turn : turns) {
+    const Layered& item = layered[turn.index];
     if (item.count == 0) continue;
     const bool isMesh = item.look.mesh != nullptr;
     if (batches.size() == firstBatch || batches.back().look != item.look) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -120,6 +121,16 @@ class DrawList {
     int order;
     bool onTop;
   };
+  // A layered renderer's place in the drawing order, worked out once before the sort: back to front within each order.
+  struct Turn {
+    bool onTop;
+    int order;
+    float nearness;  // the unit's distance, negated
+    std::uint32_t unit;
+    int layeredOrder;
+    std::uint32_t index;  // into `layered`
+    auto operator<=>(const Turn&) const = default;
+  };
   struct Gathered {
     MeshInstance instance;
     std::optional<std::uint32_t> bucket;
@@ -144,7 +155,7 @@ class DrawList {
   std::vector<Gathered> gathered;
   std::vector<Unit> units;
   std::vector<Layered> layered;
-  std::vector<std::uint32_t> turns;
+  std::vector<Turn> turns;
 
   std::vector<Batch> batches;
   std::vector<MeshInstance> instances;

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "core/logging/logger.h"
 #include "engine/animation/easing.h"
@@ -117,8 +118,27 @@ float DropToClear(const ViewQuad& panel, const ViewRect& area, float margin) {
   return panel.Top() - clearBelow;
 }
 
+void SeenHudAreas::OnCreated() {
+  for (auto* area : Owner().AllInChildren<Ui::HudArea>()) areas.emplace_back(*area);
+}
+
+std::span<const SeenHudAreas::Seen> SeenHudAreas::ThisFrame() {
+  if (std::exchange(seenInFrame, Time::FrameCount()) == Time::FrameCount()) return seen;
+  seen.clear();
+  // Fixed to the head, they are rectangles in view.
+  for (const auto& area : areas) {
+    if (!area) continue;
+    if (const auto corners = SeenCorners(Owner(), area->Owner())) {
+      seen.emplace_back(area.Get(), ViewRect{(*corners)[0], (*corners)[3]});
+    }
+  }
+  return seen;
+}
+
 void DetachablePanelHudClearance::Start() {
-  for (auto* area : Head().AllInChildren<Ui::HudArea>()) reserved.emplace_back(*area);
+  Object& head = Head();
+  auto* areas = head.Get<SeenHudAreas>();
+  reserved = areas != nullptr ? *areas : head.Add<SeenHudAreas>();
 }
 
 void DetachablePanelHudClearance::LateUpdate() {
@@ -126,20 +146,14 @@ void DetachablePanelHudClearance::LateUpdate() {
   Object& content = *Owner().Parent();
   // Measured where the panel would stand without moving aside.
   const Vec3 applied = Owner().Position() - content.Position();
-  std::vector<ViewQuad> seenWings;
+  seenWings.clear();
   for (const auto& wing : wings) {
     if (const auto corners = SeenCorners(head, *wing, -applied)) {
       seenWings.push_back({(*corners)[0], (*corners)[1], (*corners)[2], (*corners)[3]});
     }
   }
-  // Fixed to the head, they are rectangles in view.
-  std::vector<std::pair<Ui::HudArea*, ViewRect>> seenAreas;
-  for (const auto& area : reserved) {
-    if (!area) continue;
-    if (const auto corners = SeenCorners(head, area->Owner())) {
-      seenAreas.emplace_back(area.Get(), ViewRect{(*corners)[0], (*corners)[3]});
-    }
-  }
+  const std::span<const SeenHudAreas::Seen> seenAreas =
+      reserved ? reserved->ThisFrame() : std::span<const SeenHudAreas::Seen>();
 
   float target = 0;
   float mostDrop = std::numeric_limits<float>::max();

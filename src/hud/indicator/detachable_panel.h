@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "hud/indicator/drone_indicator.h"
@@ -106,6 +110,23 @@ struct ViewQuad {
 // or wholly above it.
 float DropToClear(const ViewQuad& panel, const ViewRect& area, float margin);
 
+// The head-locked HUD's areas as seen from the head, which every drone's panel keeps clear of. It stands on the head,
+// and works them out once a frame for all the panels.
+class SeenHudAreas : public Engine::Component {
+ public:
+  using Seen = std::pair<Ui::HudArea*, ViewRect>;
+
+  // Those of the head's areas that lie in front of it, as this frame found them first.
+  std::span<const Seen> ThisFrame();
+
+ private:
+  void OnCreated() override;
+
+  std::vector<Engine::Ref<Ui::HudArea>> areas;
+  std::vector<Seen> seen;
+  std::optional<std::uint64_t> seenInFrame;
+};
+
 // Keeps the panel out of the corners of the view that the head-locked HUD holds. Where one of its wings would slide
 // under one of them, the panel moves down until it clears it, but by no more than half its height, so that it stays
 // beside the drone; a corner that it still lies behind then yields to it. Its object stands between the panel's
@@ -118,8 +139,9 @@ class DetachablePanelHudClearance : public Engine::Component {
   void Start() override;
   void LateUpdate() override;
 
-  std::vector<Engine::Ref<Ui::HudArea>> reserved;
-  float drop = 0;  // as seen from the head
+  Engine::Ref<SeenHudAreas> reserved;
+  std::vector<ViewQuad> seenWings;  // kept to spare an allocation each frame
+  float drop = 0;                   // as seen from the head
   float dropVelocity = 0;
 };
 
