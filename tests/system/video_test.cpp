@@ -1,6 +1,7 @@
 #include "tests/links/support/tak_sender.h"
 #include "tests/support/waiting.h"
 #include "tests/system/support/calibration.h"
+#include "tests/telemetry/support/envelope_sender.h"
 #include "tests/video/support/streaming_drone.h"
 #include "tests/video/support/test_card.h"
 
@@ -44,6 +45,23 @@ TEST_P(VideoInFlight, ShowsGreysReturnsAndQuitsInMidStream) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, VideoInFlight, testing::ValuesIn(EnumValues<DroneKind>()),
+                         [](const auto& info) { return std::string(EnumName(info.param)); });
+
+// The relay's drone is heard first, and a drone with a camera joins it: found as a peer, or by its MAVLink link.
+class VideoAfterAnotherDrone : public VideoInFlight {};
+
+TEST_P(VideoAfterAnotherDrone, ShowsTheCameraOfTheDroneThatJoins) {
+  EnvelopeBuilder parked;
+  ASSERT_TRUE(Calibrate(orvane, parked, {.location = StreamingDrone::kLocation}));
+  ASSERT_TRUE(orvane.Run("click EFPV View\nhead 0 1.7 0 0 0\nexpect No video"));
+  EnvelopeBuilder relayed;
+  EnvelopeSender().Send(relayed.Vehicle());
+  ASSERT_TRUE(orvane.Run("expect Drone has been connected successfully"));
+  const StreamingDrone drone(GetParam());
+  EXPECT_TRUE(WaitForCard(true, "after-another"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, VideoAfterAnotherDrone, testing::Values(DroneKind::Mavic3, DroneKind::DeltaQuad),
                          [](const auto& info) { return std::string(EnumName(info.param)); });
 
 TEST(VideoProjection, PaintsTheWorldBeforeTheDroneInTheSkyView) {

@@ -1,5 +1,7 @@
 // The feed, the coordinator and the scene, with a stand-in for GStreamer.
 
+#include <array>
+
 #include "core/records/telemetry_values.h"
 #include "engine/widgets/widgets.h"
 #include "proto/webrtc.pb.h"
@@ -106,6 +108,40 @@ TEST_F(Feed, AVendorWaitsForItsAddressAndStartsAgainWhenItsDroneReturns) {
   EXPECT_THAT(gstreamer->launched,
               testing::AllOf(testing::SizeIs(3), testing::Each(HasSubstr("10.0.0.9:8554/fpv_stream"))));
 }
+
+// Another drone, one of the relay's for instance, is heard before the drone with the camera is known. Its connection
+// has come already, and no other follows while either of them speaks.
+struct ChosenLate {
+  const char* name;
+  void (*choose)(Links::PeerDiscoveryDelegate& discovery);
+  const char* address;
+
+  friend void PrintTo(const ChosenLate& row, std::ostream* out) { *out << row.name; }
+};
+
+class FeedChosenLate : public Feed, public testing::WithParamInterface<ChosenLate> {};
+
+TEST_P(FeedChosenLate, StartsTheVideoOfTheDroneFoundAfterAnother) {
+  SetDroneConnected(true);
+  Settle();
+  GetParam().choose(*discovery);
+  Settle();
+  EXPECT_THAT(gstreamer->launched, ElementsAre(HasSubstr(GetParam().address)));
+}
+
+void FindDeltaQuad(Links::PeerDiscoveryDelegate& /*discovery*/) {
+  auto& source = Services::Get<Links::TelemetrySourceDeltaQuad>();
+  source.peerConnectionCallback.Send(true);
+  source.rtspHostnameFound.Send("10.0.0.9");  // its drone is found
+}
+
+void FindMavic3(Links::PeerDiscoveryDelegate& discovery) { discovery.OnPeerFound.Send({"10.0.0.7", "mavic3"}); }
+
+const std::array kChosenLate{ChosenLate{"DeltaQuad", FindDeltaQuad, "rtsp://10.0.0.9:8553/stream1"},
+                             ChosenLate{"Mavic3", FindMavic3, "@10.0.0.7:8554/streaming/live/1"}};
+
+INSTANTIATE_TEST_SUITE_P(Feed, FeedChosenLate, testing::ValuesIn(kChosenLate),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Feed, TheDemoShutsOutRealDrones) {
   Services::Send(DemoModeControlEvent(DemoModeState::DemoOnStop));

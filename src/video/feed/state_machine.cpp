@@ -192,8 +192,9 @@ void StateMachine::ExecuteState() {
     transitionHandler.HandleTransition(state, before, peerType.value_or(""));
   }
   if (!inputActions.empty()) {
-    nextState = Apply(state, inputActions.front());
+    const Input input = inputActions.front();
     inputActions.pop_front();
+    nextState = Apply(state, input);
   }
   nextState = controller.HandleRemoteControl(state, nextState);
 }
@@ -212,10 +213,21 @@ State StateMachine::Apply(State state, Input input) {
 }
 
 State StateMachine::InCommon(State state, Input input) {
-  if (input == Input::PeerFound) return {MainState::RealDrone, Sub::PeerConnected};
   if (input == Input::DemoDroneDeactivated) return {MainState::Demo, Sub::DemoIdle};
-  chosenVendor = VendorWith(&VendorStates::controllerFound, input);
-  return chosenVendor != nullptr ? State{MainState::RealDrone, chosenVendor->controllerConnected} : state;
+  if (input == Input::VehicleConnected || input == Input::VehicleDisconnected) {
+    droneConnectedBeforeChoice = input == Input::VehicleConnected;
+    return state;
+  }
+  State chosen{MainState::RealDrone, Sub::PeerConnected};
+  if (input != Input::PeerFound) {
+    chosenVendor = VendorWith(&VendorStates::controllerFound, input);
+    if (chosenVendor == nullptr) return state;
+    chosen.subState = chosenVendor->controllerConnected;
+  }
+  // All drones share one connection state, which does not change again while any of them speaks. A connection made
+  // before this choice, by another drone for instance, is the one that the chosen drone's video waits for.
+  if (droneConnectedBeforeChoice) inputActions.push_front(Input::VehicleConnected);
+  return chosen;
 }
 
 Sub StateMachine::InRealDrone(Sub state, Input input) {

@@ -131,6 +131,7 @@ class StateMachine {
   State nextState;
   State previousState;
   bool rtpFallbackOn = false;
+  bool droneConnectedBeforeChoice = false;  // while still in Common
   std::optional<std::string> peerType;
   const VendorStates* chosenVendor = nullptr;
 };
