@@ -101,7 +101,7 @@ class DrawList {
     ++layered.back().count;
   }
   void AddQuads(std::span<const FlatQuad> more) {
-    quads.insert(quads.end(), more.begin(), more.end());
+    quads.insert(quads.end(), more.data(), more.data() + more.size());  // by pointers, which copy at once
     layered.back().count += static_cast<std::uint32_t>(more.size());
   }
 
