@@ -8,6 +8,7 @@
 
 #include "engine/render/draw_list.h"
 #include "engine/render/renderers.h"
+#include "engine/scene/frame.h"
 
 namespace Corvendale::Engine {
 namespace {
@@ -347,13 +348,16 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
       nearest = std::min(nearest, std::max(Distance(piece.centre, view.eye) - piece.radius, 0.0F));
     }
     Ribbon ribbon(*this, view, world, style);
-    if (!(kSteadyShare * nearest >= kSteadyHeadMetres)) {
-      built.hasQuads = false;
+    // Another camera that draws the line in the same frame leaves the quads to the first.
+    const bool builtForOther = built.hasQuads && built.frame == Time::FrameCount();
+    if (builtForOther || !(kSteadyShare * nearest >= kSteadyHeadMetres)) {
+      built.hasQuads = builtForOther;
       ribbon.DrawVisible(list, built.pieces);
       return;
     }
     ribbon.BuildAll(built.quads, built.spans);
     built.hasQuads = true;
+    built.frame = Time::FrameCount();
     built.style = style;
     built.pointWidths.assign(pointWidths.begin(), pointWidths.end());
     built.eye = view.eye;

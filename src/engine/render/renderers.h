@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -126,6 +127,7 @@ struct BuiltLine {
   std::vector<Piece> pieces;
   float nearest = 0;  // from the viewer it was built for to the closest piece
   bool hasQuads = false;
+  std::uint64_t frame = 0;  // in which they were made
   Style style;
   std::vector<float> pointWidths;
   Vec3 eye{};
