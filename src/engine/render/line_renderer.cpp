@@ -284,12 +284,14 @@ Bounds LineRenderer::LocalBounds() const {
 Bounds LineRenderer::WorldBounds() const { return worldSpace ? PointBounds() : Renderer::WorldBounds(); }
 
 void LineRenderer::BuildGeometry() const {
-  const bool same = built.hasGeometry && built.worldSpace == worldSpace && built.points.size() == points.size() &&
+  const bool same = built.hasGeometry && built.worldSpace == worldSpace && built.loop == loop &&
+                    built.points.size() == points.size() &&
                     std::memcmp(built.points.data(), points.data(), points.size() * sizeof(Vec3)) == 0 &&
                     (worldSpace || built.toWorld == Owner().LocalToWorld());
   if (same) return;
   built.points.assign(points.begin(), points.end());
   built.worldSpace = worldSpace;
+  built.loop = loop;
   built.toWorld = worldSpace ? Mat4(1) : Owner().LocalToWorld();
   built.world.clear();
   if (!worldSpace) {

@@ -121,6 +121,7 @@ struct BuiltLine {
   std::vector<Vec3> points;  // as given
   Mat4 toWorld{};
   bool worldSpace = false;
+  bool loop = false;  // its pieces have one segment more
   bool hasGeometry = false;
   std::vector<Vec3> world;
   Bounds bounds;

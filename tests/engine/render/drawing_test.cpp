@@ -335,6 +335,7 @@ TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
   const auto drawnAfresh = [&] {
     auto& fresh = At(line.Owner().Position() - Head().Position()).Add<LineRenderer>(line.width, line.color);
     fresh.points = line.points;
+    fresh.loop = line.loop;
     fresh.Owner().SetRotation(line.Owner().Rotation());
     line.SetEnabled(false);
     const Bitmap expected = Draw();
@@ -370,6 +371,7 @@ TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
        }},
       {"coloured", [&] { line.color = kRed; }},
       {"made wider", [&] { line.width = 0.1F; }},
+      {"closed", [&] { line.loop = true; }},
       {"its object moved",
        [&] {
          move(line.Owner(), {0, -0.5F, 0});
