@@ -84,9 +84,8 @@ std::size_t DrawList::TriangleCount() const {
 
 void DrawList::Visit(const Object& object, DrawState state) {
   const auto forEachNode = [&](void (RenderNode::*step)(DrawList&, DrawState&) const) {
-    for (const auto& component : object.Components()) {
-      if (!component->IsActiveAndEnabled()) continue;
-      if (const RenderNode* node = component->AsRenderNode()) (node->*step)(*this, state);
+    for (const RenderNode* node : object.RenderNodes()) {
+      if (node->IsActiveAndEnabled()) (node->*step)(*this, state);
     }
   };
   forEachNode(&RenderNode::Inherit);

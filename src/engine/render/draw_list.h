@@ -101,6 +101,10 @@ class DrawList {
     quads.push_back(quad);
     ++layered.back().count;
   }
+  void AddQuads(std::span<const FlatQuad> more) {
+    quads.insert(quads.end(), more.data(), more.data() + more.size());  // by pointers, which copy at once
+    layered.back().count += static_cast<std::uint32_t>(more.size());
+  }
 
  private:
   enum class Stage { Backdrop, DepthOnly, Opaque, Pass };

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -7,6 +8,7 @@
 
 #include "engine/render/draw_list.h"
 #include "engine/render/renderers.h"
+#include "engine/scene/frame.h"
 
 namespace Corvendale::Engine {
 namespace {
@@ -22,6 +24,12 @@ constexpr float kLongestStraightShare = 0.25F;
 constexpr std::size_t kMostStraightened = 32;
 // Pieces of a line out of view are left out.
 constexpr std::size_t kPiecePoints = 16;
+// The viewer may move this share of the distance to a line's closest piece before its quads are made anew: its widths
+// and sides then change by less than this share, a small part of a pixel.
+constexpr float kSteadyShare = 0.005F;
+// Quads are kept only for lines so far off that a steady head stays within that share from frame to frame. Closer
+// ones are made anew each frame, and only where they may be seen.
+constexpr float kSteadyHeadMetres = 0.005F;
 
 // A place on the line's middle, with what it looks like there.
 struct Corner {
@@ -47,36 +55,39 @@ float SquaredDistanceToChord(const Vec3& point, const Vec3& from, const Vec3& to
   return Dot(across, across);
 }
 
-// The points of lines drawn in the object's space, in world space; kept from line to line.
-std::vector<Vec3>& WorldPoints() {
-  thread_local std::vector<Vec3> points;
-  return points;
+bool MaySee(const Viewpoint& view, const BuiltLine::Piece& piece, float widest, float minPixels) {
+  if (!IsFinite(piece.centre) || !std::isfinite(piece.radius)) return true;
+  const float pixel = view.PixelSizeAt(piece.centre) + view.PixelSizeAt(view.eye + Vec3(piece.radius, 0, 0));
+  return view.Sees(piece.centre, piece.radius + widest / 2 + (minPixels / 2 + 1) * pixel);
+}
+
+float Widest(const LineRenderer& line) {
+  float widest = std::max(line.width, line.endWidth.value_or(0));
+  for (const float width : line.pointWidths) widest = std::max(widest, width);
+  return widest;
 }
 
 // Turns one line into quads for one viewpoint.
 class Ribbon {
  public:
-  Ribbon(const LineRenderer& line, DrawList& list, float alpha)
+  Ribbon(const LineRenderer& line, const Viewpoint& view, std::span<const Vec3> points, const BuiltLine::Style& style)
       : line(line),
-        list(list),
-        points(WorldSpacePoints(line)),
-        tint(line.material.color * kWhite.WithAlpha(alpha)),
+        view(view),
+        points(points),
+        tint(style.tint),
         segments(line.loop ? points.size() : points.size() - 1),
         straightens(line.pointWidths.size() != points.size() && line.dashLength == 0),
-        widest(std::max(line.width, line.endWidth.value_or(0))) {
-    for (const float width : line.pointWidths) widest = std::max(widest, width);
-    if (line.facing != LineFacing::Viewer) {
-      normal = line.facing == LineFacing::LocalZ ? line.Owner().Forward() : line.Owner().Up();
-    }
-  }
+        widest(Widest(line)),
+        normal(style.normal) {}
 
-  // Only the pieces of the line that may be in view are drawn.
-  void Draw() {
+  // Draws only the pieces of the line that may be in view.
+  void DrawVisible(DrawList& into, std::span<const BuiltLine::Piece> pieces) {
+    list = &into;
     std::optional<std::size_t> stretch;
     float metres = 0;
     for (std::size_t at = 0; at < segments; at += kPiecePoints) {
       const std::size_t end = std::min(at + kPiecePoints, segments);
-      if (MaySee(at, end)) {
+      if (MaySee(view, pieces[at / kPiecePoints], widest, line.minPixels)) {
         if (!stretch) stretch = at;
         continue;
       }
@@ -85,6 +96,15 @@ class Ribbon {
       for (std::size_t i = at; i < end && line.dashLength > 0; ++i) metres += SegmentLength(i);
     }
     if (stretch) Stretch(*stretch, segments, metres);
+  }
+
+  // Makes the whole line into quads, with the segments that each draws.
+  void BuildAll(std::vector<FlatQuad>& quads, std::vector<BuiltLine::Span>& spans) {
+    built = &quads;
+    builtSpans = &spans;
+    quads.clear();
+    spans.clear();
+    Stretch(0, segments, 0);
   }
 
  private:
@@ -107,6 +127,7 @@ class Ribbon {
       }
       const float along = from.metres + (side != kZero ? Distance(from.position, Point(to)) : 0);
       const Corner corner = CornerAt(Point(to), Share(to), along);
+      span = {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(to)};
       if (side != kZero) Segment(from, Mitre(side, before), corner, Mitre(side, after), side, 0);
       before = std::exchange(side, after);
       from = corner;
@@ -115,33 +136,9 @@ class Ribbon {
     return from.metres;
   }
 
-  // Whether any of the segments from `start` to `end` may be seen, with the width it is drawn at.
-  bool MaySee(std::size_t start, std::size_t end) const {
-    Bounds bounds;
-    for (std::size_t i = start; i <= end; ++i) {
-      const Vec3& point = Point(i);
-      bounds.min = glm::min(bounds.min, point);
-      bounds.max = glm::max(bounds.max, point);
-    }
-    const Vec3 centre = bounds.Centre();
-    const float radius = Length(bounds.Size()) / 2;
-    if (!IsFinite(centre) || !std::isfinite(radius)) return true;
-    const float pixel = list.View().PixelSizeAt(centre) + list.View().PixelSizeAt(list.View().eye + Vec3(radius, 0, 0));
-    return list.View().Sees(centre, radius + widest / 2 + (line.minPixels / 2 + 1) * pixel);
-  }
-
   float SegmentLength(std::size_t segment) const {
     const float length = Distance(Point(segment), Point(segment + 1));
     return std::isfinite(length) ? length : 0;
-  }
-
-  static std::span<const Vec3> WorldSpacePoints(const LineRenderer& line) {
-    if (line.worldSpace) return line.points;
-    std::vector<Vec3>& world = WorldPoints();
-    world.clear();
-    const Mat4& toWorld = line.Owner().LocalToWorld();
-    for (const Vec3& point : line.points) world.emplace_back(toWorld * Vec4(point, 1));
-    return world;
   }
 
   const Vec3& Point(std::size_t index) const { return points[index % points.size()]; }
@@ -174,8 +171,8 @@ class Ribbon {
   bool IsStraight(std::size_t from, std::size_t to) const {
     const Vec3& start = Point(from);
     const Vec3& end = Point(to);
-    if (!(Distance(start, end) <= Distance(start, list.View().eye) * kLongestStraightShare)) return false;
-    const float tolerance = list.View().PixelSizeAt(start) * kStraightPixels;
+    if (!(Distance(start, end) <= Distance(start, view.eye) * kLongestStraightShare)) return false;
+    const float tolerance = view.PixelSizeAt(start) * kStraightPixels;
     for (std::size_t between = from + 1; between < to; ++between) {
       if (!(SquaredDistanceToChord(Point(between), start, end) <= tolerance * tolerance)) return false;
     }
@@ -185,14 +182,14 @@ class Ribbon {
   // Zero for a stretch that has no length, points at the viewer or is not finite.
   Vec3 SideOf(std::size_t from, std::size_t to) const {
     const Vec3& start = Point(from);
-    const Vec3 facing = line.facing == LineFacing::Viewer ? list.View().eye - start : normal;
+    const Vec3 facing = line.facing == LineFacing::Viewer ? view.eye - start : normal;
     const Vec3 side = Cross(Point(to) - start, facing);
     const float length = Length(side);
     return length > 0 && std::isfinite(length) ? side / length : kZero;
   }
 
   Corner CornerAt(const Vec3& position, float share, float metres) const {
-    const float pixel = list.View().PixelSizeAt(position);
+    const float pixel = view.PixelSizeAt(position);
     const float half = std::max(WidthAt(share), line.minPixels * pixel) / 2;
     return {position, share,        metres,
             half,     half + pixel, Pixel::From(Lerp(line.color, line.endColor.value_or(line.color), share) * tint)};
@@ -202,7 +199,7 @@ class Ribbon {
   void Segment(const Corner& from, const Vec3& fromSide, const Corner& to, const Vec3& toSide, const Vec3& side,
                int halvings) const {
     const Vec3 middle = (from.position + to.position) / 2.0F;
-    if (halvings < kMostHalvings && to.metres - from.metres > Distance(middle, list.View().eye)) {
+    if (halvings < kMostHalvings && to.metres - from.metres > Distance(middle, view.eye)) {
       const Corner half = CornerAt(middle, (from.share + to.share) / 2, (from.metres + to.metres) / 2);
       Segment(from, fromSide, half, side, side, halvings + 1);
       Segment(half, side, to, toSide, side, halvings + 1);
@@ -210,7 +207,12 @@ class Ribbon {
     }
     const auto [fromLeft, fromRight] = Edges(from, fromSide);
     const auto [toLeft, toRight] = Edges(to, toSide);
-    list.AddQuad({fromLeft, toLeft, toRight, fromRight});
+    if (list != nullptr) {
+      list->AddQuad({fromLeft, toLeft, toRight, fromRight});
+    } else {
+      built->push_back({fromLeft, toLeft, toRight, fromRight});
+      builtSpans->push_back(span);
+    }
   }
 
   float WidthAt(float share) const {
@@ -235,14 +237,19 @@ class Ribbon {
   }
 
   const LineRenderer& line;
-  DrawList& list;
+  const Viewpoint& view;
   std::span<const Vec3> points;
   Color tint;
   std::size_t segments;
   bool straightens;
   float widest;
+  Vec3 normal;                // of a line that does not face the viewer
   std::optional<Vec3> first;  // the side of the first stretch
-  Vec3 normal{};              // of a line that does not face the viewer
+  // Where the quads go: straight into a list, or kept with the segments that each draws.
+  DrawList* list = nullptr;
+  std::vector<FlatQuad>* built = nullptr;
+  std::vector<BuiltLine::Span>* builtSpans = nullptr;
+  BuiltLine::Span span;  // of the segment being drawn
 };
 
 }  // namespace
@@ -276,13 +283,109 @@ Bounds LineRenderer::LocalBounds() const {
 
 Bounds LineRenderer::WorldBounds() const { return worldSpace ? PointBounds() : Renderer::WorldBounds(); }
 
+void LineRenderer::BuildGeometry() const {
+  const bool same = built.hasGeometry && built.worldSpace == worldSpace && built.loop == loop &&
+                    built.points.size() == points.size() &&
+                    std::memcmp(built.points.data(), points.data(), points.size() * sizeof(Vec3)) == 0 &&
+                    (worldSpace || built.toWorld == Owner().LocalToWorld());
+  if (same) return;
+  built.points.assign(points.begin(), points.end());
+  built.worldSpace = worldSpace;
+  built.loop = loop;
+  built.toWorld = worldSpace ? Mat4(1) : Owner().LocalToWorld();
+  built.world.clear();
+  if (!worldSpace) {
+    for (const Vec3& point : points) built.world.emplace_back(built.toWorld * Vec4(point, 1));
+  }
+  built.bounds = WorldBounds();
+
+  const std::span<const Vec3> world = worldSpace ? std::span<const Vec3>(points) : built.world;
+  const std::size_t segments = loop ? world.size() : world.size() - 1;
+  built.pieces.clear();
+  for (std::size_t at = 0; at < segments; at += kPiecePoints) {
+    Bounds bounds;
+    for (std::size_t i = at; i <= std::min(at + kPiecePoints, segments); ++i) {
+      const Vec3& point = world[i % world.size()];
+      bounds.min = glm::min(bounds.min, point);
+      bounds.max = glm::max(bounds.max, point);
+    }
+    built.pieces.push_back({bounds.Centre(), Length(bounds.Size()) / 2});
+  }
+  built.hasGeometry = true;
+  built.hasQuads = false;
+}
+
+bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const {
+  return built.hasQuads && built.style == style && built.pointWidths == pointWidths &&
+         built.pixelScale == view.PixelScale() && Distance(view.eye, built.eye) <= kSteadyShare * built.nearest;
+}
+
 void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   if (points.size() < 2) return;
-  const Bounds bounds = WorldBounds();
+  BuildGeometry();
+  const Bounds& bounds = built.bounds;
   const float radius = Length(bounds.Size()) / 2 + std::max(width, endWidth.value_or(0));
   if (bounds.Empty() || !list.View().Sees(bounds.Centre(), radius)) return;
   list.StartQuads(*this, bounds.Centre(), state);
-  Ribbon(*this, list, state.alpha).Draw();
+
+  const Viewpoint& view = list.View();
+  const BuiltLine::Style style{.width = width,
+                               .minPixels = minPixels,
+                               .endWidth = endWidth,
+                               .dashLength = dashLength,
+                               .color = color,
+                               .endColor = endColor,
+                               .tint = material.color * kWhite.WithAlpha(state.alpha),
+                               .tiling = material.tiling,
+                               .offset = material.offset,
+                               .normal = facing == LineFacing::Viewer   ? kZero
+                                         : facing == LineFacing::LocalZ ? Owner().Forward()
+                                                                        : Owner().Up(),
+                               .facing = facing,
+                               .loop = loop};
+  const std::span<const Vec3> world = worldSpace ? std::span<const Vec3>(points) : built.world;
+  if (!HasQuadsFor(view, style)) {
+    float nearest = std::numeric_limits<float>::max();
+    for (const BuiltLine::Piece& piece : built.pieces) {
+      nearest = std::min(nearest, std::max(Distance(piece.centre, view.eye) - piece.radius, 0.0F));
+    }
+    Ribbon ribbon(*this, view, world, style);
+    // Another camera that draws the line in the same frame leaves the quads to the first.
+    const bool builtForOther = built.hasQuads && built.frame == Time::FrameCount();
+    if (builtForOther || !(kSteadyShare * nearest >= kSteadyHeadMetres)) {
+      built.hasQuads = builtForOther;
+      ribbon.DrawVisible(list, built.pieces);
+      return;
+    }
+    ribbon.BuildAll(built.quads, built.spans);
+    built.hasQuads = true;
+    built.frame = Time::FrameCount();
+    built.style = style;
+    built.pointWidths.assign(pointWidths.begin(), pointWidths.end());
+    built.eye = view.eye;
+    built.pixelScale = view.PixelScale();
+    built.nearest = nearest;
+  }
+
+  // The quads of the pieces that may be seen, each once.
+  const float widest = Widest(*this);
+  const std::size_t segments = loop ? world.size() : world.size() - 1;
+  const std::span<const BuiltLine::Span> spans = built.spans;
+  std::size_t next = 0;
+  for (std::size_t piece = 0; piece < built.pieces.size();) {
+    if (!MaySee(view, built.pieces[piece], widest, minPixels)) {
+      ++piece;
+      continue;
+    }
+    const std::size_t start = piece * kPiecePoints;
+    while (piece < built.pieces.size() && MaySee(view, built.pieces[piece], widest, minPixels)) ++piece;
+    const std::size_t end = std::min(piece * kPiecePoints, segments);
+    while (next < spans.size() && spans[next].end <= start) ++next;
+    std::size_t last = next;
+    while (last < spans.size() && spans[last].first < end) ++last;
+    list.AddQuads(std::span(built.quads).subspan(next, last - next));
+    next = last;
+  }
 }
 
 }  // namespace Corvendale::Engine

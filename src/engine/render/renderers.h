@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "engine/render/draw_list.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_node.h"
 #include "engine/text/icon.h"
@@ -84,6 +86,57 @@ enum class LineFacing {
   LocalY,  // flat in its xz plane
 };
 
+// What a LineRenderer worked out when it was last drawn. The world points, bounds and pieces hold while the points and
+// the transform stay the same; the quads also while the style does and the viewer has moved too little to change them
+// by more than a small part of a pixel. Kept from frame to frame, so that a steady line costs a copy.
+struct BuiltLine {
+  // All that the quads depend on but the points and the viewer.
+  struct Style {
+    float width = 0;
+    float minPixels = 0;
+    std::optional<float> endWidth;
+    float dashLength = 0;
+    Color color;
+    std::optional<Color> endColor;
+    Color tint;
+    Vec2 tiling{};
+    Vec2 offset{};
+    Vec3 normal{};
+    LineFacing facing = LineFacing::Viewer;
+    bool loop = false;
+
+    bool operator==(const Style&) const = default;
+  };
+  // A stretch of the line that may be seen or not, as a sphere.
+  struct Piece {
+    Vec3 centre;
+    float radius = 0;
+  };
+  // The segments that one quad draws, from `first` up to `end`.
+  struct Span {
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+  };
+
+  std::vector<Vec3> points;  // as given
+  Mat4 toWorld{};
+  bool worldSpace = false;
+  bool loop = false;  // its pieces have one segment more
+  bool hasGeometry = false;
+  std::vector<Vec3> world;
+  Bounds bounds;
+  std::vector<Piece> pieces;
+  float nearest = 0;  // from the viewer it was built for to the closest piece
+  bool hasQuads = false;
+  std::uint64_t frame = 0;  // in which they were made
+  Style style;
+  std::vector<float> pointWidths;
+  Vec3 eye{};
+  float pixelScale = 0;
+  std::vector<FlatQuad> quads;
+  std::vector<Span> spans;  // one for each quad
+};
+
 // An anti-aliased polyline. A texture runs once along it, times the material's tiling.
 class LineRenderer : public Renderer {
  public:
@@ -110,6 +163,10 @@ class LineRenderer : public Renderer {
  private:
   void Draw(DrawList& list, DrawState& state) const override;
   Bounds PointBounds() const;
+  void BuildGeometry() const;
+  bool HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const;
+
+  mutable BuiltLine built;
 };
 
 }  // namespace Corvendale::Engine

@@ -32,6 +32,8 @@ class Viewpoint {
   bool Sees(const Vec3& centre, float radius) const;
   // Metres across one pixel.
   float PixelSizeAt(const Vec3& point) const { return isPerspective ? pixelSize * Distance(point, eye) : pixelSize; }
+  // The same at one metre, and less than zero in a view without perspective.
+  float PixelScale() const { return isPerspective ? pixelSize : -pixelSize; }
 
   Vec3 eye;
 

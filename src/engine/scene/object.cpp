@@ -25,6 +25,7 @@ Object::Object(std::string name, Object* parent)
 Object::~Object() {
   // Last first, and each out of its list before its destructor can look at this object.
   while (!children.empty()) children.back()->Detach();
+  renderNodes.clear();
   while (!components.empty()) {
     const std::unique_ptr<Component> last = std::move(components.back());
     components.pop_back();
@@ -154,6 +155,7 @@ Object* Object::Find(std::string_view descendantName) const {
 Component& Object::Attach(std::unique_ptr<Component> component) {
   Component& added = *components.emplace_back(std::move(component));
   added.owner = this;
+  if (RenderNode* node = added.AsRenderNode()) renderNodes.push_back(node);
   if (IsDestroyed()) {
     added.Destroy();
   } else {

@@ -99,6 +99,8 @@ class Object : public Referent {
   }
   // Includes those destroyed in this frame.
   const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+  // Those of the components that draw or pass something on to what is drawn, in the same order.
+  const std::vector<RenderNode*>& RenderNodes() const { return renderNodes; }
 
   // Transform. A value that is not finite is ignored, so that one bad sample cannot poison a whole branch.
 
@@ -181,6 +183,7 @@ class Object : public Referent {
   mutable WorldTransform world;
   std::vector<std::unique_ptr<Object>> children;
   std::vector<std::unique_ptr<Component>> components;
+  std::vector<RenderNode*> renderNodes;  // so that the walk that draws touches no other component
   std::string name;
   std::string tag;
 };

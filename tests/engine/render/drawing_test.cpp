@@ -1,5 +1,6 @@
 #include <epoxy/gl.h>
 
+#include "engine/input/simulator.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/render/renderers.h"
 #include "engine/text/text.h"
@@ -340,6 +341,82 @@ TEST_F(DrawingTest, WithRealPassthroughTheBackgroundLetsAsMuchOfItThroughAsTheOp
     }
     // What the scene draws hides the surroundings.
     EXPECT_EQ(seen(kSide / 2 + kSide / 12).a, 255);
+  }
+}
+
+// A line that is drawn again as it was is not made anew, but every change to it, its object or the view shows at once,
+// just as a new line would.
+TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
+  auto& line = At(kZero).Add<LineRenderer>(0.05F, kWhite);
+  for (int i = 0; i <= 100; ++i) line.points.emplace_back(static_cast<float>(i - 50) / 20, 0, 3);
+  const auto drawnAfresh = [&] {
+    auto& fresh = At(line.Owner().Position() - Head().Position()).Add<LineRenderer>(line.width, line.color);
+    fresh.points = line.points;
+    fresh.loop = line.loop;
+    fresh.Owner().SetRotation(line.Owner().Rotation());
+    line.SetEnabled(false);
+    const Bitmap expected = Draw();
+    fresh.Owner().Destroy();
+    line.SetEnabled(true);
+    return expected;
+  };
+  const auto move = [](Object& object, const Vec3& by) { object.SetPosition(object.Position() + by); };
+  Simulator& user = display->SimulatedUser();
+  const auto moveHead = [&](const Vec3& by) {
+    user.PlaceHead({user.HeadPose().position + by, user.HeadPose().rotation});
+  };
+  // Anti-aliasing may differ by a level or two where the view has moved too little to make the line anew.
+  const auto differing = [](const Bitmap& one, const Bitmap& other) {
+    int count = 0;
+    for (std::size_t i = 0; i < one.pixels.size(); ++i) {
+      const Pixel& a = one.pixels[i];
+      const Pixel& b = other.pixels[i];
+      count += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
+    }
+    return count;
+  };
+  struct Step {
+    std::string name;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps{
+      {"unchanged", [] {}},
+      {"a point moved in place", [&] { line.points[50].y = 0.3F; }},
+      {"every point moved",
+       [&] {
+         for (Vec3& point : line.points) point.y = 0.6F;
+       }},
+      {"coloured", [&] { line.color = kRed; }},
+      {"made wider", [&] { line.width = 0.1F; }},
+      {"closed", [&] { line.loop = true; }},
+      {"its object moved",
+       [&] {
+         move(line.Owner(), {0, -0.5F, 0});
+       }},
+      {"its object turned", [&] { line.Owner().SetRotation(Euler(0, 0, 20)); }},
+      {"the head turned",
+       [&] {
+         user.PlaceHead({user.HeadPose().position, Euler(0, -40, 0)});
+       }},
+      {"the head moved a little",
+       [&] {
+         moveHead({0.01F, 0, 0});
+       }},
+      {"the head rose",
+       [&] {
+         moveHead({0, 1, 0});
+       }},
+      {"the head came close",
+       [&] {
+         moveHead({0, -1, 2.5F});
+       }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    const Bitmap expected = drawnAfresh();
+    const Bitmap& drawn = Draw();
+    EXPECT_EQ(differing(drawn, expected), 0) << step.name;
+    EXPECT_GT(CountPixels(drawn, Not(IsColor(0))), kSide) << step.name;
   }
 }
 
