@@ -20,7 +20,10 @@ constexpr std::string_view kJpegSignature = "\xFF\xD8";
 // Halves round up, as std::lround does for these. Adding a half in double is exact, and it costs no call into the
 // maths library, which matters at some ten thousand vertices a frame.
 std::uint8_t ToByte(float channel) {
-  return channel > 0 ? static_cast<std::uint8_t>(static_cast<double>(std::min(channel, 1.0F) * 255) + 0.5) : 0;
+  if (!(channel > 0)) return 0;
+  // Only positive values get here, where truncating the exact sum rounds as lround does.
+  const double scaled = static_cast<double>(std::min(channel, 1.0F) * 255) + 0.5;
+  return static_cast<std::uint8_t>(scaled);
 }
 
 }  // namespace

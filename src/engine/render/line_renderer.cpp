@@ -91,7 +91,10 @@ class Ribbon {
         if (!stretch) stretch = at;
         continue;
       }
-      if (stretch) metres = Stretch(*std::exchange(stretch, std::nullopt), at, metres);
+      if (stretch) {
+        metres = Stretch(*stretch, at, metres);
+        stretch.reset();
+      }
       // Only a dash needs to know how far along it is.
       for (std::size_t i = at; i < end && line.dashLength > 0; ++i) metres += SegmentLength(i);
     }
