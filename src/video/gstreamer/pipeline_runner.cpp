@@ -1,6 +1,7 @@
 #include "video/gstreamer/pipeline_runner.h"
 
 #include <atomic>
+#include <mutex>
 
 #include <gst/app/gstappsink.h>
 #include <gst/rtp/gstrtpbuffer.h>
@@ -46,6 +47,9 @@ class Pipeline {
         pipeline(std::move(parsed)),
         bus(gst_element_get_bus(pipeline.get())) {
     AttachTaps(names);
+    // GStreamer may call back on a thread of its pool that served an earlier pipeline; its own hand-over is one that
+    // the thread sanitizer cannot see, so the members are handed over through this lock as well.
+    { const std::scoped_lock lock(handOver); }
     // The request to quit must get through, whatever state the pipeline falls back to.
     gst_pipeline_set_auto_flush_bus(GST_PIPELINE(pipeline.get()), FALSE);
     if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
@@ -67,6 +71,7 @@ class Pipeline {
   template <class... Args>
   static void Enter(gpointer self, void (Pipeline::*handler)(Args...), std::type_identity_t<Args>... args) noexcept {
     auto& receiver = *static_cast<Pipeline*>(self);
+    { const std::scoped_lock lock(receiver.handOver); }
     try {
       if (receiver.generation == receiver.context.generation) (receiver.*handler)(args...);
     } catch (...) {
@@ -275,6 +280,7 @@ class Pipeline {
     gst_message_parse_qos_stats(message, nullptr, &counts.processedFrames, &counts.droppedFrames);
   }
 
+  std::mutex handOver;
   PipelineContext& context;
   const PipelineCallbacks& callbacks;
   const std::uint64_t generation;
