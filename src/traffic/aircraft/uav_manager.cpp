@@ -182,7 +182,7 @@ void SafeSkyUAVManager::Track(const SafeSkyTrafficEvent& event) {
 }
 
 void SafeSkyUAVManager::Update() {
-  if (!hasTrueNorth || !worldSizeMap) return;
+  if (!hasTrueNorth || !worldSizeMap || !worldSizeMap->Tiles().IsCreated()) return;
   const Instant now = Clock::Now();
   const auto timeout = std::chrono::milliseconds(timeoutMs);
   for (auto& [id, uav] : activeUavs) {

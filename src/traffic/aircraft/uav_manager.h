@@ -10,6 +10,7 @@
 #include "core/records/enum.h"
 #include "engine/render/renderers.h"
 #include "engine/text/text.h"
+#include "maps/flat/flat_map.h"
 #include "maps/map_surface.h"
 #include "services/events/alarm_events.h"
 #include "traffic/aircraft/traffic_markers.h"
@@ -84,7 +85,8 @@ class SafeSkyUAVManager : public Engine::Component {
   unsigned timeoutMs = 20000;
   std::string nameOfSpeedIndicator = "Speed";
   float speedStretchFactor = 1;  // world units of line a metre per second
-  Engine::Ref<Maps::MapSurface> worldSizeMap;
+  // Nothing is placed until it is laid at the origin: before that its world positions are nowhere near the drone.
+  Engine::Ref<Maps::FlatMapSurface> worldSizeMap;
   Engine::Ref<Maps::MapSurface> bigMap;
   Engine::Template markerTemplate;
   Engine::Template markerSmoothTemplate;  // adds a SafeSkyMapMarkerSmooth
