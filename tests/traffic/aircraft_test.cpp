@@ -238,5 +238,31 @@ TEST_F(TrafficScene, ATrailStartsNearTheAircraftThoughItReportedBeforeTheMapWasL
     EXPECT_LT(glm::length(EastNorth(point)), 1000) << point.x << ", " << point.y << ", " << point.z;
 }
 
+// A trail's points are world positions, which a new origin moves from under them.
+TEST_F(AircraftTest, ATrailStartsAgainWhenTheOriginMoves) {
+  const auto fly = [&](int from, int seconds) {
+    for (int second = from; second < from + seconds; ++second) {
+      Services::Send(Report("north-bound", 0, 300 + 40.0 * second, Direction::North, Level::Level1, 0, 40));
+      RunFor(1s);
+    }
+  };
+  const auto metresOffThePath = [&](const Vec3& point) {
+    const Location at = places.worldSize.WorldToGeo(point);
+    return std::abs(at.ToLocationCartesian(kOrigin.ToMercator()).Easting);
+  };
+  fly(0, 4);
+  const Visualizer& shown = *Manager().Find("north-bound");
+  const std::vector<Vec3>& points = shown.trailDrawer->lineRenderer->points;
+  ASSERT_GE(points.size(), 2U);
+  for (const Vec3& point : points) ASSERT_LT(metresOffThePath(point), 5);
+
+  // Between two reports, so that the aircraft flies on from what it has been told.
+  Services::Send(OriginLocationEvent(At(500, 0)));
+  RunFor(1s);
+  fly(5, 2);
+  ASSERT_GE(points.size(), 2U);
+  for (const Vec3& point : points) EXPECT_LT(metresOffThePath(point), 5);
+}
+
 }  // namespace
 }  // namespace Corvendale::Traffic
