@@ -21,19 +21,12 @@ using Level = AdsbWarningLevel;
 
 constexpr float kTrueNorthDeg = 30;
 
-// The traffic on every map, with the compass ring, in a world whose true north is not along its z axis.
-class AircraftTest : public MapTest {
+// The traffic on every map, with the compass ring, before the maps are started.
+class TrafficScene : public MapTest {
  public:
-  AircraftTest() : globe(Maps::BuildGlobeMaps(stage, places)) {
+  TrafficScene() : globe(Maps::BuildGlobeMaps(stage, places)) {
     Hud::BuildCompassRing(places.smallMapPivot, Maps::MapPlaces::kRimRadius);
     BuildAircraft(stage, Maps::AllMaps{places, globe});
-    StartMaps();
-    EXPECT_TRUE(RunUntil([this] { return places.worldSize.Tiles().IsCreated(); }));
-    stage.worldRoot.SetRotation(Euler(0, kTrueNorthDeg, 0));
-    Services::Send(TrueNorthDegEvent(kTrueNorthDeg));
-    Services::Send(MapLocationSourceEvent(LocationSource::Drone));
-    telemetry.Send<DroneLocation>(kOrigin);
-    RunFrames(2);
   }
 
   static SafeSkyTrafficEvent Report(const std::string& id, double east, double north, Direction direction, Level level,
@@ -61,6 +54,20 @@ class AircraftTest : public MapTest {
   Vec3 EastNorth(const Vec3& world) const { return stage.worldRoot.InverseTransformPoint(world); }
 
   const Maps::GlobePlaces globe;
+};
+
+// The same, started, in a world whose true north is not along its z axis.
+class AircraftTest : public TrafficScene {
+ public:
+  AircraftTest() {
+    StartMaps();
+    EXPECT_TRUE(RunUntil([this] { return places.worldSize.Tiles().IsCreated(); }));
+    stage.worldRoot.SetRotation(Euler(0, kTrueNorthDeg, 0));
+    Services::Send(TrueNorthDegEvent(kTrueNorthDeg));
+    Services::Send(MapLocationSourceEvent(LocationSource::Drone));
+    telemetry.Send<DroneLocation>(kOrigin);
+    RunFrames(2);
+  }
 };
 
 TEST_F(AircraftTest, EachDirectionLightsItsSegmentAndStandsWhereTheAircraftIs) {
@@ -204,6 +211,57 @@ TEST_F(AircraftTest, AnAircraftBeyondTheRimHasAPointerWithItsColourIconAndLines)
   touchFor(plane.Find("Heading symbol")->Position());
   EXPECT_TRUE(plane.Get<AdsbInfoManager>()->text->IsShown());
   EXPECT_EQ(plane.Get<AdsbInfoManager>()->text->Get(), "Level : Medium (1)\nLevel : High (1)");
+}
+
+// The service may answer, and true north be known, before the world-size map is laid at the origin: until then its
+// world positions are thousands of kilometres off, and no trail may start there.
+TEST_F(TrafficScene, ATrailStartsNearTheAircraftThoughItReportedBeforeTheMapWasLaid) {
+  Services::Send(TrueNorthDegEvent(0));
+  const auto fly = [&](int seconds) {
+    for (int second = 0; second < seconds; ++second) {
+      Services::Send(Report("early", 0, 300 + 40.0 * second, Direction::North, Level::Level1, 0, 40));
+      RunFor(1s);
+    }
+  };
+  fly(3);
+  ASSERT_FALSE(places.worldSize.Tiles().IsCreated());
+  StartMaps();
+  ASSERT_TRUE(RunUntil([this] { return places.worldSize.Tiles().IsCreated(); }));
+  fly(5);
+
+  const Visualizer* shown = Manager().Find("early");
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(shown->smoothInstance->IsActiveSelf());
+  const std::vector<Vec3>& points = shown->trailDrawer->lineRenderer->points;
+  ASSERT_GE(points.size(), 2U);
+  for (const Vec3& point : points)
+    EXPECT_LT(glm::length(EastNorth(point)), 1000) << point.x << ", " << point.y << ", " << point.z;
+}
+
+// A trail's points are world positions, which a new origin moves from under them.
+TEST_F(AircraftTest, ATrailStartsAgainWhenTheOriginMoves) {
+  const auto fly = [&](int from, int seconds) {
+    for (int second = from; second < from + seconds; ++second) {
+      Services::Send(Report("north-bound", 0, 300 + 40.0 * second, Direction::North, Level::Level1, 0, 40));
+      RunFor(1s);
+    }
+  };
+  const auto metresOffThePath = [&](const Vec3& point) {
+    const Location at = places.worldSize.WorldToGeo(point);
+    return std::abs(at.ToLocationCartesian(kOrigin.ToMercator()).Easting);
+  };
+  fly(0, 4);
+  const Visualizer& shown = *Manager().Find("north-bound");
+  const std::vector<Vec3>& points = shown.trailDrawer->lineRenderer->points;
+  ASSERT_GE(points.size(), 2U);
+  for (const Vec3& point : points) ASSERT_LT(metresOffThePath(point), 5);
+
+  // Between two reports, so that the aircraft flies on from what it has been told.
+  Services::Send(OriginLocationEvent(At(500, 0)));
+  RunFor(1s);
+  fly(5, 2);
+  ASSERT_GE(points.size(), 2U);
+  for (const Vec3& point : points) EXPECT_LT(metresOffThePath(point), 5);
 }
 
 }  // namespace

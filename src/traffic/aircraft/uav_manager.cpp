@@ -18,6 +18,10 @@ const Logger kManagerLog("SafeSkyUAVManager");
 const Logger kUavLog("ActiveUAV");
 
 constexpr float kSameThreshold = 1e-10F;
+// In world units: what the filters are not carried for, and how far the map may move under the world trails before
+// they start again.
+constexpr float kNegligibleMove = 1e-4F;
+constexpr float kTrailRestartDistance = 10;
 
 bool IsSame(const Vec3& a, const Vec3& b) {
   const Vec3 d = a - b;
@@ -86,6 +90,14 @@ Vec3 ActiveUAV::FilteredPosition() const {
   if (!kalmanFilter) return previousPosition.value_or(kZero);
   const Matrix41& state = kalmanFilter->GetState();
   return {static_cast<float>(state(0)), static_cast<float>(state(1)), static_cast<float>(state(2))};
+}
+
+void ActiveUAV::Move(const Vec3& offset) {
+  if (previousPosition) *previousPosition += offset;
+  if (!kalmanFilter) return;
+  const Matrix41& state = kalmanFilter->GetState();
+  kalmanFilter.emplace(Matrix41{state(0) + offset.x, state(1) + offset.y, state(2) + offset.z, state(3)},
+                       kalmanFilter->GetVelocity());
 }
 
 Vec3 ActiveUAV::FilteredVelocity() const {
@@ -182,7 +194,8 @@ void SafeSkyUAVManager::Track(const SafeSkyTrafficEvent& event) {
 }
 
 void SafeSkyUAVManager::Update() {
-  if (!hasTrueNorth || !worldSizeMap) return;
+  if (!hasTrueNorth || !worldSizeMap || !worldSizeMap->Tiles().IsCreated()) return;
+  FollowTheMap();
   const Instant now = Clock::Now();
   const auto timeout = std::chrono::milliseconds(timeoutMs);
   for (auto& [id, uav] : activeUavs) {
@@ -254,6 +267,27 @@ void SafeSkyUAVManager::Show(ActiveUAV& uav, Visualizer& visualizer) {
     visualizer.trailDrawer->SetEnabled(true);
   }
   ShowOnBigMap(uav, visualizer, predicted);
+}
+
+void SafeSkyUAVManager::FollowTheMap() {
+  const Location centre = worldSizeMap->Centre();
+  if (mapAnchor.HasValue()) {
+    // A new origin, or the ground measured under the map, moves every world position.
+    const Vec3 moved = worldSizeMap->GeoToWorld(mapAnchor, false) - mapAnchorPosition;
+    if (glm::length(moved) > kNegligibleMove) {
+      for (auto& [id, uav] : activeUavs) uav.Move(moved);
+      trailDrift += moved;
+    }
+    // The trails so far would stand where the aircraft no longer were.
+    if (glm::length(trailDrift) > kTrailRestartDistance) {
+      for (auto& [id, visualizer] : visualizers) {
+        if (visualizer.trailDrawer) visualizer.trailDrawer->Clear();
+      }
+      trailDrift = kZero;
+    }
+  }
+  mapAnchor = centre;
+  mapAnchorPosition = worldSizeMap->GeoToWorld(centre, false);
 }
 
 void SafeSkyUAVManager::ShowOnBigMap(const ActiveUAV& uav, Visualizer& visualizer,

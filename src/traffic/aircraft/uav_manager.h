@@ -10,6 +10,7 @@
 #include "core/records/enum.h"
 #include "engine/render/renderers.h"
 #include "engine/text/text.h"
+#include "maps/flat/flat_map.h"
 #include "maps/map_surface.h"
 #include "services/events/alarm_events.h"
 #include "traffic/aircraft/traffic_markers.h"
@@ -35,6 +36,8 @@ class ActiveUAV {
   // Moves the filter on by one frame and gives the aircraft where it is now.
   SafeSkyTrafficEvent Predict(const Maps::MapSurface& map, float deltaSeconds);
   Engine::Vec3 FilteredPosition() const;
+  // Carries the filter along when every world position moves by `offset`.
+  void Move(const Engine::Vec3& offset);
   // Whether `info` says anything the filter has not been told. Judged on the report itself: the world-size map may
   // still be settling, and moves every world position with it.
   bool HasNewReport() const;
@@ -84,7 +87,8 @@ class SafeSkyUAVManager : public Engine::Component {
   unsigned timeoutMs = 20000;
   std::string nameOfSpeedIndicator = "Speed";
   float speedStretchFactor = 1;  // world units of line a metre per second
-  Engine::Ref<Maps::MapSurface> worldSizeMap;
+  // Nothing is placed until it is laid at the origin: before that its world positions are nowhere near the drone.
+  Engine::Ref<Maps::FlatMapSurface> worldSizeMap;
   Engine::Ref<Maps::MapSurface> bigMap;
   Engine::Template markerTemplate;
   Engine::Template markerSmoothTemplate;  // adds a SafeSkyMapMarkerSmooth
@@ -101,12 +105,19 @@ class SafeSkyUAVManager : public Engine::Component {
   void Track(const SafeSkyTrafficEvent& event);
   void Show(ActiveUAV& uav, Visualizer& visualizer);
   void ShowOnBigMap(const ActiveUAV& uav, Visualizer& visualizer, const SafeSkyTrafficEvent& predicted);
+  // Carries the filters and restarts the trails once the world-size map has moved under them.
+  void FollowTheMap();
 
   std::map<std::string, ActiveUAV> activeUavs;
   std::map<std::string, Visualizer> visualizers;
   std::vector<std::string> markedForDeath;
   bool isBigMapVisible = false;
   bool hasTrueNorth = false;
+  // The world-size map's centre and where it stood in the last frame; how far the map has moved since the trails
+  // started, which are world positions.
+  Location mapAnchor;
+  Engine::Vec3 mapAnchorPosition{};
+  Engine::Vec3 trailDrift{};
   Listeners listeners;
 };
 
