@@ -172,18 +172,19 @@ class Object : public Referent {
   void RecomputeWorld() const;
   void InvalidateWorld();
 
+  // What the walk that draws reads of every object comes first, to share one cache line.
   Object* parent;
   bool activeSelf = true;
   bool activeInHierarchy;
   mutable bool worldIsStale = true;  // if set, it is set on all descendants
   Layers layer;
+  std::vector<std::unique_ptr<Object>> children;
+  std::vector<RenderNode*> renderNodes;  // so that the walk that draws touches no other component
+  std::vector<std::unique_ptr<Component>> components;
   Vec3 localPosition;
   Quat localRotation;
   Vec3 localScale = kOne;
   mutable WorldTransform world;
-  std::vector<std::unique_ptr<Object>> children;
-  std::vector<std::unique_ptr<Component>> components;
-  std::vector<RenderNode*> renderNodes;  // so that the walk that draws touches no other component
   std::string name;
   std::string tag;
 };
