@@ -69,11 +69,11 @@ void CompassRingManager::SetNorthUp(bool value) {
 }
 
 void CompassRingWarningReceiver::Start() {
-  listeners.OnEvent<CompassRingWarningEvent>([this](const CompassRingWarningEvent& warning) {
-    if (warning.Dir != direction) return;
-    curColour = WarningColor(warning.Level, warning.Count);
-    Paint();
-  });
+  listeners.OnEvent<CompassRingWarningEvent>(CompassRingWarningEvent::When(direction),
+                                             [this](const CompassRingWarningEvent& warning) {
+                                               curColour = WarningColor(warning.Level, warning.Count);
+                                               Paint();
+                                             });
   listeners.OnEvent<UIComponentVisibilityEvent>(
       UIComponentVisibilityEvent::When(UIComponentVisibilityTarget::BigMapMode),
       [this](const UIComponentVisibilityEvent& bigMap) {

@@ -63,20 +63,35 @@ struct AdsbWarningInfoEvent {
   ORVANE_TARGETED_EVENT(AdsbWarningInfoEvent, Target, Level, Flag);
 };
 
+// Passes the events of one direction.
+struct DirectionFilter {
+  AdsbRelativeDirection direction;
+  bool operator()(const auto& event) const { return event.Dir == direction; }
+};
+
+// The gravest level among the aircraft in a direction and how many have it, sent when either changes, and Unknown with
+// 0 once the last has gone. The bus keeps the latest of each direction.
 struct CompassRingWarningEvent {
   AdsbRelativeDirection Dir{};
   AdsbWarningLevel Level{};
   int Count = 0;  // warnings in that direction
   ORVANE_EVENT(CompassRingWarningEvent, Dir, Level, Count);
 
+  int Key() const { return static_cast<int>(Dir); }
+  static DirectionFilter When(AdsbRelativeDirection dir) { return {dir}; }
+
   CompassRingWarningEvent(AdsbRelativeDirection dir, int count)
       : CompassRingWarningEvent(dir, AdsbWarningLevel::Unknown, count) {}
 };
 
+// Sent when the lines of a direction change. The bus keeps the latest of each direction.
 struct PlaneInfoEvent {
   AdsbRelativeDirection Dir{};
   std::string Builder;  // the warning lines for that direction
   ORVANE_EVENT(PlaneInfoEvent, Dir, Builder);
+
+  int Key() const { return static_cast<int>(Dir); }
+  static DirectionFilter When(AdsbRelativeDirection dir) { return {dir}; }
 };
 
 }  // namespace Corvendale

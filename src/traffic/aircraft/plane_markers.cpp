@@ -311,9 +311,10 @@ std::string PlaneMarkerPointerSwitcher::TranslateLevel(AdsbWarningLevel level) {
 
 void PlaneMarkerPointerSwitcher::Start() {
   MarkerPointerSwitcher::Start();
-  listeners.OnEvent<CompassRingWarningEvent>([this](const CompassRingWarningEvent& warning) {
-    if (warning.Dir == Direction) ChangeColour(Hud::WarningColor(warning.Level, warning.Count));
-  });
+  listeners.OnEvent<CompassRingWarningEvent>(CompassRingWarningEvent::When(Direction),
+                                             [this](const CompassRingWarningEvent& warning) {
+                                               ChangeColour(Hud::WarningColor(warning.Level, warning.Count));
+                                             });
 }
 
 void PlaneMarkerPointerSwitcher::LateUpdate() {
@@ -374,8 +375,7 @@ void AdsbInfoManager::Initialise() {
     IsMapVisible = open;
     SetInfoActivity(open && IsActive);
   });
-  listeners.OnEvent<PlaneInfoEvent>([this](const PlaneInfoEvent& info) {
-    if (info.Dir != Direction) return;
+  listeners.OnEvent<PlaneInfoEvent>(PlaneInfoEvent::When(Direction), [this](const PlaneInfoEvent& info) {
     std::string_view lines = info.Builder;
     if (lines.ends_with('\n')) lines.remove_suffix(1);
     SetText(lines);
