@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/async/clock.h"
 #include "core/records/telemetry_values.h"
@@ -128,40 +129,45 @@ void PlaneLocationMarker::OnDestroyed() {
 
 void PlaneLocationMarker::OnReport(const Report& report) {
   const Direction direction = Normalised(report.direction);
-  const WarningInformation information{report.level, report.timestamp};
-  auto found =
-      std::ranges::find_if(planeInformations, [&](const auto& bucket) { return bucket.second.contains(report.key); });
-  if (found != planeInformations.end()) {
-    const Direction previous = found->first;
-    if (previous == direction) {
-      WarningInformation& stored = found->second.at(report.key);
-      if (stored.Level != report.level) {
-        Publish(direction, stored.Level, false);
-        stored = information;
-        Publish(direction, report.level, true);
-      } else {
-        stored = information;
-      }
-      UpdateMarkerPosition(report);
+  const auto known = directionOf.find(report.key);
+  if (known == directionOf.end()) {
+    if (planes.contains(direction)) {
+      Store(direction, report);
     } else {
-      RemovePlaneInformation(previous, report.key);
-      if (direction != Direction::Unknown) {
-        if (planes.contains(direction)) {
-          planeInformations[direction][report.key] = information;
-          Publish(direction, report.level, true);
-        } else {
-          SpawnMarkerInNewDirection(report);
-        }
-        UpdateMarkerPosition(report);
-      }
+      SpawnMarkerInNewDirection(report);
     }
-  } else if (planes.contains(direction)) {
-    planeInformations[direction][report.key] = information;
-    Publish(direction, report.level, true);
-  } else {
-    SpawnMarkerInNewDirection(report);
+    UpdateUI(direction);
+    return;
   }
-  UpdateUI();
+  const Direction previous = known->second;
+  if (previous == direction) {
+    WarningInformation& stored = planeInformations[direction].at(report.key);
+    const bool isLevelChanged = stored.Level != report.level;
+    if (isLevelChanged) Publish(direction, stored.Level, false);
+    stored = {report.level, report.timestamp};
+    if (isLevelChanged) Publish(direction, report.level, true);
+    UpdateMarkerPosition(report);
+    // The same level again changes nothing that the plane or the ring shows.
+    if (isLevelChanged) UpdateUI(direction);
+    return;
+  }
+  RemovePlaneInformation(previous, report.key);
+  if (direction != Direction::Unknown) {
+    if (planes.contains(direction)) {
+      Store(direction, report);
+    } else {
+      SpawnMarkerInNewDirection(report);
+    }
+    UpdateMarkerPosition(report);
+  }
+  UpdateUI(previous);
+  UpdateUI(direction);
+}
+
+void PlaneLocationMarker::Store(Direction direction, const Report& report) {
+  planeInformations[direction][report.key] = {report.level, report.timestamp};
+  directionOf[report.key] = direction;
+  Publish(direction, report.level, true);
 }
 
 void PlaneLocationMarker::SpawnMarkerInNewDirection(const Report& report) {
@@ -178,8 +184,7 @@ void PlaneLocationMarker::SpawnMarkerInNewDirection(const Report& report) {
   planes[direction] = marker;
   UpdateMarkerPosition(report);
   marker.SetActive(report.isAdsb ? ShowsAdsb() : !isBigMapVisible);
-  planeInformations[direction][report.key] = {report.level, report.timestamp};
-  Publish(direction, report.level, true);
+  Store(direction, report);
 }
 
 void PlaneLocationMarker::RemovePlaneInformation(Direction direction, const std::string& key) {
@@ -187,13 +192,16 @@ void PlaneLocationMarker::RemovePlaneInformation(Direction direction, const std:
   const auto entry = bucket.find(key);
   if (entry == bucket.end()) return;
   Publish(direction, entry->second.Level, false);
+  directionOf.erase(key);
   bucket.erase(entry);
   if (!bucket.empty()) return;
   if (const auto plane = planes.find(direction); plane != planes.end()) {
     if (plane->second) plane->second->Destroy();
     planes.erase(plane);
   }
-  if (publishesWarnings) Services::Send(CompassRingWarningEvent(direction, AdsbWarningLevel::Unknown, 0));
+  if (!publishesWarnings) return;
+  onRing[direction] = {AdsbWarningLevel::Unknown, 0};
+  Services::Send(CompassRingWarningEvent(direction, AdsbWarningLevel::Unknown, 0));
 }
 
 void PlaneLocationMarker::UpdateMarkerPosition(const Report& report) {
@@ -233,19 +241,20 @@ HighestLevel PlaneLocationMarker::GetHighestInDirection(Direction direction) con
   return highest;
 }
 
-void PlaneLocationMarker::UpdateUI() const {
-  for (const auto& [direction, plane] : planes) {
-    const HighestLevel highest = GetHighestInDirection(direction);
-    if (publishesWarnings) Services::Send(CompassRingWarningEvent(direction, highest.level, highest.count));
-    Refresh(direction);
-  }
-}
-
-void PlaneLocationMarker::Refresh(Direction direction) const {
+void PlaneLocationMarker::UpdateUI(Direction direction) {
   const auto plane = planes.find(direction);
-  if (plane == planes.end() || !plane->second) return;
+  if (plane == planes.end()) return;
+  const HighestLevel highest = GetHighestInDirection(direction);
+  if (publishesWarnings) {
+    const auto [told, isFirst] = onRing.try_emplace(direction, highest);
+    if (isFirst || told->second != highest) {
+      told->second = highest;
+      Services::Send(CompassRingWarningEvent(direction, highest.level, highest.count));
+    }
+  }
+  if (!plane->second) return;
   if (auto* switcher = plane->second->Get<PlaneMarkerPointerSwitcher>()) {
-    switcher->Show(planeInformations.at(direction), GetHighestInDirection(direction));
+    switcher->Show(planeInformations.at(direction), highest);
   }
 }
 
@@ -270,7 +279,10 @@ void PlaneLocationMarker::ExpireOnce() {
   }
   if (expired.empty()) return;
   for (const auto& [direction, key] : expired) RemovePlaneInformation(direction, key);
-  UpdateUI();
+  // They are in the order of their directions.
+  for (auto entry = expired.begin(); entry != expired.end(); ++entry) {
+    if (entry == expired.begin() || entry->first != std::prev(entry)->first) UpdateUI(entry->first);
+  }
 }
 
 Task<> PlaneLocationMarker::MessageMaturityChecker() {
@@ -345,21 +357,24 @@ void PlaneMarkerPointerSwitcher::ChangeColour(Color color) {
 }
 
 void PlaneMarkerPointerSwitcher::Show(const std::map<std::string, WarningInformation>& aircraft, HighestLevel highest) {
-  warningList.clear();
+  counted.clear();
   for (const auto& [key, information] : aircraft) {
-    const auto entry = std::ranges::find(warningList, information.Level, &std::pair<AdsbWarningLevel, int>::first);
-    if (entry != warningList.end()) {
+    const auto entry = std::ranges::find(counted, information.Level, &std::pair<AdsbWarningLevel, int>::first);
+    if (entry != counted.end()) {
       ++entry->second;
     } else {
-      warningList.emplace_back(information.Level, 1);
+      counted.emplace_back(information.Level, 1);
     }
   }
+  std::ranges::sort(counted);
   ChangeColour(Hud::WarningColor(highest.level, highest.count));
+  if (isBuilt && counted == warningList) return;
+  warningList.swap(counted);
   Rebuild();
 }
 
 void PlaneMarkerPointerSwitcher::Rebuild() {
-  std::ranges::sort(warningList);
+  isBuilt = true;
   builder.clear();
   for (const auto& [level, count] : warningList)
     builder += fmt::format("Level : {} ({})\n", TranslateLevel(level), count);

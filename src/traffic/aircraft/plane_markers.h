@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/async/task.h"
@@ -32,11 +33,14 @@ std::array<double, 2> DirectionVector(AdsbRelativeDirection direction);
 struct HighestLevel {
   AdsbWarningLevel level = AdsbWarningLevel::Level0;
   int count = 0;
+  bool operator==(const HighestLevel&) const = default;
 };
 
 // Keeps every known aircraft in the bucket of its direction and shows a plane for each occupied direction on one map.
 // Of the twins on the flat and the 3D map, only the one that publishes tells the compass ring and the planes' lists,
-// so that every aircraft counts once. An aircraft goes 30 s after its last report's timestamp.
+// so that every aircraft counts once. An aircraft goes 30 s after its last report's timestamp. Only the directions
+// that a report or an expiry pass changes are shown again, and the ring hears of a direction only when its gravest
+// level or that level's count changes.
 class PlaneLocationMarker : public Engine::Component {
  public:
   static constexpr double kExpirySeconds = 30;
@@ -72,8 +76,9 @@ class PlaneLocationMarker : public Engine::Component {
   void SpawnMarkerInNewDirection(const Report& report);
   void RemovePlaneInformation(AdsbRelativeDirection direction, const std::string& key);
   void UpdateMarkerPosition(const Report& report);
-  void UpdateUI() const;
-  void Refresh(AdsbRelativeDirection direction) const;
+  void Store(AdsbRelativeDirection direction, const Report& report);
+  // Shows the direction's aircraft on its plane, and on the ring if they change what it shows.
+  void UpdateUI(AdsbRelativeDirection direction);
   void ToggleVisibility(bool shown);
   bool ShowsAdsb() const { return isCentredOnDrone && !isBigMapVisible; }
   Location AddDirectionOffset(AdsbRelativeDirection direction, int distanceMetres) const;
@@ -83,6 +88,8 @@ class PlaneLocationMarker : public Engine::Component {
 
   std::map<AdsbRelativeDirection, Engine::Ref<Engine::Object>> planes;
   std::map<AdsbRelativeDirection, std::map<std::string, WarningInformation>> planeInformations;
+  std::unordered_map<std::string, AdsbRelativeDirection> directionOf;  // the bucket of each key in planeInformations
+  std::map<AdsbRelativeDirection, HighestLevel> onRing;                // what the ring was last told of each direction
   Location droneLocation;
   LocationMercator origin;
   bool isCentredOnDrone = false;
@@ -107,7 +114,8 @@ class PlaneMarkerPointerSwitcher : public Maps::MarkerPointerSwitcher {
   Engine::Color CurrentColor() const { return curColor; }
   const std::string& InfoText() const { return builder; }
   static std::string TranslateLevel(AdsbWarningLevel level);
-  // From the aircraft that its creator knows in its direction: a switcher that starts late has missed the events.
+  // From the aircraft that its creator knows in its direction: a switcher that starts late has missed the events. The
+  // lines are built and sent again only when the levels and their counts change.
   void Show(const std::map<std::string, WarningInformation>& aircraft, HighestLevel highest);
 
  protected:
@@ -122,7 +130,10 @@ class PlaneMarkerPointerSwitcher : public Maps::MarkerPointerSwitcher {
   Engine::Color curColor = Engine::kWhite;
   bool isColoured = false;  // whether the plane has taken curColor
   std::string builder;
+  bool isBuilt = false;  // whether builder shows warningList
+  // Each level with its count, by level; counted is the next list, kept to reuse its memory.
   std::vector<std::pair<AdsbWarningLevel, int>> warningList;
+  std::vector<std::pair<AdsbWarningLevel, int>> counted;
 };
 
 // The globe's twin: the same, on a 3D map's surface.
