@@ -4,6 +4,7 @@
 #include "hud/scene/compass_scene.h"
 #include "maps/scene/globe_maps_scene.h"
 #include "maps/scene/maps_scene.h"
+#include "maps/scene/marker_templates.h"
 #include "services/events/calibration_events.h"
 #include "services/events/map_events.h"
 #include "tests/maps/support/map_test.h"
@@ -176,6 +177,91 @@ TEST_F(AircraftTest, APlaneListsTheLevelsOfItsDirection) {
   EXPECT_EQ(switcher.InfoText(), "Level : Low (1)\n");
   EXPECT_EQ(Segment(Direction::North), Hud::WarningColor(Level::Level1, 1));
   EXPECT_EQ(Segment(Direction::East), Hud::WarningColor(Level::Level3, 1));
+}
+
+// Each direction is told only of its own changes, so a ring or a panel made afterwards must still hear every
+// direction's present state.
+TEST_F(AircraftTest, ARingAndPanelsMadeAfterTheReportsShowEveryDirection) {
+  const Level levels[] = {Level::Level0, Level::Level1, Level::Level2, Level::Level3, Level::Level4};
+  for (int i = 0; i < 8; ++i) {
+    const auto direction = static_cast<Direction>(i + 1);
+    const auto [east, north] = DirectionVector(direction);
+    Services::Send(Report(fmt::format("uav-{}", i), 800 * east, 800 * north, direction, levels[i % 5]));
+  }
+  RunFrames(2);
+
+  Object& ring = AddObject("Late ring");
+  Hud::BuildCompassRing(ring.AddChild("Map"), 1);
+  std::vector<AdsbInfoManager*> panels;
+  for (int i = 0; i < 8; ++i) {
+    auto& panel = AddObject().Add<AdsbInfoManager>();
+    panel.Direction = static_cast<Direction>(i + 1);
+    Maps::AddInfoPanel(panel, panel.Owner());
+    panels.push_back(&panel);
+  }
+  RunFrames(2);
+  for (int i = 0; i < 8; ++i) {
+    const auto direction = static_cast<Direction>(i + 1);
+    SCOPED_TRACE(fmt::format("{}", direction));
+    EXPECT_EQ(ring.Find(fmt::format("Segment {}", direction))->Get<Arc>()->material.color,
+              Hud::WarningColor(levels[i % 5], 1));
+    EXPECT_EQ(panels[i]->text->Get(),
+              fmt::format("Level : {} (1)", PlaneMarkerPointerSwitcher::TranslateLevel(levels[i % 5])));
+  }
+}
+
+TEST_F(AircraftTest, OnlyWhatChangesInADirectionIsSentAgain) {
+  Services::Send(Report("a", 0, 500, Direction::North, Level::Level3));
+  Services::Send(Report("b", 10, 500, Direction::North, Level::Level1));
+  RunFrames(2);
+  const auto& flat = *Flat().Planes().at(Direction::North)->Get<PlaneMarkerPointerSwitcher>();
+  const auto& globe = *Globe().Planes().at(Direction::North)->Get<PlaneMarkerPointerSwitcher>();
+  const auto expectShown = [&](Level level, int count, const std::string& lines) {
+    EXPECT_EQ(Segment(Direction::North), Hud::WarningColor(level, count));
+    for (const PlaneMarkerPointerSwitcher* switcher : {&flat, &globe}) {
+      EXPECT_EQ(switcher->CurrentColor(), Hud::WarningColor(level, count));
+      EXPECT_EQ(switcher->InfoText(), lines);
+    }
+  };
+
+  struct Step {
+    const char* id;
+    Level level;
+    Level highest;
+    int count;
+    const char* lines;
+    bool isRingTold;
+    bool areLinesSent;
+  };
+  const Step steps[] = {
+      {"a", Level::Level3, Level::Level3, 1, "Level : Low (1)\nLevel : High (1)\n", false, false},
+      {"b", Level::Level2, Level::Level3, 1, "Level : Medium (1)\nLevel : High (1)\n", false, true},
+      {"b", Level::Level3, Level::Level3, 2, "Level : High (2)\n", true, true},
+      {"a", Level::Level4, Level::Level4, 1, "Level : High (1)\nLevel : Very high (1)\n", true, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(fmt::format("{} at {}", step.id, step.level));
+    events.Clear();
+    Services::Send(Report(step.id, 0, 500, Direction::North, step.level));
+    RunFrames(2);
+    expectShown(step.highest, step.count, step.lines);
+    // Only the flat map's markers tell the ring; each map's plane sends its lines.
+    EXPECT_EQ(events.All<CompassRingWarningEvent>(),
+              step.isRingTold ? std::vector{CompassRingWarningEvent(Direction::North, step.highest, step.count)}
+                              : std::vector<CompassRingWarningEvent>{});
+    EXPECT_EQ(events.All<PlaneInfoEvent>(),
+              std::vector(step.areLinesSent ? 2 : 0, PlaneInfoEvent(Direction::North, step.lines)));
+  }
+
+  // "a" goes while "b" keeps reporting.
+  events.Clear();
+  RunFor(20s);
+  Services::Send(Report("b", 0, 500, Direction::North, Level::Level3));
+  ASSERT_TRUE(RunUntil([this] { return events.Count<CompassRingWarningEvent>() > 0; }, 25s));
+  RunFrames(2);
+  EXPECT_EQ(events.All<CompassRingWarningEvent>(),
+            std::vector{CompassRingWarningEvent(Direction::North, Level::Level3, 1)});
+  expectShown(Level::Level3, 1, "Level : High (1)\n");
 }
 
 TEST_F(AircraftTest, AnAircraftBeyondTheRimHasAPointerWithItsColourIconAndLines) {
