@@ -232,7 +232,7 @@ TEST_F(TrafficScene, ATrailStartsNearTheAircraftThoughItReportedBeforeTheMapWasL
   const Visualizer* shown = Manager().Find("early");
   ASSERT_NE(shown, nullptr);
   ASSERT_TRUE(shown->smoothInstance->IsActiveSelf());
-  const std::vector<Vec3>& points = shown->trailDrawer->lineRenderer->points;
+  const LinePoints& points = shown->trailDrawer->lineRenderer->points;
   ASSERT_GE(points.size(), 2U);
   for (const Vec3& point : points)
     EXPECT_LT(glm::length(EastNorth(point)), 1000) << point.x << ", " << point.y << ", " << point.z;
@@ -252,7 +252,7 @@ TEST_F(AircraftTest, ATrailStartsAgainWhenTheOriginMoves) {
   };
   fly(0, 4);
   const Visualizer& shown = *Manager().Find("north-bound");
-  const std::vector<Vec3>& points = shown.trailDrawer->lineRenderer->points;
+  const LinePoints& points = shown.trailDrawer->lineRenderer->points;
   ASSERT_GE(points.size(), 2U);
   for (const Vec3& point : points) ASSERT_LT(metresOffThePath(point), 5);
 

@@ -86,6 +86,8 @@ class DrawList {
   std::span<const FlatQuad> Quads() const { return quads; }
   std::span<const std::uint32_t> QuadIndices() const { return quadIndices; }
   std::size_t TriangleCount() const;
+  // Lines whose points, or the place of those, had changed since they were last drawn.
+  std::size_t LinesRemade() const { return linesRemade; }
 
   // For render nodes, during Build.
 
@@ -101,6 +103,7 @@ class DrawList {
     quads.push_back(quad);
     ++layered.back().count;
   }
+  void CountRemadeLine() { ++linesRemade; }
   void AddQuads(std::span<const FlatQuad> more) {
     quads.insert(quads.end(), more.data(), more.data() + more.size());  // by pointers, which copy at once
     layered.back().count += static_cast<std::uint32_t>(more.size());
@@ -165,6 +168,7 @@ class DrawList {
   std::vector<MeshInstance> instances;
   std::vector<FlatQuad> quads;
   std::vector<std::uint32_t> quadIndices;
+  std::size_t linesRemade = 0;
 };
 
 }  // namespace Corvendale::Engine
