@@ -14,10 +14,10 @@
 
 namespace Corvendale::Engine {
 
-// The points of a line. It reads like a vector, but changes only through its own calls, each of which that changes a
-// point gives it a new version, so that a line that is drawn again knows at once whether its points are the same.
-// Reading, and setting what is already there, keep the version. No two contents ever share one: a version is unique
-// in the program, but for a copy, which holds the same points.
+// The points of a line. They read like a vector but change only through the calls below, and every call that changes
+// them gives a new version, so that a line drawn again knows at once whether its points are the same. Reading, and
+// setting the points that are already there, keep the version. A version is unique in the program, but for a copy,
+// which holds the same points; elements are never handed out for writing, so that no change can go unseen.
 class LinePoints {
  public:
   using value_type = Vec3;
