@@ -1,3 +1,5 @@
+#include <deque>
+
 #include "core/records/telemetry_values.h"
 #include "engine/render/renderers.h"
 #include "hud/instruments/compass.h"
@@ -318,7 +320,7 @@ TEST_F(TrafficScene, ATrailStartsNearTheAircraftThoughItReportedBeforeTheMapWasL
   const Visualizer* shown = Manager().Find("early");
   ASSERT_NE(shown, nullptr);
   ASSERT_TRUE(shown->smoothInstance->IsActiveSelf());
-  const std::vector<Vec3>& points = shown->trailDrawer->lineRenderer->points;
+  const LinePoints& points = shown->trailDrawer->lineRenderer->points;
   ASSERT_GE(points.size(), 2U);
   for (const Vec3& point : points)
     EXPECT_LT(glm::length(EastNorth(point)), 1000) << point.x << ", " << point.y << ", " << point.z;
@@ -338,7 +340,7 @@ TEST_F(AircraftTest, ATrailStartsAgainWhenTheOriginMoves) {
   };
   fly(0, 4);
   const Visualizer& shown = *Manager().Find("north-bound");
-  const std::vector<Vec3>& points = shown.trailDrawer->lineRenderer->points;
+  const LinePoints& points = shown.trailDrawer->lineRenderer->points;
   ASSERT_GE(points.size(), 2U);
   for (const Vec3& point : points) ASSERT_LT(metresOffThePath(point), 5);
 
@@ -348,6 +350,54 @@ TEST_F(AircraftTest, ATrailStartsAgainWhenTheOriginMoves) {
   fly(5, 2);
   ASSERT_GE(points.size(), 2U);
   for (const Vec3& point : points) EXPECT_LT(metresOffThePath(point), 5);
+}
+
+// A trail shows the positions of its last seconds in order, whatever each frame adds or lets go, however long a frame
+// took, and whatever else changed its line.
+class TrailTest : public SceneTest {};
+
+TEST_F(TrailTest, ShowsThePositionsOfItsLastSeconds) {
+  Object& aircraft = AddObject("Aircraft");
+  auto& line = aircraft.AddChild("Trail").Add<LineRenderer>();
+  line.worldSpace = true;
+  auto& trail = line.Owner().Add<TrailDrawer>();
+  trail.lineRenderer = line;
+  trail.root = aircraft;
+  trail.timeToLiveSeconds = 0.25F;
+  trail.SetDirectPositioningMode(true);
+
+  std::deque<std::pair<double, Vec3>> shown;  // with the time each was added
+  float north = 0;
+  const auto frame = [&](bool flies) {
+    if (flies) {
+      north += 2 * trail.treshold;
+      aircraft.SetPosition({0, 0, north});
+      trail.UpdatePosition({0, 100, north});
+    }
+    RunFrames();
+    const double now = Time::Now();
+    if (flies) shown.emplace_back(now, Vec3(0, 100, north));
+    while (!shown.empty() && shown.front().first + trail.timeToLiveSeconds < now) shown.pop_front();
+    std::vector<Vec3> expected;
+    for (const auto& [time, position] : shown) expected.push_back(position);
+    return testing::Value(line.points, testing::ElementsAreArray(expected));
+  };
+  const auto run = [&](const std::string& name, int frames, bool flies) {
+    for (int i = 0; i < frames; ++i) ASSERT_TRUE(frame(flies)) << name << ", frame " << i;
+  };
+  run("filling", 30, true);
+  ASSERT_GT(line.points.size(), 10U);
+  run("hovering", 5, false);
+  clock.Advance(5s);
+  run("after a stall", 1, true);
+  line.points.Set(0, kZero);
+  run("after another change of its line", 3, true);
+  trail.Clear();
+  shown.clear();
+  EXPECT_TRUE(line.points.empty());
+  run("started again", 5, true);
+  run("emptied", 30, false);
+  EXPECT_TRUE(line.points.empty());
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ void DrawList::Build(const Object& root, const Camera& from, const Viewpoint& vi
   batches.clear();
   quads.clear();
   quadIndices.clear();
+  linesRemade = 0;
 
   if (backdrop.mesh != nullptr) {
     AddToBucket({.mesh = backdrop.mesh, .blend = Blend::Opaque, .depthTest = DepthTest::Always}, Stage::Backdrop,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "engine/render/mesh.h"
@@ -24,21 +25,55 @@ struct DrawState {
   bool onTop = false;
 };
 
+// The floats of a Vec2, Vec3 or Vec4 as the painter uploads them. Unlike those, which zero themselves in a constructor
+// of their own, they copy as plain bytes, so that quads are added by the block.
+struct PackedVec2 {
+  float x = 0;
+  float y = 0;
+
+  PackedVec2() = default;
+  constexpr PackedVec2(float first, float second) : x(first), y(second) {}
+  constexpr PackedVec2(const Vec2& v) : x(v.x), y(v.y) {}
+  constexpr operator Vec2() const { return {x, y}; }
+};
+struct PackedVec3 {
+  float x = 0;
+  float y = 0;
+  float z = 0;
+
+  PackedVec3() = default;
+  constexpr PackedVec3(const Vec3& v) : x(v.x), y(v.y), z(v.z) {}
+  constexpr operator Vec3() const { return {x, y, z}; }
+};
+struct PackedVec4 {
+  float x = 0;
+  float y = 0;
+  float z = 0;
+  float w = 0;
+
+  PackedVec4() = default;
+  constexpr PackedVec4(float first, float second, float third, float fourth)
+      : x(first), y(second), z(third), w(fourth) {}
+  constexpr PackedVec4(const Vec4& v) : x(v.x), y(v.y), z(v.z), w(v.w) {}
+  constexpr operator Vec4() const { return {x, y, z, w}; }
+};
+
 // A corner of a letter, a rounded box or a piece of line, all of which one shader draws by their distance functions.
 struct FlatVertex {
   // The half length of a box without ends.
   static constexpr float kEndless = 1e9F;
 
-  Vec3 position;
-  Vec2 local;  // from the box's centre; of a glyph, its texel in the atlas
-  Vec2 uv;
-  Vec4 box;  // half width, half height, corner radius and width of the rim, in the units of `local`
+  PackedVec3 position;
+  PackedVec2 local;  // from the box's centre; of a glyph, its texel in the atlas
+  PackedVec2 uv;
+  PackedVec4 box;  // half width, half height, corner radius and width of the rim, in the units of `local`
   float isGlyph = 0;
   float dashPeriod = 0;
   Pixel color;
   Pixel rimColor;
 };
 using FlatQuad = std::array<FlatVertex, 4>;
+static_assert(std::is_trivially_copyable_v<FlatQuad> && sizeof(FlatVertex) == 60);
 
 struct MeshInstance {
   std::array<Vec4, 3> toWorldRows;
@@ -86,6 +121,8 @@ class DrawList {
   std::span<const FlatQuad> Quads() const { return quads; }
   std::span<const std::uint32_t> QuadIndices() const { return quadIndices; }
   std::size_t TriangleCount() const;
+  // Lines whose points, or the place of those, had changed since they were last drawn.
+  std::size_t LinesRemade() const { return linesRemade; }
 
   // For render nodes, during Build.
 
@@ -101,8 +138,9 @@ class DrawList {
     quads.push_back(quad);
     ++layered.back().count;
   }
+  void CountRemadeLine() { ++linesRemade; }
   void AddQuads(std::span<const FlatQuad> more) {
-    quads.insert(quads.end(), more.data(), more.data() + more.size());  // by pointers, which copy at once
+    quads.insert(quads.end(), more.data(), more.data() + more.size());  // by blocks, the quads being trivially copied
     layered.back().count += static_cast<std::uint32_t>(more.size());
   }
 
@@ -165,6 +203,7 @@ class DrawList {
   std::vector<MeshInstance> instances;
   std::vector<FlatQuad> quads;
   std::vector<std::uint32_t> quadIndices;
+  std::size_t linesRemade = 0;
 };
 
 }  // namespace Corvendale::Engine

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -286,13 +285,11 @@ Bounds LineRenderer::LocalBounds() const {
 
 Bounds LineRenderer::WorldBounds() const { return worldSpace ? PointBounds() : Renderer::WorldBounds(); }
 
-void LineRenderer::BuildGeometry() const {
-  const bool same = built.hasGeometry && built.worldSpace == worldSpace && built.loop == loop &&
-                    built.points.size() == points.size() &&
-                    std::memcmp(built.points.data(), points.data(), points.size() * sizeof(Vec3)) == 0 &&
-                    (worldSpace || built.toWorld == Owner().LocalToWorld());
-  if (same) return;
-  built.points.assign(points.begin(), points.end());
+bool LineRenderer::BuildGeometry() const {
+  const bool same = built.hasGeometry && built.version == points.Version() && built.worldSpace == worldSpace &&
+                    built.loop == loop && (worldSpace || built.toWorld == Owner().LocalToWorld());
+  if (same) return false;
+  built.version = points.Version();
   built.worldSpace = worldSpace;
   built.loop = loop;
   built.toWorld = worldSpace ? Mat4(1) : Owner().LocalToWorld();
@@ -316,6 +313,7 @@ void LineRenderer::BuildGeometry() const {
   }
   built.hasGeometry = true;
   built.hasQuads = false;
+  return true;
 }
 
 bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const {
@@ -325,7 +323,7 @@ bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& st
 
 void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   if (points.size() < 2) return;
-  BuildGeometry();
+  if (BuildGeometry()) list.CountRemadeLine();
   const Bounds& bounds = built.bounds;
   const float radius = Length(bounds.Size()) / 2 + std::max(width, endWidth.value_or(0));
   if (bounds.Empty() || !list.View().Sees(bounds.Centre(), radius)) return;

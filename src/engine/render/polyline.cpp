@@ -5,7 +5,7 @@
 namespace Corvendale::Engine {
 
 void SetPoints(LineRenderer& line, std::span<const Vec3> points) {
-  std::copy_n(points.begin(), std::min(points.size(), line.points.size()), line.points.begin());
+  for (std::size_t i = 0; i < std::min(points.size(), line.points.size()); ++i) line.points.Set(i, points[i]);
 }
 
 float Length(const LineRenderer& line) { return LengthToPoint(line, line.points.size()); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/draw_list.h"
+#include "engine/render/line_points.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_node.h"
 #include "engine/text/icon.h"
@@ -86,9 +87,10 @@ enum class LineFacing {
   LocalY,  // flat in its xz plane
 };
 
-// What a LineRenderer worked out when it was last drawn. The world points, bounds and pieces hold while the points and
-// the transform stay the same; the quads also while the style does and the viewer has moved too little to change them
-// by more than a small part of a pixel. Kept from frame to frame, so that a steady line costs a copy.
+// What a LineRenderer worked out when it was last drawn. The world points, bounds and pieces hold while the points keep
+// their version and the transform stays the same; the quads also while the style does and the viewer has moved too
+// little to change them by more than a small part of a pixel. Kept from frame to frame, so that a steady line costs a
+// copy of its quads.
 struct BuiltLine {
   // All that the quads depend on but the points and the viewer.
   struct Style {
@@ -118,7 +120,7 @@ struct BuiltLine {
     std::uint32_t end = 0;
   };
 
-  std::vector<Vec3> points;  // as given
+  std::uint64_t version = 0;  // of the points
   Mat4 toWorld{};
   bool worldSpace = false;
   bool loop = false;  // its pieces have one segment more
@@ -148,7 +150,7 @@ class LineRenderer : public Renderer {
   Bounds LocalBounds() const override;
   Bounds WorldBounds() const override;
 
-  std::vector<Vec3> points;
+  LinePoints points;
   bool worldSpace = false;
   bool loop = false;
   LineFacing facing = LineFacing::Viewer;
@@ -163,7 +165,8 @@ class LineRenderer : public Renderer {
  private:
   void Draw(DrawList& list, DrawState& state) const override;
   Bounds PointBounds() const;
-  void BuildGeometry() const;
+  // Whether it had to be worked out anew.
+  bool BuildGeometry() const;
   bool HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const;
 
   mutable BuiltLine built;

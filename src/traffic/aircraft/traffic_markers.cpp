@@ -1,5 +1,7 @@
 #include "traffic/aircraft/traffic_markers.h"
 
+#include <algorithm>
+
 #include "core/logging/logger.h"
 #include "engine/scene/frame.h"
 #include "services/events/map_events.h"
@@ -42,16 +44,17 @@ void TrailDrawer::Clear() {
 
 void TrailDrawer::Update() {
   const double now = Time::Now();
-  bool changed = false;
-  if (!birthTimeQueue.empty() && birthTimeQueue.front() + timeToLiveSeconds < now) {
-    birthTimeQueue.pop_front();
-    if (useDirectPositioning) {
-      if (!positionQueue.empty()) positionQueue.pop_front();
-    } else if (!pointQueue.empty()) {
-      pointQueue.pop_front();
-    }
-    changed = true;
-  }
+  // Every point that has outlived its time goes, however long the frames before took.
+  std::size_t expired = 0;
+  while (expired < birthTimeQueue.size() && birthTimeQueue[expired] + timeToLiveSeconds < now) ++expired;
+  birthTimeQueue.erase(birthTimeQueue.begin(), birthTimeQueue.begin() + static_cast<std::ptrdiff_t>(expired));
+  const auto drop = [expired](auto& queue) {
+    const std::size_t count = std::min(expired, queue.size());
+    queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(count));
+    return count;
+  };
+  const std::size_t dropped = useDirectPositioning ? drop(positionQueue) : drop(pointQueue);
+  bool added = false;
   if (initialized && root) {
     const Vec3 at = root->Position();
     if (!previousPoint || Distance(at, *previousPoint) > treshold) {
@@ -62,10 +65,10 @@ void TrailDrawer::Update() {
         pointQueue.push_back(latestLocation);
       }
       birthTimeQueue.push_back(now);
-      changed = true;
+      added = true;
     }
   }
-  if (changed) UpdateLineRenderer();
+  if (expired > 0 || added) UpdateLineRenderer(dropped, added);
 }
 
 Vec3 TrailDrawer::ToWorld(const Location3D& point) const {
@@ -74,15 +77,34 @@ Vec3 TrailDrawer::ToWorld(const Location3D& point) const {
          map->Frame().Up() * (static_cast<float>(point.alt) * perMetre);
 }
 
+void TrailDrawer::UpdateLineRenderer(std::size_t dropped, bool added) {
+  if (!initialized || !lineRenderer) return;
+  LinePoints& points = lineRenderer->points;
+  // World positions stay, so a line that still holds what it was given last only loses its first points and gains the
+  // last.
+  if (useDirectPositioning && points.Version() == shownVersion && dropped <= points.size() &&
+      points.size() - dropped + (added ? 1 : 0) == positionQueue.size()) {
+    points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(dropped));
+    if (added) points.push_back(positionQueue.back());
+    shownVersion = points.Version();
+    return;
+  }
+  UpdateLineRenderer();
+}
+
 void TrailDrawer::UpdateLineRenderer() {
   if (!initialized || !lineRenderer) return;
-  auto& points = lineRenderer->points;
-  points.clear();
+  LinePoints& points = lineRenderer->points;
   if (useDirectPositioning) {
     points.assign(positionQueue.begin(), positionQueue.end());
-  } else if (map) {
-    for (const Location3D& point : pointQueue) points.push_back(ToWorld(point));
+    shownVersion = points.Version();
+    return;
   }
+  // Places on the map, which may have moved since they were last shown.
+  shownVersion = 0;
+  if (!map) return points.clear();
+  points.resize(pointQueue.size());
+  for (std::size_t i = 0; i < pointQueue.size(); ++i) points.Set(i, ToWorld(pointQueue[i]));
 }
 
 void SafeSkyMapMarker::Start() {

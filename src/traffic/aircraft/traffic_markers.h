@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 
@@ -41,6 +42,8 @@ class TrailDrawer : public Engine::Component {
   void OnDestroyed() override { mapUpdates = {}; }
   void Update() override;
   void UpdateLineRenderer();
+  // After the queue has lost `dropped` points at its start, and gained one at its end if `added`.
+  void UpdateLineRenderer(std::size_t dropped, bool added);
   Engine::Vec3 ToWorld(const Location3D& point) const;
 
   std::deque<Location3D> pointQueue;
@@ -51,6 +54,7 @@ class TrailDrawer : public Engine::Component {
   std::optional<Engine::Vec3> previousPoint;
   bool useDirectPositioning = false;
   bool initialized = false;
+  std::uint64_t shownVersion = 0;  // of the line's points, while they are `positionQueue`
   Subscription mapUpdates;
 };
 

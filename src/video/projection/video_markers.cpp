@@ -61,14 +61,15 @@ void CameraFrustum::Start() {
 
 void CameraFrustum::Update() {
   static const std::array<Vec2, 5> kOutline{{{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}};
-  std::vector<Vec3>& points = intersectionLineRenderer->points;
-  points.clear();
+  std::array<Vec3, kOutline.size()> points;
   bool isWhole = true;
-  for (const Vec2& corner : kOutline) {
-    const auto point = FloorPointAt(corner);
+  for (std::size_t i = 0; i < kOutline.size(); ++i) {
+    const auto point = FloorPointAt(kOutline[i]);
     isWhole = isWhole && point;
-    points.push_back(point.value_or(kZero));
+    points[i] = point.value_or(kZero);
   }
+  // The same points keep the line as it was built.
+  intersectionLineRenderer->points = points;
   intersectionLineRenderer->SetEnabled(isWhole);
 }
 

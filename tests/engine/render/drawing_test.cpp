@@ -344,8 +344,8 @@ TEST_F(DrawingTest, WithRealPassthroughTheBackgroundLetsAsMuchOfItThroughAsTheOp
   }
 }
 
-// A line that is drawn again as it was is not made anew, but every change to it, its object or the view shows at once,
-// just as a new line would.
+// A line that is drawn again as it was is not made anew, however its points are read or set to what they were, but
+// every change to it, its object or the view shows at once, just as a new line would.
 TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
   auto& line = At(kZero).Add<LineRenderer>(0.05F, kWhite);
   for (int i = 0; i <= 100; ++i) line.points.emplace_back(static_cast<float>(i - 50) / 20, 0, 3);
@@ -375,48 +375,77 @@ TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
     }
     return count;
   };
+  const auto raised = [&](std::size_t index, float by) { return line.points[index] + Vec3(0, by, 0); };
   struct Step {
     std::string name;
     std::function<void()> change;
+    bool remade;  // its points, or where they stand
   };
   const std::vector<Step> steps{
-      {"unchanged", [] {}},
-      {"a point moved in place", [&] { line.points[50].y = 0.3F; }},
+      {"unchanged", [] {}, false},
+      {"its points read where they may be changed",
+       [&] {
+         LinePoints& points = line.points;
+         EXPECT_NE(points[0], points[1]);
+         EXPECT_NE(points.at(1), points.back());
+       },
+       false},
+      {"given the points it has",
+       [&] {
+         line.points = std::vector<Vec3>(line.points.begin(), line.points.end());
+         line.points.Set(3, line.points[3]);
+         line.points.resize(line.points.size());
+       },
+       false},
+      {"a point moved in place", [&] { line.points.Set(50, raised(50, 0.3F)); }, true},
       {"every point moved",
        [&] {
-         for (Vec3& point : line.points) point.y = 0.6F;
-       }},
-      {"coloured", [&] { line.color = kRed; }},
-      {"made wider", [&] { line.width = 0.1F; }},
-      {"closed", [&] { line.loop = true; }},
+         for (std::size_t i = 0; i < line.points.size(); ++i) line.points.Set(i, WithY(line.points[i], 0.6F));
+       },
+       true},
+      {"a point added", [&] { line.points.push_back(raised(line.points.size() - 1, 0.2F)); }, true},
+      {"the first points dropped", [&] { line.points.erase(line.points.begin(), line.points.begin() + 10); }, true},
+      {"a point put between", [&] { line.points.insert(line.points.begin() + 40, raised(40, -0.4F)); }, true},
+      {"the last point dropped", [&] { line.points.pop_back(); }, true},
+      {"cut short", [&] { line.points.resize(60); }, true},
+      {"coloured", [&] { line.color = kRed; }, false},
+      {"made wider", [&] { line.width = 0.1F; }, false},
+      {"closed", [&] { line.loop = true; }, true},
       {"its object moved",
        [&] {
          move(line.Owner(), {0, -0.5F, 0});
-       }},
-      {"its object turned", [&] { line.Owner().SetRotation(Euler(0, 0, 20)); }},
+       },
+       true},
+      {"its object turned", [&] { line.Owner().SetRotation(Euler(0, 0, 20)); }, true},
       {"the head turned",
        [&] {
          user.PlaceHead({user.HeadPose().position, Euler(0, -40, 0)});
-       }},
+       },
+       false},
       {"the head moved a little",
        [&] {
          moveHead({0.01F, 0, 0});
-       }},
+       },
+       false},
       {"the head rose",
        [&] {
          moveHead({0, 1, 0});
-       }},
+       },
+       false},
       {"the head came close",
        [&] {
          moveHead({0, -1, 2.5F});
-       }},
+       },
+       false},
   };
+  Draw();
   for (const Step& step : steps) {
     step.change();
     const Bitmap expected = drawnAfresh();
     const Bitmap& drawn = Draw();
     EXPECT_EQ(differing(drawn, expected), 0) << step.name;
     EXPECT_GT(CountPixels(drawn, Not(IsColor(0))), kSide) << step.name;
+    EXPECT_EQ(cost.linesRemade, step.remade ? 1 : 0) << step.name;
   }
 }
 
