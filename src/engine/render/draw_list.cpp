@@ -83,16 +83,14 @@ std::size_t DrawList::TriangleCount() const {
 }
 
 void DrawList::Visit(const Object& object, DrawState state) {
-  const auto forEachNode = [&](void (RenderNode::*step)(DrawList&, DrawState&) const) {
-    for (const RenderNode* node : object.RenderNodes()) {
-      if (node->IsActiveAndEnabled()) (node->*step)(*this, state);
-    }
-  };
-  forEachNode(&RenderNode::Inherit);
+  for (const RenderNode* node : object.InheritingNodes()) node->Inherit(*this, state);
   if (!(state.alpha > 0)) return;
-  if (camera->layers.Contains(object.Layer())) forEachNode(&RenderNode::Draw);
-  for (std::size_t i = 0; i < object.ChildCount(); ++i) {
-    if (object.Child(i).IsActiveInHierarchy()) Visit(object.Child(i), state);
+  const std::span<const RenderNode* const> drawing = object.DrawingNodes();
+  if (!drawing.empty() && camera->layers.Contains(object.Layer())) {
+    for (const RenderNode* node : drawing) node->Draw(*this, state);
+  }
+  for (const Object& child : object.Children()) {
+    if (child.IsActiveInHierarchy()) Visit(child, state);
   }
 }
 
