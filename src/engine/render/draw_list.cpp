@@ -218,8 +218,11 @@ void DrawList::EmitLayered() {
     if (isMesh) {
       instances.push_back(gathered[item.first].instance);
     } else {
+      const std::size_t start = quadIndices.size();
+      quadIndices.resize(start + std::size_t{item.count} * kQuadCorners.size());
+      std::uint32_t* next = quadIndices.data() + start;
       for (std::uint32_t quad = item.first; quad < item.first + item.count; ++quad) {
-        for (const std::uint32_t corner : kQuadCorners) quadIndices.push_back(quad * 4 + corner);
+        for (const std::uint32_t corner : kQuadCorners) *next++ = quad * 4 + corner;
       }
     }
     batches.back().count = (isMesh ? CountOf(instances) : CountOf(quadIndices)) - batches.back().first;
