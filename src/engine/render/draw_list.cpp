@@ -1,6 +1,7 @@
 #include "engine/render/draw_list.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/render/camera.h"
 
@@ -43,6 +44,11 @@ MeshInstance InstanceOf(const Mat4& m, Color color, const Vec4& tilingAndOffset)
 }
 
 Vec4 TilingOf(const Material& material) { return {material.tiling, material.offset}; }
+
+// Keys that compare as unsigned numbers in the order of what they stand for.
+std::uint32_t OrderKey(int order) { return std::bit_cast<std::uint32_t>(order) ^ 0x80000000U; }
+// Far first. A distance is never negative and never NaN.
+std::uint32_t NearnessKey(float distanceSquared) { return ~std::bit_cast<std::uint32_t>(distanceSquared + 0.0F); }
 
 }  // namespace
 
@@ -203,13 +209,15 @@ void DrawList::EmitLayered() {
   for (std::uint32_t index = 0; index < CountOf(layered); ++index) {
     const Layered& item = layered[index];
     const Unit& unit = units[item.unit];
-    turns.push_back({item.onTop, unit.order, -unit.distanceSquared, item.unit, item.order, index});
+    turns.push_back({std::uint64_t{item.onTop} << 32 | OrderKey(unit.order),
+                     std::uint64_t{NearnessKey(unit.distanceSquared)} << 32 | item.unit,
+                     std::uint64_t{OrderKey(item.order)} << 32 | index});
   }
   std::ranges::sort(turns);
 
   const std::size_t firstBatch = batches.size();
   for (const Turn& turn : turns) {
-    const Layered& item = layered[turn.index];
+    const Layered& item = layered[static_cast<std::uint32_t>(turn.orderAndIndex)];
     if (item.count == 0) continue;
     const bool isMesh = item.look.mesh != nullptr;
     if (batches.size() == firstBatch || batches.back().look != item.look) {
