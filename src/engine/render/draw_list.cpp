@@ -1,6 +1,7 @@
 #include "engine/render/draw_list.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/render/camera.h"
 
@@ -44,6 +45,11 @@ MeshInstance InstanceOf(const Mat4& m, Color color, const Vec4& tilingAndOffset)
 
 Vec4 TilingOf(const Material& material) { return {material.tiling, material.offset}; }
 
+// Keys that compare as unsigned numbers in the order of what they stand for.
+std::uint32_t OrderKey(int order) { return std::bit_cast<std::uint32_t>(order) ^ 0x80000000U; }
+// Far first. A distance is never negative and never NaN.
+std::uint32_t NearnessKey(float distanceSquared) { return ~std::bit_cast<std::uint32_t>(distanceSquared + 0.0F); }
+
 }  // namespace
 
 bool Look::operator==(const Look& other) const {
@@ -84,16 +90,14 @@ std::size_t DrawList::TriangleCount() const {
 }
 
 void DrawList::Visit(const Object& object, DrawState state) {
-  const auto forEachNode = [&](void (RenderNode::*step)(DrawList&, DrawState&) const) {
-    for (const RenderNode* node : object.RenderNodes()) {
-      if (node->IsActiveAndEnabled()) (node->*step)(*this, state);
-    }
-  };
-  forEachNode(&RenderNode::Inherit);
+  for (const RenderNode* node : object.InheritingNodes()) node->Inherit(*this, state);
   if (!(state.alpha > 0)) return;
-  if (camera->layers.Contains(object.Layer())) forEachNode(&RenderNode::Draw);
-  for (std::size_t i = 0; i < object.ChildCount(); ++i) {
-    if (object.Child(i).IsActiveInHierarchy()) Visit(object.Child(i), state);
+  const std::span<const RenderNode* const> drawing = object.DrawingNodes();
+  if (!drawing.empty() && camera->layers.Contains(object.Layer())) {
+    for (const RenderNode* node : drawing) node->Draw(*this, state);
+  }
+  for (const Object& child : object.Children()) {
+    if (child.IsActiveInHierarchy()) Visit(child, state);
   }
 }
 
@@ -206,13 +210,15 @@ void DrawList::EmitLayered() {
   for (std::uint32_t index = 0; index < CountOf(layered); ++index) {
     const Layered& item = layered[index];
     const Unit& unit = units[item.unit];
-    turns.push_back({item.onTop, unit.order, -unit.distanceSquared, item.unit, item.order, index});
+    turns.push_back({std::uint64_t{item.onTop} << 32 | OrderKey(unit.order),
+                     std::uint64_t{NearnessKey(unit.distanceSquared)} << 32 | item.unit,
+                     std::uint64_t{OrderKey(item.order)} << 32 | index});
   }
   std::ranges::sort(turns);
 
   const std::size_t firstBatch = batches.size();
   for (const Turn& turn : turns) {
-    const Layered& item = layered[turn.index];
+    const Layered& item = layered[static_cast<std::uint32_t>(turn.orderAndIndex)];
     if (item.count == 0) continue;
     const bool isMesh = item.look.mesh != nullptr;
     if (batches.size() == firstBatch || batches.back().look != item.look) {
@@ -221,8 +227,11 @@ void DrawList::EmitLayered() {
     if (isMesh) {
       instances.push_back(gathered[item.first].instance);
     } else {
+      const std::size_t start = quadIndices.size();
+      quadIndices.resize(start + std::size_t{item.count} * kQuadCorners.size());
+      std::uint32_t* next = quadIndices.data() + start;
       for (std::uint32_t quad = item.first; quad < item.first + item.count; ++quad) {
-        for (const std::uint32_t corner : kQuadCorners) quadIndices.push_back(quad * 4 + corner);
+        for (const std::uint32_t corner : kQuadCorners) *next++ = quad * 4 + corner;
       }
     }
     batches.back().count = (isMesh ? CountOf(instances) : CountOf(quadIndices)) - batches.back().first;

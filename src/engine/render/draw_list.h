@@ -164,13 +164,11 @@ class DrawList {
     bool onTop;
   };
   // A layered renderer's place in the drawing order, worked out once before the sort: back to front within each order.
+  // The fields go in pairs into words that compare as the pairs would, which sorts faster than six fields.
   struct Turn {
-    bool onTop;
-    int order;
-    float nearness;  // the unit's distance, negated
-    std::uint32_t unit;
-    int layeredOrder;
-    std::uint32_t index;  // into `layered`
+    std::uint64_t onTopAndOrder;    // and the unit's order
+    std::uint64_t nearnessAndUnit;  // far first
+    std::uint64_t orderAndIndex;    // the renderer's own order, and its index into `layered`
     auto operator<=>(const Turn&) const = default;
   };
   struct Gathered {

@@ -12,7 +12,14 @@ struct DrawState;
 // A component that takes part in drawing while it is enabled. None of them needs a graphics device.
 class RenderNode : public Component {
  public:
+  // Which of its two steps a node overrides; the walk that draws calls only that one.
+  enum class Role : std::uint8_t { Inherits, Draws };
+
   RenderNode* AsRenderNode() final { return this; }
+  Role NodeRole() const { return role; }
+
+ protected:
+  explicit RenderNode(Role role) : role(role) {}
 
  private:
   friend class DrawList;
@@ -20,6 +27,8 @@ class RenderNode : public Component {
   // Changes what this object and all below it inherit.
   virtual void Inherit(DrawList& /*list*/, DrawState& /*state*/) const {}
   virtual void Draw(DrawList& /*list*/, DrawState& /*state*/) const {}
+
+  const Role role;
 };
 
 // Cuts off whatever of its renderers lies outside it. It moves and scales with its object.
@@ -42,6 +51,8 @@ class ClipVolume : public Component {
 // Clips every renderer on and below its object.
 class ClipGroup : public RenderNode {
  public:
+  ClipGroup() : RenderNode(Role::Inherits) {}
+
   Ref<ClipVolume> volume;
 
  private:
@@ -52,6 +63,8 @@ class ClipGroup : public RenderNode {
 // above it, for what must stay readable while all around it fades.
 class AlphaGroup : public RenderNode {
  public:
+  AlphaGroup() : RenderNode(Role::Inherits) {}
+
   // What it multiplies the alpha by.
   float Factor() const;
 
@@ -74,6 +87,8 @@ bool IsShown(const Object& object);
 // follow it in the hierarchy and lie on it.
 class SortingGroup : public RenderNode {
  public:
+  SortingGroup() : RenderNode(Role::Inherits) {}
+
   int order = 0;       // higher is drawn later, whatever the distance
   bool onTop = false;  // drawn last, and through everything
 
@@ -93,6 +108,9 @@ class Renderer : public RenderNode {
   Material material;
   Ref<ClipVolume> clip;  // in place of a ClipGroup's
   int order = 0;         // as a SortingGroup's
+
+ protected:
+  Renderer() : RenderNode(Role::Draws) {}
 };
 
 // A rim around letters or an icon, which keeps them readable against a bright sky.

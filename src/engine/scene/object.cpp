@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/render/render_node.h"
 #include "engine/scene/scene.h"
 
 namespace Corvendale::Engine {
@@ -25,7 +26,8 @@ Object::Object(std::string name, Object* parent)
 Object::~Object() {
   // Last first, and each out of its list before its destructor can look at this object.
   while (!children.empty()) children.back()->Detach();
-  renderNodes.clear();
+  runningNodes.clear();
+  inheritingNodes = 0;
   while (!components.empty()) {
     const std::unique_ptr<Component> last = std::move(components.back());
     components.pop_back();
@@ -56,6 +58,17 @@ void Object::PropagateActivity(std::vector<Component*>& affected) {
   activeInHierarchy = active;
   for (const auto& component : components) affected.push_back(component.get());
   for (Object& child : Children()) child.PropagateActivity(affected);
+}
+
+void Object::RefreshRunningNodes() {
+  runningNodes.clear();
+  for (const RenderNode::Role role : {RenderNode::Role::Inherits, RenderNode::Role::Draws}) {
+    for (const auto& component : components) {
+      const RenderNode* node = component->AsRenderNode();
+      if (node != nullptr && node->IsActiveAndEnabled() && node->NodeRole() == role) runningNodes.push_back(node);
+    }
+    if (role == RenderNode::Role::Inherits) inheritingNodes = static_cast<std::uint32_t>(runningNodes.size());
+  }
 }
 
 void Object::Destroy() {
@@ -155,7 +168,6 @@ Object* Object::Find(std::string_view descendantName) const {
 Component& Object::Attach(std::unique_ptr<Component> component) {
   Component& added = *components.emplace_back(std::move(component));
   added.owner = this;
-  if (RenderNode* node = added.AsRenderNode()) renderNodes.push_back(node);
   if (IsDestroyed()) {
     added.Destroy();
   } else {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <ranges>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,8 +100,12 @@ class Object : public Referent {
   }
   // Includes those destroyed in this frame.
   const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
-  // Those of the components that draw or pass something on to what is drawn, in the same order.
-  const std::vector<RenderNode*>& RenderNodes() const { return renderNodes; }
+  // The render nodes that are active and enabled, each in the order of the components: those that pass something on
+  // to what is drawn, then those that draw.
+  std::span<const RenderNode* const> InheritingNodes() const { return {runningNodes.data(), inheritingNodes}; }
+  std::span<const RenderNode* const> DrawingNodes() const {
+    return std::span<const RenderNode* const>(runningNodes).subspan(inheritingNodes);
+  }
 
   // Transform. A value that is not finite is ignored, so that one bad sample cannot poison a whole branch.
 
@@ -138,6 +143,7 @@ class Object : public Referent {
   std::uint32_t TransformVersion() const { return World().version; }
 
  private:
+  friend class Component;
   friend class Scene;
 
   struct WorldTransform {
@@ -163,6 +169,8 @@ class Object : public Referent {
   std::unique_ptr<Object> Detach();
   void MarkTreeDestroyed();
   void RefreshActivity();
+  // After one of its render nodes started or stopped running.
+  void RefreshRunningNodes();
   void PropagateActivity(std::vector<Component*>& affected);
 
   const WorldTransform& World() const {
@@ -178,8 +186,10 @@ class Object : public Referent {
   bool activeInHierarchy;
   mutable bool worldIsStale = true;  // if set, it is set on all descendants
   Layers layer;
+  std::uint32_t inheritingNodes = 0;  // the first of runningNodes
   std::vector<std::unique_ptr<Object>> children;
-  std::vector<RenderNode*> renderNodes;  // so that the walk that draws touches no other component
+  // Kept by the components as they start and stop running, so that the walk that draws touches no other component.
+  std::vector<const RenderNode*> runningNodes;
   std::vector<std::unique_ptr<Component>> components;
   Vec3 localPosition;
   Quat localRotation;

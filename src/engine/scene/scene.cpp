@@ -176,7 +176,6 @@ void Scene::FreeDestroyed() {
     std::vector<std::unique_ptr<Component>> components;
     for (Component* component : std::exchange(doomedComponents, {})) {
       auto& siblings = component->owner->components;
-      if (RenderNode* node = component->AsRenderNode()) std::erase(component->owner->renderNodes, node);
       const auto place = std::ranges::find(siblings, component, &std::unique_ptr<Component>::get);
       components.push_back(std::move(*place));
       siblings.erase(place);

@@ -73,9 +73,12 @@ TEST_F(DrawingTest, ShowsOnlyTheFrontOfAMeshEvenWhenMirrored) {
 }
 
 TEST_F(DrawingTest, BlendsFarToNearUnlessOrderedOtherwise) {
-  At({0, 0, 2}).Add<Shape>(Vec2(1), kRed.WithAlpha(0.5F));
+  auto& near = At({0, 0, 2}).Add<Shape>(Vec2(1), kRed.WithAlpha(0.5F));
   auto& far = At({0, 0, 3}).Add<Shape>(Vec2(1), kBlue);
   EXPECT_THAT(DrawCentre(), IsColor(0x800080));
+  near.order = -1;
+  EXPECT_THAT(DrawCentre(), IsColor(0x0000FF));
+  near.order = 0;
   far.order = 1;
   EXPECT_THAT(DrawCentre(), IsColor(0x0000FF));
   far.Owner().Add<AlphaGroup>().alpha = 0.5F;
@@ -97,6 +100,16 @@ TEST_F(DrawingTest, AGroupTakesBackTheFadeOfOneAboveIt) {
   fade.alpha = 0;
   EXPECT_THAT(DrawCentre(), IsColor(0));
   EXPECT_FALSE(IsShown(kept));
+}
+
+TEST_F(DrawingTest, WithinAGroupOrderComesBeforeHierarchy) {
+  Object& panel = At({0, 0, 2});
+  panel.Add<SortingGroup>();
+  panel.AddChild().Add<Shape>(Vec2(1), kRed);
+  auto& later = panel.AddChild().Add<Shape>(Vec2(1), kBlue);
+  EXPECT_THAT(DrawCentre(), IsColor(0x0000FF));
+  later.order = -1;
+  EXPECT_THAT(DrawCentre(), IsColor(0xFF0000));
 }
 
 TEST_F(DrawingTest, ContentNeverSortsBehindItsPanel) {

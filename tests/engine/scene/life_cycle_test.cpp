@@ -1,6 +1,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/render/renderers.h"
 #include "tests/engine/support/scene_test.h"
 
 namespace Corvendale::Engine {
@@ -157,6 +158,78 @@ TEST_F(LifeCycleTest, QuitReachesAllBeforeTheFirstCreatedIsDestroyedLast) {
   trace.clear();
   scene.Shutdown();
   EXPECT_EQ(trace, "main.quit b.quit b.off main.off b.destroyed main.destroyed ");
+}
+
+// What the walk that draws must call on an object, found afresh among its components.
+std::vector<const RenderNode*> RunningNodesOf(const Object& object) {
+  std::vector<const RenderNode*> nodes;
+  for (const RenderNode::Role role : {RenderNode::Role::Inherits, RenderNode::Role::Draws}) {
+    for (const auto& component : object.Components()) {
+      const RenderNode* node = component->AsRenderNode();
+      if (node != nullptr && node->IsActiveAndEnabled() && node->NodeRole() == role) nodes.push_back(node);
+    }
+  }
+  return nodes;
+}
+
+void ExpectRunningNodesKept(const Object& object, const std::string& step) {
+  std::vector<const RenderNode*> kept(object.InheritingNodes().begin(), object.InheritingNodes().end());
+  kept.insert(kept.end(), object.DrawingNodes().begin(), object.DrawingNodes().end());
+  EXPECT_EQ(kept, RunningNodesOf(object)) << "\"" << object.Name() << "\" after " << step;
+  for (const Object& child : object.Children()) ExpectRunningNodesKept(child, step);
+}
+
+TEST_F(LifeCycleTest, AnObjectKeepsTrackOfItsRunningRenderNodes) {
+  Object& panel = AddObject("Panel");
+  Shape& backing = panel.Add<Shape>(Vec2(1));
+  AlphaGroup& fade = panel.Add<AlphaGroup>();
+  Image& icon = panel.Add<Image>();
+  const SortingGroup& sorting = panel.Add<SortingGroup>();
+  Object& row = panel.AddChild("Row");
+  Shape& pill = row.Add<Shape>(Vec2(1));
+  row.Add<ClipGroup>();
+  Object& shelf = AddObject("Shelf");
+  shelf.SetActive(false);
+  shelf.Add<Shape>(Vec2(1));
+  EXPECT_TRUE(panel.InheritingNodes().empty() && panel.DrawingNodes().empty());
+  RunFrames();
+  EXPECT_THAT(panel.InheritingNodes(), testing::ElementsAre(&fade, &sorting));
+  EXPECT_THAT(panel.DrawingNodes(), testing::ElementsAre(&backing, &icon));
+
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"disabling a renderer", [&] { icon.SetEnabled(false); }},
+      {"disabling a group", [&] { fade.SetEnabled(false); }},
+      {"enabling them again",
+       [&] {
+         fade.SetEnabled(true);
+         icon.SetEnabled(true);
+       }},
+      {"deactivating the parent", [&] { panel.SetActive(false); }},
+      {"disabling while inactive", [&] { pill.SetEnabled(false); }},
+      {"activating the parent", [&] { panel.SetActive(true); }},
+      {"enabling while active", [&] { pill.SetEnabled(true); }},
+      {"moving under an inactive parent", [&] { row.SetParent(shelf); }},
+      {"activating that parent", [&] { shelf.SetActive(true); }},
+      {"moving back", [&] { row.SetParent(panel, Keep::Local); }},
+      {"adding to an active object", [&] { row.Add<Image>(); }},
+      {"destroying a renderer", [&] { backing.Destroy(); }},
+      {"building a template",
+       [&] {
+         Instantiate(panel, "Built", [](Object& object) {
+           object.Add<Shape>(Vec2(1)).SetEnabled(false);
+           object.Add<AlphaGroup>();
+           object.Add<Shape>(Vec2(1));
+         });
+       }},
+      {"destroying an object", [&] { row.Destroy(); }},
+      {"destroying a branch", [&] { panel.Destroy(); }},
+  };
+  for (const auto& [step, act] : steps) {
+    act();
+    ExpectRunningNodesKept(scene.Root(), step);
+    RunFrames();
+    ExpectRunningNodesKept(scene.Root(), step + " and a frame");
+  }
 }
 
 TEST_F(LifeCycleTest, TransformsFollowTheirParentsAndSurviveReparenting) {
