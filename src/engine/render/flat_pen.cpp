@@ -8,16 +8,20 @@ constexpr float kWidestOutlineEm = 0.08F;
 
 }  // namespace
 
-FlatPen::FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state)
-    : list(list),
-      graphic(graphic),
-      origin(graphic.Owner().TransformPoint(Vec3(graphic.Centre(), 0))),
-      right(graphic.Owner().LocalToWorld()[0]),
-      up(graphic.Owner().LocalToWorld()[1]),
-      tint(graphic.material.color * kWhite.WithAlpha(state.alpha)) {
+std::optional<LetterQuad> PlaceLetter(const Glyph& glyph, Vec2 at, float em) {
+  const GlyphImage& image = Fonts::Get().ImageOf(glyph);
+  if (image.IsEmpty() || !(em > 0)) return std::nullopt;
+  return LetterQuad{{at + image.min * em, at + image.max * em}, {image.texelMin, image.texelMax}};
+}
+
+FlatPen::FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state, const Bounds& bounds)
+    : list(list), graphic(graphic), tint(graphic.material.color * kWhite.WithAlpha(state.alpha)) {
+  const Mat4& toWorld = graphic.Owner().LocalToWorld();
+  origin = toWorld * Vec4(graphic.Centre(), 0, 1);
+  right = toWorld[0];
+  up = toWorld[1];
   const Vec2 scale(Length(right), Length(up));
-  const Bounds bounds = graphic.LocalBounds();
-  const Vec3 centre = graphic.Owner().TransformPoint(bounds.Centre());
+  const Vec3 centre = toWorld * Vec4(bounds.Centre(), 1);
   inView = scale.x > 0 && scale.y > 0 && list.View().Sees(centre, glm::length(Vec2(bounds.Size()) * scale) / 2);
   if (!inView) return;
   margin = kMarginPixels * list.View().PixelSizeAt(centre) / std::min(scale.x, scale.y);
@@ -40,16 +44,18 @@ void FlatPen::Box(const BoxStyle& style) {
   Quad(vertex, area, area, {uvAt(area.min), uvAt(area.max)});
 }
 
-void FlatPen::Letter(const Glyph& glyph, Vec2 at, float em, Color color, const Outline& outline) {
-  const GlyphImage& image = Fonts::Get().ImageOf(glyph);
-  if (image.IsEmpty() || !(em > 0)) return;
-  FlatVertex vertex = Vertex(color);
-  vertex.isGlyph = 1;
-  if (outline.widthEm > 0) {
-    vertex.box.w = std::min(outline.widthEm, kWidestOutlineEm) * Fonts::kTexelsPerEm;
-    vertex.rimColor = Pixel::From(outline.color.WithAlpha(outline.color.a * color.a * tint.a));
+void FlatPen::Letter(const LetterQuad& letter, Color color, const Outline& outline) {
+  if (letterColors != std::array{color, outline.color} || letterOutlineEm != outline.widthEm) {
+    letterVertex = Vertex(color);
+    letterVertex.isGlyph = 1;
+    if (outline.widthEm > 0) {
+      letterVertex.box.w = std::min(outline.widthEm, kWidestOutlineEm) * Fonts::kTexelsPerEm;
+      letterVertex.rimColor = Pixel::From(outline.color.WithAlpha(outline.color.a * color.a * tint.a));
+    }
+    letterColors = {color, outline.color};
+    letterOutlineEm = outline.widthEm;
   }
-  Quad(vertex, {at + image.min * em, at + image.max * em}, {image.texelMin, image.texelMax}, {});
+  Quad(letterVertex, letter.place, letter.texels, {});
 }
 
 void FlatPen::Quad(FlatVertex vertex, const Area& area, const Area& local, const Area& uv) {

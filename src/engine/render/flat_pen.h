@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include "engine/render/draw_list.h"
@@ -20,10 +21,25 @@ struct BoxStyle {
   Area uv;
 };
 
+// A letter or an icon where it stands in a graphic's plane, and the part of the glyph atlas that it shows. Worked out
+// once for a layout, since a glyph keeps its place in the atlas for good.
+struct LetterQuad {
+  Area place;
+  Area texels;
+};
+
+// Where a glyph's image falls when its pen stands at `at`, one em being `em` long. None for a blank, or a glyph that
+// the atlas had no room for.
+std::optional<LetterQuad> PlaceLetter(const Glyph& glyph, Vec2 at, float em);
+
 // Adds one graphic's quads to a draw list. Places are in the graphic's plane, from its rectangle's centre.
 class FlatPen {
  public:
-  FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state);
+  // `bounds` are those of all that the graphic draws, in its object's space.
+  FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state, const Bounds& bounds);
+  // For a graphic that draws within its rectangle.
+  FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state)
+      : FlatPen(list, graphic, state, graphic.Graphic::LocalBounds()) {}
 
   // If not, draw nothing.
   bool IsInView() const { return inView; }
@@ -37,7 +53,7 @@ class FlatPen {
   void Crop(const Area& area) { crop = area; }
   // In the graphic's colour.
   void Box(const BoxStyle& style);
-  void Letter(const Glyph& glyph, Vec2 at, float em, Color color, const Outline& outline);
+  void Letter(const LetterQuad& letter, Color color, const Outline& outline);
 
  private:
   // `local` and `uv` are the values at the area's corners.
@@ -50,6 +66,10 @@ class FlatPen {
   Vec3 up;
   Color tint;
   float margin = 0;
+  // The vertex of the last letter, and what it was made from: most letters of a text share it.
+  FlatVertex letterVertex;
+  std::optional<std::array<Color, 2>> letterColors;  // the letter's and the outline's
+  float letterOutlineEm = 0;
   bool inView = false;
   std::optional<Area> crop;
 };

@@ -70,7 +70,11 @@ void Image::Draw(DrawList& list, DrawState& state) const {
     return;
   }
   const float side = std::min(size.x, size.y);
-  pen.Letter(Fonts::Get().Find(Typeface::Icons, static_cast<char32_t>(icon)), Vec2(-side / 2), side, color, outline);
+  if (iconQuad.icon != icon || iconQuad.side != side) {
+    iconQuad = {icon, side,
+                PlaceLetter(Fonts::Get().Find(Typeface::Icons, static_cast<char32_t>(icon)), Vec2(-side / 2), side)};
+  }
+  if (iconQuad.quad) pen.Letter(*iconQuad.quad, color, outline);
 }
 
 }  // namespace Corvendale::Engine

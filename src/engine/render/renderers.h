@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/draw_list.h"
+#include "engine/render/flat_pen.h"
 #include "engine/render/line_points.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_node.h"
@@ -78,7 +79,16 @@ class Image : public Graphic {
   Outline outline;  // of an icon
 
  private:
+  // The icon's quad, and what it was made for.
+  struct IconQuad {
+    Icon icon = Icon::None;
+    float side = 0;
+    std::optional<LetterQuad> quad;
+  };
+
   void Draw(DrawList& list, DrawState& state) const override;
+
+  mutable IconQuad iconQuad;
 };
 
 enum class LineFacing {

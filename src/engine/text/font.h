@@ -45,7 +45,8 @@ class Fonts {
   const Glyph& Find(Typeface face, char32_t character);
   // What to add to the left glyph's advance, in em.
   float Kerning(const Glyph& left, const Glyph& right);
-  // Empty for blanks, and for new glyphs once the atlas is full.
+  // Empty for blanks, and for new glyphs once the atlas is full. Once made, a glyph's image never changes: the atlas
+  // only grows, so what is drawn may keep it.
   const GlyphImage& ImageOf(const Glyph& glyph);
 
   // The rows in use, kAtlasSide bytes each. Glyphs are only ever added to the last shelf.

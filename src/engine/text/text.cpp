@@ -33,19 +33,35 @@ const TextLayout& Text::Layout() const {
     laidOutStyle = style;
     laidOutBox = size;
     isStale = false;
+    lettersAreStale = true;
   }
   return layout;
 }
 
-Bounds Text::LocalBounds() const { return Bounds::Around(Vec3(Centre() + Layout().centre, 0), Vec3(Measure(), 0)); }
+Bounds Text::LocalBounds() const { return BoundsOf(Layout()); }
+
+Bounds Text::BoundsOf(const TextLayout& laidOut) const {
+  return Bounds::Around(Vec3(Centre() + laidOut.centre, 0), Vec3(laidOut.size, 0));
+}
 
 void Text::Draw(DrawList& list, DrawState& state) const {
-  if (!(color.a > 0) || Layout().glyphs.empty()) return;
-  FlatPen pen(list, *this, state);
+  if (!(color.a > 0)) return;
+  const TextLayout& laidOut = Layout();
+  if (laidOut.glyphs.empty()) return;
+  FlatPen pen(list, *this, state, BoundsOf(laidOut));
   if (!pen.IsInView()) return;
-  for (const PlacedGlyph& placed : layout.glyphs) {
-    const Color own = placed.color.value_or(color.WithAlpha(1));
-    pen.Letter(*placed.glyph, placed.origin, placed.size, own.WithAlpha(own.a * color.a * placed.alpha), outline);
+  // Glyphs gain their images when they are first seen, not when a text is only measured or out of view.
+  if (std::exchange(lettersAreStale, false)) {
+    letters.clear();
+    for (const PlacedGlyph& placed : laidOut.glyphs) {
+      if (const auto quad = PlaceLetter(*placed.glyph, placed.origin, placed.size)) {
+        letters.push_back({*quad, placed.color, placed.alpha});
+      }
+    }
+  }
+  for (const Letter& letter : letters) {
+    const Color own = letter.color.value_or(color.WithAlpha(1));
+    pen.Letter(letter.quad, own.WithAlpha(own.a * color.a * letter.alpha), outline);
   }
 }
 

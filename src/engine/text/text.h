@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/async/signal.h"
+#include "engine/render/flat_pen.h"
 #include "engine/render/render_node.h"
 #include "engine/text/rich_text.h"
 #include "engine/text/text_layout.h"
@@ -37,7 +39,15 @@ class Text : public Graphic {
   Signal<> OnChanged;  // by Set
 
  private:
+  // A glyph of the layout with its image.
+  struct Letter {
+    LetterQuad quad;
+    std::optional<Color> color;
+    float alpha = 1;
+  };
+
   void Draw(DrawList& list, DrawState& state) const override;
+  Bounds BoundsOf(const TextLayout& laidOut) const;
 
   std::string content;
   std::vector<TextSprite> sprites;
@@ -45,6 +55,9 @@ class Text : public Graphic {
   mutable TextStyle laidOutStyle;
   mutable Vec2 laidOutBox;
   mutable bool isStale = true;
+  // Those of `layout` that show something, from when it was first drawn.
+  mutable std::vector<Letter> letters;
+  mutable bool lettersAreStale = true;
 };
 
 }  // namespace Corvendale::Engine

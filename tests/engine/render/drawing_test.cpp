@@ -245,6 +245,75 @@ TEST_F(DrawingTest, GlyphsFirstUsedLaterAreDrawnToo) {
   EXPECT_GT(CountPixels(picture, IsColor(0x00FF00)), 500);
 }
 
+// Texts and icons keep their letters from frame to frame, but every change to them shows at once, just as it would
+// on new ones.
+TEST_F(DrawingTest, AKeptTextOrIconShowsEveryChange) {
+  using Change = std::function<void(Text&, Image&)>;
+  const std::vector<std::pair<std::string, Change>> steps{
+      {"unchanged", [](Text&, Image&) {}},
+      {"new words", [](Text& text, Image&) { text.Set("Wg"); }},
+      {"larger", [](Text& text, Image&) { text.style.fontSize = 0.4F; }},
+      {"bold", [](Text& text, Image&) { text.style.bold = true; }},
+      {"boxed and shrunk",
+       [](Text& text, Image&) {
+         text.size = {0.3F, 0.3F};
+         text.style.overflow = TextOverflow::Shrink;
+       }},
+      {"with a sprite",
+       [](Text& text, Image&) {
+         text.SetSprites({{Icon::Check, kBlue}});
+         text.Set("<sprite=0>W");
+       }},
+      {"another sprite",
+       [](Text& text, Image&) {
+         text.SetSprites({{Icon::Close, kBlue}});
+       }},
+      {"coloured",
+       [](Text& text, Image& image) {
+         text.color = kRed;
+         image.color = kBlue;
+       }},
+      {"outlined",
+       [](Text& text, Image& image) {
+         text.outline = {0.08F, kBlue};
+         image.outline = {0.05F, kRed};
+       }},
+      {"a thinner outline",
+       [](Text& text, Image& image) {
+         text.outline.widthEm = 0.04F;
+         image.outline.widthEm = 0.02F;
+       }},
+      {"another icon", [](Text&, Image& image) { image.icon = Icon::Close; }},
+      {"a smaller icon", [](Text&, Image& image) { image.size = Vec2(0.2F); }},
+      {"faded",
+       [](Text& text, Image& image) {
+         text.color.a = 0.5F;
+         image.color.a = 0.5F;
+       }},
+  };
+  const auto build = [&](std::size_t upTo) -> std::pair<Text&, Image&> {
+    auto& text = At({-0.25F, 0, 2}).Add<Text>("Iq", 0.3F, kGreen);
+    auto& image = At({0.25F, 0, 2}).Add<Image>(Icon::Flight, 0.4F);
+    for (std::size_t i = 0; i <= upTo; ++i) steps[i].second(text, image);
+    return {text, image};
+  };
+  auto [text, image] = build(0);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    steps[i].second(text, image);
+    const auto [freshText, freshImage] = build(i);
+    text.SetEnabled(false);
+    image.SetEnabled(false);
+    const Bitmap expected = Draw();
+    freshText.Owner().Destroy();
+    freshImage.Owner().Destroy();
+    text.SetEnabled(true);
+    image.SetEnabled(true);
+    const Bitmap& drawn = Draw();
+    EXPECT_EQ(drawn.pixels, expected.pixels) << steps[i].first;
+    EXPECT_GT(CountPixels(drawn, Not(IsColor(0))), kSide) << steps[i].first;
+  }
+}
+
 TEST_F(DrawingTest, ACameraRenderedByHandFillsItsTargetOnlyThen) {
   auto& cube = AddCube({0, 100, 3}, {.color = kRed});
   auto& projector = At({0, 100, 0}).Add<Camera>();
