@@ -236,7 +236,15 @@ void Object::SetWorldPose(const Pose& pose) {
   SetRotation(pose.rotation);
 }
 
+Vec3 Object::Position() const {
+  if (!worldIsStale) return world.matrix[3];
+  return parent != nullptr ? parent->TransformPoint(localPosition) : localPosition;
+}
+
 Vec3 Object::InverseTransformVector(const Vec3& worldVector) const {
+  // Without uneven scales the world transform is a turn and one scale, which undo in one step.
+  const WorldTransform& own = World();
+  if (own.uniform) return DivideOrZero(Inverse(own.rotation) * worldVector, own.scale);
   const Vec3 inParent = parent != nullptr ? parent->InverseTransformVector(worldVector) : worldVector;
   return DivideOrZero(Inverse(localRotation) * inParent, localScale);
 }
@@ -247,11 +255,15 @@ void Object::RecomputeWorld() const {
                       Vec4(localPosition, 1));
   world.rotation = localRotation;
   world.scale = localScale;
+  world.uniform = localScale.x == localScale.y && localScale.y == localScale.z;
   if (parent != nullptr) {
     const WorldTransform& above = parent->World();
     world.matrix = above.matrix * world.matrix;
+    // The place as Position has it while this is still to be done, to the last bit.
+    world.matrix[3] = above.matrix * Vec4(localPosition, 1);
     world.rotation = above.rotation * world.rotation;
     world.scale *= above.scale;
+    world.uniform = world.uniform && above.uniform;
   }
   ++world.version;
   worldIsStale = false;

@@ -117,7 +117,8 @@ class Object : public Referent {
   void SetLocalScale(const Vec3& value);
   void SetLocalScale(float uniform) { SetLocalScale(Vec3(uniform)); }
 
-  Vec3 Position() const { return LocalToWorld()[3]; }
+  // Read from the parent while this object's own transform waits to be worked out again: it does not depend on it.
+  Vec3 Position() const;
   Quat Rotation() const { return World().rotation; }
   // Exact unless a turned child lies under an unevenly scaled parent.
   Vec3 WorldScale() const { return World().scale; }
@@ -151,6 +152,7 @@ class Object : public Referent {
     Quat rotation;
     Vec3 scale;
     std::uint32_t version = 0;
+    bool uniform = true;  // every scale up to the root is the same on all axes: rotation and scale are exact
   };
   enum class Reach { Self, Parents, Children };
   using Cast = void* (*)(Component&);

@@ -250,5 +250,65 @@ TEST_F(LifeCycleTest, TransformsFollowTheirParentsAndSurviveReparenting) {
   EXPECT_THROW(parent.SetParent(child), std::logic_error);
 }
 
+// Undoing a world transform, and setting a world pose, under turned parents and even, uneven, mirrored and vanishing
+// scales: what the world matrix itself says.
+TEST_F(LifeCycleTest, WorldPositionsAreUndoneUnderEveryKindOfParent) {
+  struct Level {
+    Vec3 position;
+    Vec3 eulerDeg;
+    Vec3 scale;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Level> chain;  // from the root down; the last is the parent
+    // Where a point comes back to from its parent's space, if not to itself: a vanishing axis comes back as 0.
+    std::function<Vec3(const Vec3&)> flattened;
+  };
+  const Case cases[] = {
+      {"turned", {{{10, 0, 0}, {0, 90, 0}, kOne}, {{0, 2, 1}, {30, 0, 10}, kOne}}},
+      {"evenly scaled", {{{10, 0, 0}, {0, 90, 0}, Vec3(2)}, {{0, 2, 1}, {30, 0, 10}, Vec3(0.25F)}}},
+      {"mirrored", {{{1, 2, 3}, {0, 45, 0}, Vec3(-2)}, {{0, 1, 0}, {10, 20, 30}, kOne}}},
+      {"unevenly scaled, turned below", {{{1, 0, 0}, {0, 0, 0}, {2, 1, 3}}, {{0, 2, 1}, {30, 40, 10}, Vec3(1.5F)}}},
+      {"unevenly scaled in between",
+       {{{10, 0, 0}, {0, 90, 0}, Vec3(2)}, {{0, 1, 0}, {20, 0, 0}, {1, 4, 0.5F}}, {{1, 1, 1}, {0, 60, 30}, Vec3(3)}}},
+      {"flattened", {{{0, 5, 0}, {0, 30, 0}, {1, 0, 1}}}, [](const Vec3& point) { return WithY(point, 5); }},
+      {"vanished", {{{0, 5, 0}, {0, 30, 0}, Vec3(0)}}, [](const Vec3&) { return Vec3(0, 5, 0); }},
+  };
+  const Vec3 points[] = {kZero, {3, -2, 7}, {-40, 15, 2.5F}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Object* parent = &scene.Root();
+    for (const Level& level : c.chain) {
+      parent = &parent->AddChild("Level", level.position);
+      parent->SetLocalRotation(Euler(level.eulerDeg));
+      parent->SetLocalScale(level.scale);
+    }
+    Object& child = parent->AddChild("Child");
+    const Mat4 toLocal = c.flattened ? Mat4(1) : glm::inverse(parent->LocalToWorld());
+    for (const Vec3& point : points) {
+      const Vec3 local = parent->InverseTransformPoint(point);
+      if (c.flattened) {
+        EXPECT_THAT(parent->TransformPoint(local), IsNear(c.flattened(point)));
+      } else {
+        EXPECT_THAT(local, IsNear(toLocal * Vec4(point, 1)));
+        child.SetWorldPose({point, Euler(0, 20, 0)});
+        EXPECT_THAT(child.Position(), IsNear(point));
+      }
+    }
+  }
+}
+
+TEST_F(LifeCycleTest, APositionIsTheSameBeforeAndAfterItsTransformIsWorkedOut) {
+  Object& parent = scene.Root().AddChild("Parent", {1234.567F, -89.01F, 0.3F});
+  parent.SetLocalRotation(Euler(13, 57, 91));
+  parent.SetLocalScale({0.37F, 1.9F, 2.3F});
+  Object& child = parent.AddChild("Child");
+  for (const Vec3& place : {Vec3(0.1F, 0.2F, 0.3F), Vec3(-17.3F, 4.4F, 1e3F), Vec3(1e-3F, 7.7F, -0.9F)}) {
+    child.SetLocalPosition(place);
+    const Vec3 early = child.Position();
+    EXPECT_EQ(early, Vec3(child.LocalToWorld()[3]));
+  }
+}
+
 }  // namespace
 }  // namespace Corvendale::Engine
