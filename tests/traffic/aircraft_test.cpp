@@ -1,4 +1,5 @@
 #include <deque>
+#include <set>
 
 #include "core/records/telemetry_values.h"
 #include "engine/render/renderers.h"
@@ -126,10 +127,41 @@ TEST_F(AircraftTest, TheCourseAndThePredictionAgreeWithTheMap) {
   EXPECT_NEAR(velocity.x, 50, 1e-2);
   EXPECT_NEAR(velocity.z, 0, 1e-2);
 
-  const SafeSkyTrafficEvent predicted = uav.Predict(map, 2);
+  uav.Predict(2);
+  const SafeSkyTrafficEvent predicted = uav.Predicted(map);
   EXPECT_THAT((Location{predicted.Latitude, predicted.Longitude}), IsNearLocation(At(300, 300), 2e-6));
   EXPECT_EQ(predicted.Altitude, 100);
   EXPECT_FLOAT_EQ(predicted.HeadingDeg, 90);
+}
+
+// The label gives the height above the world-size map, which is turned to true north and may be lowered onto the
+// ground measured under it; a climb between two reports shows in it.
+TEST_F(AircraftTest, TheAltitudeLabelGivesTheHeightAboveTheMap) {
+  Maps::MapSurface& map = places.worldSize;
+  const auto heightOf = [&](const Vec3& at) {
+    return static_cast<int>(std::nearbyint(glm::dot(at - map.GeoToWorld(map.WorldToGeo(at), false), map.Frame().Up())));
+  };
+  std::set<std::string> shown;
+  for (int second = 0; second < 6; ++second) {
+    SafeSkyTrafficEvent report =
+        Report("climbing", 100 + 30.0 * second, 200, Direction::NorthEast, Level::Level1, 90, 30);
+    report.Altitude = 100 + 37 * second;
+    Services::Send(report);
+    if (second == 3) {
+      Object& ground = map.Frame();
+      ground.SetLocalPosition(ground.LocalPosition() + kDown * 2.0F);
+    }
+    for (int step = 0; step < 12; ++step) {
+      RunFor(80ms);
+      const Visualizer* visualizer = Manager().Find("climbing");
+      ASSERT_NE(visualizer, nullptr);
+      if (!visualizer->smoothInstance->IsActiveSelf()) continue;
+      const std::string text = visualizer->tmp->Get();
+      EXPECT_EQ(text, fmt::format("{} m", heightOf(visualizer->smoothInstance->Position())));
+      shown.insert(text);
+    }
+  }
+  EXPECT_GT(shown.size(), 20U);
 }
 
 TEST_F(AircraftTest, AircraftVanishAfterTheirTimeOutInEveryState) {

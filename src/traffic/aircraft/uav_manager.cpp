@@ -106,16 +106,24 @@ Vec3 ActiveUAV::FilteredVelocity() const {
   return {static_cast<float>(velocity(0)), static_cast<float>(velocity(1)), static_cast<float>(velocity(2))};
 }
 
-SafeSkyTrafficEvent ActiveUAV::Predict(const Maps::MapSurface& map, float deltaSeconds) {
+void ActiveUAV::Predict(float deltaSeconds) {
+  if (kalmanFilter) kalmanFilter->Predict(deltaSeconds);
+}
+
+int ActiveUAV::PredictedAltitude(const Maps::MapSurface& map) const {
+  if (!kalmanFilter) return info.Altitude;
+  // The content lies in the frame's horizontal plane, wherever it has slid.
+  const float height = glm::dot(FilteredPosition() - map.Content().Position(), map.Frame().Up());
+  return static_cast<int>(std::nearbyint(height / map.WorldRelativeScale()));
+}
+
+SafeSkyTrafficEvent ActiveUAV::Predicted(const Maps::MapSurface& map) const {
   SafeSkyTrafficEvent predicted = info;
   if (!kalmanFilter) return predicted;
-  kalmanFilter->Predict(deltaSeconds);
-  const Vec3 position = FilteredPosition();
-  const Location location = map.WorldToGeo(position);
-  const float height = glm::dot(position - map.GeoToWorld(location, false), map.Frame().Up());
+  const Location location = map.WorldToGeo(FilteredPosition());
   predicted.Latitude = location.Latitude;
   predicted.Longitude = location.Longitude;
-  predicted.Altitude = static_cast<int>(std::nearbyint(height / map.WorldRelativeScale()));
+  predicted.Altitude = PredictedAltitude(map);
   const double heading = std::fmod(kalmanFilter->GetState()(3), 360.0);
   predicted.HeadingDeg = static_cast<float>(heading < 0 ? heading + 360 : heading);
   return predicted;
@@ -139,8 +147,8 @@ void Visualizer::Destroy() {
 }
 
 const Visualizer* SafeSkyUAVManager::Find(const std::string& id) const {
-  const auto found = visualizers.find(id);
-  return found == visualizers.end() ? nullptr : &found->second;
+  const auto found = activeUavs.find(id);
+  return found == activeUavs.end() ? nullptr : &found->second.visualizer;
 }
 
 void SafeSkyUAVManager::Start() {
@@ -152,7 +160,8 @@ void SafeSkyUAVManager::Start() {
       UIComponentVisibilityEvent::When(UIComponentVisibilityTarget::BigMapMode),
       [this](const UIComponentVisibilityEvent& bigMap) { isBigMapVisible = bigMap.IsVisible; });
   listeners.OnEvent<MapZoomEvent>([this] {
-    for (auto& [id, visualizer] : visualizers) {
+    for (auto& [id, uav] : activeUavs) {
+      const Visualizer& visualizer = uav.visualizer;
       if (visualizer.mapMarkerSmooth && visualizer.mapMarkerSmooth->Trail())
         visualizer.mapMarkerSmooth->Trail()->Clear();
     }
@@ -167,7 +176,8 @@ void SafeSkyUAVManager::Track(const SafeSkyTrafficEvent& event) {
   }
   kManagerLog.Info("New UAV detected: {}", event.Id);
   Object& under = parent ? *parent : Owner();
-  Visualizer visualizer;
+  ActiveUAV uav(event);
+  Visualizer& visualizer = uav.visualizer;
   visualizer.instance = Instantiate(under, "UAV " + event.Id, UAVTemplate);
   visualizer.smoothInstance = Instantiate(under, "Smoothed UAV " + event.Id, UAVSmoothTemplate);
   visualizer.instance->SetActive(false);
@@ -188,9 +198,7 @@ void SafeSkyUAVManager::Track(const SafeSkyTrafficEvent& event) {
     visualizer.trailDrawer = *trail;
   }
   if (auto* text = visualizer.smoothInstance->GetInChildren<Text>()) visualizer.tmp = *text;
-  if (auto old = visualizers.find(event.Id); old != visualizers.end()) old->second.Destroy();
-  visualizers[event.Id] = visualizer;
-  activeUavs.emplace(event.Id, ActiveUAV(event));
+  activeUavs.emplace(event.Id, std::move(uav));
 }
 
 void SafeSkyUAVManager::Update() {
@@ -199,7 +207,7 @@ void SafeSkyUAVManager::Update() {
   const Instant now = Clock::Now();
   const auto timeout = std::chrono::milliseconds(timeoutMs);
   for (auto& [id, uav] : activeUavs) {
-    Visualizer& visualizer = visualizers[id];
+    Visualizer& visualizer = uav.visualizer;
     // Whatever it has shown so far, an aircraft that has gone quiet goes.
     if (now > uav.lastReceived + timeout) {
       uav.state = UAVState::TimedOut;
@@ -214,7 +222,7 @@ void SafeSkyUAVManager::Update() {
         uav.Initialize();
         visualizer.instance->SetActive(showGhost);
         visualizer.smoothInstance->SetActive(true);
-        Show(uav, visualizer);
+        Show(uav);
         break;
       case UAVState::GatheringInitialData:
         if (uav.HasNewReport()) {
@@ -225,10 +233,10 @@ void SafeSkyUAVManager::Update() {
       case UAVState::Updating:
         uav.Update(*worldSizeMap);
         visualizer.instance->SetPosition(LocationToGameWorldPosition(uav.info, *worldSizeMap));
-        Show(uav, visualizer);
+        Show(uav);
         break;
       case UAVState::Predicting:
-        Show(uav, visualizer);
+        Show(uav);
         break;
       case UAVState::TimedOut:
         visualizer.Destroy();
@@ -236,15 +244,13 @@ void SafeSkyUAVManager::Update() {
         break;
     }
   }
-  for (const std::string& id : markedForDeath) {
-    activeUavs.erase(id);
-    visualizers.erase(id);
-  }
+  for (const std::string& id : markedForDeath) activeUavs.erase(id);
   markedForDeath.clear();
 }
 
-void SafeSkyUAVManager::Show(ActiveUAV& uav, Visualizer& visualizer) {
-  const SafeSkyTrafficEvent predicted = uav.Predict(*worldSizeMap, Time::Delta());
+void SafeSkyUAVManager::Show(ActiveUAV& uav) {
+  Visualizer& visualizer = uav.visualizer;
+  uav.Predict(Time::Delta());
   const Vec3 velocity = uav.FilteredVelocity();
   const Vec3 position = uav.FilteredPosition();
   if (visualizer.speedIndicator) {
@@ -252,21 +258,23 @@ void SafeSkyUAVManager::Show(ActiveUAV& uav, Visualizer& visualizer) {
     auto& points = visualizer.speedIndicator->points;
     if (points.size() != 2 || points[0] != kZero || points[1] != tip) points = {kZero, tip};
   }
-  if (!IsSame(velocity, kZero)) {
+  if (IsSame(velocity, kZero)) {
+    visualizer.smoothInstance->SetPosition(position);
+  } else {
     const Quat along = LookRotation(velocity, std::abs(glm::normalize(velocity).y) > 0.999F ? kForward : kUp);
-    visualizer.instance->SetRotation(along);
-    visualizer.smoothInstance->SetRotation(along);
+    if (showGhost) visualizer.instance->SetRotation(along);
+    visualizer.smoothInstance->SetWorldPose({position, along});
   }
-  visualizer.smoothInstance->SetPosition(position);
-  if (visualizer.tmp && visualizer.shownAltitude != predicted.Altitude) {
-    visualizer.tmp->Set(fmt::format("{} m", predicted.Altitude));
-    visualizer.shownAltitude = predicted.Altitude;
+  const int altitude = uav.PredictedAltitude(*worldSizeMap);
+  if (visualizer.shownAltitude != altitude && visualizer.tmp) {
+    visualizer.tmp->Set(fmt::format("{} m", altitude));
+    visualizer.shownAltitude = altitude;
   }
   if (visualizer.trailDrawer) {
     visualizer.trailDrawer->UpdatePosition(position);
     visualizer.trailDrawer->SetEnabled(true);
   }
-  ShowOnBigMap(uav, visualizer, predicted);
+  ShowOnBigMap(uav);
 }
 
 void SafeSkyUAVManager::FollowTheMap() {
@@ -280,8 +288,8 @@ void SafeSkyUAVManager::FollowTheMap() {
     }
     // The trails so far would stand where the aircraft no longer were.
     if (glm::length(trailDrift) > kTrailRestartDistance) {
-      for (auto& [id, visualizer] : visualizers) {
-        if (visualizer.trailDrawer) visualizer.trailDrawer->Clear();
+      for (auto& [id, uav] : activeUavs) {
+        if (uav.visualizer.trailDrawer) uav.visualizer.trailDrawer->Clear();
       }
       trailDrift = kZero;
     }
@@ -290,12 +298,13 @@ void SafeSkyUAVManager::FollowTheMap() {
   mapAnchorPosition = worldSizeMap->GeoToWorld(centre, false);
 }
 
-void SafeSkyUAVManager::ShowOnBigMap(const ActiveUAV& uav, Visualizer& visualizer,
-                                     const SafeSkyTrafficEvent& predicted) {
+void SafeSkyUAVManager::ShowOnBigMap(ActiveUAV& uav) {
+  Visualizer& visualizer = uav.visualizer;
   if (!isBigMapVisible || !bigMap) {
     visualizer.RemoveBigMapMarkers();
     return;
   }
+  const SafeSkyTrafficEvent predicted = uav.Predicted(*worldSizeMap);
   if (showGhost && !visualizer.mapMarker && markerTemplate) {
     auto& marker = Owner().AddChild("Big map UAV " + uav.info.Id).Add<SafeSkyMapMarker>();
     marker.markerPrefab = markerTemplate;
@@ -315,9 +324,8 @@ void SafeSkyUAVManager::ShowOnBigMap(const ActiveUAV& uav, Visualizer& visualize
 }
 
 void SafeSkyUAVManager::OnDisabled() {
-  for (auto& [id, visualizer] : visualizers) visualizer.Destroy();
+  for (auto& [id, uav] : activeUavs) uav.visualizer.Destroy();
   // Their objects are gone; their next reports start them afresh.
-  visualizers.clear();
   activeUavs.clear();
 }
 

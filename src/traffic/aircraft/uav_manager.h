@@ -25,6 +25,21 @@ ORVANE_ENUM(UAVState, Initializing, GatheringInitialData, Updating, Predicting, 
 // Where a report stands in the world: on `map`'s plane, its altitude above it.
 Engine::Vec3 LocationToGameWorldPosition(const SafeSkyTrafficEvent& info, const Maps::MapSurface& map);
 
+// The scene objects of one aircraft.
+struct Visualizer {
+  Engine::Ref<Engine::Object> instance;        // at the reported place; hidden
+  Engine::Ref<Engine::Object> smoothInstance;  // at the filtered place
+  Engine::Ref<Engine::LineRenderer> speedIndicator;
+  Engine::Ref<SafeSkyMapMarker> mapMarker;
+  Engine::Ref<SafeSkyMapMarkerSmooth> mapMarkerSmooth;
+  Engine::Ref<TrailDrawer> trailDrawer;
+  Engine::Ref<Engine::Text> tmp;
+  std::optional<int> shownAltitude;  // in tmp
+
+  void RemoveBigMapMarkers();
+  void Destroy();
+};
+
 // One aircraft and its filter. Positions are world positions; the filter tracks them and the course, unwrapped.
 class ActiveUAV {
  public:
@@ -33,8 +48,12 @@ class ActiveUAV {
   void Initialize();
   // Feeds the filter with the latest report; the first one starts it there.
   void Update(const Maps::MapSurface& map);
-  // Moves the filter on by one frame and gives the aircraft where it is now.
-  SafeSkyTrafficEvent Predict(const Maps::MapSurface& map, float deltaSeconds);
+  // Moves the filter on by one frame.
+  void Predict(float deltaSeconds);
+  // The report as the filter has it now. Works out the geographic place, which the altitude alone does not need.
+  SafeSkyTrafficEvent Predicted(const Maps::MapSurface& map) const;
+  // Metres above the map's plane, rounded, where the filter has the aircraft now.
+  int PredictedAltitude(const Maps::MapSurface& map) const;
   Engine::Vec3 FilteredPosition() const;
   // Carries the filter along when every world position moves by `offset`.
   void Move(const Engine::Vec3& offset);
@@ -51,6 +70,7 @@ class ActiveUAV {
   float previousHeading = 0;
   Instant previousTime = Clock::Now();
   bool initialized = false;
+  Visualizer visualizer;  // made by the manager that tracks it
 
  private:
   Matrix41 Measurement(const Engine::Vec3& position) const;
@@ -60,21 +80,6 @@ class ActiveUAV {
   double previousLatitude = 0;
   double previousLongitude = 0;
   int previousAltitude = 0;
-};
-
-// The scene objects of one aircraft.
-struct Visualizer {
-  Engine::Ref<Engine::Object> instance;        // at the reported place; hidden
-  Engine::Ref<Engine::Object> smoothInstance;  // at the filtered place
-  Engine::Ref<Engine::LineRenderer> speedIndicator;
-  Engine::Ref<SafeSkyMapMarker> mapMarker;
-  Engine::Ref<SafeSkyMapMarkerSmooth> mapMarkerSmooth;
-  Engine::Ref<TrailDrawer> trailDrawer;
-  Engine::Ref<Engine::Text> tmp;
-  std::optional<int> shownAltitude;  // in tmp
-
-  void RemoveBigMapMarkers();
-  void Destroy();
 };
 
 // Tracks every aircraft that the traffic service reports, from its first report until `timeoutMs` after its last.
@@ -103,13 +108,12 @@ class SafeSkyUAVManager : public Engine::Component {
   void OnDisabled() override;
   void OnDestroyed() override;
   void Track(const SafeSkyTrafficEvent& event);
-  void Show(ActiveUAV& uav, Visualizer& visualizer);
-  void ShowOnBigMap(const ActiveUAV& uav, Visualizer& visualizer, const SafeSkyTrafficEvent& predicted);
+  void Show(ActiveUAV& uav);
+  void ShowOnBigMap(ActiveUAV& uav);
   // Carries the filters and restarts the trails once the world-size map has moved under them.
   void FollowTheMap();
 
   std::map<std::string, ActiveUAV> activeUavs;
-  std::map<std::string, Visualizer> visualizers;
   std::vector<std::string> markedForDeath;
   bool isBigMapVisible = false;
   bool hasTrueNorth = false;
