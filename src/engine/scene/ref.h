@@ -11,6 +11,27 @@ namespace Corvendale::Engine {
 namespace Detail {
 enum class Life { Alive, Destroyed, Freed };
 [[noreturn]] void ThrowEmptyRef(const std::type_info& pointerType);
+
+// Every use of a Ref reads its target's life. Scattered over the heap, each such read in a frame's walk would wait on
+// memory of its own, so the lives are kept side by side in slabs, from any thread.
+void* TakeLifeBlock(std::size_t size);
+void GiveLifeBlock(void* block, std::size_t size) noexcept;
+
+template <class T>
+struct LifeAllocator {
+  using value_type = T;
+
+  LifeAllocator() = default;
+  template <class U>
+  LifeAllocator(const LifeAllocator<U>&) {}  // NOLINT(google-explicit-constructor): the standard allocator form
+
+  T* allocate(std::size_t count) { return static_cast<T*>(TakeLifeBlock(count * sizeof(T))); }
+  void deallocate(T* block, std::size_t count) noexcept { GiveLifeBlock(block, count * sizeof(T)); }
+  template <class U>
+  bool operator==(const LifeAllocator<U>&) const {
+    return true;
+  }
+};
 }  // namespace Detail
 
 // What a Ref can refer to: objects and components.
@@ -29,7 +50,8 @@ class Referent {
  private:
   template <class>
   friend class Ref;
-  std::shared_ptr<Detail::Life> life = std::make_shared<Detail::Life>(Detail::Life::Alive);
+  std::shared_ptr<Detail::Life> life =
+      std::allocate_shared<Detail::Life>(Detail::LifeAllocator<Detail::Life>(), Detail::Life::Alive);
 };
 
 // A weak reference to an object or component, for the main thread. It reads as empty once its target is destroyed.
