@@ -1,9 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <span>
@@ -135,7 +135,10 @@ class LinePoints {
 
  private:
   // By their bits, so that a NaN that stays is no change.
-  static bool Same(const Vec3& one, const Vec3& other) { return std::memcmp(&one, &other, sizeof(Vec3)) == 0; }
+  static bool Same(const Vec3& one, const Vec3& other) {
+    const auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value); };
+    return bits(one.x) == bits(other.x) && bits(one.y) == bits(other.y) && bits(one.z) == bits(other.z);
+  }
   static std::uint64_t NextVersion();
   void Changed() { version = NextVersion(); }
 

@@ -44,7 +44,7 @@ class LifePool {
   };
 
   void Grow() {
-    auto* slab = static_cast<std::byte*>(::operator new(kBlockBytes * kBlocksPerSlab, std::align_val_t{kBlockBytes}));
+    auto* slab = static_cast<std::byte*>(::operator new (kBlockBytes* kBlocksPerSlab, std::align_val_t{kBlockBytes}));
     for (std::size_t i = kBlocksPerSlab; i-- > 0;) free = new (slab + i * kBlockBytes) Free{free};
   }
 
