@@ -384,6 +384,36 @@ TEST_F(AircraftTest, ATrailStartsAgainWhenTheOriginMoves) {
   for (const Vec3& point : points) EXPECT_LT(metresOffThePath(point), 5);
 }
 
+// A new true north turns the world under the aircraft: their filters turn with it at once, and their trails start
+// again.
+TEST_F(AircraftTest, AnAircraftAndItsTrailTurnWithTrueNorth) {
+  const auto fly = [&](int from, int seconds) {
+    for (int second = from; second < from + seconds; ++second) {
+      Services::Send(Report("north-bound", 0, 300 + 40.0 * second, Direction::North, Level::Level1, 0, 40));
+      RunFor(1s);
+    }
+  };
+  const auto metresOffThePath = [&](const Vec3& point) {
+    const Location at = places.worldSize.WorldToGeo(point);
+    return std::abs(at.ToLocationCartesian(kOrigin.ToMercator()).Easting);
+  };
+  fly(0, 4);
+  const Visualizer& shown = *Manager().Find("north-bound");
+  const LinePoints& points = shown.trailDrawer->lineRenderer->points;
+  ASSERT_GE(points.size(), 2U);
+
+  // Between two reports, so that the aircraft flies on from what it has been told.
+  stage.worldRoot.SetRotation(Euler(0, kTrueNorthDeg + 40, 0));
+  Services::Send(TrueNorthDegEvent(kTrueNorthDeg + 40));
+  RunFrames(2);
+  EXPECT_LT(std::abs(EastNorth(shown.smoothInstance->Position()).x), 5);
+  for (const Vec3& point : points) EXPECT_LT(metresOffThePath(point), 5);
+  fly(5, 2);
+  ASSERT_GE(points.size(), 2U);
+  for (const Vec3& point : points) EXPECT_LT(metresOffThePath(point), 5);
+  EXPECT_LT(std::abs(EastNorth(shown.smoothInstance->Position()).x), 5);
+}
+
 // A trail shows the positions of its last seconds in order, whatever each frame adds or lets go, however long a frame
 // took, and whatever else changed its line.
 class TrailTest : public SceneTest {};

@@ -22,6 +22,14 @@ constexpr float kSameThreshold = 1e-10F;
 // they start again.
 constexpr float kNegligibleMove = 1e-4F;
 constexpr float kTrailRestartDistance = 10;
+// A turn of the map smaller than this, in radians, is rounding; how far east the map's east is measured, in metres.
+constexpr float kNegligibleTurnRad = 1e-4F;
+constexpr double kEastReach = 1000;
+
+// The angle about `up`, anticlockwise seen from above, that turns the level direction `from` into `to`.
+float TurnAbout(const Vec3& up, const Vec3& from, const Vec3& to) {
+  return std::atan2(glm::dot(glm::cross(from, to), up), glm::dot(from, to));
+}
 
 bool IsSame(const Vec3& a, const Vec3& b) {
   const Vec3 d = a - b;
@@ -92,12 +100,17 @@ Vec3 ActiveUAV::FilteredPosition() const {
   return {static_cast<float>(state(0)), static_cast<float>(state(1)), static_cast<float>(state(2))};
 }
 
-void ActiveUAV::Move(const Vec3& offset) {
-  if (previousPosition) *previousPosition += offset;
+void ActiveUAV::Move(const Vec3& from, const Vec3& to, const Quat& turn) {
+  const auto moved = [&](const Vec3& position) { return to + turn * (position - from); };
+  if (previousPosition) previousPosition = moved(*previousPosition);
   if (!kalmanFilter) return;
   const Matrix41& state = kalmanFilter->GetState();
-  kalmanFilter.emplace(Matrix41{state(0) + offset.x, state(1) + offset.y, state(2) + offset.z, state(3)},
-                       kalmanFilter->GetVelocity());
+  const Matrix41& rates = kalmanFilter->GetVelocity();
+  const Vec3 position = moved({state(0), state(1), state(2)});
+  const Vec3 velocity = turn * Vec3(rates(0), rates(1), rates(2));
+  // The course, a bearing from true north, stays: north turns with the map.
+  kalmanFilter.emplace(Matrix41{position.x, position.y, position.z, state(3)},
+                       Matrix41{velocity.x, velocity.y, velocity.z, rates(3)});
 }
 
 Vec3 ActiveUAV::FilteredVelocity() const {
@@ -279,15 +292,25 @@ void SafeSkyUAVManager::Show(ActiveUAV& uav) {
 
 void SafeSkyUAVManager::FollowTheMap() {
   const Location centre = worldSizeMap->Centre();
+  // Which way east lies in the world from a place on the map.
+  const auto eastOf = [this](const Location& place, const Vec3& at) {
+    const Location east = LocationCartesian(kEastReach, 0, place.ToMercator()).ToLocation();
+    return glm::normalize(worldSizeMap->GeoToWorld(east, false) - at);
+  };
   if (mapAnchor.HasValue()) {
-    // A new origin, or the ground measured under the map, moves every world position.
-    const Vec3 moved = worldSizeMap->GeoToWorld(mapAnchor, false) - mapAnchorPosition;
-    if (glm::length(moved) > kNegligibleMove) {
-      for (auto& [id, uav] : activeUavs) uav.Move(moved);
+    // A new origin, the ground measured under the map or a new true north moves every world position.
+    const Vec3 anchorNow = worldSizeMap->GeoToWorld(mapAnchor, false);
+    const Vec3 moved = anchorNow - mapAnchorPosition;
+    const Vec3 up = worldSizeMap->Frame().Up();
+    const float turnRad = TurnAbout(up, mapAnchorEast, eastOf(mapAnchor, anchorNow));
+    const bool turned = std::abs(turnRad) > kNegligibleTurnRad;
+    if (turned || glm::length(moved) > kNegligibleMove) {
+      const Quat turn = turned ? glm::angleAxis(turnRad, up) : kIdentity;
+      for (auto& [id, uav] : activeUavs) uav.Move(mapAnchorPosition, anchorNow, turn);
       trailDrift += moved;
     }
     // The trails so far would stand where the aircraft no longer were.
-    if (glm::length(trailDrift) > kTrailRestartDistance) {
+    if (turned || glm::length(trailDrift) > kTrailRestartDistance) {
       for (auto& [id, uav] : activeUavs) {
         if (uav.visualizer.trailDrawer) uav.visualizer.trailDrawer->Clear();
       }
@@ -296,6 +319,7 @@ void SafeSkyUAVManager::FollowTheMap() {
   }
   mapAnchor = centre;
   mapAnchorPosition = worldSizeMap->GeoToWorld(centre, false);
+  mapAnchorEast = eastOf(centre, mapAnchorPosition);
 }
 
 void SafeSkyUAVManager::ShowOnBigMap(ActiveUAV& uav) {

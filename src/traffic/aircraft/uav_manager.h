@@ -55,8 +55,8 @@ class ActiveUAV {
   // Metres above the map's plane, rounded, where the filter has the aircraft now.
   int PredictedAltitude(const Maps::MapSurface& map) const;
   Engine::Vec3 FilteredPosition() const;
-  // Carries the filter along when every world position moves by `offset`.
-  void Move(const Engine::Vec3& offset);
+  // Carries the filter along when every world position `p` moves to `to + turn * (p - from)`.
+  void Move(const Engine::Vec3& from, const Engine::Vec3& to, const Engine::Quat& turn);
   // Whether `info` says anything the filter has not been told. Judged on the report itself: the world-size map may
   // still be settling, and moves every world position with it.
   bool HasNewReport() const;
@@ -110,17 +110,18 @@ class SafeSkyUAVManager : public Engine::Component {
   void Track(const SafeSkyTrafficEvent& event);
   void Show(ActiveUAV& uav);
   void ShowOnBigMap(ActiveUAV& uav);
-  // Carries the filters and restarts the trails once the world-size map has moved under them.
+  // Carries the filters and restarts the trails once the world-size map has moved or turned under them.
   void FollowTheMap();
 
   std::map<std::string, ActiveUAV> activeUavs;
   std::vector<std::string> markedForDeath;
   bool isBigMapVisible = false;
   bool hasTrueNorth = false;
-  // The world-size map's centre and where it stood in the last frame; how far the map has moved since the trails
-  // started, which are world positions.
+  // The world-size map's centre, where it stood in the last frame and which way east lay from it there; how far the
+  // map has moved since the trails started, which are world positions.
   Location mapAnchor;
   Engine::Vec3 mapAnchorPosition{};
+  Engine::Vec3 mapAnchorEast{};
   Engine::Vec3 trailDrift{};
   Listeners listeners;
 };
