@@ -72,6 +72,18 @@ class AircraftTest : public TrafficScene {
     telemetry.Send<DroneLocation>(kOrigin);
     RunFrames(2);
   }
+
+  // "north-bound" flies north along the origin's meridian, 40 m a second from 300 m out, reporting each second.
+  void FlyNorth(int fromSecond, int seconds) {
+    for (int second = fromSecond; second < fromSecond + seconds; ++second) {
+      Services::Send(Report("north-bound", 0, 300 + 40.0 * second, Direction::North, Level::Level1, 0, 40));
+      RunFor(1s);
+    }
+  }
+  double MetresOffThePath(const Vec3& point) const {
+    const Location at = places.worldSize.WorldToGeo(point);
+    return std::abs(at.ToLocationCartesian(kOrigin.ToMercator()).Easting);
+  }
 };
 
 TEST_F(AircraftTest, EachDirectionLightsItsSegmentAndStandsWhereTheAircraftIs) {
@@ -360,44 +372,24 @@ TEST_F(TrafficScene, ATrailStartsNearTheAircraftThoughItReportedBeforeTheMapWasL
 
 // A trail's points are world positions, which a new origin moves from under them.
 TEST_F(AircraftTest, ATrailStartsAgainWhenTheOriginMoves) {
-  const auto fly = [&](int from, int seconds) {
-    for (int second = from; second < from + seconds; ++second) {
-      Services::Send(Report("north-bound", 0, 300 + 40.0 * second, Direction::North, Level::Level1, 0, 40));
-      RunFor(1s);
-    }
-  };
-  const auto metresOffThePath = [&](const Vec3& point) {
-    const Location at = places.worldSize.WorldToGeo(point);
-    return std::abs(at.ToLocationCartesian(kOrigin.ToMercator()).Easting);
-  };
-  fly(0, 4);
+  FlyNorth(0, 4);
   const Visualizer& shown = *Manager().Find("north-bound");
   const LinePoints& points = shown.trailDrawer->lineRenderer->points;
   ASSERT_GE(points.size(), 2U);
-  for (const Vec3& point : points) ASSERT_LT(metresOffThePath(point), 5);
+  for (const Vec3& point : points) ASSERT_LT(MetresOffThePath(point), 5);
 
   // Between two reports, so that the aircraft flies on from what it has been told.
   Services::Send(OriginLocationEvent(At(500, 0)));
   RunFor(1s);
-  fly(5, 2);
+  FlyNorth(5, 2);
   ASSERT_GE(points.size(), 2U);
-  for (const Vec3& point : points) EXPECT_LT(metresOffThePath(point), 5);
+  for (const Vec3& point : points) EXPECT_LT(MetresOffThePath(point), 5);
 }
 
 // A new true north turns the world under the aircraft: their filters turn with it at once, and their trails start
 // again.
 TEST_F(AircraftTest, AnAircraftAndItsTrailTurnWithTrueNorth) {
-  const auto fly = [&](int from, int seconds) {
-    for (int second = from; second < from + seconds; ++second) {
-      Services::Send(Report("north-bound", 0, 300 + 40.0 * second, Direction::North, Level::Level1, 0, 40));
-      RunFor(1s);
-    }
-  };
-  const auto metresOffThePath = [&](const Vec3& point) {
-    const Location at = places.worldSize.WorldToGeo(point);
-    return std::abs(at.ToLocationCartesian(kOrigin.ToMercator()).Easting);
-  };
-  fly(0, 4);
+  FlyNorth(0, 4);
   const Visualizer& shown = *Manager().Find("north-bound");
   const LinePoints& points = shown.trailDrawer->lineRenderer->points;
   ASSERT_GE(points.size(), 2U);
@@ -407,10 +399,10 @@ TEST_F(AircraftTest, AnAircraftAndItsTrailTurnWithTrueNorth) {
   Services::Send(TrueNorthDegEvent(kTrueNorthDeg + 40));
   RunFrames(2);
   EXPECT_LT(std::abs(EastNorth(shown.smoothInstance->Position()).x), 5);
-  for (const Vec3& point : points) EXPECT_LT(metresOffThePath(point), 5);
-  fly(5, 2);
+  for (const Vec3& point : points) EXPECT_LT(MetresOffThePath(point), 5);
+  FlyNorth(5, 2);
   ASSERT_GE(points.size(), 2U);
-  for (const Vec3& point : points) EXPECT_LT(metresOffThePath(point), 5);
+  for (const Vec3& point : points) EXPECT_LT(MetresOffThePath(point), 5);
   EXPECT_LT(std::abs(EastNorth(shown.smoothInstance->Position()).x), 5);
 }
 
