@@ -63,12 +63,6 @@ struct AdsbWarningInfoEvent {
   ORVANE_TARGETED_EVENT(AdsbWarningInfoEvent, Target, Level, Flag);
 };
 
-// Passes the events of one direction.
-struct DirectionFilter {
-  AdsbRelativeDirection direction;
-  bool operator()(const auto& event) const { return event.Dir == direction; }
-};
-
 // The gravest level among the aircraft in a direction and how many have it, sent when either changes, and Unknown with
 // 0 once the last has gone. The bus keeps the latest of each direction.
 struct CompassRingWarningEvent {
@@ -77,8 +71,7 @@ struct CompassRingWarningEvent {
   int Count = 0;  // warnings in that direction
   ORVANE_EVENT(CompassRingWarningEvent, Dir, Level, Count);
 
-  int Key() const { return static_cast<int>(Dir); }
-  static DirectionFilter When(AdsbRelativeDirection dir) { return {dir}; }
+  ORVANE_KEYED_BY(Dir);
 
   CompassRingWarningEvent(AdsbRelativeDirection dir, int count)
       : CompassRingWarningEvent(dir, AdsbWarningLevel::Unknown, count) {}
@@ -90,8 +83,7 @@ struct PlaneInfoEvent {
   std::string Builder;  // the warning lines for that direction
   ORVANE_EVENT(PlaneInfoEvent, Dir, Builder);
 
-  int Key() const { return static_cast<int>(Dir); }
-  static DirectionFilter When(AdsbRelativeDirection dir) { return {dir}; }
+  ORVANE_KEYED_BY(Dir);
 };
 
 }  // namespace Corvendale

@@ -25,11 +25,17 @@
   bool HasValue = false;                                                                                           \
   ORVANE_RECORD(Type, first __VA_OPT__(, ) __VA_ARGS__)
 
-// An event addressed by its first field, the enumeration Target. The bus keeps the latest of each target, and
-// `When(target)` is the filter for one of them.
-#define ORVANE_TARGETED_EVENT(Type, ...)                                                                 \
-  int Key() const { return static_cast<int>(Target); }                                                   \
-  static ::Corvendale::TargetFilter<decltype(Target)> When(decltype(Target) target) { return {target}; } \
+// Inside an event, after its fields: the bus keeps the latest event of each value of `field`, an enumeration, and
+// `When(value)` is the filter for one of them.
+#define ORVANE_KEYED_BY(field)                                          \
+  int Key() const { return static_cast<int>(field); }                   \
+  static auto When(decltype(field) value) {                             \
+    return [value](const auto& event) { return event.field == value; }; \
+  }
+
+// An event addressed by its first field, the enumeration Target, and kept by it.
+#define ORVANE_TARGETED_EVENT(Type, ...) \
+  ORVANE_KEYED_BY(Target)                \
   ORVANE_EVENT(Type, __VA_ARGS__)
 
 // Applies a macro to each of up to nine further fields.
@@ -45,13 +51,6 @@
 #define ORVANE_INITIALIZER(field) , field(std::move(field##Value))
 
 namespace Corvendale {
-
-// Passes the events addressed to one target.
-template <class Target>
-struct TargetFilter {
-  Target target;
-  bool operator()(const auto& event) const { return event.Target == target; }
-};
 
 // All that the bus knows of an event type; its operations take records of that type. A type that declares
 // `kSkipEventLogging` stays out of the event log, one that declares `kNoCallbackOnSubscription` is never replayed.
