@@ -11,6 +11,9 @@ namespace {
 constexpr std::array<std::uint32_t, 6> kQuadCorners = {0, 1, 2, 0, 2, 3};
 // How far off a backing's plane a graphic still lies on it, as a share of the backing's larger side.
 constexpr float kBackingDepthShare = 0.1F;
+// How many children ahead of the one being visited the walk asks for an object's fields, and for what they point to.
+constexpr std::size_t kFieldsAhead = 4;
+constexpr std::size_t kListsAhead = 2;
 
 template <class T>
 std::uint32_t CountOf(const std::vector<T>& items) {
@@ -96,7 +99,15 @@ void DrawList::Visit(const Object& object, DrawState state) {
   if (!drawing.empty() && camera->layers.Contains(object.Layer())) {
     for (const RenderNode* node : drawing) node->Draw(*this, state);
   }
-  for (const Object& child : object.Children()) {
+  // Each child's memory is asked for a few children ahead, so that the fetches overlap instead of waiting in turn.
+  const auto children = object.Children();
+  const std::size_t count = children.size();
+  for (std::size_t i = 0; i < count && i < kFieldsAhead; ++i) children[i].PrefetchFields();
+  for (std::size_t i = 0; i < count && i < kListsAhead; ++i) children[i].PrefetchLists();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kFieldsAhead < count) children[i + kFieldsAhead].PrefetchFields();
+    if (i + kListsAhead < count) children[i + kListsAhead].PrefetchLists();
+    const Object& child = children[i];
     if (child.IsActiveInHierarchy()) Visit(child, state);
   }
 }

@@ -271,6 +271,7 @@ void Object::RecomputeWorld() const {
 
 void Object::InvalidateWorld() {
   if (std::exchange(worldIsStale, true)) return;
+  for (const auto& child : children) child->PrefetchFields();
   for (const auto& child : children) child->InvalidateWorld();
 }
 

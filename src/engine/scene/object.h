@@ -106,6 +106,16 @@ class Object : public Referent {
   std::span<const RenderNode* const> DrawingNodes() const {
     return std::span<const RenderNode* const>(runningNodes).subspan(inheritingNodes);
   }
+  // Ask for the memory that the draw walk reads of an object while it is still busy with another: first its own
+  // fields, then, once those have arrived, the lists that they point to.
+  void PrefetchFields() const {
+    __builtin_prefetch(&parent);
+    __builtin_prefetch(&runningNodes);
+  }
+  void PrefetchLists() const {
+    __builtin_prefetch(runningNodes.data());
+    __builtin_prefetch(children.data());
+  }
 
   // Transform. A value that is not finite is ignored, so that one bad sample cannot poison a whole branch.
 

@@ -153,15 +153,22 @@ void Scene::RunPhase(Phase phase) {
 }
 
 void Scene::UpdateComponents(Phase phase, void (Component::*notice)()) {
+  // Those that stop running or skip the phase leave the list in the same pass, while their memory is at hand. Those
+  // listed meanwhile have their first turn in the next frame.
   std::vector<Component*>& listed = StageOf(phase).components;
-  for (std::size_t i = 0, count = listed.size(); i < count; ++i) {
-    if (listed[i]->running) listed[i]->Notify(notice);
+  const std::uint16_t bit = Component::Bit(phase);
+  const std::size_t count = listed.size();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* component = listed[i];
+    if (component->running) component->Notify(notice);
+    if (!component->running || (component->skippedPhases & bit) != 0) {
+      component->listedPhases &= ~bit;
+    } else {
+      listed[kept++] = component;
+    }
   }
-  std::erase_if(listed, [bit = Component::Bit(phase)](Component* component) {
-    const bool leaves = !component->running || (component->skippedPhases & bit) != 0;
-    if (leaves) component->listedPhases &= ~bit;
-    return leaves;
-  });
+  listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(kept), listed.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void Scene::FreeDestroyed() {
