@@ -93,6 +93,7 @@ std::size_t DrawList::TriangleCount() const {
 }
 
 void DrawList::Visit(const Object& object, DrawState state) {
+  if (!object.DrawingNodes().empty()) object.PrefetchForDrawing();
   for (const RenderNode* node : object.InheritingNodes()) node->Inherit(*this, state);
   if (!(state.alpha > 0)) return;
   const std::span<const RenderNode* const> drawing = object.DrawingNodes();

@@ -116,6 +116,12 @@ class Object : public Referent {
     __builtin_prefetch(runningNodes.data());
     __builtin_prefetch(children.data());
   }
+  // And, of an object about to be drawn, its world transform and its render nodes.
+  void PrefetchForDrawing() const {
+    __builtin_prefetch(&world);
+    __builtin_prefetch(&world.scale);
+    for (const RenderNode* node : runningNodes) __builtin_prefetch(node);
+  }
 
   // Transform. A value that is not finite is ignored, so that one bad sample cannot poison a whole branch.
 

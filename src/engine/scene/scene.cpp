@@ -16,6 +16,8 @@ constexpr Vec3 kStandingHead{0, 1.7F, 0};
 // Frame time always moves on by at least twice this, which lets "the next frame" be a very short wait. It is also the
 // rounding that a wait forgives.
 constexpr double kTickSeconds = 1e-6;
+// How many components ahead of the one being told of a phase their memory is asked for.
+constexpr std::size_t kComponentsAhead = 4;
 
 Scene* current = nullptr;
 
@@ -160,6 +162,7 @@ void Scene::UpdateComponents(Phase phase, void (Component::*notice)()) {
   const std::size_t count = listed.size();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < count; ++i) {
+    if (i + kComponentsAhead < count) __builtin_prefetch(listed[i + kComponentsAhead]);
     Component* component = listed[i];
     if (component->running) component->Notify(notice);
     if (!component->running || (component->skippedPhases & bit) != 0) {
