@@ -111,6 +111,13 @@ Object& AddBacking(Object& container, float cornerRadius) {
   return container;
 }
 
+// A row that sizes its dark backing to the text in it.
+Text& AddPill(Object& sign, const Vec2& offset) {
+  Object& pill = AddBacking(Widgets::Row(sign, {.padding = kTagPadding}), Theme::kControlRadius);
+  pill.SetLocalPosition({offset, 0});
+  return Widgets::Label(pill, {}, {.size = Theme::kCaptionSize, .align = TextAlign::Center});
+}
+
 void AddSwitcher(MarkerPointerSwitcher& switcher, Object& mesh, const MarkerStyle& style) {
   switcher.markerMesh = mesh;
   switcher.pointerPrefab = RimPointer(style);
@@ -204,10 +211,14 @@ Object& AddPin(Object& parent) {
 
 Text& AddTag(Object& parent, std::string name, const Vec2& offset) {
   Object& sign = AddSign(parent, std::move(name), kDroneStyle.order);
-  Object& pill = AddBacking(Widgets::Row(sign, {.padding = kTagPadding}), Theme::kControlRadius);
-  pill.SetLocalPosition({offset, 0});
-  Text& text = Widgets::Label(pill, {}, {.size = Theme::kCaptionSize, .align = TextAlign::Center});
+  Text& text = AddPill(sign, offset);
   ShowThroughMap(sign);
+  return text;
+}
+
+Text& AddTagToSign(Object& sign, std::string name, const Vec2& offset) {
+  Text& text = AddPill(sign, offset);
+  text.Owner().Parent()->SetName(std::move(name));
   return text;
 }
 

@@ -66,14 +66,19 @@ Template PlaneSymbol() {
   };
 }
 
-// An aircraft in the real surroundings: a sign of constant size, its speed ahead of it, its height and its trail.
+// A tag of its own would be a sign of this order, at the same place: sorted as the badge's, just after it.
+static_assert(kTrafficStyle.order == Maps::kDroneStyle.order);
+
+// An aircraft in the real surroundings: a sign of constant size with its height under it, its speed ahead of it and
+// its trail. Each of hundreds of aircraft costs every frame by its objects, so the height shares the badge's sign.
 void BuildWorldAircraft(Object& aircraft) {
-  Maps::AddBadge(aircraft, kTrafficStyle);
+  Object& badge = Maps::AddBadge(aircraft, kTrafficStyle);
+  Maps::AddTagToSign(badge, "Altitude", kAltitudeOffset);
+  Maps::ShowThroughMap(badge);
   LineRenderer& speed = AddLine(aircraft, "Speed", kSpeedLineWidth, kTrafficStyle.color);
   speed.points = {kZero, kZero};
   Maps::ShowThroughMap(speed.Owner());
   AddTrail(aircraft, kTrailWidth, nullptr);
-  Maps::AddTag(aircraft, "Altitude", kAltitudeOffset);
 }
 
 // The same on the big map.
