@@ -188,11 +188,10 @@ void SafeSkyUAVManager::Track(const SafeSkyTrafficEvent& event) {
     return;
   }
   kManagerLog.Info("New UAV detected: {}", event.Id);
-  Object& under = parent ? *parent : Owner();
   ActiveUAV uav(event);
   Visualizer& visualizer = uav.visualizer;
-  visualizer.instance = Instantiate(under, "UAV " + event.Id, UAVTemplate);
-  visualizer.smoothInstance = Instantiate(under, "Smoothed UAV " + event.Id, UAVSmoothTemplate);
+  visualizer.instance = Instantiate(Reported(), "UAV " + event.Id, UAVTemplate);
+  visualizer.smoothInstance = Instantiate(parent ? *parent : Owner(), "Smoothed UAV " + event.Id, UAVSmoothTemplate);
   visualizer.instance->SetActive(false);
   visualizer.smoothInstance->SetActive(false);
   if (Object* speed = visualizer.smoothInstance->Find(nameOfSpeedIndicator)) {
@@ -214,7 +213,16 @@ void SafeSkyUAVManager::Track(const SafeSkyTrafficEvent& event) {
   activeUavs.emplace(event.Id, std::move(uav));
 }
 
+Object& SafeSkyUAVManager::Reported() {
+  if (!reported) {
+    reported = (parent ? *parent : Owner()).AddChild("Reported UAVs");
+    reported->SetActive(showGhost);
+  }
+  return *reported;
+}
+
 void SafeSkyUAVManager::Update() {
+  if (reported) reported->SetActive(showGhost);
   if (!hasTrueNorth || !worldSizeMap || !worldSizeMap->Tiles().IsCreated()) return;
   FollowTheMap();
   const Instant now = Clock::Now();

@@ -86,8 +86,9 @@ class ActiveUAV {
 class SafeSkyUAVManager : public Engine::Component {
  public:
   Engine::Template UAVTemplate;
-  // Has a child `nameOfSpeedIndicator` with a line, a TrailDrawer and a Text below it.
+  // Has a child `nameOfSpeedIndicator`, whose first line is the speed's, and a TrailDrawer and a Text below it.
   Engine::Template UAVSmoothTemplate;
+  // Of the aircraft; their reported places lie under a child of it, which is shown only with `showGhost`.
   Engine::Ref<Engine::Object> parent;
   unsigned timeoutMs = 20000;
   std::string nameOfSpeedIndicator = "Speed";
@@ -113,7 +114,11 @@ class SafeSkyUAVManager : public Engine::Component {
   // Carries the filters and restarts the trails once the world-size map has moved or turned under them.
   void FollowTheMap();
 
+  // Holds the objects at the reported places, so that drawing passes over them at once while they are hidden.
+  Engine::Object& Reported();
+
   std::map<std::string, ActiveUAV> activeUavs;
+  Engine::Ref<Engine::Object> reported;
   std::vector<std::string> markedForDeath;
   bool isBigMapVisible = false;
   bool hasTrueNorth = false;
