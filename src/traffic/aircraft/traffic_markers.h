@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <optional>
 
 #include "engine/render/renderers.h"
@@ -40,20 +41,25 @@ class TrailDrawer : public Engine::Component {
  private:
   void Start() override;
   void OnDestroyed() override { mapUpdates = {}; }
+  static constexpr double kNoPoint = std::numeric_limits<double>::infinity();
+
   void Update() override;
   void UpdateLineRenderer();
   // After the queue has lost `dropped` points at its start, and gained one at its end if `added`.
   void UpdateLineRenderer(std::size_t dropped, bool added);
   Engine::Vec3 ToWorld(const Location3D& point) const;
 
-  std::deque<Location3D> pointQueue;
-  std::deque<double> birthTimeQueue;
-  std::deque<Engine::Vec3> positionQueue;
-  Location3D latestLocation;
-  Engine::Vec3 latestPosition{};
+  // What every frame reads comes first, and the queues are read only in a frame that changes them: with hundreds of
+  // trails, each cache line that a frame touches counts.
+  double oldestBirth = kNoPoint;  // the first of `birthTimeQueue`
   std::optional<Engine::Vec3> previousPoint;
   bool useDirectPositioning = false;
   bool initialized = false;
+  Engine::Vec3 latestPosition{};
+  Location3D latestLocation;
+  std::deque<Location3D> pointQueue;
+  std::deque<double> birthTimeQueue;
+  std::deque<Engine::Vec3> positionQueue;
   std::uint64_t shownVersion = 0;  // of the line's points, while they are `positionQueue`
   Subscription mapUpdates;
 };
