@@ -1,6 +1,7 @@
 #include "traffic/aircraft/uav_manager.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/logging/logger.h"
 #include "engine/scene/frame.h"
@@ -211,6 +212,12 @@ void SafeSkyUAVManager::Track(const SafeSkyTrafficEvent& event) {
   }
   if (auto* text = visualizer.smoothInstance->GetInChildren<Text>()) visualizer.tmp = *text;
   activeUavs.emplace(event.Id, std::move(uav));
+  hasNewcomers = true;
+}
+
+void SafeSkyUAVManager::ListInOrder() {
+  inOrder.clear();
+  for (auto& entry : activeUavs) inOrder.push_back(&entry);
 }
 
 Object& SafeSkyUAVManager::Reported() {
@@ -227,7 +234,10 @@ void SafeSkyUAVManager::Update() {
   FollowTheMap();
   const Instant now = Clock::Now();
   const auto timeout = std::chrono::milliseconds(timeoutMs);
-  for (auto& [id, uav] : activeUavs) {
+  if (std::exchange(hasNewcomers, false)) ListInOrder();
+  for (auto* entry : inOrder) {
+    const std::string& id = entry->first;
+    ActiveUAV& uav = entry->second;
     Visualizer& visualizer = uav.visualizer;
     // Whatever it has shown so far, an aircraft that has gone quiet goes.
     if (now > uav.lastReceived + timeout) {
@@ -265,8 +275,10 @@ void SafeSkyUAVManager::Update() {
         break;
     }
   }
+  if (markedForDeath.empty()) return;
   for (const std::string& id : markedForDeath) activeUavs.erase(id);
   markedForDeath.clear();
+  ListInOrder();
 }
 
 void SafeSkyUAVManager::Show(ActiveUAV& uav) {
@@ -359,6 +371,7 @@ void SafeSkyUAVManager::OnDisabled() {
   for (auto& [id, uav] : activeUavs) uav.visualizer.Destroy();
   // Their objects are gone; their next reports start them afresh.
   activeUavs.clear();
+  inOrder.clear();
 }
 
 void SafeSkyUAVManager::OnDestroyed() {

@@ -117,7 +117,15 @@ class SafeSkyUAVManager : public Engine::Component {
   // Holds the objects at the reported places, so that drawing passes over them at once while they are hidden.
   Engine::Object& Reported();
 
+  // Lists `activeUavs` in `inOrder`.
+  void ListInOrder();
+
   std::map<std::string, ActiveUAV> activeUavs;
+  // The same entries in the same order, for the walk of every frame: the next one's place is known without reading
+  // the tree's links, which would wait on memory one after the other. Missing only those that have come since the last
+  // frame, which sets `hasNewcomers`.
+  std::vector<std::pair<const std::string, ActiveUAV>*> inOrder;
+  bool hasNewcomers = false;
   Engine::Ref<Engine::Object> reported;
   std::vector<std::string> markedForDeath;
   bool isBigMapVisible = false;
