@@ -39,10 +39,10 @@ class TrailDrawer : public Engine::Component {
   std::size_t PointCount() const { return birthTimeQueue.size(); }
 
  private:
-  void Start() override;
-  void OnDestroyed() override { mapUpdates = {}; }
   static constexpr double kNoPoint = std::numeric_limits<double>::infinity();
 
+  void Start() override;
+  void OnDestroyed() override { mapUpdates = {}; }
   void Update() override;
   void UpdateLineRenderer();
   // After the queue has lost `dropped` points at its start, and gained one at its end if `added`.

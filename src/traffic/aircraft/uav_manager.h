@@ -122,8 +122,8 @@ class SafeSkyUAVManager : public Engine::Component {
 
   std::map<std::string, ActiveUAV> activeUavs;
   // The same entries in the same order, for the walk of every frame: the next one's place is known without reading
-  // the tree's links, which would wait on memory one after the other. Missing only those that have come since the last
-  // frame, which sets `hasNewcomers`.
+  // the tree's links, which would wait on memory one after the other. It lacks only the aircraft that have come since
+  // the last walk, which `hasNewcomers` tells.
   std::vector<std::pair<const std::string, ActiveUAV>*> inOrder;
   bool hasNewcomers = false;
   Engine::Ref<Engine::Object> reported;
