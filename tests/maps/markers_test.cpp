@@ -4,6 +4,7 @@
 #include "maps/markers/line_to_ground.h"
 #include "maps/markers/location_markers.h"
 #include "maps/markers/mission_markers.h"
+#include "maps/scene/marker_templates.h"
 #include "maps/world_markers/marker_managers.h"
 #include "services/events/calibration_events.h"
 #include "services/events/drone_events.h"
@@ -335,6 +336,21 @@ TEST_F(WorldMarkersTest, OnlyALongTouchFlipsThePanelAndItsButtonRemovesTheMarker
   touchFor(1200ms);
   user.Click("Remove marker");
   EXPECT_EQ(front.Count() + worldSize.Count(), 0U);
+}
+
+// A tag on a sign that is there already is one object, whose pill must follow its text as a tag's row does.
+TEST_F(ServicesTest, ATagOnAnotherSignHasThePillOfATagOfItsOwn) {
+  Object& holder = scene.Root().AddChild("Holder");
+  Text& own = AddTag(holder, "Own");
+  Text& shared = AddTagToSign(AddSign(holder, "Sign", 0), "Shared");
+  const Shape& ownPill = *own.Owner().Parent()->Get<Shape>();
+  const Shape& sharedPill = *shared.Owner().Get<Shape>();
+  for (const char* text : {"", "5 m", "-12 m", "12345 m", "7 m", ""}) {
+    own.Set(text);
+    shared.Set(text);
+    RunFrames();
+    EXPECT_EQ(sharedPill.size, ownPill.size) << '"' << text << '"';
+  }
 }
 
 }  // namespace

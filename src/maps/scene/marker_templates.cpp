@@ -64,6 +64,29 @@ class AltitudeTag : public Component {
   Listeners listeners;
 };
 
+// Keeps a backing on the text's own object as large as a row with only this text in it would make it, with the
+// padding of a tag, after each Set. The text, of no box, stands at the backing's centre, as it would in that row.
+class FittedPill : public Component {
+ public:
+  FittedPill(Text& text, Shape& pill) : text(text), pill(pill), changes(text.OnChanged.Subscribe([this] { Fit(); })) {
+    Fit();
+  }
+
+ private:
+  // A row is never lower than a line of its label.
+  static constexpr float kLineHeightEm = 1.21F;
+
+  void Fit() {
+    const Vec2 measured = text->Measure(0);
+    pill->size = {measured.x + 2 * kTagPadding.x,
+                  std::max(measured.y, text->style.fontSize * kLineHeightEm) + 2 * kTagPadding.y};
+  }
+
+  Ref<Text> text;
+  Ref<Shape> pill;
+  Subscription changes;
+};
+
 // Tells an information panel of the touches on this object.
 class TouchRelay : public Component {
  public:
@@ -208,6 +231,15 @@ Text& AddTag(Object& parent, std::string name, const Vec2& offset) {
   pill.SetLocalPosition({offset, 0});
   Text& text = Widgets::Label(pill, {}, {.size = Theme::kCaptionSize, .align = TextAlign::Center});
   ShowThroughMap(sign);
+  return text;
+}
+
+Text& AddTagToSign(Object& sign, std::string name, const Vec2& offset) {
+  Object& tag = sign.AddChild(std::move(name), {offset, 0});
+  Shape& pill = tag.Add<Shape>(Vec2(1), Theme::kPanel, Theme::kControlRadius);
+  auto& text = tag.Add<Text>("", Theme::kCaptionSize, Theme::kText);
+  text.style.overflow = TextOverflow::Ellipsis;
+  tag.Add<FittedPill>(text, pill);
   return text;
 }
 

@@ -48,6 +48,9 @@ Engine::Object& AddPilotSymbol(Engine::Object& parent);
 Engine::Object& AddPin(Engine::Object& parent);
 // A text on a dark pill, `offset` from the parent as the viewer sees it.
 Engine::Text& AddTag(Engine::Object& parent, std::string name, const Engine::Vec2& offset = {});
+// The same as one object on a sign that is there already, `offset` from its centre: the pill and the text face, size
+// and sort with the sign's own graphics, after them. Call before ShowThroughMap on the sign.
+Engine::Text& AddTagToSign(Engine::Object& sign, std::string name, const Engine::Vec2& offset = {});
 // A line of a few pixels' width at any distance.
 Engine::LineRenderer& AddMapLine(Engine::Object& parent, std::string name, Engine::Color color);
 // The thin line under a waypoint, and the number on its head.

@@ -39,6 +39,7 @@ void TrailDrawer::Clear() {
   positionQueue.clear();
   pointQueue.clear();
   birthTimeQueue.clear();
+  oldestBirth = kNoPoint;
   UpdateLineRenderer();
 }
 
@@ -46,14 +47,18 @@ void TrailDrawer::Update() {
   const double now = Time::Now();
   // Every point that has outlived its time goes, however long the frames before took.
   std::size_t expired = 0;
-  while (expired < birthTimeQueue.size() && birthTimeQueue[expired] + timeToLiveSeconds < now) ++expired;
-  birthTimeQueue.erase(birthTimeQueue.begin(), birthTimeQueue.begin() + static_cast<std::ptrdiff_t>(expired));
-  const auto drop = [expired](auto& queue) {
-    const std::size_t count = std::min(expired, queue.size());
-    queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(count));
-    return count;
-  };
-  const std::size_t dropped = useDirectPositioning ? drop(positionQueue) : drop(pointQueue);
+  std::size_t dropped = 0;
+  if (oldestBirth + timeToLiveSeconds < now) {
+    while (expired < birthTimeQueue.size() && birthTimeQueue[expired] + timeToLiveSeconds < now) ++expired;
+    birthTimeQueue.erase(birthTimeQueue.begin(), birthTimeQueue.begin() + static_cast<std::ptrdiff_t>(expired));
+    oldestBirth = birthTimeQueue.empty() ? kNoPoint : birthTimeQueue.front();
+    const auto drop = [expired](auto& queue) {
+      const std::size_t count = std::min(expired, queue.size());
+      queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(count));
+      return count;
+    };
+    dropped = useDirectPositioning ? drop(positionQueue) : drop(pointQueue);
+  }
   bool added = false;
   if (initialized && root) {
     const Vec3 at = root->Position();
@@ -65,6 +70,7 @@ void TrailDrawer::Update() {
         pointQueue.push_back(latestLocation);
       }
       birthTimeQueue.push_back(now);
+      if (birthTimeQueue.size() == 1) oldestBirth = now;
       added = true;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <optional>
 
 #include "engine/render/renderers.h"
@@ -38,6 +39,8 @@ class TrailDrawer : public Engine::Component {
   std::size_t PointCount() const { return birthTimeQueue.size(); }
 
  private:
+  static constexpr double kNoPoint = std::numeric_limits<double>::infinity();
+
   void Start() override;
   void OnDestroyed() override { mapUpdates = {}; }
   void Update() override;
@@ -46,14 +49,17 @@ class TrailDrawer : public Engine::Component {
   void UpdateLineRenderer(std::size_t dropped, bool added);
   Engine::Vec3 ToWorld(const Location3D& point) const;
 
-  std::deque<Location3D> pointQueue;
-  std::deque<double> birthTimeQueue;
-  std::deque<Engine::Vec3> positionQueue;
-  Location3D latestLocation;
-  Engine::Vec3 latestPosition{};
+  // What every frame reads comes first, and the queues are read only in a frame that changes them: with hundreds of
+  // trails, each cache line that a frame touches counts.
+  double oldestBirth = kNoPoint;  // the first of `birthTimeQueue`
   std::optional<Engine::Vec3> previousPoint;
   bool useDirectPositioning = false;
   bool initialized = false;
+  Engine::Vec3 latestPosition{};
+  Location3D latestLocation;
+  std::deque<Location3D> pointQueue;
+  std::deque<double> birthTimeQueue;
+  std::deque<Engine::Vec3> positionQueue;
   std::uint64_t shownVersion = 0;  // of the line's points, while they are `positionQueue`
   Subscription mapUpdates;
 };

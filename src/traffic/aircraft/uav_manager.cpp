@@ -1,6 +1,7 @@
 #include "traffic/aircraft/uav_manager.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/logging/logger.h"
 #include "engine/scene/frame.h"
@@ -188,11 +189,10 @@ void SafeSkyUAVManager::Track(const SafeSkyTrafficEvent& event) {
     return;
   }
   kManagerLog.Info("New UAV detected: {}", event.Id);
-  Object& under = parent ? *parent : Owner();
   ActiveUAV uav(event);
   Visualizer& visualizer = uav.visualizer;
-  visualizer.instance = Instantiate(under, "UAV " + event.Id, UAVTemplate);
-  visualizer.smoothInstance = Instantiate(under, "Smoothed UAV " + event.Id, UAVSmoothTemplate);
+  visualizer.instance = Instantiate(Reported(), "UAV " + event.Id, UAVTemplate);
+  visualizer.smoothInstance = Instantiate(parent ? *parent : Owner(), "Smoothed UAV " + event.Id, UAVSmoothTemplate);
   visualizer.instance->SetActive(false);
   visualizer.smoothInstance->SetActive(false);
   if (Object* speed = visualizer.smoothInstance->Find(nameOfSpeedIndicator)) {
@@ -212,14 +212,32 @@ void SafeSkyUAVManager::Track(const SafeSkyTrafficEvent& event) {
   }
   if (auto* text = visualizer.smoothInstance->GetInChildren<Text>()) visualizer.tmp = *text;
   activeUavs.emplace(event.Id, std::move(uav));
+  hasNewcomers = true;
+}
+
+void SafeSkyUAVManager::ListInOrder() {
+  inOrder.clear();
+  for (auto& entry : activeUavs) inOrder.push_back(&entry);
+}
+
+Object& SafeSkyUAVManager::Reported() {
+  if (!reported) {
+    reported = (parent ? *parent : Owner()).AddChild("Reported UAVs");
+    reported->SetActive(showGhost);
+  }
+  return *reported;
 }
 
 void SafeSkyUAVManager::Update() {
+  if (reported) reported->SetActive(showGhost);
   if (!hasTrueNorth || !worldSizeMap || !worldSizeMap->Tiles().IsCreated()) return;
   FollowTheMap();
   const Instant now = Clock::Now();
   const auto timeout = std::chrono::milliseconds(timeoutMs);
-  for (auto& [id, uav] : activeUavs) {
+  if (std::exchange(hasNewcomers, false)) ListInOrder();
+  for (auto* entry : inOrder) {
+    const std::string& id = entry->first;
+    ActiveUAV& uav = entry->second;
     Visualizer& visualizer = uav.visualizer;
     // Whatever it has shown so far, an aircraft that has gone quiet goes.
     if (now > uav.lastReceived + timeout) {
@@ -257,8 +275,10 @@ void SafeSkyUAVManager::Update() {
         break;
     }
   }
+  if (markedForDeath.empty()) return;
   for (const std::string& id : markedForDeath) activeUavs.erase(id);
   markedForDeath.clear();
+  ListInOrder();
 }
 
 void SafeSkyUAVManager::Show(ActiveUAV& uav) {
@@ -351,6 +371,7 @@ void SafeSkyUAVManager::OnDisabled() {
   for (auto& [id, uav] : activeUavs) uav.visualizer.Destroy();
   // Their objects are gone; their next reports start them afresh.
   activeUavs.clear();
+  inOrder.clear();
 }
 
 void SafeSkyUAVManager::OnDestroyed() {

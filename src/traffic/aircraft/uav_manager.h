@@ -86,8 +86,9 @@ class ActiveUAV {
 class SafeSkyUAVManager : public Engine::Component {
  public:
   Engine::Template UAVTemplate;
-  // Has a child `nameOfSpeedIndicator` with a line, a TrailDrawer and a Text below it.
+  // Has a child `nameOfSpeedIndicator`, whose first line is the speed's, and a TrailDrawer and a Text below it.
   Engine::Template UAVSmoothTemplate;
+  // Of the aircraft; their reported places lie under a child of it, which is shown only with `showGhost`.
   Engine::Ref<Engine::Object> parent;
   unsigned timeoutMs = 20000;
   std::string nameOfSpeedIndicator = "Speed";
@@ -113,7 +114,19 @@ class SafeSkyUAVManager : public Engine::Component {
   // Carries the filters and restarts the trails once the world-size map has moved or turned under them.
   void FollowTheMap();
 
+  // Holds the objects at the reported places, so that drawing passes over them at once while they are hidden.
+  Engine::Object& Reported();
+
+  // Lists `activeUavs` in `inOrder`.
+  void ListInOrder();
+
   std::map<std::string, ActiveUAV> activeUavs;
+  // The same entries in the same order, for the walk of every frame: the next one's place is known without reading
+  // the tree's links, which would wait on memory one after the other. It lacks only the aircraft that have come since
+  // the last walk, which `hasNewcomers` tells.
+  std::vector<std::pair<const std::string, ActiveUAV>*> inOrder;
+  bool hasNewcomers = false;
+  Engine::Ref<Engine::Object> reported;
   std::vector<std::string> markedForDeath;
   bool isBigMapVisible = false;
   bool hasTrueNorth = false;

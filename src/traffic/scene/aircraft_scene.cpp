@@ -28,18 +28,23 @@ constexpr unsigned kTimeoutMs = 20000;
 constexpr float kMapSpeedWidth = 0.0004F;
 constexpr float kMapTrailWidth = 0.0003F;
 
-LineRenderer& AddLine(Object& parent, std::string name, float width, Color color) {
-  auto& line = parent.AddChild(std::move(name)).Add<LineRenderer>(width, color);
+LineRenderer& AddLine(Object& object, float width, Color color) {
+  auto& line = object.Add<LineRenderer>(width, color);
   line.minPixels = 2;
   return line;
 }
 
-TrailDrawer& AddTrail(Object& aircraft, float width, ClipVolume* clip) {
-  LineRenderer& line = AddLine(aircraft, "Trail", width, kTrafficStyle.color.WithAlpha(0.6F));
+LineRenderer& AddLine(Object& parent, std::string name, float width, Color color) {
+  return AddLine(parent.AddChild(std::move(name)), width, color);
+}
+
+// On `holder`, which may be any object: the line is in world space.
+TrailDrawer& AddTrail(Object& aircraft, Object& holder, float width, ClipVolume* clip) {
+  LineRenderer& line = AddLine(holder, width, kTrafficStyle.color.WithAlpha(0.6F));
   line.worldSpace = true;
   line.endColor = kTrafficStyle.color;
   if (clip != nullptr) line.clip = *clip;
-  auto& trail = line.Owner().Add<TrailDrawer>();
+  auto& trail = holder.Add<TrailDrawer>();
   trail.lineRenderer = line;
   trail.root = aircraft;
   trail.timeToLiveSeconds = kTrailSeconds;
@@ -66,14 +71,20 @@ Template PlaneSymbol() {
   };
 }
 
-// An aircraft in the real surroundings: a sign of constant size, its speed ahead of it, its height and its trail.
+// A tag of its own would be a sign of this order, at the same place: sorted as the badge's, just after it.
+static_assert(kTrafficStyle.order == Maps::kDroneStyle.order);
+
+// An aircraft in the real surroundings: a sign of constant size with its height under it, its speed ahead of it and
+// its trail. Each of hundreds of aircraft costs every frame by its objects, so the height shares the badge's sign,
+// and the trail, which is in world space, the speed line's object; the speed line is that object's first.
 void BuildWorldAircraft(Object& aircraft) {
-  Maps::AddBadge(aircraft, kTrafficStyle);
+  Object& badge = Maps::AddBadge(aircraft, kTrafficStyle);
+  Maps::AddTagToSign(badge, "Altitude", kAltitudeOffset);
+  Maps::ShowThroughMap(badge);
   LineRenderer& speed = AddLine(aircraft, "Speed", kSpeedLineWidth, kTrafficStyle.color);
   speed.points = {kZero, kZero};
   Maps::ShowThroughMap(speed.Owner());
-  AddTrail(aircraft, kTrailWidth, nullptr);
-  Maps::AddTag(aircraft, "Altitude", kAltitudeOffset);
+  AddTrail(aircraft, speed.Owner(), kTrailWidth, nullptr);
 }
 
 // The same on the big map.
@@ -83,7 +94,7 @@ Template BigMapAircraft(ClipVolume& clip) {
     marker.markerPrefab = [clip](Object& aircraft) {
       Maps::AddHeadingSymbol(aircraft, kTrafficStyle);
       AddLine(aircraft, "Speed", kMapSpeedWidth, kTrafficStyle.color).points = {kZero, kForward};
-      AddTrail(aircraft, kMapTrailWidth, clip.Get());
+      AddTrail(aircraft, aircraft.AddChild("Trail"), kMapTrailWidth, clip.Get());
       Maps::AddTag(aircraft.AddChild("Label"), "Altitude");
       Maps::ShowThroughMap(aircraft);
     };
