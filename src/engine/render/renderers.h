@@ -119,15 +119,13 @@ struct BuiltLine {
 
     bool operator==(const Style&) const = default;
   };
-  // A stretch of the line that may be seen or not, as a sphere.
+  // A stretch of the line that may be seen or not, as a sphere, and the kept quads that draw its segments: a quad that
+  // straightens segments of several pieces belongs to each of them.
   struct Piece {
     Vec3 centre;
     float radius = 0;
-  };
-  // The segments that one quad draws, from `first` up to `end`.
-  struct Span {
-    std::uint32_t first = 0;
-    std::uint32_t end = 0;
+    std::uint32_t firstQuad = 0;
+    std::uint32_t endQuad = 0;
   };
 
   std::uint64_t version = 0;  // of the points
@@ -135,18 +133,22 @@ struct BuiltLine {
   bool worldSpace = false;
   bool loop = false;  // its pieces have one segment more
   bool hasGeometry = false;
+  bool moving = false;       // made anew in the frame before as well
+  std::uint64_t madeIn = 0;  // the frame in which the geometry was last made
   std::vector<Vec3> world;
   Bounds bounds;
   std::vector<Piece> pieces;
   float nearest = 0;  // from the viewer it was built for to the closest piece
   bool hasQuads = false;
+  // A moving line draws its quads straight into the list; they are kept only once it is drawn again unchanged, then
+  // made for the viewer that they were first drawn for.
+  bool quadsPending = false;
   std::uint64_t frame = 0;  // in which they were made
   Style style;
   std::vector<float> pointWidths;
   Vec3 eye{};
   float pixelScale = 0;
   std::vector<FlatQuad> quads;
-  std::vector<Span> spans;  // one for each quad
 };
 
 // An anti-aliased polyline. A texture runs once along it, times the material's tiling.
