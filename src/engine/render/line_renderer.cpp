@@ -340,13 +340,9 @@ bool LineRenderer::BuildGeometry() const {
   built.worldSpace = worldSpace;
   built.loop = loop;
   built.toWorld = worldSpace ? Mat4(1) : Owner().LocalToWorld();
-  built.world.clear();
-  if (!worldSpace) {
-    for (const Vec3& point : points) built.world.emplace_back(built.toWorld * Vec4(point, 1));
-  }
-  built.bounds = WorldBounds();
+  built.bounds = worldSpace ? PointBounds() : PointBounds().Transformed(built.toWorld);
 
-  const std::span<const Vec3> world = worldSpace ? std::span<const Vec3>(points) : built.world;
+  const std::span<const Vec3> world = WorldPoints();
   const std::size_t segments = loop ? world.size() : world.size() - 1;
   built.pieces.clear();
   for (std::size_t at = 0; at < segments; at += kPiecePoints) {
@@ -364,6 +360,15 @@ bool LineRenderer::BuildGeometry() const {
   built.hasQuads = false;
   built.quadsPending = false;
   return true;
+}
+
+std::span<const Vec3> LineRenderer::WorldPoints() const {
+  if (worldSpace) return points;
+  // Made anew whenever they are needed, which costs less than keeping them in a place of their own for each line.
+  thread_local std::vector<Vec3> world;
+  world.clear();
+  for (const Vec3& point : points) world.emplace_back(built.toWorld * Vec4(point, 1));
+  return world;
 }
 
 bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const {
@@ -394,7 +399,6 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
                                                                         : Owner().Up(),
                                .facing = facing,
                                .loop = loop};
-  const std::span<const Vec3> world = worldSpace ? std::span<const Vec3>(points) : built.world;
   const float widest = Widest(*this);
   const auto maySee = [&](const BuiltLine::Piece& piece) { return MaySee(view, piece, widest, minPixels); };
   if (!HasQuadsFor(view, style)) {
@@ -402,7 +406,7 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     for (const BuiltLine::Piece& piece : built.pieces) {
       nearest = std::min(nearest, std::max(Distance(piece.centre, view.eye) - piece.radius, 0.0F));
     }
-    Ribbon ribbon(*this, Sight(view), world, style);
+    Ribbon ribbon(*this, Sight(view), WorldPoints(), style);
     // Another camera that draws the line in the same frame leaves the quads to the first.
     const bool builtForOther = built.hasQuads && built.frame == Time::FrameCount();
     if (builtForOther || !(kSteadyShare * nearest >= kSteadyHeadMetres)) {
@@ -423,7 +427,7 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     if (built.quadsPending) return ribbon.DrawAll(list);
     ribbon.BuildAll(built.quads, built.pieces);
   } else if (built.quadsPending) {
-    Ribbon(*this, Sight(built.eye, built.pixelScale), world, built.style).BuildAll(built.quads, built.pieces);
+    Ribbon(*this, Sight(built.eye, built.pixelScale), WorldPoints(), built.style).BuildAll(built.quads, built.pieces);
     built.quadsPending = false;
   }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/render/draw_list.h"
@@ -97,10 +98,9 @@ enum class LineFacing {
   LocalY,  // flat in its xz plane
 };
 
-// What a LineRenderer worked out when it was last drawn. The world points, bounds and pieces hold while the points keep
-// their version and the transform stays the same; the quads also while the style does and the viewer has moved too
-// little to change them by more than a small part of a pixel. Kept from frame to frame, so that a steady line costs a
-// copy of its quads.
+// What a LineRenderer worked out when it was last drawn. The bounds and pieces hold while the points keep their version
+// and the transform stays the same; the quads also while the style does and the viewer has moved too little to change
+// them by more than a small part of a pixel. Kept from frame to frame, so that a steady line costs a copy of its quads.
 struct BuiltLine {
   // All that the quads depend on but the points and the viewer.
   struct Style {
@@ -135,7 +135,6 @@ struct BuiltLine {
   bool hasGeometry = false;
   bool moving = false;       // made anew in the frame before as well
   std::uint64_t madeIn = 0;  // the frame in which the geometry was last made
-  std::vector<Vec3> world;
   Bounds bounds;
   std::vector<Piece> pieces;
   float nearest = 0;  // from the viewer it was built for to the closest piece
@@ -179,6 +178,8 @@ class LineRenderer : public Renderer {
   Bounds PointBounds() const;
   // Whether it had to be worked out anew.
   bool BuildGeometry() const;
+  // Where the points stand in the world, as last worked out; until the next call on the same thread.
+  std::span<const Vec3> WorldPoints() const;
   bool HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const;
 
   mutable BuiltLine built;
