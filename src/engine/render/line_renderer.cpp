@@ -421,8 +421,8 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     built.eye = view.eye;
     built.pixelScale = view.PixelScale();
     built.nearest = nearest;
-    // Quads that are likely to be made anew in the next frame are only kept if they are not: drawn whole, they are
-    // the same.
+    // A line that moved in the frame before as well is likely to move again. Drawn whole it looks as its kept quads
+    // would, so those are made only once it is drawn again unchanged.
     built.quadsPending = built.moving && std::ranges::all_of(built.pieces, maySee);
     if (built.quadsPending) return ribbon.DrawAll(list);
     ribbon.BuildAll(built.quads, built.pieces);
