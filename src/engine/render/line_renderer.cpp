@@ -60,6 +60,21 @@ bool MaySee(const Viewpoint& view, const BuiltLine::Piece& piece, float widest, 
   return view.Sees(piece.centre, piece.radius + widest / 2 + (minPixels / 2 + 1) * pixel);
 }
 
+// Where a line is seen from, as far as its quads depend on that: the viewer's place and the size of a pixel.
+struct Sight {
+  Vec3 eye;
+  float pixelScale = 0;  // as Viewpoint::PixelScale gives it
+
+  explicit Sight(const Viewpoint& view) : eye(view.eye), pixelScale(view.PixelScale()) {}
+  Sight(const Vec3& eye, float pixelScale) : eye(eye), pixelScale(pixelScale) {}
+
+  // As Viewpoint::PixelSizeAt gives it, to the bit.
+  float PixelSizeAt(const Vec3& point) const { return PixelSizeAtDistance(Distance(point, eye)); }
+  float PixelSizeAtDistance(float distance) const {
+    return std::signbit(pixelScale) ? -pixelScale : pixelScale * distance;
+  }
+};
+
 float Widest(const LineRenderer& line) {
   float widest = std::max(line.width, line.endWidth.value_or(0));
   for (const float width : line.pointWidths) widest = std::max(widest, width);
@@ -69,7 +84,7 @@ float Widest(const LineRenderer& line) {
 // Turns one line into quads for one viewpoint.
 class Ribbon {
  public:
-  Ribbon(const LineRenderer& line, const Viewpoint& view, std::span<const Vec3> points, const BuiltLine::Style& style)
+  Ribbon(const LineRenderer& line, const Sight& view, std::span<const Vec3> points, const BuiltLine::Style& style)
       : line(line),
         view(view),
         points(points),
@@ -80,13 +95,13 @@ class Ribbon {
         normal(style.normal) {}
 
   // Draws only the pieces of the line that may be in view.
-  void DrawVisible(DrawList& into, std::span<const BuiltLine::Piece> pieces) {
+  void DrawVisible(DrawList& into, const Viewpoint& seen, std::span<const BuiltLine::Piece> pieces) {
     list = &into;
     std::optional<std::size_t> stretch;
     float metres = 0;
     for (std::size_t at = 0; at < segments; at += kPiecePoints) {
       const std::size_t end = std::min(at + kPiecePoints, segments);
-      if (MaySee(view, pieces[at / kPiecePoints], widest, line.minPixels)) {
+      if (MaySee(seen, pieces[at / kPiecePoints], widest, line.minPixels)) {
         if (!stretch) stretch = at;
         continue;
       }
@@ -100,13 +115,21 @@ class Ribbon {
     if (stretch) Stretch(*stretch, segments, metres);
   }
 
-  // Makes the whole line into quads, with the segments that each draws.
-  void BuildAll(std::vector<FlatQuad>& quads, std::vector<BuiltLine::Span>& spans) {
-    built = &quads;
-    builtSpans = &spans;
-    quads.clear();
-    spans.clear();
+  // Draws the whole line, as BuildAll would make it.
+  void DrawAll(DrawList& into) {
+    list = &into;
     Stretch(0, segments, 0);
+  }
+
+  // Makes the whole line into quads, and tells each piece which of them draw its segments.
+  void BuildAll(std::vector<FlatQuad>& quads, std::span<BuiltLine::Piece> pieces) {
+    built = &quads;
+    builtPieces = pieces;
+    quads.clear();
+    Stretch(0, segments, 0);
+    const auto count = static_cast<std::uint32_t>(quads.size());
+    for (; begun < pieces.size(); ++begun) pieces[begun].firstQuad = count;
+    for (; ended < pieces.size(); ++ended) pieces[ended].endQuad = count;
   }
 
  private:
@@ -129,7 +152,8 @@ class Ribbon {
       }
       const float along = from.metres + (side != kZero ? Distance(from.position, Point(to)) : 0);
       const Corner corner = CornerAt(Point(to), Share(to), along);
-      span = {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(to)};
+      spanFirst = at;
+      spanEnd = to;
       if (side != kZero) Segment(from, Mitre(side, before), corner, Mitre(side, after), side, 0);
       before = std::exchange(side, after);
       from = corner;
@@ -143,7 +167,8 @@ class Ribbon {
     return std::isfinite(length) ? length : 0;
   }
 
-  const Vec3& Point(std::size_t index) const { return points[index % points.size()]; }
+  // Of an index up to the number of points, the last standing for the first.
+  const Vec3& Point(std::size_t index) const { return points[index < points.size() ? index : index - points.size()]; }
   float Share(std::size_t index) const {
     return static_cast<float>(index) / static_cast<float>(line.loop ? points.size() : points.size() - 1);
   }
@@ -154,10 +179,13 @@ class Ribbon {
   std::size_t Straight(std::size_t from, std::size_t end) const {
     const std::size_t last = std::min({end, points.size() - 1, from + kMostStraightened});
     if (!straightens || from + 1 >= last) return from + 1;
+    const Vec3& start = Point(from);
+    const float distance = Distance(start, view.eye);
+    const Reach reach{distance * kLongestStraightShare, view.PixelSizeAtDistance(distance) * kStraightPixels};
     std::size_t straight = from + 1;
     std::size_t bent = last + 1;
     for (std::size_t step = 1; straight + step <= last; step *= 2) {
-      if (!IsStraight(from, straight + step)) {
+      if (!IsStraight(from, straight + step, reach)) {
         bent = straight + step;
         break;
       }
@@ -165,18 +193,23 @@ class Ribbon {
     }
     while (bent - straight > 1) {
       const std::size_t middle = (straight + bent) / 2;
-      (IsStraight(from, middle) ? straight : bent) = middle;
+      (IsStraight(from, middle, reach) ? straight : bent) = middle;
     }
     return straight;
   }
 
-  bool IsStraight(std::size_t from, std::size_t to) const {
+  // How far a straightened stretch from one point may go, and how far off it the points between may lie.
+  struct Reach {
+    float length = 0;
+    float tolerance = 0;
+  };
+
+  bool IsStraight(std::size_t from, std::size_t to, const Reach& reach) const {
     const Vec3& start = Point(from);
     const Vec3& end = Point(to);
-    if (!(Distance(start, end) <= Distance(start, view.eye) * kLongestStraightShare)) return false;
-    const float tolerance = view.PixelSizeAt(start) * kStraightPixels;
+    if (!(Distance(start, end) <= reach.length)) return false;
     for (std::size_t between = from + 1; between < to; ++between) {
-      if (!(SquaredDistanceToChord(Point(between), start, end) <= tolerance * tolerance)) return false;
+      if (!(SquaredDistanceToChord(Point(between), start, end) <= reach.tolerance * reach.tolerance)) return false;
     }
     return true;
   }
@@ -199,7 +232,7 @@ class Ribbon {
 
   // A width in pixels does not change evenly along a segment that passes close by, so such a one is halved.
   void Segment(const Corner& from, const Vec3& fromSide, const Corner& to, const Vec3& toSide, const Vec3& side,
-               int halvings) const {
+               int halvings) {
     const Vec3 middle = (from.position + to.position) / 2.0F;
     if (halvings < kMostHalvings && to.metres - from.metres > Distance(middle, view.eye)) {
       const Corner half = CornerAt(middle, (from.share + to.share) / 2, (from.metres + to.metres) / 2);
@@ -212,8 +245,18 @@ class Ribbon {
     if (list != nullptr) {
       list->AddQuad({fromLeft, toLeft, toRight, fromRight});
     } else {
-      built->push_back({fromLeft, toLeft, toRight, fromRight});
-      builtSpans->push_back(span);
+      Keep({fromLeft, toLeft, toRight, fromRight});
+    }
+  }
+
+  // A piece's quads start with the first that draws one of its segments, and end before the first that starts past
+  // them.
+  void Keep(const FlatQuad& quad) {
+    const auto index = static_cast<std::uint32_t>(built->size());
+    built->push_back(quad);
+    while (begun < builtPieces.size() && spanEnd > begun * kPiecePoints) builtPieces[begun++].firstQuad = index;
+    while (ended < builtPieces.size() && spanFirst >= std::min((ended + 1) * kPiecePoints, segments)) {
+      builtPieces[ended++].endQuad = index;
     }
   }
 
@@ -239,7 +282,7 @@ class Ribbon {
   }
 
   const LineRenderer& line;
-  const Viewpoint& view;
+  Sight view;
   std::span<const Vec3> points;
   Color tint;
   std::size_t segments;
@@ -247,11 +290,15 @@ class Ribbon {
   float widest;
   Vec3 normal;                // of a line that does not face the viewer
   std::optional<Vec3> first;  // the side of the first stretch
-  // Where the quads go: straight into a list, or kept with the segments that each draws.
+  // Where the quads go: straight into a list, or kept for the pieces that they draw.
   DrawList* list = nullptr;
   std::vector<FlatQuad>* built = nullptr;
-  std::vector<BuiltLine::Span>* builtSpans = nullptr;
-  BuiltLine::Span span;  // of the segment being drawn
+  std::span<BuiltLine::Piece> builtPieces;
+  std::size_t begun = 0;  // pieces that know their first quad
+  std::size_t ended = 0;  // and their end
+  // The segments that the quad being drawn stands for, from the first up to the end.
+  std::size_t spanFirst = 0;
+  std::size_t spanEnd = 0;
 };
 
 }  // namespace
@@ -293,13 +340,9 @@ bool LineRenderer::BuildGeometry() const {
   built.worldSpace = worldSpace;
   built.loop = loop;
   built.toWorld = worldSpace ? Mat4(1) : Owner().LocalToWorld();
-  built.world.clear();
-  if (!worldSpace) {
-    for (const Vec3& point : points) built.world.emplace_back(built.toWorld * Vec4(point, 1));
-  }
-  built.bounds = WorldBounds();
+  built.bounds = worldSpace ? PointBounds() : PointBounds().Transformed(built.toWorld);
 
-  const std::span<const Vec3> world = worldSpace ? std::span<const Vec3>(points) : built.world;
+  const std::span<const Vec3> world = WorldPoints();
   const std::size_t segments = loop ? world.size() : world.size() - 1;
   built.pieces.clear();
   for (std::size_t at = 0; at < segments; at += kPiecePoints) {
@@ -311,9 +354,21 @@ bool LineRenderer::BuildGeometry() const {
     }
     built.pieces.push_back({bounds.Centre(), Length(bounds.Size()) / 2});
   }
+  built.moving = built.hasGeometry && built.madeIn + 1 == Time::FrameCount();
+  built.madeIn = Time::FrameCount();
   built.hasGeometry = true;
   built.hasQuads = false;
+  built.quadsPending = false;
   return true;
+}
+
+std::span<const Vec3> LineRenderer::WorldPoints() const {
+  if (worldSpace) return points;
+  // Made anew whenever they are needed, which costs less than keeping them in a place of their own for each line.
+  thread_local std::vector<Vec3> world;
+  world.clear();
+  for (const Vec3& point : points) world.emplace_back(built.toWorld * Vec4(point, 1));
+  return world;
 }
 
 bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const {
@@ -344,21 +399,21 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
                                                                         : Owner().Up(),
                                .facing = facing,
                                .loop = loop};
-  const std::span<const Vec3> world = worldSpace ? std::span<const Vec3>(points) : built.world;
+  const float widest = Widest(*this);
+  const auto maySee = [&](const BuiltLine::Piece& piece) { return MaySee(view, piece, widest, minPixels); };
   if (!HasQuadsFor(view, style)) {
     float nearest = std::numeric_limits<float>::max();
     for (const BuiltLine::Piece& piece : built.pieces) {
       nearest = std::min(nearest, std::max(Distance(piece.centre, view.eye) - piece.radius, 0.0F));
     }
-    Ribbon ribbon(*this, view, world, style);
+    Ribbon ribbon(*this, Sight(view), WorldPoints(), style);
     // Another camera that draws the line in the same frame leaves the quads to the first.
     const bool builtForOther = built.hasQuads && built.frame == Time::FrameCount();
     if (builtForOther || !(kSteadyShare * nearest >= kSteadyHeadMetres)) {
       built.hasQuads = builtForOther;
-      ribbon.DrawVisible(list, built.pieces);
+      ribbon.DrawVisible(list, view, built.pieces);
       return;
     }
-    ribbon.BuildAll(built.quads, built.spans);
     built.hasQuads = true;
     built.frame = Time::FrameCount();
     built.style = style;
@@ -366,26 +421,30 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     built.eye = view.eye;
     built.pixelScale = view.PixelScale();
     built.nearest = nearest;
+    // A line that moved in the frame before as well is likely to move again. Drawn whole it looks as its kept quads
+    // would, so those are made only once it is drawn again unchanged.
+    built.quadsPending = built.moving && std::ranges::all_of(built.pieces, maySee);
+    if (built.quadsPending) return ribbon.DrawAll(list);
+    ribbon.BuildAll(built.quads, built.pieces);
+  } else if (built.quadsPending) {
+    Ribbon(*this, Sight(built.eye, built.pixelScale), WorldPoints(), built.style).BuildAll(built.quads, built.pieces);
+    built.quadsPending = false;
   }
 
   // The quads of the pieces that may be seen, each once.
-  const float widest = Widest(*this);
-  const std::size_t segments = loop ? world.size() : world.size() - 1;
-  const std::span<const BuiltLine::Span> spans = built.spans;
+  const std::span<const BuiltLine::Piece> pieces = built.pieces;
   std::size_t next = 0;
-  for (std::size_t piece = 0; piece < built.pieces.size();) {
-    if (!MaySee(view, built.pieces[piece], widest, minPixels)) {
+  for (std::size_t piece = 0; piece < pieces.size();) {
+    if (!maySee(pieces[piece])) {
       ++piece;
       continue;
     }
-    const std::size_t start = piece * kPiecePoints;
-    while (piece < built.pieces.size() && MaySee(view, built.pieces[piece], widest, minPixels)) ++piece;
-    const std::size_t end = std::min(piece * kPiecePoints, segments);
-    while (next < spans.size() && spans[next].end <= start) ++next;
-    std::size_t last = next;
-    while (last < spans.size() && spans[last].first < end) ++last;
-    list.AddQuads(std::span(built.quads).subspan(next, last - next));
-    next = last;
+    const std::size_t first = piece;
+    while (++piece < pieces.size() && maySee(pieces[piece])) {
+    }
+    const std::size_t from = std::max<std::size_t>(next, pieces[first].firstQuad);
+    next = std::max<std::size_t>(from, pieces[piece - 1].endQuad);
+    list.AddQuads(std::span(built.quads).subspan(from, next - from));
   }
 }
 

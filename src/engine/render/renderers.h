@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/render/draw_list.h"
@@ -97,10 +98,9 @@ enum class LineFacing {
   LocalY,  // flat in its xz plane
 };
 
-// What a LineRenderer worked out when it was last drawn. The world points, bounds and pieces hold while the points keep
-// their version and the transform stays the same; the quads also while the style does and the viewer has moved too
-// little to change them by more than a small part of a pixel. Kept from frame to frame, so that a steady line costs a
-// copy of its quads.
+// What a LineRenderer worked out when it was last drawn. The bounds and pieces hold while the points keep their version
+// and the transform stays the same; the quads also while the style does and the viewer has moved too little to change
+// them by more than a small part of a pixel. Kept from frame to frame, so that a steady line costs a copy of its quads.
 struct BuiltLine {
   // All that the quads depend on but the points and the viewer.
   struct Style {
@@ -119,15 +119,13 @@ struct BuiltLine {
 
     bool operator==(const Style&) const = default;
   };
-  // A stretch of the line that may be seen or not, as a sphere.
+  // A stretch of the line that may be seen or not, as a sphere, and the kept quads that draw its segments: a quad that
+  // straightens segments of several pieces belongs to each of them.
   struct Piece {
     Vec3 centre;
     float radius = 0;
-  };
-  // The segments that one quad draws, from `first` up to `end`.
-  struct Span {
-    std::uint32_t first = 0;
-    std::uint32_t end = 0;
+    std::uint32_t firstQuad = 0;
+    std::uint32_t endQuad = 0;
   };
 
   std::uint64_t version = 0;  // of the points
@@ -135,18 +133,21 @@ struct BuiltLine {
   bool worldSpace = false;
   bool loop = false;  // its pieces have one segment more
   bool hasGeometry = false;
-  std::vector<Vec3> world;
+  bool moving = false;       // made anew in the frame before as well
+  std::uint64_t madeIn = 0;  // the frame in which the geometry was last made
   Bounds bounds;
   std::vector<Piece> pieces;
   float nearest = 0;  // from the viewer it was built for to the closest piece
   bool hasQuads = false;
+  // A moving line draws its quads straight into the list; they are kept only once it is drawn again unchanged, then
+  // made for the viewer that they were first drawn for.
+  bool quadsPending = false;
   std::uint64_t frame = 0;  // in which they were made
   Style style;
   std::vector<float> pointWidths;
   Vec3 eye{};
   float pixelScale = 0;
   std::vector<FlatQuad> quads;
-  std::vector<Span> spans;  // one for each quad
 };
 
 // An anti-aliased polyline. A texture runs once along it, times the material's tiling.
@@ -177,6 +178,8 @@ class LineRenderer : public Renderer {
   Bounds PointBounds() const;
   // Whether it had to be worked out anew.
   bool BuildGeometry() const;
+  // Where the points stand in the world, as last worked out; until the next call on the same thread.
+  std::span<const Vec3> WorldPoints() const;
   bool HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const;
 
   mutable BuiltLine built;

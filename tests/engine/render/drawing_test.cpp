@@ -40,6 +40,17 @@ class DrawingTest : public Testing::SceneTest {
     return picture.At(static_cast<int>(viewport.x * kSide), static_cast<int>((1 - viewport.y) * kSide));
   }
   Pixel DrawCentre() { return Draw().At(kSide / 2, kSide / 2); }
+  // Pixels that differ by more than the level or two by which anti-aliasing may, where the view has moved too little to
+  // make a line anew.
+  static int Differing(const Bitmap& one, const Bitmap& other) {
+    int count = 0;
+    for (std::size_t i = 0; i < one.pixels.size(); ++i) {
+      const Pixel& a = one.pixels[i];
+      const Pixel& b = other.pixels[i];
+      count += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
+    }
+    return count;
+  }
 
   std::unique_ptr<Display> display = OpenDisplay({DisplayKind::Offscreen, kSide, kSide});
   FrameRenderer renderer{*display};
@@ -447,16 +458,6 @@ TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
   const auto moveHead = [&](const Vec3& by) {
     user.PlaceHead({user.HeadPose().position + by, user.HeadPose().rotation});
   };
-  // Anti-aliasing may differ by a level or two where the view has moved too little to make the line anew.
-  const auto differing = [](const Bitmap& one, const Bitmap& other) {
-    int count = 0;
-    for (std::size_t i = 0; i < one.pixels.size(); ++i) {
-      const Pixel& a = one.pixels[i];
-      const Pixel& b = other.pixels[i];
-      count += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
-    }
-    return count;
-  };
   const auto raised = [&](std::size_t index, float by) { return line.points[index] + Vec3(0, by, 0); };
   struct Step {
     std::string name;
@@ -525,9 +526,34 @@ TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
     step.change();
     const Bitmap expected = drawnAfresh();
     const Bitmap& drawn = Draw();
-    EXPECT_EQ(differing(drawn, expected), 0) << step.name;
+    EXPECT_EQ(Differing(drawn, expected), 0) << step.name;
     EXPECT_GT(CountPixels(drawn, Not(IsColor(0))), kSide) << step.name;
     EXPECT_EQ(cost.linesRemade, step.remade ? 1 : 0) << step.name;
+  }
+}
+
+// A line that moves in every frame is drawn without being kept. Once it stops, it shows just as a line that never moved
+// would, while the head moves too little to make it anew.
+TEST_F(DrawingTest, ALineThatStopsMovingShowsWhereItStopped) {
+  auto& line = At(kZero).Add<LineRenderer>(0.05F, kWhite);
+  for (int i = 0; i <= 100; ++i) line.points.emplace_back(static_cast<float>(i - 50) / 50, std::sin(i * 0.2F) / 4, 4);
+  for (int frame = 0; frame < 3; ++frame) {
+    line.Owner().SetPosition(line.Owner().Position() + Vec3(0, 0.05F, 0));
+    Draw();
+    EXPECT_EQ(cost.linesRemade, 1) << frame;
+  }
+  Simulator& user = display->SimulatedUser();
+  for (const float by : {0.01F, 0.01F}) {
+    user.PlaceHead({user.HeadPose().position + Vec3(by, 0, 0), user.HeadPose().rotation});
+    const Bitmap drawn = Draw();
+    EXPECT_EQ(cost.linesRemade, 0) << by;
+    EXPECT_GT(CountPixels(drawn, Not(IsColor(0))), kSide) << by;
+    auto& still = At(line.Owner().Position() - Head().Position()).Add<LineRenderer>(line.width, line.color);
+    still.points = line.points;
+    line.SetEnabled(false);
+    EXPECT_EQ(Differing(drawn, Draw()), 0) << by;
+    still.Owner().Destroy();
+    line.SetEnabled(true);
   }
 }
 
