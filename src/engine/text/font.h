@@ -37,6 +37,8 @@ class Fonts {
   // A texel is 0 this far outside the outline and 255 this far inside.
   static constexpr float kSpreadTexels = 8;
   static constexpr float kCapHeightEm = 0.727F;
+  // From one baseline to the next.
+  static constexpr float kLineHeightEm = 1.21F;
 
   // Throws std::runtime_error if the fonts cannot be read.
   static Fonts& Get();

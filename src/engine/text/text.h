@@ -31,6 +31,8 @@ class Text : public Graphic {
   Vec2 Measure() const { return Layout().size; }
   // The size it would have in a box of this width (0 for any) and any height.
   Vec2 Measure(float width) const;
+  // The height of one line, which an empty text keeps in a layout.
+  float LineHeight() const { return style.fontSize * Fonts::kLineHeightEm; }
   const TextLayout& Layout() const;
   Bounds LocalBounds() const override;
 

@@ -8,7 +8,7 @@
 namespace Corvendale::Engine {
 namespace {
 
-constexpr float kLineHeightEm = 1.21F;
+constexpr float kLineHeightEm = Fonts::kLineHeightEm;
 // Puts capitals in the middle of their line.
 constexpr float kAscentEm = (kLineHeightEm + Fonts::kCapHeightEm) / 2;
 constexpr float kSpriteEm = 1.15F;

@@ -16,7 +16,6 @@ using Engine::Vec2;
 
 namespace {
 
-constexpr float kLineHeightEm = 1.21F;
 constexpr float kParagraphLineSpacing = 1.15F;
 // A control's collider stands just proud of its panel, and is deep enough that no quick finger skips it.
 constexpr float kControlProud = 0.002F;
@@ -45,7 +44,7 @@ class TextElement : public Element {
   }
 
   float NaturalHeight(float width) override {
-    return std::max(text->Measure(text->style.wrap ? width : 0).y, text->style.fontSize * kLineHeightEm);
+    return std::max(text->Measure(text->style.wrap ? width : 0).y, text->LineHeight());
   }
 
   // A number that changes every frame seldom changes its size.

@@ -73,13 +73,9 @@ class FittedPill : public Component {
   }
 
  private:
-  // A row is never lower than a line of its label.
-  static constexpr float kLineHeightEm = 1.21F;
-
   void Fit() {
     const Vec2 measured = text->Measure(0);
-    pill->size = {measured.x + 2 * kTagPadding.x,
-                  std::max(measured.y, text->style.fontSize * kLineHeightEm) + 2 * kTagPadding.y};
+    pill->size = {measured.x + 2 * kTagPadding.x, std::max(measured.y, text->LineHeight()) + 2 * kTagPadding.y};
   }
 
   Ref<Text> text;
