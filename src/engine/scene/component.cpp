@@ -73,6 +73,7 @@ void Component::Refresh() {
   if (!owner->IsActiveInHierarchy()) StopAllRoutines();
   if (shouldRun == running) return;
   running = shouldRun;
+  ++scene.runningChanges;
   if (AsRenderNode() != nullptr) owner->RefreshRunningNodes();
   if (running) scene.Enlist(*this);
   Notify(running ? &Component::OnEnabled : &Component::OnDisabled);

@@ -155,23 +155,25 @@ void Scene::RunPhase(Phase phase) {
 }
 
 void Scene::UpdateComponents(Phase phase, void (Component::*notice)()) {
-  // Those that stop running or skip the phase leave the list in the same pass, while their memory is at hand. Those
-  // listed meanwhile have their first turn in the next frame.
+  // Those listed meanwhile have their first turn in the next frame. Those that do not run, or skip the phase, when it
+  // ends leave the list; whether any does is seen in the same pass, while the memory is at hand, unless some component
+  // started or stopped running meanwhile.
   std::vector<Component*>& listed = StageOf(phase).components;
   const std::uint16_t bit = Component::Bit(phase);
-  const std::size_t count = listed.size();
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < count; ++i) {
+  const std::uint64_t changesBefore = runningChanges;
+  bool anyLeaves = false;
+  for (std::size_t i = 0, count = listed.size(); i < count; ++i) {
     if (i + kComponentsAhead < count) __builtin_prefetch(listed[i + kComponentsAhead]);
     Component* component = listed[i];
     if (component->running) component->Notify(notice);
-    if (!component->running || (component->skippedPhases & bit) != 0) {
-      component->listedPhases &= ~bit;
-    } else {
-      listed[kept++] = component;
-    }
+    anyLeaves = anyLeaves || !component->running || (component->skippedPhases & bit) != 0;
   }
-  listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(kept), listed.begin() + static_cast<std::ptrdiff_t>(count));
+  if (!anyLeaves && runningChanges == changesBefore) return;
+  std::erase_if(listed, [bit](Component* component) {
+    const bool leaves = !component->running || (component->skippedPhases & bit) != 0;
+    if (leaves) component->listedPhases &= ~bit;
+    return leaves;
+  });
 }
 
 void Scene::FreeDestroyed() {

@@ -102,6 +102,8 @@ class Scene {
 
   std::vector<Component*> uncreated;
   std::vector<Component*> unstarted;
+  // Counts the components that started or stopped running, so that a phase can tell that none did during it.
+  std::uint64_t runningChanges = 0;
   std::vector<Component*> doomedComponents;
   std::vector<Ref<Object>> doomedObjects;
   int buildDepth = 0;

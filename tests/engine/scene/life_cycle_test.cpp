@@ -93,6 +93,38 @@ TEST_F(LifeCycleTest, DeactivationStopsUpdatesAndRoutinesButNotTasks) {
   EXPECT_EQ(updates, 2);
 }
 
+TEST_F(LifeCycleTest, WhatRunsWhenAnUpdateEndsKeepsItsTurnAndWhatStoppedComesBackLast) {
+  Probe& a = AddProbe(scene.Root(), "a");
+  Probe& b = AddProbe(scene.Root(), "b");
+  std::string order;
+  a.onUpdate = [&] { order += "a"; };
+  const auto bThen = [&](std::function<void()> also) {
+    b.onUpdate = [&order, also = std::move(also)] {
+      order += "b";
+      if (also) also();
+    };
+  };
+  bThen({});
+  RunFrames();
+  EXPECT_EQ(std::exchange(order, {}), "ab");
+
+  // Off at its turn, on again before the update ends.
+  a.SetEnabled(false);
+  bThen([&] { a.SetEnabled(true); });
+  RunFrames();
+  bThen({});
+  RunFrames();
+  EXPECT_EQ(std::exchange(order, {}), "bab");
+
+  // On at its turn, off before the update ends.
+  bThen([&] { a.SetEnabled(false); });
+  RunFrames();
+  bThen({});
+  a.SetEnabled(true);
+  RunFrames();
+  EXPECT_EQ(std::exchange(order, {}), "abba");
+}
+
 TEST_F(LifeCycleTest, ANamedRoutineRunsOnceAtATimeAndAgainWhenItHasEnded) {
   Probe& probe = AddProbe(scene.Root(), "a");
   Routine routine(probe);
