@@ -439,9 +439,8 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
       ++piece;
       continue;
     }
-    const std::size_t first = piece;
-    while (++piece < pieces.size() && maySee(pieces[piece])) {
-    }
+    const std::size_t first = piece++;
+    while (piece < pieces.size() && maySee(pieces[piece])) ++piece;
     const std::size_t from = std::max<std::size_t>(next, pieces[first].firstQuad);
     next = std::max<std::size_t>(from, pieces[piece - 1].endQuad);
     list.AddQuads(std::span(built.quads).subspan(from, next - from));

@@ -109,12 +109,12 @@ class Object : public Referent {
   // Ask for the memory that the draw walk reads of an object while it is still busy with another: first its own
   // fields, then, once those have arrived, the lists that they point to.
   void PrefetchFields() const {
-    __builtin_prefetch(&parent);
-    __builtin_prefetch(&runningNodes);
+    __builtin_prefetch(static_cast<const void*>(&parent));
+    __builtin_prefetch(static_cast<const void*>(&runningNodes));
   }
   void PrefetchLists() const {
-    __builtin_prefetch(runningNodes.data());
-    __builtin_prefetch(children.data());
+    __builtin_prefetch(static_cast<const void*>(runningNodes.data()));
+    __builtin_prefetch(static_cast<const void*>(children.data()));
   }
   // And, of an object about to be drawn, its world transform and its render nodes.
   void PrefetchForDrawing() const {
