@@ -1,5 +1,7 @@
 #include "core/records/telemetry_values.h"
 #include "engine/text/shown_texts.h"
+#include "engine/widgets/layout.h"
+#include "engine/widgets/widgets.h"
 #include "maps/behaviours.h"
 #include "maps/markers/line_to_ground.h"
 #include "maps/markers/location_markers.h"
@@ -338,18 +340,18 @@ TEST_F(WorldMarkersTest, OnlyALongTouchFlipsThePanelAndItsButtonRemovesTheMarker
   EXPECT_EQ(front.Count() + worldSize.Count(), 0U);
 }
 
-// A tag on a sign that is there already is one object, whose pill must follow its text as a tag's row does.
-TEST_F(ServicesTest, ATagOnAnotherSignHasThePillOfATagOfItsOwn) {
+// A tag is one object, whose pill must follow its text as a row with the tag's padding around a caption does.
+TEST_F(ServicesTest, ATagsPillFollowsItsTextAsARowWould) {
   Object& holder = scene.Root().AddChild("Holder");
-  Text& own = AddTag(holder, "Own");
-  Text& shared = AddTagToSign(AddSign(holder, "Sign", 0), "Shared");
-  const Shape& ownPill = *own.Owner().Parent()->Get<Shape>();
-  const Shape& sharedPill = *shared.Owner().Get<Shape>();
+  Object& row = Widgets::Row(holder, {.padding = kTagPadding});
+  Text& inRow = Widgets::Label(row, {}, {.size = Theme::kCaptionSize, .align = TextAlign::Center});
+  Text& tag = AddTagToSign(AddSign(holder, "Sign", 0), "Tag");
+  const Shape& pill = *tag.Owner().Get<Shape>();
   for (const char* text : {"", "5 m", "-12 m", "12345 m", "7 m", ""}) {
-    own.Set(text);
-    shared.Set(text);
+    inRow.Set(text);
+    tag.Set(text);
     RunFrames();
-    EXPECT_EQ(sharedPill.size, ownPill.size) << '"' << text << '"';
+    EXPECT_EQ(pill.size, row.Get<Engine::Element>()->Size()) << '"' << text << '"';
   }
 }
 

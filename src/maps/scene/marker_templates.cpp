@@ -33,7 +33,6 @@ constexpr float kGroundRingRadius = 0.004F;
 constexpr float kPinSize = 0.03F;
 constexpr float kPinTip = 0.42F;  // of the icon's side, below its middle
 constexpr float kTouchRingSize = 0.07F;
-constexpr Vec2 kTagPadding{0.005F, 0.001F};
 constexpr Vec2 kAltitudeTagOffset{0, -0.022F};
 constexpr Vec3 kInfoPlace{0, 0.031F, -0.012F};
 constexpr Vec2 kInfoPadding{0.006F, 0.005F};

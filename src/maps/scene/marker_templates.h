@@ -25,6 +25,8 @@ inline constexpr MarkerStyle kWorldMarkerStyle{Engine::Icon::Place, Engine::Colo
 inline constexpr MarkerStyle kWaypointStyle{Engine::Icon::None, Engine::Color::Hex(0xA98BFF), -5};
 inline constexpr MarkerStyle kFirstWaypointStyle{Engine::Icon::PlayArrow, Engine::Color::Hex(0xD9CCFF), -5};
 inline constexpr MarkerStyle kLastWaypointStyle{Engine::Icon::Flag, Engine::Color::Hex(0xD98BFF), -5};
+// Around a tag's text, on its pill.
+inline constexpr Engine::Vec2 kTagPadding{0.005F, 0.001F};
 inline constexpr Engine::Color kRouteLine = Engine::Color::Hex(0x8257F5);
 
 // The front map's frame units to a metre of height.
@@ -49,7 +51,8 @@ Engine::Object& AddPin(Engine::Object& parent);
 // A text on a dark pill, `offset` from the parent as the viewer sees it.
 Engine::Text& AddTag(Engine::Object& parent, std::string name, const Engine::Vec2& offset = {});
 // The same as one object on a sign that is there already, `offset` from its centre: the pill and the text face, size
-// and sort with the sign's own graphics, after them. Call before ShowThroughMap on the sign.
+// and sort with the sign's own graphics, after them. Call before ShowThroughMap on the sign. The text's object holds
+// the pill; its parent is the sign.
 Engine::Text& AddTagToSign(Engine::Object& sign, std::string name, const Engine::Vec2& offset = {});
 // A line of a few pixels' width at any distance.
 Engine::LineRenderer& AddMapLine(Engine::Object& parent, std::string name, Engine::Color color);

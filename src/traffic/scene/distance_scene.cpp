@@ -60,7 +60,7 @@ DroneDistanceTextEventReceiver& AddDistanceLabel(Object& owner, Object& parent) 
   Text& text = Maps::AddTag(parent, "Distance", kDistanceTagOffset);
   auto& receiver = owner.Add<DroneDistanceTextEventReceiver>();
   receiver.text = text;
-  receiver.body = text.Owner().Parent()->Parent();  // the sign, with its pill
+  receiver.body = text.Owner().Parent();  // the sign
   receiver.body->SetActive(false);
   return receiver;
 }
