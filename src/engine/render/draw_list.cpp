@@ -72,6 +72,8 @@ void DrawList::Build(const Object& root, const Camera& from, const Viewpoint& vi
   layered.clear();
   batches.clear();
   quads.clear();
+  keptQuads.clear();
+  keptCount = 0;
   quadIndices.clear();
   linesRemade = 0;
 
@@ -82,6 +84,8 @@ void DrawList::Build(const Object& root, const Camera& from, const Viewpoint& vi
   Visit(root, {});
   EmitBuckets();
   EmitLayered();
+  quadBlocks.assign({quads});
+  quadBlocks.insert(quadBlocks.end(), keptQuads.begin(), keptQuads.end());
 }
 
 std::size_t DrawList::TriangleCount() const {
@@ -175,6 +179,27 @@ void DrawList::StartQuads(const Renderer& renderer, const Vec3& centre, const Dr
   AddLayered({LookOf(renderer.material, renderer, state), CountOf(quads), 0}, renderer, centre, state);
 }
 
+void DrawList::AddKeptQuads(std::span<const FlatQuad> kept) {
+  if (kept.empty()) return;
+  if (!layered.back().isKept) ContinueLayered(true);
+  keptQuads.push_back(kept);
+  keptCount += static_cast<std::uint32_t>(kept.size());
+  layered.back().count += static_cast<std::uint32_t>(kept.size());
+}
+
+void DrawList::ContinueLayered(bool isKept) {
+  Layered next = layered.back();
+  next.first = isKept ? keptCount : CountOf(quads);
+  next.count = 0;
+  next.isKept = isKept;
+  // A renderer that has drawn nothing yet starts in the other store; one that has goes on there after it.
+  if (layered.back().count == 0) {
+    layered.back() = next;
+  } else {
+    layered.push_back(next);
+  }
+}
+
 void DrawList::AddToBucket(const Look& look, Stage stage, const MeshInstance& instance) {
   const std::size_t hash = std::hash<const void*>()(look.mesh) + std::hash<const void*>()(look.texture);
   std::uint32_t& newest = bucketByHash[hash % bucketByHash.size()];
@@ -242,7 +267,8 @@ void DrawList::EmitLayered() {
       const std::size_t start = quadIndices.size();
       quadIndices.resize(start + std::size_t{item.count} * kQuadCorners.size());
       std::uint32_t* next = quadIndices.data() + start;
-      for (std::uint32_t quad = item.first; quad < item.first + item.count; ++quad) {
+      const std::uint32_t offset = item.isKept ? CountOf(quads) : 0;
+      for (std::uint32_t quad = offset + item.first; quad < offset + item.first + item.count; ++quad) {
         for (const std::uint32_t corner : kQuadCorners) *next++ = quad * 4 + corner;
       }
     }

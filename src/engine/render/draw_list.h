@@ -118,7 +118,9 @@ class DrawList {
 
   std::span<const Batch> Batches() const { return batches; }
   std::span<const MeshInstance> Instances() const { return instances; }
-  std::span<const FlatQuad> Quads() const { return quads; }
+  // The quads in the order that the indices count them: first those made for this frame, then those that renderers
+  // keep for themselves, which are read where they are.
+  std::span<const std::span<const FlatQuad>> QuadBlocks() const { return quadBlocks; }
   std::span<const std::uint32_t> QuadIndices() const { return quadIndices; }
   std::size_t TriangleCount() const;
   // Lines whose points, or the place of those, had changed since they were last drawn.
@@ -135,14 +137,14 @@ class DrawList {
   // Begins the quads of one renderer.
   void StartQuads(const Renderer& renderer, const Vec3& centre, const DrawState& state);
   void AddQuad(const FlatQuad& quad) {
+    if (layered.back().isKept) ContinueLayered(false);
     quads.push_back(quad);
     ++layered.back().count;
   }
+  // Quads that the renderer keeps from frame to frame. They are not copied, so they must stay as they are until the
+  // list has been drawn.
+  void AddKeptQuads(std::span<const FlatQuad> kept);
   void CountRemadeLine() { ++linesRemade; }
-  void AddQuads(std::span<const FlatQuad> more) {
-    quads.insert(quads.end(), more.data(), more.data() + more.size());  // by blocks, the quads being trivially copied
-    layered.back().count += static_cast<std::uint32_t>(more.size());
-  }
 
  private:
   enum class Stage { Backdrop, DepthOnly, Opaque, Pass };
@@ -157,11 +159,12 @@ class DrawList {
     int order;
     float distanceSquared;
   };
-  // A renderer that must be drawn in its turn: a range of `quads`, or one of `gathered`.
+  // A renderer that must be drawn in its turn: a range of `quads` or of the kept quads, or one of `gathered`.
   struct Layered : Batch {
     std::uint32_t unit;
     int order;
     bool onTop;
+    bool isKept = false;  // its range counts the kept quads, which follow `quads`
   };
   // A layered renderer's place in the drawing order, worked out once before the sort: back to front within each order.
   // The fields go in pairs into words that compare as the pairs would, which sorts faster than six fields.
@@ -183,6 +186,8 @@ class DrawList {
   void Visit(const Object& object, DrawState state);
   void AddToBucket(const Look& look, Stage stage, const MeshInstance& instance);
   void AddLayered(const Batch& batch, const Renderer& renderer, const Vec3& centre, DrawState state);
+  // Goes on with the last renderer's quads in the other store: in its turn, just after those so far.
+  void ContinueLayered(bool isKept);
   bool JoinBacking(const Vec3& point, DrawState& state) const;
   void EmitBuckets();
   void EmitLayered();
@@ -200,6 +205,9 @@ class DrawList {
   std::vector<Batch> batches;
   std::vector<MeshInstance> instances;
   std::vector<FlatQuad> quads;
+  std::vector<std::span<const FlatQuad>> keptQuads;
+  std::uint32_t keptCount = 0;
+  std::vector<std::span<const FlatQuad>> quadBlocks;
   std::vector<std::uint32_t> quadIndices;
   std::size_t linesRemade = 0;
 };

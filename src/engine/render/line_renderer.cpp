@@ -443,7 +443,7 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     while (piece < pieces.size() && maySee(pieces[piece])) ++piece;
     const std::size_t from = std::max<std::size_t>(next, pieces[first].firstQuad);
     next = std::max<std::size_t>(from, pieces[piece - 1].endQuad);
-    list.AddQuads(std::span(built.quads).subspan(from, next - from));
+    list.AddKeptQuads(std::span(built.quads).subspan(from, next - from));
   }
 }
 

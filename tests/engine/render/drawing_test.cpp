@@ -123,6 +123,24 @@ TEST_F(DrawingTest, WithinAGroupOrderComesBeforeHierarchy) {
   EXPECT_THAT(DrawCentre(), IsColor(0xFF0000));
 }
 
+// The quads that a far line keeps are drawn where they are kept, between those made for the frame in the same call.
+TEST_F(DrawingTest, AKeptLineTakesItsTurnAmongWhatIsMadeEachFrame) {
+  Object& panel = At({0, 0, 3});
+  panel.Add<SortingGroup>();
+  panel.AddChild("Back").Add<Shape>(Vec2(1), kRed);
+  auto& line = panel.AddChild("Line").Add<LineRenderer>(0.1F, kWhite);
+  line.points = {Vec3(-0.4F, 0, 0), Vec3(0.4F, 0, 0)};
+  line.order = 1;
+  panel.AddChild("Front").Add<Shape>(Vec2(0.3F), kBlue).order = 2;
+  for (const char* frame : {"made", "kept"}) {
+    Draw();
+    EXPECT_EQ(cost.drawCalls, 1) << frame;
+    EXPECT_THAT(Seen({0, 0, 3}), IsColor(0x0000FF)) << frame;
+    EXPECT_THAT(Seen({0.3F, 0, 3}), IsColor(0xFFFFFF)) << frame;
+    EXPECT_THAT(Seen({0.3F, 0.3F, 3}), IsColor(0xFF0000)) << frame;
+  }
+}
+
 TEST_F(DrawingTest, ContentNeverSortsBehindItsPanel) {
   // Off to the side, the content is farther from the eye than its background's centre.
   const auto addContent = [](Object& parent) {

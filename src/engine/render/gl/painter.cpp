@@ -1,6 +1,8 @@
 #include "engine/render/gl/painter.h"
 
 #include <cstddef>
+#include <cstring>
+#include <span>
 
 #include <epoxy/gl.h>
 
@@ -21,6 +23,36 @@ template <class T>
 void Stream(GLenum target, GLuint buffer, std::span<const T> values) {
   glBindBuffer(target, buffer);
   glBufferData(target, static_cast<GLsizeiptr>(values.size_bytes()), values.data(), GL_STREAM_DRAW);
+}
+
+// Blocks of quads one after the other into one buffer, copied once: straight into the buffer where it can be mapped.
+void StreamBlocks(GLuint buffer, std::span<const std::span<const FlatQuad>> blocks) {
+  std::size_t total = 0;
+  for (const auto block : blocks) total += block.size_bytes();
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total), nullptr, GL_STREAM_DRAW);
+  if (total == 0) return;
+  auto* into = static_cast<std::byte*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(total),
+                                                        GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
+  std::size_t at = 0;
+  for (const auto block : blocks) {
+    if (into != nullptr) {
+      std::memcpy(into + at, block.data(), block.size_bytes());
+    } else {
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(block.size_bytes()),
+                      block.data());
+    }
+    at += block.size_bytes();
+  }
+  // Should the buffer's contents have been lost meanwhile, they are sent again the slow way.
+  if (into != nullptr && glUnmapBuffer(GL_ARRAY_BUFFER) == GL_FALSE) {
+    at = 0;
+    for (const auto block : blocks) {
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(block.size_bytes()),
+                      block.data());
+      at += block.size_bytes();
+    }
+  }
 }
 
 void DescribeFlatVertex() {
@@ -99,7 +131,7 @@ void Painter::Upload(const DrawList& list) {
   resources.FreeOrphans();
   glBindVertexArray(quadArray);
   Stream(GL_ELEMENT_ARRAY_BUFFER, buffers[QuadIndices], list.QuadIndices());
-  Stream(GL_ARRAY_BUFFER, buffers[QuadVertices], list.Quads());
+  StreamBlocks(buffers[QuadVertices], list.QuadBlocks());
   Stream(GL_ARRAY_BUFFER, buffers[Instances], list.Instances());
   resources.BindGlyphAtlas(ShaderProgram::kAtlasUnit);
   for (const Batch& batch : list.Batches()) {
