@@ -77,6 +77,14 @@ class Ref {
     return target;
   }
 
+  // Asks for the target's life and its first bytes ahead of a use, which would otherwise wait on each in turn.
+  void Prefetch() const {
+    __builtin_prefetch(life.get());
+    __builtin_prefetch(target);
+  }
+  // Where the target is or was, to ask for more of its memory ahead of a use: never to be read through.
+  const T* Address() const { return target; }
+
   // The identity outlasts the target, so a Ref stays a sound key in a map.
   const void* Identity() const { return life.get(); }
   bool operator==(const Ref& other) const { return life == other.life; }

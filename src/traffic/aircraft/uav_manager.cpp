@@ -18,6 +18,13 @@ namespace {
 const Logger kManagerLog("SafeSkyUAVManager");
 const Logger kUavLog("ActiveUAV");
 
+// How many aircraft ahead of the one being shown the walk asks for each one's own memory, then for that of its
+// objects and components, then for what those point to: each step needs what the one before brought.
+constexpr std::size_t kUavsAhead = 4;
+constexpr std::size_t kTargetsAhead = 2;
+constexpr std::size_t kDetailsAhead = 1;
+constexpr std::size_t kCacheLine = 64;
+
 constexpr float kSameThreshold = 1e-10F;
 // In world units: what the filters are not carried for, and how far the map may move under the world trails before
 // they start again.
@@ -120,6 +127,11 @@ Vec3 ActiveUAV::FilteredVelocity() const {
   return {static_cast<float>(velocity(0)), static_cast<float>(velocity(1)), static_cast<float>(velocity(2))};
 }
 
+void ActiveUAV::Prefetch() const {
+  const auto* at = reinterpret_cast<const char*>(this);
+  for (std::size_t offset = 0; offset < sizeof(ActiveUAV); offset += kCacheLine) __builtin_prefetch(at + offset);
+}
+
 void ActiveUAV::Predict(float deltaSeconds) {
   if (kalmanFilter) kalmanFilter->Predict(deltaSeconds);
 }
@@ -141,6 +153,21 @@ SafeSkyTrafficEvent ActiveUAV::Predicted(const Maps::MapSurface& map) const {
   const double heading = std::fmod(kalmanFilter->GetState()(3), 360.0);
   predicted.HeadingDeg = static_cast<float>(heading < 0 ? heading + 360 : heading);
   return predicted;
+}
+
+void Visualizer::PrefetchTargets() const {
+  smoothInstance.Prefetch();
+  speedIndicator.Prefetch();
+  trailDrawer.Prefetch();
+  tmp.Prefetch();
+  if (const LineRenderer* line = speedIndicator.Address()) __builtin_prefetch(&line->points);
+}
+
+void Visualizer::PrefetchDetails() const {
+  if (const LineRenderer* line = speedIndicator.Get()) __builtin_prefetch(line->points.data());
+  if (const Object* smooth = smoothInstance.Get()) {
+    for (const Object& child : smooth->Children()) child.PrefetchFields();
+  }
 }
 
 void Visualizer::RemoveBigMapMarkers() {
@@ -235,7 +262,12 @@ void SafeSkyUAVManager::Update() {
   const Instant now = Clock::Now();
   const auto timeout = std::chrono::milliseconds(timeoutMs);
   if (std::exchange(hasNewcomers, false)) ListInOrder();
-  for (auto* entry : inOrder) {
+  const std::size_t count = inOrder.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kUavsAhead < count) inOrder[i + kUavsAhead]->second.Prefetch();
+    if (i + kTargetsAhead < count) inOrder[i + kTargetsAhead]->second.visualizer.PrefetchTargets();
+    if (i + kDetailsAhead < count) inOrder[i + kDetailsAhead]->second.visualizer.PrefetchDetails();
+    auto* entry = inOrder[i];
     const std::string& id = entry->first;
     ActiveUAV& uav = entry->second;
     Visualizer& visualizer = uav.visualizer;

@@ -36,6 +36,10 @@ struct Visualizer {
   Engine::Ref<Engine::Text> tmp;
   std::optional<int> shownAltitude;  // in tmp
 
+  // Asks for what showing the aircraft reads, in two steps: its objects and components, then, once those have arrived,
+  // what they point to.
+  void PrefetchTargets() const;
+  void PrefetchDetails() const;
   void RemoveBigMapMarkers();
   void Destroy();
 };
@@ -62,6 +66,8 @@ class ActiveUAV {
   bool HasNewReport() const;
   // East, up and north in world units a second.
   Engine::Vec3 FilteredVelocity() const;
+  // Asks for all of this aircraft's own memory, which each frame reads most of.
+  void Prefetch() const;
 
   UAVState state = UAVState::Initializing;
   SafeSkyTrafficEvent info;
