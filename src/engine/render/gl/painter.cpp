@@ -32,26 +32,21 @@ void StreamBlocks(GLuint buffer, std::span<const std::span<const FlatQuad>> bloc
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total), nullptr, GL_STREAM_DRAW);
   if (total == 0) return;
-  auto* into = static_cast<std::byte*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(total),
-                                                        GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
+  if (auto* into = static_cast<std::byte*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(total),
+                                                            GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT))) {
+    for (const auto block : blocks) {
+      // An empty block may have no memory at all, which memcpy must not be given.
+      if (!block.empty()) std::memcpy(into, block.data(), block.size_bytes());
+      into += block.size_bytes();
+    }
+    if (glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE) return;
+  }
+  // The buffer could not be mapped, or its contents were lost while it was: they are sent the slow way.
   std::size_t at = 0;
   for (const auto block : blocks) {
-    if (into != nullptr) {
-      std::memcpy(into + at, block.data(), block.size_bytes());
-    } else {
-      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(block.size_bytes()),
-                      block.data());
-    }
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(block.size_bytes()),
+                    block.data());
     at += block.size_bytes();
-  }
-  // Should the buffer's contents have been lost meanwhile, they are sent again the slow way.
-  if (into != nullptr && glUnmapBuffer(GL_ARRAY_BUFFER) == GL_FALSE) {
-    at = 0;
-    for (const auto block : blocks) {
-      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(block.size_bytes()),
-                      block.data());
-      at += block.size_bytes();
-    }
   }
 }
 
