@@ -72,7 +72,7 @@ void DrawList::Build(const Object& root, const Camera& from, const Viewpoint& vi
   layered.clear();
   batches.clear();
   quads.clear();
-  keptQuads.clear();
+  quadBlocks.assign(1, {});  // for `quads`, once they are all made
   keptCount = 0;
   quadIndices.clear();
   linesRemade = 0;
@@ -84,8 +84,7 @@ void DrawList::Build(const Object& root, const Camera& from, const Viewpoint& vi
   Visit(root, {});
   EmitBuckets();
   EmitLayered();
-  quadBlocks.assign({quads});
-  quadBlocks.insert(quadBlocks.end(), keptQuads.begin(), keptQuads.end());
+  quadBlocks.front() = quads;
 }
 
 std::size_t DrawList::TriangleCount() const {
@@ -182,7 +181,7 @@ void DrawList::StartQuads(const Renderer& renderer, const Vec3& centre, const Dr
 void DrawList::AddKeptQuads(std::span<const FlatQuad> kept) {
   if (kept.empty()) return;
   if (!layered.back().isKept) ContinueLayered(true);
-  keptQuads.push_back(kept);
+  quadBlocks.push_back(kept);
   keptCount += static_cast<std::uint32_t>(kept.size());
   layered.back().count += static_cast<std::uint32_t>(kept.size());
 }

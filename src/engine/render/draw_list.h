@@ -205,9 +205,8 @@ class DrawList {
   std::vector<Batch> batches;
   std::vector<MeshInstance> instances;
   std::vector<FlatQuad> quads;
-  std::vector<std::span<const FlatQuad>> keptQuads;
+  std::vector<std::span<const FlatQuad>> quadBlocks;  // `quads`, then the kept ones
   std::uint32_t keptCount = 0;
-  std::vector<std::span<const FlatQuad>> quadBlocks;
   std::vector<std::uint32_t> quadIndices;
   std::size_t linesRemade = 0;
 };
