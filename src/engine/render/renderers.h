@@ -100,7 +100,8 @@ enum class LineFacing {
 
 // What a LineRenderer worked out when it was last drawn. The bounds and pieces hold while the points keep their version
 // and the transform stays the same; the quads also while the style does and the viewer has moved too little to change
-// them by more than a small part of a pixel. Kept from frame to frame, so that a steady line costs a copy of its quads.
+// them by more than a small part of a pixel. Kept from frame to frame, so that a steady line costs no more than telling
+// the draw list which of its quads may be seen, which are read from here.
 struct BuiltLine {
   // All that the quads depend on but the points and the viewer.
   struct Style {

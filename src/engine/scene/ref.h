@@ -82,8 +82,11 @@ class Ref {
     __builtin_prefetch(life.get());
     __builtin_prefetch(target);
   }
-  // Where the target is or was, to ask for more of its memory ahead of a use: never to be read through.
-  const T* Address() const { return target; }
+  // And for one of the target's members, which may lie on a line of its own. Nothing is read.
+  template <class Member>
+  void Prefetch(Member T::*member) const {
+    if (target != nullptr) __builtin_prefetch(&(target->*member));
+  }
 
   // The identity outlasts the target, so a Ref stays a sound key in a map.
   const void* Identity() const { return life.get(); }

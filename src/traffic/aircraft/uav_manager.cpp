@@ -1,6 +1,7 @@
 #include "traffic/aircraft/uav_manager.h"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "core/logging/logger.h"
@@ -23,7 +24,7 @@ const Logger kUavLog("ActiveUAV");
 constexpr std::size_t kUavsAhead = 4;
 constexpr std::size_t kTargetsAhead = 2;
 constexpr std::size_t kDetailsAhead = 1;
-constexpr std::size_t kCacheLine = 64;
+constexpr std::uintptr_t kCacheLine = 64;
 
 constexpr float kSameThreshold = 1e-10F;
 // In world units: what the filters are not carried for, and how far the map may move under the world trails before
@@ -128,8 +129,10 @@ Vec3 ActiveUAV::FilteredVelocity() const {
 }
 
 void ActiveUAV::Prefetch() const {
-  const auto* at = reinterpret_cast<const char*>(this);
-  for (std::size_t offset = 0; offset < sizeof(ActiveUAV); offset += kCacheLine) __builtin_prefetch(at + offset);
+  const auto start = reinterpret_cast<std::uintptr_t>(this);
+  for (std::uintptr_t line = start & ~(kCacheLine - 1); line < start + sizeof(ActiveUAV); line += kCacheLine) {
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
+  }
 }
 
 void ActiveUAV::Predict(float deltaSeconds) {
@@ -160,7 +163,7 @@ void Visualizer::PrefetchTargets() const {
   speedIndicator.Prefetch();
   trailDrawer.Prefetch();
   tmp.Prefetch();
-  if (const LineRenderer* line = speedIndicator.Address()) __builtin_prefetch(&line->points);
+  speedIndicator.Prefetch(&LineRenderer::points);
 }
 
 void Visualizer::PrefetchDetails() const {
@@ -263,6 +266,7 @@ void SafeSkyUAVManager::Update() {
   const auto timeout = std::chrono::milliseconds(timeoutMs);
   if (std::exchange(hasNewcomers, false)) ListInOrder();
   const std::size_t count = inOrder.size();
+  for (std::size_t i = 0; i < count && i < kUavsAhead; ++i) inOrder[i]->second.Prefetch();
   for (std::size_t i = 0; i < count; ++i) {
     if (i + kUavsAhead < count) inOrder[i + kUavsAhead]->second.Prefetch();
     if (i + kTargetsAhead < count) inOrder[i + kTargetsAhead]->second.visualizer.PrefetchTargets();

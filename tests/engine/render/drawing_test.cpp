@@ -1,6 +1,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/input/simulator.h"
+#include "engine/render/draw_list.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/render/renderers.h"
 #include "engine/text/text.h"
@@ -123,6 +124,46 @@ TEST_F(DrawingTest, WithinAGroupOrderComesBeforeHierarchy) {
   EXPECT_THAT(DrawCentre(), IsColor(0xFF0000));
 }
 
+// A row of three squares, red, green and blue from the left, whose middle one it keeps from frame to frame: what it
+// draws mixes the quads of the frame with those kept.
+class MixedRow : public Renderer {
+ public:
+  Bounds LocalBounds() const override { return Bounds::Around(kZero, Vec3(1, 0.3F, 0)); }
+
+ private:
+  void Draw(DrawList& list, DrawState& state) const override {
+    list.StartQuads(*this, Owner().Position(), state);
+    list.AddQuad(Square(-0.3F, kRed));
+    kept.assign({Square(0, kGreen)});
+    list.AddKeptQuads(kept);
+    list.AddQuad(Square(0.3F, kBlue));
+  }
+
+  FlatQuad Square(float x, Color fill) const {
+    constexpr float kHalf = 0.1F;
+    FlatVertex vertex{.box = {kHalf, kHalf, 0, 0}, .color = Pixel::From(fill)};
+    FlatQuad quad;
+    const std::array<Vec2, 4> corners{Vec2(-1, -1), Vec2(-1, 1), Vec2(1, 1), Vec2(1, -1)};
+    for (std::size_t i = 0; i < quad.size(); ++i) {
+      vertex.position = Owner().TransformPoint(Vec3(x + corners[i].x * kHalf, corners[i].y * kHalf, 0));
+      vertex.local = corners[i] * kHalf;
+      quad[i] = vertex;
+    }
+    return quad;
+  }
+
+  mutable std::vector<FlatQuad> kept;
+};
+
+TEST_F(DrawingTest, ARendererMayMixKeptQuadsWithThoseOfTheFrame) {
+  At({0, 0, 3}).Add<MixedRow>();
+  Draw();
+  EXPECT_THAT(Seen({-0.3F, 0, 3}), IsColor(0xFF0000));
+  EXPECT_THAT(Seen({0, 0, 3}), IsColor(0x00FF00));
+  EXPECT_THAT(Seen({0.3F, 0, 3}), IsColor(0x0000FF));
+  EXPECT_EQ(cost.drawCalls, 1);
+}
+
 // The quads that a far line keeps are drawn where they are kept, between those made for the frame in the same call.
 TEST_F(DrawingTest, AKeptLineTakesItsTurnAmongWhatIsMadeEachFrame) {
   Object& panel = At({0, 0, 3});
@@ -132,7 +173,7 @@ TEST_F(DrawingTest, AKeptLineTakesItsTurnAmongWhatIsMadeEachFrame) {
   line.points = {Vec3(-0.4F, 0, 0), Vec3(0.4F, 0, 0)};
   line.order = 1;
   panel.AddChild("Front").Add<Shape>(Vec2(0.3F), kBlue).order = 2;
-  for (const char* frame : {"made", "kept"}) {
+  for (const char* frame : {"first", "second"}) {
     Draw();
     EXPECT_EQ(cost.drawCalls, 1) << frame;
     EXPECT_THAT(Seen({0, 0, 3}), IsColor(0x0000FF)) << frame;
