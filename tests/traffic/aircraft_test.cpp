@@ -153,6 +153,9 @@ TEST_F(AircraftTest, TheAltitudeLabelGivesTheHeightAboveTheMap) {
   const auto heightOf = [&](const Vec3& at) {
     return static_cast<int>(std::nearbyint(glm::dot(at - map.GeoToWorld(map.WorldToGeo(at), false), map.Frame().Up())));
   };
+  // Until its tiles are in, the map lays its ground at the height measured so far whenever one arrives, which would
+  // undo the test's own move after the label of that frame was made.
+  ASSERT_TRUE(RunInRealTimeUntil([this] { return places.worldSize.Tiles().AreTilesFinished(); }));
   std::set<std::string> shown;
   for (int second = 0; second < 6; ++second) {
     SafeSkyTrafficEvent report =
