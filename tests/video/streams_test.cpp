@@ -234,13 +234,16 @@ TEST(GstreamerLog, ErrorsAndWarningsKeepTheirLevelsAndTheRestIsDebug) {
 TEST(GstreamerThreads, StayParkedAfterTheirPipelineStops) {
   InitializeGstreamer();
   const auto threadCount = [] { return std::ranges::distance(std::filesystem::directory_iterator("/proc/self/task")); };
-  GstElement* pipeline = gst_parse_launch("videotestsrc ! queue ! fakesink audiotestsrc ! queue ! fakesink", nullptr);
-  ASSERT_NE(pipeline, nullptr);
-  ASSERT_NE(gst_element_set_state(pipeline, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
-  ASSERT_EQ(gst_element_get_state(pipeline, nullptr, nullptr, GST_CLOCK_TIME_NONE), GST_STATE_CHANGE_SUCCESS);
+  const Owned<GstElement> pipeline(
+      gst_parse_launch("videotestsrc ! queue ! fakesink audiotestsrc ! queue ! fakesink", nullptr));
+  ASSERT_TRUE(pipeline);
+  gst_object_ref_sink(pipeline.get());
+  const bool played =
+      gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE &&
+      gst_element_get_state(pipeline.get(), nullptr, nullptr, GST_CLOCK_TIME_NONE) == GST_STATE_CHANGE_SUCCESS;
   const auto whilePlaying = threadCount();
-  gst_element_set_state(pipeline, GST_STATE_NULL);
-  gst_object_unref(pipeline);
+  gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+  ASSERT_TRUE(played);
   std::this_thread::sleep_for(1s);  // twice what a streaming thread waits for another task
   EXPECT_EQ(threadCount(), whilePlaying);
 }

@@ -40,9 +40,9 @@ void OnDebugMessage(GstDebugCategory*, GstDebugLevel level, const gchar*, const 
 bool Initialize() {
   gst_segtrap_set_enabled(FALSE);
   if (GError* error = nullptr; gst_init_check(nullptr, nullptr, &error) == FALSE) Throw(error);
-  // Streaming threads wait to be reused rather than end on their own, half a second or fifteen after their pipeline
-  // stopped: that would fall in the middle of shutting down, where a thread should not be going away unawaited.
-  // Their number stays that of the most that ever ran at once.
+  // GLib's pool threads, GStreamer's streaming threads among them, wait to be reused rather than end on their own,
+  // half a second or some fifteen after their last task: that may fall in the middle of shutting down, where no thread
+  // should be going away unawaited. Their number stays that of the most that were alive at once.
   g_thread_pool_set_max_unused_threads(-1);  // no limit
   g_thread_pool_set_max_idle_time(0);        // no time limit
   // The default function prints to standard error, secrets and all.
