@@ -80,6 +80,13 @@ class AircraftTest : public TrafficScene {
       RunFor(1s);
     }
   }
+  // Until its tiles are in, the map lays its ground at the height measured so far whenever one arrives, which would
+  // undo a test's own move of the ground.
+  testing::AssertionResult GroundIsLaid() {
+    return RunInRealTimeUntil([this] { return places.worldSize.Tiles().AreTilesFinished(); })
+               ? testing::AssertionSuccess()
+               : testing::AssertionFailure() << "the world-size map's tiles are not all in";
+  }
   double MetresOffThePath(const Vec3& point) const {
     const Location at = places.worldSize.WorldToGeo(point);
     return std::abs(at.ToLocationCartesian(kOrigin.ToMercator()).Easting);
@@ -153,9 +160,8 @@ TEST_F(AircraftTest, TheAltitudeLabelGivesTheHeightAboveTheMap) {
   const auto heightOf = [&](const Vec3& at) {
     return static_cast<int>(std::nearbyint(glm::dot(at - map.GeoToWorld(map.WorldToGeo(at), false), map.Frame().Up())));
   };
-  // Until its tiles are in, the map lays its ground at the height measured so far whenever one arrives, which would
-  // undo the test's own move after the label of that frame was made.
-  ASSERT_TRUE(RunInRealTimeUntil([this] { return places.worldSize.Tiles().AreTilesFinished(); }));
+  // A move of the ground undone after the label of that frame was made would put the label off.
+  ASSERT_TRUE(GroundIsLaid());
   std::set<std::string> shown;
   for (int second = 0; second < 6; ++second) {
     SafeSkyTrafficEvent report =
@@ -180,6 +186,7 @@ TEST_F(AircraftTest, TheAltitudeLabelGivesTheHeightAboveTheMap) {
 }
 
 TEST_F(AircraftTest, AircraftVanishAfterTheirTimeOutInEveryState) {
+  ASSERT_TRUE(GroundIsLaid());
   // One that reported once, one that never moves, one that flies.
   Services::Send(Report("once", 100, 100, Direction::NorthEast, Level::Level2));
   Services::Send(Report("hovering", -100, 100, Direction::NorthWest, Level::Level2));
