@@ -56,6 +56,13 @@ class TrafficScene : public MapTest {
   }
   // Where a world position lies from the origin, in metres east and north.
   Vec3 EastNorth(const Vec3& world) const { return stage.worldRoot.InverseTransformPoint(world); }
+  // Until its tiles are in, the world-size map lays its ground at the height measured so far whenever one arrives. That
+  // moves every world position, which would undo a test's own move of the ground and starts every trail again.
+  testing::AssertionResult GroundIsLaid() {
+    return RunInRealTimeUntil([this] { return places.worldSize.Tiles().AreTilesFinished(); })
+               ? testing::AssertionSuccess()
+               : testing::AssertionFailure() << "the world-size map's tiles are not all in";
+  }
 
   const Maps::GlobePlaces globe;
 };
@@ -79,13 +86,6 @@ class AircraftTest : public TrafficScene {
       Services::Send(Report("north-bound", 0, 300 + 40.0 * second, Direction::North, Level::Level1, 0, 40));
       RunFor(1s);
     }
-  }
-  // Until its tiles are in, the map lays its ground at the height measured so far whenever one arrives, which would
-  // undo a test's own move of the ground.
-  testing::AssertionResult GroundIsLaid() {
-    return RunInRealTimeUntil([this] { return places.worldSize.Tiles().AreTilesFinished(); })
-               ? testing::AssertionSuccess()
-               : testing::AssertionFailure() << "the world-size map's tiles are not all in";
   }
   double MetresOffThePath(const Vec3& point) const {
     const Location at = places.worldSize.WorldToGeo(point);
@@ -369,6 +369,7 @@ TEST_F(TrafficScene, ATrailStartsNearTheAircraftThoughItReportedBeforeTheMapWasL
   ASSERT_FALSE(places.worldSize.Tiles().IsCreated());
   StartMaps();
   ASSERT_TRUE(RunUntil([this] { return places.worldSize.Tiles().IsCreated(); }));
+  ASSERT_TRUE(GroundIsLaid());
   fly(5);
 
   const Visualizer* shown = Manager().Find("early");
@@ -382,6 +383,7 @@ TEST_F(TrafficScene, ATrailStartsNearTheAircraftThoughItReportedBeforeTheMapWasL
 
 // A trail's points are world positions, which a new origin moves from under them.
 TEST_F(AircraftTest, ATrailStartsAgainWhenTheOriginMoves) {
+  ASSERT_TRUE(GroundIsLaid());
   FlyNorth(0, 4);
   const Visualizer& shown = *Manager().Find("north-bound");
   const LinePoints& points = shown.trailDrawer->lineRenderer->points;
@@ -391,6 +393,8 @@ TEST_F(AircraftTest, ATrailStartsAgainWhenTheOriginMoves) {
   // Between two reports, so that the aircraft flies on from what it has been told.
   Services::Send(OriginLocationEvent(At(500, 0)));
   RunFor(1s);
+  // The map fetches the tiles around the new origin and lays its ground there.
+  ASSERT_TRUE(GroundIsLaid());
   FlyNorth(5, 2);
   ASSERT_GE(points.size(), 2U);
   for (const Vec3& point : points) EXPECT_LT(MetresOffThePath(point), 5);
@@ -399,6 +403,7 @@ TEST_F(AircraftTest, ATrailStartsAgainWhenTheOriginMoves) {
 // A new true north turns the world under the aircraft: their filters turn with it at once, and their trails start
 // again.
 TEST_F(AircraftTest, AnAircraftAndItsTrailTurnWithTrueNorth) {
+  ASSERT_TRUE(GroundIsLaid());
   FlyNorth(0, 4);
   const Visualizer& shown = *Manager().Find("north-bound");
   const LinePoints& points = shown.trailDrawer->lineRenderer->points;
