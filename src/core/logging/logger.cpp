@@ -63,4 +63,10 @@ void Logger::Format(LogLevel level, const std::exception_ptr& failure, fmt::stri
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:^g_malloc$\nleak:libx265.so\n";
 }
+
+// The sanitizer guesses where a loaded library's thread-local block begins and ends from the 16 bytes before it, a
+// header that this C library no longer writes. Where the block happens to start 16 bytes into a page, the guess reads
+// the allocator's own bookkeeping instead, and the leak check at exit then scans from a made-up address and crashes.
+// Without the guess, those blocks are still found through the thread's own table of them, as any allocation is.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
