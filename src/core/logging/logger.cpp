@@ -65,8 +65,9 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 // The sanitizer guesses where a loaded library's thread-local block begins and ends from the 16 bytes before it, a
-// header that this C library no longer writes. Where the block happens to start 16 bytes into a page, the guess reads
-// the allocator's own bookkeeping instead, and the leak check at exit then scans from a made-up address and crashes.
-// Without the guess, those blocks are still found through the thread's own table of them, as any allocation is.
+// header that current C libraries no longer write. Where the block happens to start 16 bytes into a page, the guess
+// reads the allocator's own bookkeeping instead, and the leak check at exit then scans from a made-up address and
+// crashes. Without the guess, those blocks are still found through the thread's own table of them, like any other
+// allocation.
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
