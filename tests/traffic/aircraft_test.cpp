@@ -422,51 +422,102 @@ TEST_F(AircraftTest, AnAircraftAndItsTrailTurnWithTrueNorth) {
 }
 
 // A trail shows the positions of its last seconds in order, whatever each frame adds or lets go, however long a frame
-// took, and whatever else changed its line.
-class TrailTest : public SceneTest {};
+// took, and whatever else changed its line. A point that has outlived its time may wait for the next one, for at most
+// twice as long as the last one took to come.
+class TrailTest : public SceneTest {
+ protected:
+  TrailTest() {
+    line.worldSpace = true;
+    trail.lineRenderer = line;
+    trail.root = aircraft;
+    trail.timeToLiveSeconds = 0.25F;
+    trail.SetDirectPositioningMode(true);
+  }
 
-TEST_F(TrailTest, ShowsThePositionsOfItsLastSeconds) {
-  Object& aircraft = AddObject("Aircraft");
-  auto& line = aircraft.AddChild("Trail").Add<LineRenderer>();
-  line.worldSpace = true;
-  auto& trail = line.Owner().Add<TrailDrawer>();
-  trail.lineRenderer = line;
-  trail.root = aircraft;
-  trail.timeToLiveSeconds = 0.25F;
-  trail.SetDirectPositioningMode(true);
-
-  std::deque<std::pair<double, Vec3>> shown;  // with the time each was added
-  float north = 0;
-  const auto frame = [&](bool flies) {
-    if (flies) {
-      north += 2 * trail.treshold;
+  // Moves the aircraft on by `step` tresholds, runs a frame and tells whether the trail still shows what it should.
+  testing::AssertionResult Frame(float step) {
+    if (step > 0) {
+      north += step * trail.treshold;
       aircraft.SetPosition({0, 0, north});
       trail.UpdatePosition({0, 100, north});
     }
+    const std::uint64_t version = line.points.Version();
     RunFrames();
     const double now = Time::Now();
-    if (flies) shown.emplace_back(now, Vec3(0, 100, north));
-    while (!shown.empty() && shown.front().first + trail.timeToLiveSeconds < now) shown.pop_front();
+    const Vec3 at(0, 100, north);
+    const bool added =
+        !line.points.empty() && line.points.back() == at && (history.empty() || history.back().second != at);
+    if (added) {
+      if (!history.empty()) spacing = now - history.back().first;
+      history.emplace_back(now, at);
+    }
+    remade = line.points.Version() != version;
+    // Which of the points added since the trail started it may show: the newest ones, each younger than its time
+    // unless it may still wait.
+    std::size_t young = 0;
+    for (const auto& point : history) young += point.first + trail.timeToLiveSeconds >= now ? 1 : 0;
+    const bool mayWait = !added && history.size() > 1 && now - history.back().first < 2 * spacing;
+    if (line.points.size() < young || (line.points.size() > young && !mayWait) || line.points.size() > history.size())
+      return testing::AssertionFailure() << line.points.size() << " points shown of " << history.size() << ", " << young
+                                         << " young";
     std::vector<Vec3> expected;
-    for (const auto& [time, position] : shown) expected.push_back(position);
-    return testing::Value(line.points, testing::ElementsAreArray(expected));
-  };
-  const auto run = [&](const std::string& name, int frames, bool flies) {
-    for (int i = 0; i < frames; ++i) ASSERT_TRUE(frame(flies)) << name << ", frame " << i;
-  };
-  run("filling", 30, true);
+    for (std::size_t i = history.size() - line.points.size(); i < history.size(); ++i)
+      expected.push_back(history[i].second);
+    if (!testing::Value(line.points, testing::ElementsAreArray(expected)))
+      return testing::AssertionFailure() << "not the newest points in order";
+    return testing::AssertionSuccess();
+  }
+
+  void Run(const std::string& name, int frames, float step) {
+    for (int i = 0; i < frames; ++i) ASSERT_TRUE(Frame(step)) << name << ", frame " << i;
+  }
+
+  void StartAgain() {
+    trail.Clear();
+    history.clear();
+  }
+
+  Object& aircraft = AddObject("Aircraft");
+  LineRenderer& line = aircraft.AddChild("Trail").Add<LineRenderer>();
+  TrailDrawer& trail = line.Owner().Add<TrailDrawer>();
+  float north = 0;
+  std::deque<std::pair<double, Vec3>> history;  // since the trail started, with the time each came
+  double spacing = 0;
+  bool remade = false;  // in the last frame
+};
+
+TEST_F(TrailTest, ShowsThePositionsOfItsLastSeconds) {
+  Run("filling", 30, 2);
   ASSERT_GT(line.points.size(), 10U);
-  run("hovering", 5, false);
+  Run("hovering", 5, 0);
   clock.Advance(5s);
-  run("after a stall", 1, true);
+  Run("after a stall", 1, 2);
+  EXPECT_EQ(line.points.size(), 1U);
   line.points.Set(0, kZero);
-  run("after another change of its line", 3, true);
-  trail.Clear();
-  shown.clear();
+  Run("after another change of its line", 3, 2);
+  StartAgain();
   EXPECT_TRUE(line.points.empty());
-  run("started again", 5, true);
-  run("emptied", 30, false);
+  Run("started again", 5, 2);
+  Run("slowing down", 40, 0.3F);
+  Run("emptied", 30, 0);
   EXPECT_TRUE(line.points.empty());
+}
+
+// Each point that it gains costs the trail one new line, and each it loses none more.
+TEST_F(TrailTest, ATrailThatGrowsSteadilyIsRemadeOnlyWhenItGainsAPoint) {
+  Run("filling", 60, 0.3F);
+  const std::size_t full = line.points.size();
+  int gains = 0;
+  int remakes = 0;
+  for (int i = 0; i < 60; ++i) {
+    const std::size_t before = history.size();
+    ASSERT_TRUE(Frame(0.3F)) << "frame " << i;
+    gains += history.size() > before ? 1 : 0;
+    remakes += remade ? 1 : 0;
+  }
+  EXPECT_EQ(remakes, gains);
+  EXPECT_GT(gains, 10);
+  EXPECT_NEAR(static_cast<double>(line.points.size()), static_cast<double>(full), 1);
 }
 
 }  // namespace

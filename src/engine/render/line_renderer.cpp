@@ -54,12 +54,6 @@ float SquaredDistanceToChord(const Vec3& point, const Vec3& from, const Vec3& to
   return Dot(across, across);
 }
 
-bool MaySee(const Viewpoint& view, const BuiltLine::Piece& piece, float widest, float minPixels) {
-  if (!IsFinite(piece.centre) || !std::isfinite(piece.radius)) return true;
-  const float pixel = view.PixelSizeAt(piece.centre) + view.PixelSizeAt(view.eye + Vec3(piece.radius, 0, 0));
-  return view.Sees(piece.centre, piece.radius + widest / 2 + (minPixels / 2 + 1) * pixel);
-}
-
 // Where a line is seen from, as far as its quads depend on that: the viewer's place and the size of a pixel.
 struct Sight {
   Vec3 eye;
@@ -74,6 +68,16 @@ struct Sight {
     return std::signbit(pixelScale) ? -pixelScale : pixelScale * distance;
   }
 };
+
+// Asked of every piece of every line in view each frame, so it stays within this file.
+bool MaySee(const Viewpoint& view, const BuiltLine::Piece& piece, float widest, float minPixels) {
+  const Vec3& centre = piece.centre;
+  // An infinite or NaN coordinate or radius makes the sum NaN or infinite.
+  if (!std::isfinite(centre.x + centre.y + centre.z + piece.radius)) return true;
+  const Sight sight(view);
+  const float pixel = sight.PixelSizeAt(centre) + sight.PixelSizeAtDistance(piece.radius);
+  return view.Sees(centre, piece.radius + widest / 2 + (minPixels / 2 + 1) * pixel);
+}
 
 float Widest(const LineRenderer& line) {
   float widest = std::max(line.width, line.endWidth.value_or(0));

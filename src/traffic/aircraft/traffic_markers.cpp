@@ -40,18 +40,24 @@ void TrailDrawer::Clear() {
   pointQueue.clear();
   birthTimeQueue.clear();
   oldestBirth = kNoPoint;
+  newestBirth = kNoPoint;
   UpdateLineRenderer();
 }
 
 void TrailDrawer::Update() {
   const double now = Time::Now();
-  // Every point that has outlived its time goes, however long the frames before took.
+  const Object* mover = initialized ? root.Get() : nullptr;
+  const bool grows = mover != nullptr && (!previousPoint || Distance(mover->Position(), *previousPoint) > treshold);
+  // Every point that has outlived its time goes, however long the frames before took. While the trail grows steadily,
+  // it goes with the next point, so that the line is remade once for each point rather than twice; it waits no longer
+  // than twice the time that the last point took to come.
   std::size_t expired = 0;
   std::size_t dropped = 0;
-  if (oldestBirth + timeToLiveSeconds < now) {
+  if (oldestBirth + timeToLiveSeconds < now && (grows || !(now - newestBirth < kMostWaits * spacing))) {
     while (expired < birthTimeQueue.size() && birthTimeQueue[expired] + timeToLiveSeconds < now) ++expired;
     birthTimeQueue.erase(birthTimeQueue.begin(), birthTimeQueue.begin() + static_cast<std::ptrdiff_t>(expired));
     oldestBirth = birthTimeQueue.empty() ? kNoPoint : birthTimeQueue.front();
+    if (birthTimeQueue.empty()) newestBirth = kNoPoint;
     const auto drop = [expired](auto& queue) {
       const std::size_t count = std::min(expired, queue.size());
       queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(count));
@@ -59,22 +65,20 @@ void TrailDrawer::Update() {
     };
     dropped = useDirectPositioning ? drop(positionQueue) : drop(pointQueue);
   }
-  bool added = false;
-  if (initialized && root) {
-    const Vec3 at = root->Position();
-    if (!previousPoint || Distance(at, *previousPoint) > treshold) {
-      previousPoint = at;
-      if (useDirectPositioning) {
-        positionQueue.push_back(latestPosition);
-      } else {
-        pointQueue.push_back(latestLocation);
-      }
-      birthTimeQueue.push_back(now);
-      if (birthTimeQueue.size() == 1) oldestBirth = now;
-      added = true;
+  if (grows) {
+    previousPoint = mover->Position();
+    if (useDirectPositioning) {
+      positionQueue.push_back(latestPosition);
+    } else {
+      pointQueue.push_back(latestLocation);
     }
+    birthTimeQueue.push_back(now);
+    if (birthTimeQueue.size() == 1) oldestBirth = now;
+    // A first point has nothing to wait for.
+    spacing = birthTimeQueue.size() > 1 ? now - newestBirth : 0;
+    newestBirth = now;
   }
-  if (expired > 0 || added) UpdateLineRenderer(dropped, added);
+  if (expired > 0 || grows) UpdateLineRenderer(dropped, grows);
 }
 
 Vec3 TrailDrawer::ToWorld(const Location3D& point) const {

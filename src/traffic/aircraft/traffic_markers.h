@@ -40,6 +40,8 @@ class TrailDrawer : public Engine::Component {
 
  private:
   static constexpr double kNoPoint = std::numeric_limits<double>::infinity();
+  // How many times the last point's spacing an expired point waits for the next one.
+  static constexpr double kMostWaits = 2;
 
   void Start() override;
   void OnDestroyed() override { mapUpdates = {}; }
@@ -52,6 +54,8 @@ class TrailDrawer : public Engine::Component {
   // What every frame reads comes first, and the queues are read only in a frame that changes them: with hundreds of
   // trails, each cache line that a frame touches counts.
   double oldestBirth = kNoPoint;  // the first of `birthTimeQueue`
+  double newestBirth = kNoPoint;  // and its last
+  double spacing = 0;             // seconds between its last two
   std::optional<Engine::Vec3> previousPoint;
   bool useDirectPositioning = false;
   bool initialized = false;

@@ -163,11 +163,9 @@ void Visualizer::PrefetchTargets() const {
   speedIndicator.Prefetch();
   trailDrawer.Prefetch();
   tmp.Prefetch();
-  speedIndicator.Prefetch(&LineRenderer::points);
 }
 
 void Visualizer::PrefetchDetails() const {
-  if (const LineRenderer* line = speedIndicator.Get()) __builtin_prefetch(line->points.data());
   if (const Object* smooth = smoothInstance.Get()) {
     for (const Object& child : smooth->Children()) child.PrefetchFields();
   }
@@ -324,8 +322,10 @@ void SafeSkyUAVManager::Show(ActiveUAV& uav) {
   const Vec3 position = uav.FilteredPosition();
   if (visualizer.speedIndicator) {
     const Vec3 tip = kForward * (glm::length(velocity) * speedStretchFactor);
-    auto& points = visualizer.speedIndicator->points;
-    if (points.size() != 2 || points[0] != kZero || points[1] != tip) points = {kZero, tip};
+    if (visualizer.shownSpeedTip != tip) {
+      visualizer.speedIndicator->points = {kZero, tip};
+      visualizer.shownSpeedTip = tip;
+    }
   }
   if (IsSame(velocity, kZero)) {
     visualizer.smoothInstance->SetPosition(position);
@@ -341,7 +341,7 @@ void SafeSkyUAVManager::Show(ActiveUAV& uav) {
   }
   if (visualizer.trailDrawer) {
     visualizer.trailDrawer->UpdatePosition(position);
-    visualizer.trailDrawer->SetEnabled(true);
+    if (!visualizer.trailDrawer->IsEnabled()) visualizer.trailDrawer->SetEnabled(true);
   }
   ShowOnBigMap(uav);
 }

@@ -34,7 +34,8 @@ struct Visualizer {
   Engine::Ref<SafeSkyMapMarkerSmooth> mapMarkerSmooth;
   Engine::Ref<TrailDrawer> trailDrawer;
   Engine::Ref<Engine::Text> tmp;
-  std::optional<int> shownAltitude;  // in tmp
+  std::optional<int> shownAltitude;           // in tmp
+  std::optional<Engine::Vec3> shownSpeedTip;  // the second point of speedIndicator
 
   // Asks for what showing the aircraft reads, in two steps: its objects and components, then, once those have arrived,
   // what they point to.
