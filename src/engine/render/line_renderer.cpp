@@ -69,7 +69,7 @@ struct Sight {
   }
 };
 
-// Asked of every piece of every line in view each frame, so it stays within this file.
+// Asked of every piece of every line in view, every frame.
 bool MaySee(const Viewpoint& view, const BuiltLine::Piece& piece, float widest, float minPixels) {
   const Vec3& centre = piece.centre;
   // An infinite or NaN coordinate or radius makes the sum NaN or infinite.

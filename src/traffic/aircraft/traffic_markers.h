@@ -54,8 +54,8 @@ class TrailDrawer : public Engine::Component {
   // What every frame reads comes first, and the queues are read only in a frame that changes them: with hundreds of
   // trails, each cache line that a frame touches counts.
   double oldestBirth = kNoPoint;  // the first of `birthTimeQueue`
-  double newestBirth = kNoPoint;  // and its last
-  double spacing = 0;             // seconds between its last two
+  double newestBirth = kNoPoint;  // the last of `birthTimeQueue`
+  double spacing = 0;             // seconds between the last two points; 0 after a first one
   std::optional<Engine::Vec3> previousPoint;
   bool useDirectPositioning = false;
   bool initialized = false;
