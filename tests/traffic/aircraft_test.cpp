@@ -381,6 +381,20 @@ TEST_F(TrafficScene, ATrailStartsNearTheAircraftThoughItReportedBeforeTheMapWasL
     EXPECT_LT(glm::length(EastNorth(point)), 1000) << point.x << ", " << point.y << ", " << point.z;
 }
 
+// The speed line runs ahead of the aircraft, as long as its speed asks, and follows a change of speed.
+TEST_F(AircraftTest, TheSpeedLineIsAsLongAsTheSpeed) {
+  const auto tip = [this] { return Manager().Find("north-bound")->speedIndicator->points.back(); };
+  const float perMetrePerSecond = Manager().speedStretchFactor * places.worldSize.WorldRelativeScale();
+  FlyNorth(0, 3);
+  EXPECT_NEAR(tip().x, 0, 1e-4);
+  EXPECT_NEAR(tip().z, 40 * perMetrePerSecond, 2 * perMetrePerSecond);
+  for (int second = 3; second < 6; ++second) {
+    Services::Send(Report("north-bound", 0, 420 + 80.0 * (second - 3), Direction::North, Level::Level1, 0, 80));
+    RunFor(1s);
+  }
+  EXPECT_NEAR(tip().z, 80 * perMetrePerSecond, 4 * perMetrePerSecond);
+}
+
 // A trail's points are world positions, which a new origin moves from under them.
 TEST_F(AircraftTest, ATrailStartsAgainWhenTheOriginMoves) {
   ASSERT_TRUE(GroundIsLaid());
