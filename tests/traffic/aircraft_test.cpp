@@ -395,6 +395,35 @@ TEST_F(AircraftTest, TheSpeedLineIsAsLongAsTheSpeed) {
   EXPECT_NEAR(tip().z, 80 * perMetrePerSecond, 4 * perMetrePerSecond);
 }
 
+// The drawing passes over a sign whose reach is out of view, so the reach must hold all of it, even a long height.
+TEST_F(AircraftTest, TheSignLiesWithinItsReach) {
+  for (int second = 0; second < 3; ++second) {
+    SafeSkyTrafficEvent report = Report("high", 200 + 30.0 * second, 300, Direction::NorthEast, Level::Level1, 90, 30);
+    report.Altitude = 15000;
+    Services::Send(report);
+    RunFor(1s);
+  }
+  const Visualizer* shown = Manager().Find("high");
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->tmp->Get().size(), std::string("15000 m").size());
+  const Object& badge = *shown->smoothInstance->Find("Badge");
+  const std::optional<float> reach = badge.Get<SortingGroup>()->reach;
+  ASSERT_TRUE(reach.has_value());
+  const float worldReach = *reach * badge.WorldScale().x;
+  int corners = 0;
+  for (const Renderer* renderer : badge.AllInChildren<Renderer>()) {
+    const Bounds local = renderer->LocalBounds();
+    for (const float x : {local.min.x, local.max.x}) {
+      for (const float y : {local.min.y, local.max.y}) {
+        const Vec3 corner = renderer->Owner().TransformPoint({x, y, 0});
+        EXPECT_LT(Distance(corner, badge.Position()), worldReach / 1.5F) << renderer->Owner().Name();
+        ++corners;
+      }
+    }
+  }
+  EXPECT_EQ(corners, 4 * 4);  // the disc, the icon, the pill and the text
+}
+
 // A trail's points are world positions, which a new origin moves from under them.
 TEST_F(AircraftTest, ATrailStartsAgainWhenTheOriginMoves) {
   ASSERT_TRUE(GroundIsLaid());

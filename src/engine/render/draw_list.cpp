@@ -98,7 +98,7 @@ std::size_t DrawList::TriangleCount() const {
 void DrawList::Visit(const Object& object, DrawState state) {
   if (!object.DrawingNodes().empty()) object.PrefetchForDrawing();
   for (const RenderNode* node : object.InheritingNodes()) node->Inherit(*this, state);
-  if (!(state.alpha > 0)) return;
+  if (!(state.alpha > 0) || state.unseen) return;
   const std::span<const RenderNode* const> drawing = object.DrawingNodes();
   if (!drawing.empty() && camera->layers.Contains(object.Layer())) {
     for (const RenderNode* node : drawing) node->Draw(*this, state);

@@ -1,6 +1,7 @@
 #include "engine/render/render_node.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -36,6 +37,17 @@ float AlphaGroup::Factor() const {
 void AlphaGroup::Inherit(DrawList&, DrawState& state) const { state.alpha = std::min(1.0F, state.alpha * Factor()); }
 
 void SortingGroup::Inherit(DrawList& list, DrawState& state) const {
+  if (reach) {
+    const Mat4& toWorld = Owner().LocalToWorld();
+    const Vec3 centre = toWorld[3];
+    const float radius =
+        *reach * std::max({Length(Vec3(toWorld[0])), Length(Vec3(toWorld[1])), Length(Vec3(toWorld[2]))});
+    // What is not finite is left to the renderers to judge.
+    if (std::isfinite(centre.x + centre.y + centre.z + radius) && !list.View().Sees(centre, radius)) {
+      state.unseen = true;
+      return;
+    }
+  }
   state.order += order;
   state.onTop |= onTop;
   if (!state.unit) list.StartUnit(Owner().Position(), state);

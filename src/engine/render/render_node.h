@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/math/color.h"
 #include "engine/render/material.h"
 #include "engine/scene/object.h"
@@ -91,6 +93,9 @@ class SortingGroup : public RenderNode {
 
   int order = 0;       // higher is drawn later, whatever the distance
   bool onTop = false;  // drawn last, and through everything
+  // How far from its object's place, in that object's units, all that the group draws lies. Where it is given, the
+  // group is passed over while that much around its place is out of view, at the cost of one test for all it holds.
+  std::optional<float> reach;
 
  private:
   void Inherit(DrawList& list, DrawState& state) const override;

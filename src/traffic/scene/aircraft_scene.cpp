@@ -22,6 +22,8 @@ constexpr float kSpeedLineWidth = 0.4F;
 constexpr float kTrailWidth = 0.3F;
 constexpr float kTrailSeconds = 60;
 constexpr Vec2 kAltitudeOffset{0, -0.024F};
+// Twice as far as the badge and the widest height reach from the sign's centre, in its units.
+constexpr float kSignReach = 0.1F;
 constexpr unsigned kTimeoutMs = 20000;
 
 // On a map, in the units of the symbol.
@@ -80,6 +82,8 @@ static_assert(kTrafficStyle.order == Maps::kDroneStyle.order);
 void BuildWorldAircraft(Object& aircraft) {
   Object& badge = Maps::AddBadge(aircraft, kTrafficStyle);
   Maps::AddTagToSign(badge, "Altitude", kAltitudeOffset);
+  // Most aircraft are out of view at any time: one test passes over all of the sign.
+  badge.Get<SortingGroup>()->reach = kSignReach;
   Maps::ShowThroughMap(badge);
   LineRenderer& speed = AddLine(aircraft, "Speed", kSpeedLineWidth, kTrafficStyle.color);
   speed.points = {kZero, kZero};

@@ -182,6 +182,29 @@ TEST_F(DrawingTest, AKeptLineTakesItsTurnAmongWhatIsMadeEachFrame) {
   }
 }
 
+// A group just off the side of the view, with content that reaches into it.
+TEST_F(DrawingTest, AGroupIsPassedOverOnlyWhenAllThatItsReachHoldsIsOutOfView) {
+  struct Case {
+    float reach;
+    float scale;
+    bool shown;
+  };
+  Object& group = At({1.3F, 0, 2});
+  auto& sorting = group.Add<SortingGroup>();
+  Object& content = group.AddChild("Content");
+  content.Add<Shape>(Vec2(0.1F), kRed);
+  for (const Case& test : {Case{0.5F, 1, true}, Case{0.05F, 1, false}, Case{0.1F, 2, true}, Case{0.02F, 2, false}}) {
+    sorting.reach = test.reach;
+    group.SetLocalScale(Vec3(test.scale));
+    content.SetLocalPosition({-0.3F / test.scale, 0, 0});
+    Draw();
+    EXPECT_THAT(Seen({1, 0, 2}), IsColor(test.shown ? 0xFF0000 : 0)) << test.reach << " at " << test.scale;
+  }
+  sorting.reach.reset();
+  Draw();
+  EXPECT_THAT(Seen({1, 0, 2}), IsColor(0xFF0000));
+}
+
 TEST_F(DrawingTest, ContentNeverSortsBehindItsPanel) {
   // Off to the side, the content is farther from the eye than its background's centre.
   const auto addContent = [](Object& parent) {
