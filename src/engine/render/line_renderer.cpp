@@ -345,7 +345,16 @@ bool LineRenderer::BuildGeometry() const {
   built.loop = loop;
   built.toWorld = worldSpace ? Mat4(1) : Owner().LocalToWorld();
   built.bounds = worldSpace ? PointBounds() : PointBounds().Transformed(built.toWorld);
+  built.hasPieces = false;
+  built.moving = built.hasGeometry && built.madeIn + 1 == Time::FrameCount();
+  built.madeIn = Time::FrameCount();
+  built.hasGeometry = true;
+  built.hasQuads = false;
+  built.quadsPending = false;
+  return true;
+}
 
+void LineRenderer::BuildPieces() const {
   const std::span<const Vec3> world = WorldPoints();
   const std::size_t segments = loop ? world.size() : world.size() - 1;
   built.pieces.clear();
@@ -358,12 +367,7 @@ bool LineRenderer::BuildGeometry() const {
     }
     built.pieces.push_back({bounds.Centre(), Length(bounds.Size()) / 2});
   }
-  built.moving = built.hasGeometry && built.madeIn + 1 == Time::FrameCount();
-  built.madeIn = Time::FrameCount();
-  built.hasGeometry = true;
-  built.hasQuads = false;
-  built.quadsPending = false;
-  return true;
+  built.hasPieces = true;
 }
 
 std::span<const Vec3> LineRenderer::WorldPoints() const {
@@ -386,6 +390,7 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   const Bounds& bounds = built.bounds;
   const float radius = Length(bounds.Size()) / 2 + std::max(width, endWidth.value_or(0));
   if (bounds.Empty() || !list.View().Sees(bounds.Centre(), radius)) return;
+  if (!built.hasPieces) BuildPieces();
   list.StartQuads(*this, bounds.Centre(), state);
 
   const Viewpoint& view = list.View();

@@ -287,6 +287,8 @@ void SafeSkyUAVManager::Update() {
         uav.Initialize();
         visualizer.instance->SetActive(showGhost);
         visualizer.smoothInstance->SetActive(true);
+        // Its trail starts with it.
+        if (visualizer.trailDrawer) visualizer.trailDrawer->SetEnabled(true);
         Show(uav);
         break;
       case UAVState::GatheringInitialData:
@@ -339,10 +341,7 @@ void SafeSkyUAVManager::Show(ActiveUAV& uav) {
     visualizer.tmp->Set(fmt::format("{} m", altitude));
     visualizer.shownAltitude = altitude;
   }
-  if (visualizer.trailDrawer) {
-    visualizer.trailDrawer->UpdatePosition(position);
-    if (!visualizer.trailDrawer->IsEnabled()) visualizer.trailDrawer->SetEnabled(true);
-  }
+  if (visualizer.trailDrawer) visualizer.trailDrawer->UpdatePosition(position);
   ShowOnBigMap(uav);
 }
 
