@@ -416,6 +416,7 @@ TEST_F(AircraftTest, TheSignLiesWithinItsReach) {
     for (const float x : {local.min.x, local.max.x}) {
       for (const float y : {local.min.y, local.max.y}) {
         const Vec3 corner = renderer->Owner().TransformPoint({x, y, 0});
+        // A rectangle whose corners lie within r has a sphere that reaches up to 1.41 r, and a renderer's must fit.
         EXPECT_LT(Distance(corner, badge.Position()), worldReach / 1.5F) << renderer->Owner().Name();
         ++corners;
       }

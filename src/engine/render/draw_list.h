@@ -23,7 +23,7 @@ struct DrawState {
   std::optional<std::uint32_t> unit;  // see SortingGroup
   int order = 0;                      // within the unit, if there is one
   bool onTop = false;
-  bool unseen = false;  // by a group that lies wholly out of view: nothing below it is drawn
+  bool unseen = false;  // set by a group that lies wholly out of view: nothing below it is drawn
 };
 
 // The floats of a Vec2, Vec3 or Vec4 as the painter uploads them. Unlike those, which zero themselves in a constructor

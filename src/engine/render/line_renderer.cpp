@@ -71,12 +71,9 @@ struct Sight {
 
 // Asked of every piece of every line in view, every frame.
 bool MaySee(const Viewpoint& view, const BuiltLine::Piece& piece, float widest, float minPixels) {
-  const Vec3& centre = piece.centre;
-  // An infinite or NaN coordinate or radius makes the sum NaN or infinite.
-  if (!std::isfinite(centre.x + centre.y + centre.z + piece.radius)) return true;
   const Sight sight(view);
-  const float pixel = sight.PixelSizeAt(centre) + sight.PixelSizeAtDistance(piece.radius);
-  return view.Sees(centre, piece.radius + widest / 2 + (minPixels / 2 + 1) * pixel);
+  const float pixel = sight.PixelSizeAt(piece.centre) + sight.PixelSizeAtDistance(piece.radius);
+  return view.MaySee(piece.centre, piece.radius + widest / 2 + (minPixels / 2 + 1) * pixel);
 }
 
 float Widest(const LineRenderer& line) {
@@ -345,7 +342,7 @@ bool LineRenderer::BuildGeometry() const {
   built.loop = loop;
   built.toWorld = worldSpace ? Mat4(1) : Owner().LocalToWorld();
   built.bounds = worldSpace ? PointBounds() : PointBounds().Transformed(built.toWorld);
-  built.hasPieces = false;
+  built.pieces.clear();
   built.moving = built.hasGeometry && built.madeIn + 1 == Time::FrameCount();
   built.madeIn = Time::FrameCount();
   built.hasGeometry = true;
@@ -367,7 +364,6 @@ void LineRenderer::BuildPieces() const {
     }
     built.pieces.push_back({bounds.Centre(), Length(bounds.Size()) / 2});
   }
-  built.hasPieces = true;
 }
 
 std::span<const Vec3> LineRenderer::WorldPoints() const {
@@ -390,7 +386,7 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   const Bounds& bounds = built.bounds;
   const float radius = Length(bounds.Size()) / 2 + std::max(width, endWidth.value_or(0));
   if (bounds.Empty() || !list.View().Sees(bounds.Centre(), radius)) return;
-  if (!built.hasPieces) BuildPieces();
+  if (built.pieces.empty()) BuildPieces();
   list.StartQuads(*this, bounds.Centre(), state);
 
   const Viewpoint& view = list.View();

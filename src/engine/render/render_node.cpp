@@ -1,7 +1,6 @@
 #include "engine/render/render_node.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -39,11 +38,9 @@ void AlphaGroup::Inherit(DrawList&, DrawState& state) const { state.alpha = std:
 void SortingGroup::Inherit(DrawList& list, DrawState& state) const {
   if (reach) {
     const Mat4& toWorld = Owner().LocalToWorld();
-    const Vec3 centre = toWorld[3];
     const float radius =
         *reach * std::max({Length(Vec3(toWorld[0])), Length(Vec3(toWorld[1])), Length(Vec3(toWorld[2]))});
-    // What is not finite is left to the renderers to judge.
-    if (std::isfinite(centre.x + centre.y + centre.z + radius) && !list.View().Sees(centre, radius)) {
+    if (!list.View().MaySee(toWorld[3], radius)) {
       state.unseen = true;
       return;
     }

@@ -93,8 +93,9 @@ class SortingGroup : public RenderNode {
 
   int order = 0;       // higher is drawn later, whatever the distance
   bool onTop = false;  // drawn last, and through everything
-  // How far from its object's place, in that object's units, all that the group draws lies. Where it is given, the
-  // group is passed over while that much around its place is out of view, at the cost of one test for all it holds.
+  // How far from its object's place all that the group draws may reach, in that object's units along its most scaled
+  // axis (a sheared transform is not allowed for). Where it is given, the group is passed over while the sphere of that
+  // radius is out of view: one test for all it holds.
   std::optional<float> reach;
 
  private:

@@ -137,8 +137,7 @@ struct BuiltLine {
   bool moving = false;       // made anew in the frame before as well
   std::uint64_t madeIn = 0;  // the frame in which the geometry was last made
   Bounds bounds;
-  // Worked out only once the line as a whole may be seen: most lines out of view never need them.
-  bool hasPieces = false;
+  // Made only once the line as a whole may be seen, which many lines out of view never are; none until then.
   std::vector<Piece> pieces;
   float nearest = 0;  // from the viewer it was built for to the closest piece
   bool hasQuads = false;
@@ -181,6 +180,7 @@ class LineRenderer : public Renderer {
   Bounds PointBounds() const;
   // Whether it had to be worked out anew.
   bool BuildGeometry() const;
+  // Of the geometry last worked out.
   void BuildPieces() const;
   // Where the points stand in the world, as last worked out; until the next call on the same thread.
   std::span<const Vec3> WorldPoints() const;

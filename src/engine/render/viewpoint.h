@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <span>
 
 #include "engine/math/geometry.h"
@@ -30,6 +31,12 @@ class Viewpoint {
 
   // Whether any view may see part of the sphere.
   bool Sees(const Vec3& centre, float radius) const;
+  // The same, but a sphere with an infinite or NaN coordinate or radius counts as seen: what it holds is left to judge
+  // itself.
+  bool MaySee(const Vec3& centre, float radius) const {
+    // Any such value makes the sum infinite or NaN.
+    return !std::isfinite(centre.x + centre.y + centre.z + radius) || Sees(centre, radius);
+  }
   // Metres across one pixel.
   float PixelSizeAt(const Vec3& point) const { return isPerspective ? pixelSize * Distance(point, eye) : pixelSize; }
   // The same at one metre, and less than zero in a view without perspective.

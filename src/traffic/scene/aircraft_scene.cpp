@@ -22,7 +22,7 @@ constexpr float kSpeedLineWidth = 0.4F;
 constexpr float kTrailWidth = 0.3F;
 constexpr float kTrailSeconds = 60;
 constexpr Vec2 kAltitudeOffset{0, -0.024F};
-// Twice as far as the badge and the widest height reach from the sign's centre, in its units.
+// From the sign's centre, in its units: twice as far as its farthest corner with a height of five digits.
 constexpr float kSignReach = 0.1F;
 constexpr unsigned kTimeoutMs = 20000;
 
