@@ -395,6 +395,27 @@ TEST_F(AircraftTest, TheSpeedLineIsAsLongAsTheSpeed) {
   EXPECT_NEAR(tip().z, 80 * perMetrePerSecond, 4 * perMetrePerSecond);
 }
 
+// On the big map an aircraft leaves a trail of its own, which the map's symbol carries.
+TEST_F(AircraftTest, TheBigMapShowsTheAircraftWithItsTrail) {
+  ASSERT_TRUE(GroundIsLaid());
+  Services::Send(UIComponentVisibilityEvent(UIComponentVisibilityTarget::BigMapMode, true));
+  FlyNorth(0, 4);
+  const Visualizer* shown = Manager().Find("north-bound");
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(shown->mapMarkerSmooth);
+  const TrailDrawer& trail = *shown->mapMarkerSmooth->Trail();
+  EXPECT_TRUE(trail.IsEnabled());
+  // A point every ten metres on the ground, as in the world.
+  const LinePoints& points = trail.lineRenderer->points;
+  ASSERT_GE(points.size(), 10U);
+  Maps::MapSurface& map = *shown->mapMarkerSmooth->map;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const Location from = map.WorldToGeo(points[i - 1]);
+    const double metres = map.WorldToGeo(points[i]).ToLocationCartesian(from.ToMercator()).Northing;
+    EXPECT_NEAR(metres, 10.5, 1.5) << i;
+  }
+}
+
 // The drawing passes over a sign whose reach is out of view, so the reach must hold all of it, even a long height.
 TEST_F(AircraftTest, TheSignLiesWithinItsReach) {
   for (int second = 0; second < 3; ++second) {

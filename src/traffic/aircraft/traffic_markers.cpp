@@ -47,7 +47,9 @@ void TrailDrawer::Clear() {
 void TrailDrawer::Update() {
   const double now = Time::Now();
   const Object* mover = initialized ? root.Get() : nullptr;
-  const bool grows = mover != nullptr && (!previousPoint || Distance(mover->Position(), *previousPoint) > treshold);
+  // On a map of a few hundred metres across, ten world units would be many kilometres.
+  const float step = !useDirectPositioning && useRelativeScale && map ? treshold * map->WorldRelativeScale() : treshold;
+  const bool grows = mover != nullptr && (!previousPoint || Distance(mover->Position(), *previousPoint) > step);
   // Every point that has outlived its time goes, however long the frames before took. While the trail grows steadily,
   // it goes with the next point, so that the line is remade once for each point rather than twice; it waits no longer
   // than twice the time that the last point took to come.
@@ -163,7 +165,6 @@ void SafeSkyMapMarkerSmooth::Initialize(Maps::MapSurface& surface, const SafeSky
   if (auto* trail = spawnedMarker->GetInChildren<TrailDrawer>()) {
     trailDrawer = *trail;
     trail->map = map;
-    trail->SetEnabled(false);
   } else {
     kLog.Error("The trail drawer was not found in the template");
   }
@@ -194,7 +195,6 @@ void SafeSkyMapMarkerSmooth::UpdateMarkerPosition(const SafeSkyTrafficEvent& eve
 void SafeSkyMapMarkerSmooth::UpdateLocation() {
   SafeSkyMapMarker::UpdateLocation();
   if (!spawnedMarker) return;
-  if (trailDrawer) trailDrawer->SetEnabled(true);
   if (speedIndicator) {
     const Vec3 scale = speedIndicator->LocalScale();
     speedIndicator->SetLocalScale({scale.x, scale.y, speedStretchFactor * static_cast<float>(info.GroundSpeed)});

@@ -28,7 +28,7 @@ class TrailDrawer : public Engine::Component {
   Engine::Ref<Maps::MapSurface> map;
   Engine::Ref<Engine::LineRenderer> lineRenderer;  // drawn in world space
   Engine::Ref<Engine::Object> root;
-  float treshold = 10;  // world units
+  float treshold = 10;  // world units; for places on a map, metres on its ground if `useRelativeScale`
   float timeToLiveSeconds = 30;
   bool useRelativeScale = true;
 
