@@ -69,12 +69,28 @@ struct Sight {
   }
 };
 
-// Asked of every piece of every line in view, every frame.
-bool MaySee(const Viewpoint& view, const BuiltLine::Piece& piece, float widest, float minPixels) {
-  const Sight sight(view);
-  const float pixel = sight.PixelSizeAt(piece.centre) + sight.PixelSizeAtDistance(piece.radius);
-  return view.MaySee(piece.centre, piece.radius + widest / 2 + (minPixels / 2 + 1) * pixel);
-}
+// Which pieces of one line may be seen. Asked of every piece of every line in view, every frame, so the margin for the
+// line's width and its smoothed fringe is worked out once, at the farthest that the line reaches, and a line wholly in
+// view passes every piece at once.
+class PieceSight {
+ public:
+  PieceSight(const Viewpoint& view, const Bounds& bounds, float widest, float minPixels) : view(view) {
+    const Sight sight(view);
+    const Vec3 centre = bounds.Centre();
+    const float radius = Length(bounds.Size()) / 2;
+    margin = widest / 2 + (minPixels / 2 + 1) * (sight.PixelSizeAt(centre) + sight.PixelSizeAtDistance(radius));
+    whole = view.SeesWhole(centre, radius + margin);
+  }
+
+  bool operator()(const BuiltLine::Piece& piece) const {
+    return whole || view.MaySee(piece.centre, piece.radius + margin);
+  }
+
+ private:
+  const Viewpoint& view;
+  float margin = 0;
+  bool whole = false;
+};
 
 float Widest(const LineRenderer& line) {
   float widest = std::max(line.width, line.endWidth.value_or(0));
@@ -92,17 +108,16 @@ class Ribbon {
         tint(style.tint),
         segments(line.loop ? points.size() : points.size() - 1),
         straightens(line.pointWidths.size() != points.size() && line.dashLength == 0),
-        widest(Widest(line)),
         normal(style.normal) {}
 
   // Draws only the pieces of the line that may be in view.
-  void DrawVisible(DrawList& into, const Viewpoint& seen, std::span<const BuiltLine::Piece> pieces) {
+  void DrawVisible(DrawList& into, const PieceSight& maySee, std::span<const BuiltLine::Piece> pieces) {
     list = &into;
     std::optional<std::size_t> stretch;
     float metres = 0;
     for (std::size_t at = 0; at < segments; at += kPiecePoints) {
       const std::size_t end = std::min(at + kPiecePoints, segments);
-      if (MaySee(seen, pieces[at / kPiecePoints], widest, line.minPixels)) {
+      if (maySee(pieces[at / kPiecePoints])) {
         if (!stretch) stretch = at;
         continue;
       }
@@ -288,7 +303,6 @@ class Ribbon {
   Color tint;
   std::size_t segments;
   bool straightens;
-  float widest;
   Vec3 normal;                // of a line that does not face the viewer
   std::optional<Vec3> first;  // the side of the first stretch
   // Where the quads go: straight into a list, or kept for the pieces that they draw.
@@ -314,10 +328,14 @@ void LineRenderer::SetCircle(float radius, int segments) {
   loop = true;
 }
 
-Bounds LineRenderer::PointBounds() const {
-  // Without branches, so that a trail of hundreds of points costs little each frame.
+const Bounds& LineRenderer::PointBounds() const {
+  // Kept, so that a line that only moves does not read its points while it is out of view.
+  if (built.pointBoundsVersion == points.Version()) return built.pointBounds;
+  built.pointBoundsVersion = points.Version();
+  // Without branches, so that a trail of hundreds of points costs little.
   constexpr float kLargest = std::numeric_limits<float>::max();
-  Bounds bounds;
+  Bounds& bounds = built.pointBounds;
+  bounds = {};
   for (const Vec3& point : points) {
     // False for a point with an infinite or NaN coordinate, which is left out.
     const bool finite = std::abs(point.x) <= kLargest && std::abs(point.y) <= kLargest && std::abs(point.z) <= kLargest;
@@ -404,8 +422,7 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
                                                                         : Owner().Up(),
                                .facing = facing,
                                .loop = loop};
-  const float widest = Widest(*this);
-  const auto maySee = [&](const BuiltLine::Piece& piece) { return MaySee(view, piece, widest, minPixels); };
+  const PieceSight maySee(view, bounds, Widest(*this), minPixels);
   if (!HasQuadsFor(view, style)) {
     float nearest = std::numeric_limits<float>::max();
     for (const BuiltLine::Piece& piece : built.pieces) {
@@ -416,7 +433,7 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     const bool builtForOther = built.hasQuads && built.frame == Time::FrameCount();
     if (builtForOther || !(kSteadyShare * nearest >= kSteadyHeadMetres)) {
       built.hasQuads = builtForOther;
-      ribbon.DrawVisible(list, view, built.pieces);
+      ribbon.DrawVisible(list, maySee, built.pieces);
       return;
     }
     built.hasQuads = true;

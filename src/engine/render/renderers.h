@@ -130,6 +130,9 @@ struct BuiltLine {
   };
 
   std::uint64_t version = 0;  // of the points
+  // Where the points lie, in their own space, and the version of the points that it was worked out for.
+  Bounds pointBounds;
+  std::uint64_t pointBoundsVersion = 0;
   Mat4 toWorld{};
   bool worldSpace = false;
   bool loop = false;  // its pieces have one segment more
@@ -177,7 +180,7 @@ class LineRenderer : public Renderer {
 
  private:
   void Draw(DrawList& list, DrawState& state) const override;
-  Bounds PointBounds() const;
+  const Bounds& PointBounds() const;
   // Whether it had to be worked out anew.
   bool BuildGeometry() const;
   // Of the geometry last worked out.

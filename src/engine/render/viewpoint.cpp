@@ -41,4 +41,14 @@ bool Viewpoint::Sees(const Vec3& centre, float radius) const {
   return false;
 }
 
+bool Viewpoint::SeesWhole(const Vec3& centre, float radius) const {
+  const auto holds = [&](const Vec4& plane) {
+    return plane.x * centre.x + plane.y * centre.y + plane.z * centre.z + plane.w >= radius;
+  };
+  for (std::size_t view = 0; view < viewCount; ++view) {
+    if (std::all_of(frusta[view].begin(), frusta[view].end(), holds)) return true;
+  }
+  return false;
+}
+
 }  // namespace Corvendale::Engine

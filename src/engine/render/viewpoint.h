@@ -37,6 +37,8 @@ class Viewpoint {
     // Any such value makes the sum infinite or NaN.
     return !std::isfinite(centre.x + centre.y + centre.z + radius) || Sees(centre, radius);
   }
+  // Whether one view sees all of the sphere, which must be finite.
+  bool SeesWhole(const Vec3& centre, float radius) const;
   // Metres across one pixel.
   float PixelSizeAt(const Vec3& point) const { return isPerspective ? pixelSize * Distance(point, eye) : pixelSize; }
   // The same at one metre, and less than zero in a view without perspective.

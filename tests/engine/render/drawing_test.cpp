@@ -639,5 +639,60 @@ TEST_F(DrawingTest, ALineThatStopsMovingShowsWhereItStopped) {
   }
 }
 
+// A line is passed over while it is out of view, and drawn as soon as its points or its object bring it back.
+TEST_F(DrawingTest, ALineComesBackIntoViewWithItsPointsOrItsObject) {
+  const LinePoints across{{-1, 0, 0}, {1, 0, 0}};
+  const LinePoints acrossBehind{{-1, 0, -10}, {1, 0, -10}};
+  for (const bool worldSpace : {false, true}) {
+    auto& line = At({0, 0, -5}).Add<LineRenderer>(0.05F, kWhite);
+    line.worldSpace = worldSpace;
+    const Vec3 head = Head().Position();
+    const auto put = [&](const LinePoints& points, const Vec3& by) {
+      std::vector<Vec3> placed;
+      for (const Vec3& point : points) placed.push_back(point + (worldSpace ? head + by : kZero));
+      line.points = placed;
+    };
+    struct Step {
+      std::string name;
+      std::function<void()> change;
+      bool seen;
+    };
+    const std::vector<Step> steps{
+        {"behind",
+         [&] {
+           put(across, {0, 0, -5});
+         },
+         false},
+        {"brought ahead",
+         [&] {
+           worldSpace ? put(across, {0, 0, 5}) : line.Owner().SetPosition(head + Vec3(0, 0, 5));
+         },
+         true},
+        {"its points put behind",
+         [&] {
+           put(acrossBehind, {0, 0, 5});
+         },
+         false},
+        {"its points put back",
+         [&] {
+           put(across, {0, 0, 5});
+         },
+         true},
+        {"taken behind again",
+         [&] {
+           worldSpace ? put(across, {0, 0, -5}) : line.Owner().SetPosition(head + Vec3(0, 0, -5));
+         },
+         false},
+    };
+    for (const Step& step : steps) {
+      step.change();
+      EXPECT_EQ(CountPixels(Draw(), Not(IsColor(0))) > 0, step.seen)
+          << step.name << (worldSpace ? " in world space" : "");
+      EXPECT_EQ(cost.triangles > 0, step.seen) << step.name << (worldSpace ? " in world space" : "");
+    }
+    line.Owner().Destroy();
+  }
+}
+
 }  // namespace
 }  // namespace Corvendale::Engine
