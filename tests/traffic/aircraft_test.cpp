@@ -395,7 +395,8 @@ TEST_F(AircraftTest, TheSpeedLineIsAsLongAsTheSpeed) {
   EXPECT_NEAR(tip().z, 80 * perMetrePerSecond, 4 * perMetrePerSecond);
 }
 
-// On the big map an aircraft leaves a trail of its own, which the map's symbol carries.
+// On the big map an aircraft leaves a trail of its own, which the map's symbol carries. Its points stay on the places
+// that the aircraft passed, also when the map has moved under them.
 TEST_F(AircraftTest, TheBigMapShowsTheAircraftWithItsTrail) {
   ASSERT_TRUE(GroundIsLaid());
   Services::Send(UIComponentVisibilityEvent(UIComponentVisibilityTarget::BigMapMode, true));
@@ -405,15 +406,27 @@ TEST_F(AircraftTest, TheBigMapShowsTheAircraftWithItsTrail) {
   ASSERT_TRUE(shown->mapMarkerSmooth);
   const TrailDrawer& trail = *shown->mapMarkerSmooth->Trail();
   EXPECT_TRUE(trail.IsEnabled());
-  // A point every ten metres on the ground, as in the world.
   const LinePoints& points = trail.lineRenderer->points;
-  ASSERT_GE(points.size(), 10U);
   Maps::MapSurface& map = *shown->mapMarkerSmooth->map;
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    const Location from = map.WorldToGeo(points[i - 1]);
-    const double metres = map.WorldToGeo(points[i]).ToLocationCartesian(from.ToMercator()).Northing;
-    EXPECT_NEAR(metres, 10.5, 1.5) << i;
-  }
+  // The move of the map counts once as a move of the aircraft, so one point may come early.
+  const auto onThePath = [&](const std::string& when, double shortest) {
+    ASSERT_GE(points.size(), 10U) << when;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const Location at = map.WorldToGeo(points[i]);
+      EXPECT_NEAR(at.ToLocationCartesian(kOrigin.ToMercator()).Easting, 0, 1) << when << ", point " << i;
+      if (i == 0) continue;
+      // A point every ten metres on the ground, as in the world.
+      const double metres = at.ToLocationCartesian(map.WorldToGeo(points[i - 1]).ToMercator()).Northing;
+      EXPECT_GE(metres, shortest) << when << ", point " << i;
+      EXPECT_LE(metres, 12) << when << ", point " << i;
+    }
+  };
+  onThePath("at first", 9);
+  // As a pan does before the map is drawn anew around its new centre.
+  Object& content = map.Content();
+  content.SetLocalPosition(content.LocalPosition() + kRight * (0.1F / map.Scale()));
+  FlyNorth(4, 2);
+  onThePath("once the map has moved", 0);
 }
 
 // The drawing passes over a sign whose reach is out of view, so the reach must hold all of it, even a long height.

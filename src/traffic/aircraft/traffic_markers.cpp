@@ -92,16 +92,16 @@ Vec3 TrailDrawer::ToWorld(const Location3D& point) const {
 void TrailDrawer::UpdateLineRenderer(std::size_t dropped, bool added) {
   if (!initialized || !lineRenderer) return;
   LinePoints& points = lineRenderer->points;
-  // World positions stay, so a line that still holds what it was given last only loses its first points and gains the
-  // last.
-  if (useDirectPositioning && points.Version() == shownVersion && dropped <= points.size() &&
-      points.size() - dropped + (added ? 1 : 0) == positionQueue.size()) {
-    points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(dropped));
-    if (added) points.push_back(positionQueue.back());
-    shownVersion = points.Version();
-    return;
-  }
-  UpdateLineRenderer();
+  // A line that still holds what it was given last only loses its first points and gains the last: world positions
+  // stay, and so do places on a map that has neither been redrawn, which lays them all again, nor moved.
+  const std::size_t count = useDirectPositioning ? positionQueue.size() : pointQueue.size();
+  const bool unchanged = points.Version() == shownVersion && dropped <= points.size() &&
+                         points.size() - dropped + (added ? 1 : 0) == count &&
+                         (useDirectPositioning || (map && map->Content().LocalToWorld() == shownMap));
+  if (!unchanged) return UpdateLineRenderer();
+  points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(dropped));
+  if (added) points.push_back(useDirectPositioning ? positionQueue.back() : ToWorld(pointQueue.back()));
+  shownVersion = points.Version();
 }
 
 void TrailDrawer::UpdateLineRenderer() {
@@ -117,6 +117,8 @@ void TrailDrawer::UpdateLineRenderer() {
   if (!map) return points.clear();
   points.resize(pointQueue.size());
   for (std::size_t i = 0; i < pointQueue.size(); ++i) points.Set(i, ToWorld(pointQueue[i]));
+  shownVersion = points.Version();
+  shownMap = map->Content().LocalToWorld();
 }
 
 void SafeSkyMapMarker::Start() {

@@ -64,7 +64,9 @@ class TrailDrawer : public Engine::Component {
   std::deque<Location3D> pointQueue;
   std::deque<double> birthTimeQueue;
   std::deque<Engine::Vec3> positionQueue;
-  std::uint64_t shownVersion = 0;  // of the line's points, while they are `positionQueue`
+  // Of the line's points, while they are `positionQueue`, or `pointQueue` laid on the map as it stood at `shownMap`.
+  std::uint64_t shownVersion = 0;
+  Engine::Mat4 shownMap{};  // the map content's transform
   Subscription mapUpdates;
 };
 
