@@ -404,7 +404,7 @@ TEST_F(AircraftTest, TheBigMapShowsTheAircraftWithItsTrail) {
   const Visualizer* shown = Manager().Find("north-bound");
   ASSERT_NE(shown, nullptr);
   ASSERT_TRUE(shown->mapMarkerSmooth);
-  const TrailDrawer& trail = *shown->mapMarkerSmooth->Trail();
+  TrailDrawer& trail = *shown->mapMarkerSmooth->Trail();
   EXPECT_TRUE(trail.IsEnabled());
   const LinePoints& points = trail.lineRenderer->points;
   Maps::MapSurface& map = *shown->mapMarkerSmooth->map;
@@ -422,11 +422,16 @@ TEST_F(AircraftTest, TheBigMapShowsTheAircraftWithItsTrail) {
     }
   };
   onThePath("at first", 9);
-  // As a pan does before the map is drawn anew around its new centre.
+  // As a drag does before the map is drawn anew around its new centre. That move would also count as the aircraft's
+  // and add a point, which lays the whole trail again; without one, the points must follow by themselves.
+  const float spacing = std::exchange(trail.treshold, 1e6F);
   Object& content = map.Content();
   content.SetLocalPosition(content.LocalPosition() + kRight * (0.1F / map.Scale()));
+  RunFrames(1);
+  onThePath("once the map has moved", 9);
+  trail.treshold = spacing;
   FlyNorth(4, 2);
-  onThePath("once the map has moved", 0);
+  onThePath("once the aircraft has flown on", 0);
 }
 
 // The drawing passes over a sign whose reach is out of view, so the reach must hold all of it, even a long height.

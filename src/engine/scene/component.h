@@ -45,6 +45,10 @@ class Component : public Referent {
  protected:
   Component() = default;
 
+  // Takes the component off a phase's list for good, as the notices that are not overridden do: for an override that
+  // only some of its kind need.
+  void Skip(Phase phase) { skippedPhases |= Bit(phase); }
+
  private:
   friend class Object;
   friend class Routine;
@@ -68,7 +72,6 @@ class Component : public Referent {
   virtual void OnQuit() {}
 
   static constexpr std::uint16_t Bit(Phase phase) { return 1U << static_cast<unsigned>(phase); }
-  void Skip(Phase phase) { skippedPhases |= Bit(phase); }
   void Notify(void (Component::*notice)());
   void LogFailure() const;
   bool MayRunRoutines() const;

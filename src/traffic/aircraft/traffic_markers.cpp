@@ -83,6 +83,25 @@ void TrailDrawer::Update() {
   if (expired > 0 || grows) UpdateLineRenderer(dropped, grows);
 }
 
+void TrailDrawer::LateUpdate() {
+  // After a drag has moved the map in this frame. World positions stay where they are.
+  if (useDirectPositioning) return Skip(Phase::LateUpdate);
+  FollowTheMap();
+}
+
+void TrailDrawer::FollowTheMap() {
+  if (!map || !lineRenderer || shownVersion == 0) return;
+  const Mat4 content = map->Content().LocalToWorld();
+  if (content == shownMap) return;
+  LinePoints& points = lineRenderer->points;
+  if (points.Version() != shownVersion) return UpdateLineRenderer();
+  // The same as laying every place again, while the map only moves and turns.
+  const Mat4 move = content * glm::inverse(shownMap);
+  for (std::size_t i = 0; i < points.size(); ++i) points.Set(i, Vec3(move * Vec4(points[i], 1)));
+  shownVersion = points.Version();
+  shownMap = content;
+}
+
 Vec3 TrailDrawer::ToWorld(const Location3D& point) const {
   const float perMetre = useRelativeScale ? map->WorldRelativeScale() : 1;
   return map->GeoToWorld({point.lat, point.lon}, false) +

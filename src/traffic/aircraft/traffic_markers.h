@@ -46,6 +46,10 @@ class TrailDrawer : public Engine::Component {
   void Start() override;
   void OnDestroyed() override { mapUpdates = {}; }
   void Update() override;
+  void LateUpdate() override;
+  // Carries the points along when the map's content has moved in the world without the map being redrawn, as under a
+  // drag.
+  void FollowTheMap();
   void UpdateLineRenderer();
   // After the queue has lost `dropped` points at its start, and gained one at its end if `added`.
   void UpdateLineRenderer(std::size_t dropped, bool added);
