@@ -399,6 +399,8 @@ TEST_F(AircraftTest, TheSpeedLineIsAsLongAsTheSpeed) {
 // that the aircraft passed, also when the map has moved under them.
 TEST_F(AircraftTest, TheBigMapShowsTheAircraftWithItsTrail) {
   ASSERT_TRUE(GroundIsLaid());
+  // The big map's panel is scaled in the world; the spacing is on its ground all the same.
+  places.front.Frame().SetLocalScale(Vec3(2));
   Services::Send(UIComponentVisibilityEvent(UIComponentVisibilityTarget::BigMapMode, true));
   FlyNorth(0, 4);
   const Visualizer* shown = Manager().Find("north-bound");

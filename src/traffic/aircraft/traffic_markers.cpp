@@ -47,9 +47,7 @@ void TrailDrawer::Clear() {
 void TrailDrawer::Update() {
   const double now = Time::Now();
   const Object* mover = initialized ? root.Get() : nullptr;
-  // On a map of a few hundred metres across, ten world units would be many kilometres.
-  const float step = !useDirectPositioning && useRelativeScale && map ? treshold * map->WorldRelativeScale() : treshold;
-  const bool grows = mover != nullptr && (!previousPoint || Distance(mover->Position(), *previousPoint) > step);
+  const bool grows = mover != nullptr && (!previousPoint || Distance(mover->Position(), *previousPoint) > Step());
   // Every point that has outlived its time goes, however long the frames before took. While the trail grows steadily,
   // it goes with the next point, so that the line is remade once for each point rather than twice; it waits no longer
   // than twice the time that the last point took to come.
@@ -81,6 +79,15 @@ void TrailDrawer::Update() {
     newestBirth = now;
   }
   if (expired > 0 || grows) UpdateLineRenderer(dropped, grows);
+}
+
+float TrailDrawer::Step() const {
+  if (useDirectPositioning || !useRelativeScale || !map) return treshold;
+  // On a map of a few hundred metres across, ten world units would be many kilometres: there the threshold is metres of
+  // its ground where the aircraft is, however the map is zoomed and its panel scaled.
+  const Location here{latestLocation.lat, latestLocation.lon};
+  const Location ahead = LocationCartesian(0, treshold, here.ToMercator()).ToLocation();
+  return Distance(map->GeoToWorld(here, false), map->GeoToWorld(ahead, false));
 }
 
 void TrailDrawer::LateUpdate() {

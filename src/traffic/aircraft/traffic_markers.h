@@ -46,6 +46,8 @@ class TrailDrawer : public Engine::Component {
   void Start() override;
   void OnDestroyed() override { mapUpdates = {}; }
   void Update() override;
+  // How far `root` moves on between two points, in world units.
+  float Step() const;
   void LateUpdate() override;
   // Carries the points along when the map's content has moved in the world without the map being redrawn, as under a
   // drag.
