@@ -407,11 +407,9 @@ TEST_F(AircraftTest, TheBigMapShowsTheAircraftWithItsTrail) {
   ASSERT_NE(shown, nullptr);
   ASSERT_TRUE(shown->mapMarkerSmooth);
   TrailDrawer& trail = *shown->mapMarkerSmooth->Trail();
-  EXPECT_TRUE(trail.IsEnabled());
   const LinePoints& points = trail.lineRenderer->points;
   Maps::MapSurface& map = *shown->mapMarkerSmooth->map;
-  // The move of the map counts once as a move of the aircraft, so one point may come early.
-  const auto onThePath = [&](const std::string& when, double shortest) {
+  const auto onThePath = [&](const std::string& when) {
     ASSERT_GE(points.size(), 10U) << when;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const Location at = map.WorldToGeo(points[i]);
@@ -419,21 +417,26 @@ TEST_F(AircraftTest, TheBigMapShowsTheAircraftWithItsTrail) {
       if (i == 0) continue;
       // A point every ten metres on the ground, as in the world.
       const double metres = at.ToLocationCartesian(map.WorldToGeo(points[i - 1]).ToMercator()).Northing;
-      EXPECT_GE(metres, shortest) << when << ", point " << i;
+      EXPECT_GE(metres, 9) << when << ", point " << i;
       EXPECT_LE(metres, 12) << when << ", point " << i;
     }
   };
-  onThePath("at first", 9);
-  // As a drag does before the map is drawn anew around its new centre. That move would also count as the aircraft's
-  // and add a point, which lays the whole trail again; without one, the points must follow by themselves.
+  onThePath("at first");
+  // A drag moves the map before it is drawn anew around its new centre, and the points go with it. The aircraft's own
+  // moves add no point meanwhile, which would lay the whole trail again.
   const float spacing = std::exchange(trail.treshold, 1e6F);
   Object& content = map.Content();
   content.SetLocalPosition(content.LocalPosition() + kRight * (0.1F / map.Scale()));
   RunFrames(1);
-  onThePath("once the map has moved", 9);
+  onThePath("once the map has moved");
+  // Nor do the drag's steps count as moves of the aircraft.
   trail.treshold = spacing;
+  for (int step = 0; step < 5; ++step) {
+    content.SetLocalPosition(content.LocalPosition() + kRight * (0.02F / map.Scale()));
+    RunFrames(1);
+  }
   FlyNorth(4, 2);
-  onThePath("once the aircraft has flown on", 0);
+  onThePath("once the aircraft has flown on");
 }
 
 // The drawing passes over a sign whose reach is out of view, so the reach must hold all of it, even a long height.

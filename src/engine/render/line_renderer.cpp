@@ -69,18 +69,22 @@ struct Sight {
   }
 };
 
-// Which pieces of one line may be seen. Asked of every piece of every line in view, every frame, so the margin for the
-// line's width and its smoothed fringe is worked out once, at the farthest that the line reaches, and a line wholly in
-// view passes every piece at once.
+// Whether one line, and which of its pieces, may be seen. Asked of every piece of every line in view, every frame, so
+// the margin for the line's width and its smoothed fringe is worked out once, at the farthest that the line reaches,
+// and a line wholly in view passes every piece at once.
 class PieceSight {
  public:
+  // Of a line's bounds, which are not empty.
   PieceSight(const Viewpoint& view, const Bounds& bounds, float widest, float minPixels) : view(view) {
     const Sight sight(view);
     const Vec3 centre = bounds.Centre();
     const float radius = Length(bounds.Size()) / 2;
     margin = widest / 2 + (minPixels / 2 + 1) * (sight.PixelSizeAt(centre) + sight.PixelSizeAtDistance(radius));
-    whole = view.SeesWhole(centre, radius + margin);
+    any = view.Sees(centre, radius + margin);
+    whole = any && view.SeesWhole(centre, radius + margin);
   }
+
+  bool Any() const { return any; }
 
   bool operator()(const BuiltLine::Piece& piece) const {
     return whole || view.MaySee(piece.centre, piece.radius + margin);
@@ -89,6 +93,7 @@ class PieceSight {
  private:
   const Viewpoint& view;
   float margin = 0;
+  bool any = false;
   bool whole = false;
 };
 
@@ -402,12 +407,13 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   if (points.size() < 2) return;
   if (BuildGeometry()) list.CountRemadeLine();
   const Bounds& bounds = built.bounds;
-  const float radius = Length(bounds.Size()) / 2 + std::max(width, endWidth.value_or(0));
-  if (bounds.Empty() || !list.View().Sees(bounds.Centre(), radius)) return;
+  if (bounds.Empty()) return;
+  const Viewpoint& view = list.View();
+  const PieceSight maySee(view, bounds, Widest(*this), minPixels);
+  if (!maySee.Any()) return;
   if (built.pieces.empty()) BuildPieces();
   list.StartQuads(*this, bounds.Centre(), state);
 
-  const Viewpoint& view = list.View();
   const BuiltLine::Style style{.width = width,
                                .minPixels = minPixels,
                                .endWidth = endWidth,
@@ -422,7 +428,6 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
                                                                         : Owner().Up(),
                                .facing = facing,
                                .loop = loop};
-  const PieceSight maySee(view, bounds, Widest(*this), minPixels);
   if (!HasQuadsFor(view, style)) {
     float nearest = std::numeric_limits<float>::max();
     for (const BuiltLine::Piece& piece : built.pieces) {

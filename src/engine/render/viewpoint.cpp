@@ -31,19 +31,13 @@ Viewpoint::Viewpoint(const Vec3& eye, std::span<const Mat4> viewProjections, int
   }
 }
 
-bool Viewpoint::Sees(const Vec3& centre, float radius) const {
-  const auto reaches = [&](const Vec4& plane) {
-    return plane.x * centre.x + plane.y * centre.y + plane.z * centre.z + plane.w >= -radius;
-  };
-  for (std::size_t view = 0; view < viewCount; ++view) {
-    if (std::all_of(frusta[view].begin(), frusta[view].end(), reaches)) return true;
-  }
-  return false;
-}
+bool Viewpoint::Sees(const Vec3& centre, float radius) const { return AnyViewHolds(centre, -radius); }
 
-bool Viewpoint::SeesWhole(const Vec3& centre, float radius) const {
+bool Viewpoint::SeesWhole(const Vec3& centre, float radius) const { return AnyViewHolds(centre, radius); }
+
+bool Viewpoint::AnyViewHolds(const Vec3& centre, float inside) const {
   const auto holds = [&](const Vec4& plane) {
-    return plane.x * centre.x + plane.y * centre.y + plane.z * centre.z + plane.w >= radius;
+    return plane.x * centre.x + plane.y * centre.y + plane.z * centre.z + plane.w >= inside;
   };
   for (std::size_t view = 0; view < viewCount; ++view) {
     if (std::all_of(frusta[view].begin(), frusta[view].end(), holds)) return true;

@@ -49,6 +49,9 @@ class Viewpoint {
  private:
   using Frustum = std::array<Vec4, 6>;
 
+  // Whether the centre lies at least `inside` within every plane of one view.
+  bool AnyViewHolds(const Vec3& centre, float inside) const;
+
   std::array<Frustum, kMostViews> frusta{};
   std::size_t viewCount = 0;
   float pixelSize = 0;  // at one metre

@@ -1,6 +1,7 @@
 #include "traffic/aircraft/traffic_markers.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/logging/logger.h"
 #include "engine/scene/frame.h"
@@ -47,7 +48,7 @@ void TrailDrawer::Clear() {
 void TrailDrawer::Update() {
   const double now = Time::Now();
   const Object* mover = initialized ? root.Get() : nullptr;
-  const bool grows = mover != nullptr && (!previousPoint || Distance(mover->Position(), *previousPoint) > Step());
+  const bool grows = mover != nullptr && HasMovedOn(*mover);
   // Every point that has outlived its time goes, however long the frames before took. While the trail grows steadily,
   // it goes with the next point, so that the line is remade once for each point rather than twice; it waits no longer
   // than twice the time that the last point took to come.
@@ -81,13 +82,17 @@ void TrailDrawer::Update() {
   if (expired > 0 || grows) UpdateLineRenderer(dropped, grows);
 }
 
-float TrailDrawer::Step() const {
-  if (useDirectPositioning || !useRelativeScale || !map) return treshold;
+bool TrailDrawer::HasMovedOn(const Object& mover) const {
+  if (useDirectPositioning || !useRelativeScale || !map) {
+    return !previousPoint || Distance(mover.Position(), *previousPoint) > treshold;
+  }
   // On a map of a few hundred metres across, ten world units would be many kilometres: there the threshold is metres of
-  // its ground where the aircraft is, however the map is zoomed and its panel scaled.
-  const Location here{latestLocation.lat, latestLocation.lon};
-  const Location ahead = LocationCartesian(0, treshold, here.ToMercator()).ToLocation();
-  return Distance(map->GeoToWorld(here, false), map->GeoToWorld(ahead, false));
+  // ground from the last point's place, which neither the map's zoom and scale nor a drag of it change.
+  if (pointQueue.empty()) return true;
+  const Location3D& last = pointQueue.back();
+  const LocationCartesian offset =
+      Location(latestLocation.lat, latestLocation.lon).ToLocationCartesian(Location(last.lat, last.lon).ToMercator());
+  return std::hypot(offset.Easting, offset.Northing, latestLocation.alt - last.alt) > treshold;
 }
 
 void TrailDrawer::LateUpdate() {

@@ -46,8 +46,8 @@ class TrailDrawer : public Engine::Component {
   void Start() override;
   void OnDestroyed() override { mapUpdates = {}; }
   void Update() override;
-  // How far `root` moves on between two points, in world units.
-  float Step() const;
+  // Whether `root` has moved on by the threshold since the last point.
+  bool HasMovedOn(const Engine::Object& mover) const;
   void LateUpdate() override;
   // Carries the points along when the map's content has moved in the world without the map being redrawn, as under a
   // drag.
