@@ -72,6 +72,7 @@ void TrailDrawer::Update() {
       positionQueue.push_back(latestPosition);
     } else {
       pointQueue.push_back(latestLocation);
+      newestPlace = Location(latestLocation.lat, latestLocation.lon).ToMercator();
     }
     birthTimeQueue.push_back(now);
     if (birthTimeQueue.size() == 1) oldestBirth = now;
@@ -89,10 +90,8 @@ bool TrailDrawer::HasMovedOn(const Object& mover) const {
   // On a map of a few hundred metres across, ten world units would be many kilometres: there the threshold is metres of
   // ground from the last point's place, which neither the map's zoom and scale nor a drag of it change.
   if (pointQueue.empty()) return true;
-  const Location3D& last = pointQueue.back();
-  const LocationCartesian offset =
-      Location(latestLocation.lat, latestLocation.lon).ToLocationCartesian(Location(last.lat, last.lon).ToMercator());
-  return std::hypot(offset.Easting, offset.Northing, latestLocation.alt - last.alt) > treshold;
+  const LocationCartesian offset = Location(latestLocation.lat, latestLocation.lon).ToLocationCartesian(newestPlace);
+  return std::hypot(offset.Easting, offset.Northing, latestLocation.alt - pointQueue.back().alt) > treshold;
 }
 
 void TrailDrawer::LateUpdate() {

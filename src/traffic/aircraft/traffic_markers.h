@@ -68,6 +68,7 @@ class TrailDrawer : public Engine::Component {
   Engine::Vec3 latestPosition{};
   Location3D latestLocation;
   std::deque<Location3D> pointQueue;
+  LocationMercator newestPlace;  // of the last of `pointQueue`, which every frame measures from
   std::deque<double> birthTimeQueue;
   std::deque<Engine::Vec3> positionQueue;
   // Of the line's points, while they are `positionQueue`, or `pointQueue` laid on the map as it stood at `shownMap`.
