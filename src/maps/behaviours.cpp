@@ -18,9 +18,24 @@ void TurnLikeHead(Object& object) {
   if (trueNorth.HasValue) object.SetLocalRotation(Euler(0, EulerAngles(Head().Rotation()).y - trueNorth.Degrees, 0));
 }
 
-void ApparentSize::BeforeRender() {
-  const float wanted = Distance(Owner().Position(), Head().Position()) / Theme::kReadingDistance;
-  Owner().SetLocalScale(wanted / Owner().Parent()->WorldScale().x);
+namespace {
+
+// Of an object at `position`, seen from `head`.
+void KeepApparentSize(Object& object, const Vec3& position, const Vec3& head) {
+  const float wanted = Distance(position, head) / Theme::kReadingDistance;
+  object.SetLocalScale(wanted / object.Parent()->WorldScale().x);
+}
+
+}  // namespace
+
+void ApparentSize::BeforeRender() { KeepApparentSize(Owner(), Owner().Position(), Head().Position()); }
+
+void FacingSign::BeforeRender() {
+  Object& sign = Owner();
+  const Vec3 position = sign.Position();
+  const Vec3 head = Head().Position();
+  KeepApparentSize(sign, position, head);
+  if (!Approximately(position, head)) sign.SetRotation(LookRotation(position - head));
 }
 
 void LookAtDrone::Update() {

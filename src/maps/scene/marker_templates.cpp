@@ -1,6 +1,5 @@
 #include "maps/scene/marker_templates.h"
 
-#include "engine/widgets/solvers.h"
 #include "engine/widgets/widgets.h"
 #include "maps/behaviours.h"
 #include "maps/markers/line_to_ground.h"
@@ -179,8 +178,9 @@ void ShowThroughMap(Object& object) {
 }
 
 Object& AddSign(Object& parent, std::string name, int order) {
-  Object& sign = AddSized(parent, std::move(name), order);
-  sign.Add<Billboard>();
+  Object& sign = parent.AddChild(std::move(name));
+  sign.Add<FacingSign>();
+  sign.Add<SortingGroup>().order = order;
   return sign;
 }
 
