@@ -46,6 +46,11 @@ void TrailDrawer::Clear() {
 }
 
 void TrailDrawer::Update() {
+  if (steppedByOwner) return Skip(Phase::Update);
+  Step();
+}
+
+void TrailDrawer::Step() {
   const double now = Time::Now();
   const Object* mover = initialized ? root.Get() : nullptr;
   const bool grows = mover != nullptr && HasMovedOn(*mover);

@@ -235,6 +235,7 @@ void SafeSkyUAVManager::Track(const SafeSkyTrafficEvent& event) {
     trail->map = worldSizeMap;
     trail->SetDirectPositioningMode(true);
     trail->treshold = 10;
+    trail->steppedByOwner = true;
     trail->SetEnabled(false);
     visualizer.trailDrawer = *trail;
   }
@@ -341,7 +342,10 @@ void SafeSkyUAVManager::Show(ActiveUAV& uav) {
     visualizer.tmp->Set(fmt::format("{} m", altitude));
     visualizer.shownAltitude = altitude;
   }
-  if (visualizer.trailDrawer) visualizer.trailDrawer->UpdatePosition(position);
+  if (TrailDrawer* trail = visualizer.trailDrawer.Get()) {
+    trail->UpdatePosition(position);
+    if (trail->IsActiveAndEnabled()) trail->Step();
+  }
   ShowOnBigMap(uav);
 }
 
