@@ -11,9 +11,8 @@ namespace {
 constexpr std::array<std::uint32_t, 6> kQuadCorners = {0, 1, 2, 0, 2, 3};
 // How far off a backing's plane a graphic still lies on it, as a share of the backing's larger side.
 constexpr float kBackingDepthShare = 0.1F;
-// How many children ahead of the one being visited the walk asks for an object's fields, and for what they point to.
-constexpr std::size_t kFieldsAhead = 4;
-constexpr std::size_t kListsAhead = 2;
+// How many cameras' walks are foreseen.
+constexpr std::size_t kForeseenCameras = 4;
 
 template <class T>
 std::uint32_t CountOf(const std::vector<T>& items) {
@@ -63,6 +62,8 @@ bool Look::operator==(const Look& other) const {
 
 void DrawList::Build(const Object& root, const Camera& from, const Viewpoint& view, const Backdrop& backdrop) {
   camera = &from;
+  foresight = &ForesightOf(from);
+  foresight->Start();
   viewpoint = view;
   backing = {};
   bucketByHash.fill(0);
@@ -95,23 +96,48 @@ std::size_t DrawList::TriangleCount() const {
   return triangles;
 }
 
+DrawList::Foresight& DrawList::ForesightOf(const Camera& from) {
+  auto found = std::ranges::find(foresights, &from, &Foresight::camera);
+  if (found == foresights.end()) {
+    if (foresights.size() < kForeseenCameras) foresights.emplace_back();
+    found = foresights.end() - 1;
+    *found = {};
+    found->camera = &from;
+  }
+  std::rotate(foresights.begin(), found, found + 1);
+  return foresights.front();
+}
+
+void DrawList::Foresight::Start() {
+  std::swap(addresses, foreseen);
+  std::swap(starts, foreseenStarts);
+  addresses.clear();
+  starts.assign(1, 0);
+  visited = 0;
+  // Those of the first objects, which no earlier object asks for.
+  for (std::size_t at = 0; at < kAhead && at + 1 < foreseenStarts.size(); ++at) {
+    for (std::uint32_t i = foreseenStarts[at]; i < foreseenStarts[at + 1]; ++i) __builtin_prefetch(foreseen[i]);
+  }
+}
+
+void DrawList::Foresight::Visit(const Object& object) {
+  const std::size_t ahead = visited++ + kAhead;
+  if (ahead + 1 < foreseenStarts.size()) {
+    for (std::uint32_t i = foreseenStarts[ahead]; i < foreseenStarts[ahead + 1]; ++i) __builtin_prefetch(foreseen[i]);
+  }
+  object.ForEachDrawingAddress([this](const void* address) { addresses.push_back(address); });
+  starts.push_back(static_cast<std::uint32_t>(addresses.size()));
+}
+
 void DrawList::Visit(const Object& object, DrawState state) {
-  if (!object.DrawingNodes().empty()) object.PrefetchForDrawing();
+  foresight->Visit(object);
   for (const RenderNode* node : object.InheritingNodes()) node->Inherit(*this, state);
   if (!(state.alpha > 0) || state.unseen) return;
   const std::span<const RenderNode* const> drawing = object.DrawingNodes();
   if (!drawing.empty() && camera->layers.Contains(object.Layer())) {
     for (const RenderNode* node : drawing) node->Draw(*this, state);
   }
-  // Each child's memory is asked for a few children ahead, so that the fetches overlap instead of waiting in turn.
-  const auto children = object.Children();
-  const std::size_t count = children.size();
-  for (std::size_t i = 0; i < count && i < kFieldsAhead; ++i) children[i].PrefetchFields();
-  for (std::size_t i = 0; i < count && i < kListsAhead; ++i) children[i].PrefetchLists();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i + kFieldsAhead < count) children[i + kFieldsAhead].PrefetchFields();
-    if (i + kListsAhead < count) children[i + kListsAhead].PrefetchLists();
-    const Object& child = children[i];
+  for (const Object& child : object.Children()) {
     if (child.IsActiveInHierarchy()) Visit(child, state);
   }
 }
