@@ -2,6 +2,7 @@
 
 #include "engine/scene/scene.h"
 #include "engine/text/text.h"
+#include "engine/widgets/solvers.h"
 #include "engine/widgets/theme.h"
 #include "services/events/calibration_events.h"
 
@@ -35,7 +36,7 @@ void FacingSign::BeforeRender() {
   const Vec3 position = sign.Position();
   const Vec3 head = Head().Position();
   KeepApparentSize(sign, position, head);
-  if (!Approximately(position, head)) sign.SetRotation(LookRotation(position - head));
+  TurnFrontTo(sign, position, head);
 }
 
 void LookAtDrone::Update() {

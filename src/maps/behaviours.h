@@ -14,8 +14,8 @@ class ApparentSize : public Engine::Component {
   void BeforeRender() override;
 };
 
-// Turns its object's front to the head, as Engine::Billboard does, and sizes it as ApparentSize does: a sign takes the
-// two in one step, and hundreds of signs take it every frame.
+// Turns its object's front to the head and sizes it as ApparentSize does: a sign takes the two in one step, and
+// hundreds of signs take it every frame.
 class FacingSign : public Engine::Component {
  private:
   void BeforeRender() override;

@@ -340,6 +340,29 @@ TEST_F(WorldMarkersTest, OnlyALongTouchFlipsThePanelAndItsButtonRemovesTheMarker
   EXPECT_EQ(front.Count() + worldSize.Count(), 0U);
 }
 
+// A sign turns its front to the head and looks as large as at reading distance, wherever it stands, however its
+// parents are turned and scaled, and however the head is tilted: it stays upright. Where it meets the head it keeps its
+// turn.
+TEST_F(ServicesTest, ASignFacesTheHeadAtTheSizeThatItHasAtReadingDistance) {
+  Object& parent = scene.Root().AddChild("Parent", {1, 2, 3});
+  parent.SetLocalRotation(Euler(10, 70, 0));
+  parent.SetLocalScale(2.5F);
+  Object& sign = AddSign(parent, "Sign", 0);
+  Head().SetRotation(Euler(20, 30, 15));
+  for (const Vec3& fromHead : {Vec3(0, 0, 4), Vec3(-30, 5, 2), Vec3(0, -2, -0.5F), Vec3(0.2F, 3, 1)}) {
+    sign.SetPosition(Head().Position() + fromHead);
+    RunFrames();
+    const float distance = glm::length(fromHead);
+    EXPECT_NEAR(sign.WorldScale().x, distance / Theme::kReadingDistance, 1e-4F * distance) << fromHead.x;
+    EXPECT_NEAR(glm::dot(sign.Forward(), fromHead / distance), 1, 1e-4F) << fromHead.x;
+    EXPECT_NEAR(sign.Right().y, 0, 1e-4F) << fromHead.x;
+  }
+  const Quat turned = sign.Rotation();
+  sign.SetPosition(Head().Position());
+  RunFrames();
+  EXPECT_NEAR(std::abs(glm::dot(sign.Rotation(), turned)), 1, 1e-6F);
+}
+
 // A tag is one object, whose pill must follow its text as a row with the tag's padding around a caption does.
 TEST_F(ServicesTest, ATagsPillFollowsItsTextAsARowWould) {
   Object& holder = scene.Root().AddChild("Holder");

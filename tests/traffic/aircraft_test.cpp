@@ -469,6 +469,24 @@ TEST_F(AircraftTest, TheSignLiesWithinItsReach) {
   EXPECT_EQ(corners, 4 * 4);  // the disc, the icon, the pill and the text
 }
 
+// A world trail grows while its aircraft flies, and lets go of each point once it has outlived its time, also while the
+// aircraft hovers on and is still shown.
+TEST_F(AircraftTest, AWorldTrailLetsGoOfItsOldPointsWhileItsAircraftIsShown) {
+  ASSERT_TRUE(GroundIsLaid());
+  FlyNorth(0, 1);
+  const Visualizer& shown = *Manager().Find("north-bound");
+  shown.trailDrawer->timeToLiveSeconds = 3;
+  FlyNorth(1, 4);
+  const LinePoints& points = shown.trailDrawer->lineRenderer->points;
+  EXPECT_GE(points.size(), 8U);
+  for (int second = 0; second < 6; ++second) {
+    Services::Send(Report("north-bound", 0, 500, Direction::North, Level::Level1, 0, 0));
+    RunFor(1s);
+  }
+  ASSERT_TRUE(shown.smoothInstance->IsActiveSelf());
+  EXPECT_LT(points.size(), 3U);
+}
+
 // A trail's points are world positions, which a new origin moves from under them.
 TEST_F(AircraftTest, ATrailStartsAgainWhenTheOriginMoves) {
   ASSERT_TRUE(GroundIsLaid());

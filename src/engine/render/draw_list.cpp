@@ -101,11 +101,18 @@ DrawList::Foresight& DrawList::ForesightOf(const Camera& from) {
   if (found == foresights.end()) {
     if (foresights.size() < kForeseenCameras) foresights.emplace_back();
     found = foresights.end() - 1;
-    *found = {};
+    found->Forget();
     found->camera = &from;
   }
   std::rotate(foresights.begin(), found, found + 1);
   return foresights.front();
+}
+
+void DrawList::Foresight::Forget() {
+  addresses.clear();
+  starts.clear();
+  foreseen.clear();
+  foreseenStarts.clear();
 }
 
 void DrawList::Foresight::Start() {
@@ -115,16 +122,16 @@ void DrawList::Foresight::Start() {
   starts.assign(1, 0);
   visited = 0;
   // Those of the first objects, which no earlier object asks for.
-  for (std::size_t at = 0; at < kAhead && at + 1 < foreseenStarts.size(); ++at) {
-    for (std::uint32_t i = foreseenStarts[at]; i < foreseenStarts[at + 1]; ++i) __builtin_prefetch(foreseen[i]);
-  }
+  for (std::size_t at = 0; at < kAhead; ++at) AskFor(at);
+}
+
+void DrawList::Foresight::AskFor(std::size_t object) const {
+  if (object + 1 >= foreseenStarts.size()) return;
+  for (std::uint32_t i = foreseenStarts[object]; i < foreseenStarts[object + 1]; ++i) __builtin_prefetch(foreseen[i]);
 }
 
 void DrawList::Foresight::Visit(const Object& object) {
-  const std::size_t ahead = visited++ + kAhead;
-  if (ahead + 1 < foreseenStarts.size()) {
-    for (std::uint32_t i = foreseenStarts[ahead]; i < foreseenStarts[ahead + 1]; ++i) __builtin_prefetch(foreseen[i]);
-  }
+  AskFor(visited++ + kAhead);
   object.ForEachDrawingAddress([this](const void* address) { addresses.push_back(address); });
   starts.push_back(static_cast<std::uint32_t>(addresses.size()));
 }

@@ -192,6 +192,8 @@ class DrawList {
    public:
     const Camera* camera = nullptr;
 
+    // For another camera.
+    void Forget();
     // Before the walk: what it recorded becomes what it foresees.
     void Start();
     // Records what the walk reads of the object that it has come to, and asks for what it read of the one it came to
@@ -200,6 +202,9 @@ class DrawList {
 
    private:
     static constexpr std::size_t kAhead = 6;
+
+    // What the walk read of the object that it came to at this place in the last frame.
+    void AskFor(std::size_t object) const;
 
     std::vector<const void*> addresses;
     std::vector<std::uint32_t> starts;  // of each object's addresses, and their end

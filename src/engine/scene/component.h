@@ -29,6 +29,8 @@ class Component : public Referent {
   bool IsEnabled() const { return enabled; }
   // True between OnEnabled and OnDisabled.
   bool IsActiveAndEnabled() const { return running; }
+  // Whether Start has run.
+  bool HasStarted() const { return started; }
 
   // Removes this component alone; see Object::Destroy.
   void Destroy();

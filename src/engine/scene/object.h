@@ -112,7 +112,8 @@ class Object : public Referent {
     __builtin_prefetch(static_cast<const void*>(&runningNodes));
   }
   // Hands `take` the address of each thing that the draw walk reads of this object: its fields, its transforms, its
-  // lists and its render nodes. They may be asked for ahead of the walk, which reads none of them here.
+  // lists and its render nodes. They are only to be asked for ahead of the walk: by then the object may be gone, so
+  // nothing may be read through them.
   template <class Take>
   void ForEachDrawingAddress(Take&& take) const {
     take(static_cast<const void*>(&parent));

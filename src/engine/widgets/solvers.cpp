@@ -60,10 +60,12 @@ Pose PalmUpConstraint::Solve(const Pose& trackedPose) {
   return {position, LookRotation(position - trackedPose.position)};
 }
 
-void Billboard::BeforeRender() {
-  const Vec3 away = Owner().Position() - Head().Position();
+void TurnFrontTo(Object& object, const Vec3& position, const Vec3& eye, bool keepUpright) {
+  const Vec3 away = position - eye;
   const Vec3 direction = keepUpright ? WithY(away, 0) : away;
-  if (!Approximately(direction, kZero)) Owner().SetRotation(LookRotation(direction));
+  if (!Approximately(direction, kZero)) object.SetRotation(LookRotation(direction));
 }
+
+void Billboard::BeforeRender() { TurnFrontTo(Owner(), Owner().Position(), Head().Position(), keepUpright); }
 
 }  // namespace Corvendale::Engine

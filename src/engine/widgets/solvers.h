@@ -61,7 +61,11 @@ class PalmUpConstraint : public Solver {
   std::optional<Handedness> activeHand;
 };
 
-// Turns its object's front, the side that text is read from, to the head.
+// Turns `object`, which stands at `position`, so that its front, the side that text is read from, faces `eye`: about
+// the vertical alone if `keepUpright`. Where the two meet it stays as it is.
+void TurnFrontTo(Object& object, const Vec3& position, const Vec3& eye, bool keepUpright = false);
+
+// Turns its object's front to the head.
 class Billboard : public Component {
  public:
   explicit Billboard(bool keepUpright = false) : keepUpright(keepUpright) {}

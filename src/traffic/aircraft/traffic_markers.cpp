@@ -46,11 +46,12 @@ void TrailDrawer::Clear() {
 }
 
 void TrailDrawer::Update() {
-  if (steppedByOwner) return Skip(Phase::Update);
+  if (!stepsItself) return Skip(Phase::Update);
   Step();
 }
 
 void TrailDrawer::Step() {
+  if (!HasStarted()) return;
   const double now = Time::Now();
   const Object* mover = initialized ? root.Get() : nullptr;
   const bool grows = mover != nullptr && HasMovedOn(*mover);

@@ -31,15 +31,17 @@ class TrailDrawer : public Engine::Component {
   float treshold = 10;  // world units; for places on a map, metres on its ground if `useRelativeScale`
   float timeToLiveSeconds = 30;
   bool useRelativeScale = true;
-  // Its owner calls Step every frame, once it has moved the trail's root, and the trail takes no Update of its own:
-  // hundreds of trails then cost no pass of their own over memory that the owner has just read.
-  bool steppedByOwner = false;
+  // If false, whatever moves `root` calls Step once a frame after moving it, and the trail takes no Update of its own:
+  // hundreds of trails then cost no pass of their own over memory that the mover has just read. Set before the trail
+  // starts.
+  bool stepsItself = true;
 
   void UpdateLocation(const SafeSkyTrafficEvent& info);
   void UpdatePosition(const Engine::Vec3& position);
   void SetDirectPositioningMode(bool on) { useDirectPositioning = on; }
   void Clear();
-  // Gains a point if the root has moved on, and lets go of those that have outlived their time.
+  // Gains a point if the root has moved on, and lets go of those that have outlived their time. Does nothing until the
+  // trail has started.
   void Step();
   std::size_t PointCount() const { return birthTimeQueue.size(); }
 

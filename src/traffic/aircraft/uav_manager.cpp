@@ -235,7 +235,7 @@ void SafeSkyUAVManager::Track(const SafeSkyTrafficEvent& event) {
     trail->map = worldSizeMap;
     trail->SetDirectPositioningMode(true);
     trail->treshold = 10;
-    trail->steppedByOwner = true;
+    trail->stepsItself = false;
     trail->SetEnabled(false);
     visualizer.trailDrawer = *trail;
   }
