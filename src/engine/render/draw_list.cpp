@@ -11,8 +11,9 @@ namespace {
 constexpr std::array<std::uint32_t, 6> kQuadCorners = {0, 1, 2, 0, 2, 3};
 // How far off a backing's plane a graphic still lies on it, as a share of the backing's larger side.
 constexpr float kBackingDepthShare = 0.1F;
-// How many cameras' walks are foreseen.
-constexpr std::size_t kForeseenCameras = 4;
+// How many children ahead of the one being visited the walk asks for an object's fields, and for what they point to.
+constexpr std::size_t kFieldsAhead = 4;
+constexpr std::size_t kListsAhead = 2;
 
 template <class T>
 std::uint32_t CountOf(const std::vector<T>& items) {
@@ -62,8 +63,6 @@ bool Look::operator==(const Look& other) const {
 
 void DrawList::Build(const Object& root, const Camera& from, const Viewpoint& view, const Backdrop& backdrop) {
   camera = &from;
-  foresight = &ForesightOf(from);
-  foresight->Start();
   viewpoint = view;
   backing = {};
   bucketByHash.fill(0);
@@ -96,55 +95,23 @@ std::size_t DrawList::TriangleCount() const {
   return triangles;
 }
 
-DrawList::Foresight& DrawList::ForesightOf(const Camera& from) {
-  auto found = std::ranges::find(foresights, &from, &Foresight::camera);
-  if (found == foresights.end()) {
-    if (foresights.size() < kForeseenCameras) foresights.emplace_back();
-    found = foresights.end() - 1;
-    found->Forget();
-    found->camera = &from;
-  }
-  std::rotate(foresights.begin(), found, found + 1);
-  return foresights.front();
-}
-
-void DrawList::Foresight::Forget() {
-  addresses.clear();
-  starts.clear();
-  foreseen.clear();
-  foreseenStarts.clear();
-}
-
-void DrawList::Foresight::Start() {
-  std::swap(addresses, foreseen);
-  std::swap(starts, foreseenStarts);
-  addresses.clear();
-  starts.assign(1, 0);
-  visited = 0;
-  // Those of the first objects, which no earlier object asks for.
-  for (std::size_t at = 0; at < kAhead; ++at) AskFor(at);
-}
-
-void DrawList::Foresight::AskFor(std::size_t object) const {
-  if (object + 1 >= foreseenStarts.size()) return;
-  for (std::uint32_t i = foreseenStarts[object]; i < foreseenStarts[object + 1]; ++i) __builtin_prefetch(foreseen[i]);
-}
-
-void DrawList::Foresight::Visit(const Object& object) {
-  AskFor(visited++ + kAhead);
-  object.ForEachDrawingAddress([this](const void* address) { addresses.push_back(address); });
-  starts.push_back(static_cast<std::uint32_t>(addresses.size()));
-}
-
 void DrawList::Visit(const Object& object, DrawState state) {
-  foresight->Visit(object);
+  if (!object.DrawingNodes().empty()) object.PrefetchForDrawing();
   for (const RenderNode* node : object.InheritingNodes()) node->Inherit(*this, state);
   if (!(state.alpha > 0) || state.unseen) return;
   const std::span<const RenderNode* const> drawing = object.DrawingNodes();
   if (!drawing.empty() && camera->layers.Contains(object.Layer())) {
     for (const RenderNode* node : drawing) node->Draw(*this, state);
   }
-  for (const Object& child : object.Children()) {
+  // Each child's memory is asked for a few children ahead, so that the fetches overlap instead of waiting in turn.
+  const auto children = object.Children();
+  const std::size_t count = children.size();
+  for (std::size_t i = 0; i < count && i < kFieldsAhead; ++i) children[i].PrefetchFields();
+  for (std::size_t i = 0; i < count && i < kListsAhead; ++i) children[i].PrefetchLists();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kFieldsAhead < count) children[i + kFieldsAhead].PrefetchFields();
+    if (i + kListsAhead < count) children[i + kListsAhead].PrefetchLists();
+    const Object& child = children[i];
     if (child.IsActiveInHierarchy()) Visit(child, state);
   }
 }

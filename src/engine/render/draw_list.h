@@ -184,37 +184,7 @@ class DrawList {
     std::uint32_t unit = 0;
   };
 
-  // What the walk read of each object in a camera's last frame, in the order that it came to them. The walk asks for
-  // an object's memory a few objects before it comes to it, so that the fetches overlap instead of each waiting for
-  // the last. The tree seldom changes between frames; where it has, a guess is only wasted, since the addresses are
-  // asked for and never read.
-  class Foresight {
-   public:
-    const Camera* camera = nullptr;
-
-    // For another camera.
-    void Forget();
-    // Before the walk: what it recorded becomes what it foresees.
-    void Start();
-    // Records what the walk reads of the object that it has come to, and asks for what it read of the one it came to
-    // `kAhead` objects later in the last frame.
-    void Visit(const Object& object);
-
-   private:
-    static constexpr std::size_t kAhead = 6;
-
-    // What the walk read of the object that it came to at this place in the last frame.
-    void AskFor(std::size_t object) const;
-
-    std::vector<const void*> addresses;
-    std::vector<std::uint32_t> starts;  // of each object's addresses, and their end
-    std::vector<const void*> foreseen;
-    std::vector<std::uint32_t> foreseenStarts;
-    std::size_t visited = 0;
-  };
-
   void Visit(const Object& object, DrawState state);
-  Foresight& ForesightOf(const Camera& from);
   void AddToBucket(const Look& look, Stage stage, const MeshInstance& instance);
   void AddLayered(const Batch& batch, const Renderer& renderer, const Vec3& centre, DrawState state);
   // Goes on with the last renderer's quads in the other store: in its turn, just after those so far.
@@ -226,9 +196,6 @@ class DrawList {
   const Camera* camera = nullptr;
   Viewpoint viewpoint;
   Backing backing;
-  // Of the last few cameras to be drawn, the last first.
-  std::vector<Foresight> foresights;
-  Foresight* foresight = nullptr;
   std::array<std::uint32_t, 509> bucketByHash{};  // index plus one
   std::vector<Bucket> buckets;
   std::vector<Gathered> gathered;

@@ -106,24 +106,21 @@ class Object : public Referent {
   std::span<const RenderNode* const> DrawingNodes() const {
     return std::span<const RenderNode* const>(runningNodes).subspan(inheritingNodes);
   }
-  // Asks for an object's own fields while still busy with another, so that the fetches overlap.
+  // Ask for the memory that the draw walk reads of an object while it is still busy with another: first its own
+  // fields, then, once those have arrived, the lists that they point to.
   void PrefetchFields() const {
     __builtin_prefetch(static_cast<const void*>(&parent));
     __builtin_prefetch(static_cast<const void*>(&runningNodes));
   }
-  // Hands `take` the address of each thing that the draw walk reads of this object: its fields, its transforms, its
-  // lists and its render nodes. They are only to be asked for ahead of the walk: by then the object may be gone, so
-  // nothing may be read through them.
-  template <class Take>
-  void ForEachDrawingAddress(Take&& take) const {
-    take(static_cast<const void*>(&parent));
-    take(static_cast<const void*>(&runningNodes));
-    take(static_cast<const void*>(&localPosition));
-    take(static_cast<const void*>(&world));
-    take(static_cast<const void*>(&world.scale));
-    take(static_cast<const void*>(runningNodes.data()));
-    take(static_cast<const void*>(children.data()));
-    for (const RenderNode* node : runningNodes) take(static_cast<const void*>(node));
+  void PrefetchLists() const {
+    __builtin_prefetch(static_cast<const void*>(runningNodes.data()));
+    __builtin_prefetch(static_cast<const void*>(children.data()));
+  }
+  // And, of an object about to be drawn, its world transform and its render nodes.
+  void PrefetchForDrawing() const {
+    __builtin_prefetch(&world);
+    __builtin_prefetch(&world.scale);
+    for (const RenderNode* node : runningNodes) __builtin_prefetch(node);
   }
 
   // Transform. A value that is not finite is ignored, so that one bad sample cannot poison a whole branch.
