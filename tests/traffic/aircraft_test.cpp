@@ -527,10 +527,19 @@ TEST_F(AircraftTest, AnAircraftAndItsTrailTurnWithTrueNorth) {
   EXPECT_LT(std::abs(EastNorth(shown.smoothInstance->Position()).x), 5);
 }
 
+// Steps a trail once a frame, as the aircraft manager does with the trails of the aircraft that it shows.
+class TrailStepper : public Component {
+ public:
+  Ref<TrailDrawer> trail;
+
+ private:
+  void Update() override { trail->Step(); }
+};
+
 // A trail shows the positions of its last seconds in order, whatever each frame adds or lets go, however long a frame
 // took, and whatever else changed its line. A point that has outlived its time may wait for the next one, for at most
-// twice as long as the last one took to come.
-class TrailTest : public SceneTest {
+// twice as long as the last one took to come. The same holds whether the trail steps itself or its mover steps it.
+class TrailTest : public SceneTest, public testing::WithParamInterface<bool> {
  protected:
   TrailTest() {
     line.worldSpace = true;
@@ -538,6 +547,10 @@ class TrailTest : public SceneTest {
     trail.root = aircraft;
     trail.timeToLiveSeconds = 0.25F;
     trail.SetDirectPositioningMode(true);
+    if (!GetParam()) {
+      trail.stepsItself = false;
+      aircraft.Add<TrailStepper>().trail = trail;
+    }
   }
 
   // Moves the aircraft on by `step` tresholds, runs a frame and tells whether the trail still shows what it should.
@@ -592,7 +605,7 @@ class TrailTest : public SceneTest {
   bool remade = false;  // in the last frame
 };
 
-TEST_F(TrailTest, ShowsThePositionsOfItsLastSeconds) {
+TEST_P(TrailTest, ShowsThePositionsOfItsLastSeconds) {
   Run("filling", 30, 2);
   ASSERT_GT(line.points.size(), 10U);
   Run("hovering", 5, 0);
@@ -610,7 +623,7 @@ TEST_F(TrailTest, ShowsThePositionsOfItsLastSeconds) {
 }
 
 // Each point that it gains costs the trail one new line, and each it loses none more.
-TEST_F(TrailTest, ATrailThatGrowsSteadilyIsRemadeOnlyWhenItGainsAPoint) {
+TEST_P(TrailTest, ATrailThatGrowsSteadilyIsRemadeOnlyWhenItGainsAPoint) {
   Run("filling", 60, 0.3F);
   const std::size_t full = line.points.size();
   int gains = 0;
@@ -625,6 +638,10 @@ TEST_F(TrailTest, ATrailThatGrowsSteadilyIsRemadeOnlyWhenItGainsAPoint) {
   EXPECT_GT(gains, 10);
   EXPECT_NEAR(static_cast<double>(line.points.size()), static_cast<double>(full), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, TrailTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return info.param ? "ByItself" : "ByItsMover";
+});
 
 }  // namespace
 }  // namespace Corvendale::Traffic
