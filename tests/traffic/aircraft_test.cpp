@@ -3,6 +3,7 @@
 
 #include "core/records/telemetry_values.h"
 #include "engine/render/renderers.h"
+#include "engine/text/shown_texts.h"
 #include "hud/instruments/compass.h"
 #include "hud/scene/compass_scene.h"
 #include "maps/scene/globe_maps_scene.h"
@@ -127,7 +128,9 @@ TEST_F(AircraftTest, EachDirectionLightsItsSegmentAndStandsWhereTheAircraftIs) {
     const Visualizer* shown = Manager().Find(id);
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(shown->smoothInstance->IsActiveSelf());
-    const Vec3 world = EastNorth(shown->smoothInstance->Position());
+    const std::optional<Vec3> place = shown->SignPlace();
+    ASSERT_TRUE(place.has_value());
+    const Vec3 world = EastNorth(*place);
     EXPECT_NEAR(world.x, c.east + 10, 3);
     EXPECT_NEAR(world.z, c.north + 10, 3);
   }
@@ -177,8 +180,10 @@ TEST_F(AircraftTest, TheAltitudeLabelGivesTheHeightAboveTheMap) {
       const Visualizer* visualizer = Manager().Find("climbing");
       ASSERT_NE(visualizer, nullptr);
       if (!visualizer->smoothInstance->IsActiveSelf()) continue;
-      const std::string text = visualizer->tmp->Get();
-      EXPECT_EQ(text, fmt::format("{} m", heightOf(visualizer->smoothInstance->Position())));
+      const std::string text = visualizer->SignText();
+      EXPECT_EQ(text, fmt::format("{} m", heightOf(visualizer->SignPlace().value())));
+      // A script reads it as it reads any text.
+      EXPECT_THAT(ShownTexts(), testing::Contains(text));
       shown.insert(text);
     }
   }
@@ -204,10 +209,15 @@ TEST_F(AircraftTest, AircraftVanishAfterTheirTimeOutInEveryState) {
   EXPECT_EQ(Manager().ActiveUavs().at("flying").state, UAVState::Predicting);
   EXPECT_EQ(Manager().ActiveUavs().at("hovering").state, UAVState::GatheringInitialData);
   EXPECT_FALSE(Manager().Find("hovering")->smoothInstance->IsActiveSelf()) << "it has not shown where it goes";
+  EXPECT_FALSE(Manager().Find("hovering")->SignPlace().has_value());
   EXPECT_EQ(Segment(Direction::South), Hud::WarningColor(Level::Level3, 1));
+  const std::optional<AircraftSigns::Handle> flying = Manager().Find("flying")->sign;
+  ASSERT_TRUE(flying.has_value());
+  ASSERT_TRUE(Manager().signs->PlaceOf(*flying).has_value());
 
   RunFor(std::chrono::milliseconds(Manager().timeoutMs) + 1s);
   EXPECT_TRUE(Manager().ActiveUavs().empty());
+  EXPECT_FALSE(Manager().signs->PlaceOf(*flying).has_value()) << "its sign is drawn no more";
   EXPECT_FALSE(Manager().Find("flying")) << "its objects are gone";
 
   ASSERT_TRUE(RunUntil([this] { return Flat().Planes().empty() && Globe().Planes().empty(); }, 45s));
@@ -383,7 +393,11 @@ TEST_F(TrafficScene, ATrailStartsNearTheAircraftThoughItReportedBeforeTheMapWasL
 
 // The speed line runs ahead of the aircraft, as long as its speed asks, and follows a change of speed.
 TEST_F(AircraftTest, TheSpeedLineIsAsLongAsTheSpeed) {
-  const auto tip = [this] { return Manager().Find("north-bound")->speedIndicator->points.back(); };
+  // East, up and north from the aircraft's place, which the line starts at.
+  const auto tip = [this] {
+    const Visualizer& shown = *Manager().Find("north-bound");
+    return EastNorth(shown.SpeedLineEnd().value()) - EastNorth(shown.SignPlace().value());
+  };
   const float perMetrePerSecond = Manager().speedStretchFactor * places.worldSize.WorldRelativeScale();
   FlyNorth(0, 3);
   EXPECT_NEAR(tip().x, 0, 1e-4);
@@ -449,8 +463,10 @@ TEST_F(AircraftTest, TheSignLiesWithinItsReach) {
   }
   const Visualizer* shown = Manager().Find("high");
   ASSERT_NE(shown, nullptr);
-  ASSERT_EQ(shown->tmp->Get().size(), std::string("15000 m").size());
-  const Object& badge = *shown->smoothInstance->Find("Badge");
+  ASSERT_EQ(shown->SignText(), "15000 m");
+  // Each aircraft's sign is drawn as this one would be, with the aircraft's height, which it was given last.
+  const Object& badge = *Manager().signs->Sign();
+  ASSERT_EQ(badge.GetInChildren<Text>()->Get(), "15000 m");
   const std::optional<float> reach = badge.Get<SortingGroup>()->reach;
   ASSERT_TRUE(reach.has_value());
   const float worldReach = *reach * badge.WorldScale().x;
@@ -519,12 +535,12 @@ TEST_F(AircraftTest, AnAircraftAndItsTrailTurnWithTrueNorth) {
   stage.worldRoot.SetRotation(Euler(0, kTrueNorthDeg + 40, 0));
   Services::Send(TrueNorthDegEvent(kTrueNorthDeg + 40));
   RunFrames(2);
-  EXPECT_LT(std::abs(EastNorth(shown.smoothInstance->Position()).x), 5);
+  EXPECT_LT(std::abs(EastNorth(shown.SignPlace().value()).x), 5);
   for (const Vec3& point : points) EXPECT_LT(MetresOffThePath(point), 5);
   FlyNorth(5, 2);
   ASSERT_GE(points.size(), 2U);
   for (const Vec3& point : points) EXPECT_LT(MetresOffThePath(point), 5);
-  EXPECT_LT(std::abs(EastNorth(shown.smoothInstance->Position()).x), 5);
+  EXPECT_LT(std::abs(EastNorth(shown.SignPlace().value()).x), 5);
 }
 
 // Steps a trail once a frame, as the aircraft manager does with the trails of the aircraft that it shows.

@@ -223,6 +223,15 @@ void DrawList::AddLayered(const Batch& batch, const Renderer& renderer, const Ve
   } else {
     unit = JoinBacking(centre, state) ? backing.unit : StartUnit(centre, state);
   }
+  // Quads that follow the last renderer's in its turn, in the same look, go on in its place: the sort would leave them
+  // just after it anyway, and has one item fewer to sort.
+  if (!layered.empty()) {
+    const Layered& last = layered.back();
+    if (batch.look.mesh == nullptr && !last.isKept && last.unit == unit && last.order == state.order &&
+        last.onTop == state.onTop && last.first + last.count == batch.first && last.look == batch.look) {
+      return;
+    }
+  }
   layered.push_back({batch, unit, state.order, state.onTop});
 }
 

@@ -14,10 +14,10 @@ std::optional<LetterQuad> PlaceLetter(const Glyph& glyph, Vec2 at, float em) {
   return LetterQuad{{at + image.min * em, at + image.max * em}, {image.texelMin, image.texelMax}};
 }
 
-FlatPen::FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state, const Bounds& bounds)
+FlatPen::FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state, const Bounds& bounds,
+                 const Mat4& toWorld, Vec2 middle)
     : list(list), graphic(graphic), tint(graphic.material.color * kWhite.WithAlpha(state.alpha)) {
-  const Mat4& toWorld = graphic.Owner().LocalToWorld();
-  origin = toWorld * Vec4(graphic.Centre(), 0, 1);
+  origin = toWorld * Vec4(middle, 0, 1);
   right = toWorld[0];
   up = toWorld[1];
   const Vec2 scale(Length(right), Length(up));

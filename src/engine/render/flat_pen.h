@@ -36,7 +36,12 @@ std::optional<LetterQuad> PlaceLetter(const Glyph& glyph, Vec2 at, float em);
 class FlatPen {
  public:
   // `bounds` are those of all that the graphic draws, in its object's space.
-  FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state, const Bounds& bounds);
+  FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state, const Bounds& bounds)
+      : FlatPen(list, graphic, state, bounds, graphic.Owner().LocalToWorld(), graphic.Centre()) {}
+  // For a graphic that stands in for many: drawn at `toWorld` in place of its object's transform, its rectangle's
+  // centre at `middle`.
+  FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state, const Bounds& bounds, const Mat4& toWorld,
+          Vec2 middle);
   // For a graphic that draws within its rectangle.
   FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state)
       : FlatPen(list, graphic, state, graphic.Graphic::LocalBounds()) {}

@@ -321,6 +321,19 @@ class Ribbon {
   std::size_t spanEnd = 0;
 };
 
+// Of the finite points. Without branches, so that a trail of hundreds of points costs little.
+Bounds BoundsOf(std::span<const Vec3> points) {
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  Bounds bounds;
+  for (const Vec3& point : points) {
+    // False for a point with an infinite or NaN coordinate, which is left out.
+    const bool finite = std::abs(point.x) <= kLargest && std::abs(point.y) <= kLargest && std::abs(point.z) <= kLargest;
+    bounds.min = glm::min(bounds.min, finite ? point : bounds.min);
+    bounds.max = glm::max(bounds.max, finite ? point : bounds.max);
+  }
+  return bounds;
+}
+
 }  // namespace
 
 void LineRenderer::SetCircle(float radius, int segments) {
@@ -337,17 +350,7 @@ const Bounds& LineRenderer::PointBounds() const {
   // Kept, so that a line that only moves does not read its points while it is out of view.
   if (built.pointBoundsVersion == points.Version()) return built.pointBounds;
   built.pointBoundsVersion = points.Version();
-  // Without branches, so that a trail of hundreds of points costs little.
-  constexpr float kLargest = std::numeric_limits<float>::max();
-  Bounds& bounds = built.pointBounds;
-  bounds = {};
-  for (const Vec3& point : points) {
-    // False for a point with an infinite or NaN coordinate, which is left out.
-    const bool finite = std::abs(point.x) <= kLargest && std::abs(point.y) <= kLargest && std::abs(point.z) <= kLargest;
-    bounds.min = glm::min(bounds.min, finite ? point : bounds.min);
-    bounds.max = glm::max(bounds.max, finite ? point : bounds.max);
-  }
-  return bounds;
+  return built.pointBounds = BoundsOf(points);
 }
 
 Bounds LineRenderer::LocalBounds() const {
@@ -398,6 +401,34 @@ std::span<const Vec3> LineRenderer::WorldPoints() const {
   return world;
 }
 
+BuiltLine::Style LineRenderer::StyleIn(const DrawState& state) const {
+  return {.width = width,
+          .minPixels = minPixels,
+          .endWidth = endWidth,
+          .dashLength = dashLength,
+          .color = color,
+          .endColor = endColor,
+          .tint = material.color * kWhite.WithAlpha(state.alpha),
+          .tiling = material.tiling,
+          .offset = material.offset,
+          .normal = facing == LineFacing::Viewer   ? kZero
+                    : facing == LineFacing::LocalZ ? Owner().Forward()
+                                                   : Owner().Up(),
+          .facing = facing,
+          .loop = loop};
+}
+
+void LineRenderer::DrawAt(DrawList& list, const DrawState& state, std::span<const Vec3> world) const {
+  if (world.size() < 2) return;
+  const Bounds bounds = BoundsOf(world);
+  if (bounds.Empty()) return;
+  const Viewpoint& view = list.View();
+  if (!PieceSight(view, bounds, Widest(*this), minPixels).Any()) return;
+  list.CountRemadeLine();
+  list.StartQuads(*this, bounds.Centre(), state);
+  Ribbon(*this, Sight(view), world, StyleIn(state)).DrawAll(list);
+}
+
 bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const {
   return built.hasQuads && built.style == style && built.pointWidths == pointWidths &&
          built.pixelScale == view.PixelScale() && Distance(view.eye, built.eye) <= kSteadyShare * built.nearest;
@@ -414,20 +445,7 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   if (built.pieces.empty()) BuildPieces();
   list.StartQuads(*this, bounds.Centre(), state);
 
-  const BuiltLine::Style style{.width = width,
-                               .minPixels = minPixels,
-                               .endWidth = endWidth,
-                               .dashLength = dashLength,
-                               .color = color,
-                               .endColor = endColor,
-                               .tint = material.color * kWhite.WithAlpha(state.alpha),
-                               .tiling = material.tiling,
-                               .offset = material.offset,
-                               .normal = facing == LineFacing::Viewer   ? kZero
-                                         : facing == LineFacing::LocalZ ? Owner().Forward()
-                                                                        : Owner().Up(),
-                               .facing = facing,
-                               .loop = loop};
+  const BuiltLine::Style style = StyleIn(state);
   if (!HasQuadsFor(view, style)) {
     float nearest = std::numeric_limits<float>::max();
     for (const BuiltLine::Piece& piece : built.pieces) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/math/color.h"
 #include "engine/render/material.h"
@@ -19,6 +21,8 @@ class RenderNode : public Component {
 
   RenderNode* AsRenderNode() final { return this; }
   Role NodeRole() const { return role; }
+  // Adds the texts that it draws by itself, each as one line, for a node that stands in for many Texts.
+  virtual void ListShownTexts(std::vector<std::string>& /*lines*/) const {}
 
  protected:
   explicit RenderNode(Role role) : role(role) {}

@@ -28,9 +28,14 @@ void MeshRenderer::Draw(DrawList& list, DrawState& state) const {
 
 void Shape::Draw(DrawList& list, DrawState& state) const {
   list.StartBacking(*this, state);
-  FlatPen pen(list, *this, state);
+  DrawAt(list, state, Owner().LocalToWorld(), size);
+}
+
+void Shape::DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld, Vec2 shown) const {
+  const Vec2 centre = (0.5F - pivot) * shown;
+  FlatPen pen(list, *this, state, Bounds::Around(Vec3(centre, 0), Vec3(shown, 0)), toWorld, centre);
   if (!pen.IsInView()) return;
-  pen.Box({.size = size, .cornerRadius = cornerRadius, .borderWidth = borderWidth, .borderColor = borderColor});
+  pen.Box({.size = shown, .cornerRadius = cornerRadius, .borderWidth = borderWidth, .borderColor = borderColor});
 }
 
 void Arc::Draw(DrawList& list, DrawState& state) const {
@@ -62,7 +67,11 @@ void Arc::Draw(DrawList& list, DrawState& state) const {
 
 void Image::Draw(DrawList& list, DrawState& state) const {
   list.StartBacking(*this, state);
-  FlatPen pen(list, *this, state);
+  DrawAt(list, state, Owner().LocalToWorld());
+}
+
+void Image::DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld) const {
+  FlatPen pen(list, *this, state, Graphic::LocalBounds(), toWorld, Centre());
   if (!pen.IsInView() || !(fillAmount > 0)) return;
   if (fillAmount < 1) pen.Crop(Filled({-size / 2.0F, size / 2.0F}, fillFrom, fillAmount));
   if (icon == Icon::None) {

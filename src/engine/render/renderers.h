@@ -41,6 +41,10 @@ class Shape : public Graphic {
   float borderWidth = 0;  // inside the rectangle
   Color borderColor;
 
+  // Draws it as if it stood at `toWorld` and had the size `shown`, for a shape that stands in for many. The state must
+  // have a unit.
+  void DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld, Vec2 shown) const;
+
  private:
   void Draw(DrawList& list, DrawState& state) const override;
 };
@@ -78,6 +82,9 @@ class Image : public Graphic {
   FillFrom fillFrom = FillFrom::Left;
   float cornerRadius = 0;
   Outline outline;  // of an icon
+
+  // Draws it as if it stood at `toWorld`, for an image that stands in for many. The state must have a unit.
+  void DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld) const;
 
  private:
   // The icon's quad, and what it was made for.
@@ -178,6 +185,10 @@ class LineRenderer : public Renderer {
   std::vector<float> pointWidths;  // in place of both widths, if there is one for each point
   float dashLength = 0;            // metres, and so are the gaps; 0 is solid
 
+  // Draws these world positions as it would draw them as its points, for a line that stands in for many. Nothing is
+  // kept from one frame to the next, which suits a few points that change all the time.
+  void DrawAt(DrawList& list, const DrawState& state, std::span<const Vec3> world) const;
+
  private:
   void Draw(DrawList& list, DrawState& state) const override;
   const Bounds& PointBounds() const;
@@ -188,6 +199,7 @@ class LineRenderer : public Renderer {
   // Where the points stand in the world, as last worked out; until the next call on the same thread.
   std::span<const Vec3> WorldPoints() const;
   bool HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const;
+  BuiltLine::Style StyleIn(const DrawState& state) const;
 
   mutable BuiltLine built;
 };

@@ -11,8 +11,14 @@ namespace {
 void Collect(const Object& object, LayerMask layers, std::vector<std::string>& lines) {
   if (!object.IsActiveInHierarchy()) return;
   for (const auto& component : object.Components()) {
-    const auto* text = dynamic_cast<const Text*>(component->AsRenderNode());
-    if (text == nullptr || !layers.Contains(object.Layer()) || !text->IsShown()) continue;
+    const RenderNode* node = component->AsRenderNode();
+    if (node == nullptr || !layers.Contains(object.Layer()) || !node->IsEnabled()) continue;
+    const auto* text = dynamic_cast<const Text*>(node);
+    if (text == nullptr) {
+      node->ListShownTexts(lines);
+      continue;
+    }
+    if (!text->IsShown()) continue;
     std::string line(Trim(text->Plain()));
     std::ranges::replace(line, '\n', ' ');
     if (!line.empty()) lines.push_back(std::move(line));

@@ -44,6 +44,22 @@ Bounds Text::BoundsOf(const TextLayout& laidOut) const {
   return Bounds::Around(Vec3(Centre() + laidOut.centre, 0), Vec3(laidOut.size, 0));
 }
 
+void Text::LettersOf(const TextLayout& laidOut, std::vector<Letter>& into) {
+  into.clear();
+  for (const PlacedGlyph& placed : laidOut.glyphs) {
+    if (const auto quad = PlaceLetter(*placed.glyph, placed.origin, placed.size)) {
+      into.push_back({*quad, placed.color, placed.alpha});
+    }
+  }
+}
+
+void Text::DrawLetters(FlatPen& pen, std::span<const Letter> shown) const {
+  for (const Letter& letter : shown) {
+    const Color own = letter.color.value_or(color.WithAlpha(1));
+    pen.Letter(letter.quad, own.WithAlpha(own.a * color.a * letter.alpha), outline);
+  }
+}
+
 void Text::Draw(DrawList& list, DrawState& state) const {
   if (!(color.a > 0)) return;
   const TextLayout& laidOut = Layout();
@@ -51,18 +67,20 @@ void Text::Draw(DrawList& list, DrawState& state) const {
   FlatPen pen(list, *this, state, BoundsOf(laidOut));
   if (!pen.IsInView()) return;
   // Glyphs gain their images when they are first seen, not when a text is only measured or out of view.
-  if (std::exchange(lettersAreStale, false)) {
-    letters.clear();
-    for (const PlacedGlyph& placed : laidOut.glyphs) {
-      if (const auto quad = PlaceLetter(*placed.glyph, placed.origin, placed.size)) {
-        letters.push_back({*quad, placed.color, placed.alpha});
-      }
-    }
-  }
-  for (const Letter& letter : letters) {
-    const Color own = letter.color.value_or(color.WithAlpha(1));
-    pen.Letter(letter.quad, own.WithAlpha(own.a * color.a * letter.alpha), outline);
-  }
+  if (std::exchange(lettersAreStale, false)) LettersOf(laidOut, letters);
+  DrawLetters(pen, letters);
+}
+
+void Text::TakeStamp(Stamp& stamp) const {
+  const TextLayout& laidOut = Layout();
+  LettersOf(laidOut, stamp.letters);
+  stamp.bounds = BoundsOf(laidOut);
+}
+
+void Text::DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld, const Stamp& stamp) const {
+  if (!(color.a > 0) || stamp.letters.empty()) return;
+  FlatPen pen(list, *this, state, stamp.bounds, toWorld, Centre());
+  if (pen.IsInView()) DrawLetters(pen, stamp.letters);
 }
 
 }  // namespace Corvendale::Engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,16 +41,28 @@ class Text : public Graphic {
   Outline outline;
   Signal<> OnChanged;  // by Set
 
- private:
   // A glyph of the layout with its image.
   struct Letter {
     LetterQuad quad;
     std::optional<Color> color;
     float alpha = 1;
   };
+  // All that drawing the text as it stands now takes, for a text that stands in for many: see DrawAt.
+  struct Stamp {
+    std::vector<Letter> letters;
+    Bounds bounds;
+  };
+  // Into `stamp`, whose memory it keeps.
+  void TakeStamp(Stamp& stamp) const;
+  // Draws a stamp of this text, as if the text stood at `toWorld`. The stamp may be of what the text held before, as
+  // long as its size and pivot are the same. The state must have a unit.
+  void DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld, const Stamp& stamp) const;
 
+ private:
   void Draw(DrawList& list, DrawState& state) const override;
   Bounds BoundsOf(const TextLayout& laidOut) const;
+  static void LettersOf(const TextLayout& laidOut, std::vector<Letter>& into);
+  void DrawLetters(FlatPen& pen, std::span<const Letter> shown) const;
 
   std::string content;
   std::vector<TextSprite> sprites;

@@ -60,10 +60,15 @@ Pose PalmUpConstraint::Solve(const Pose& trackedPose) {
   return {position, LookRotation(position - trackedPose.position)};
 }
 
-void TurnFrontTo(Object& object, const Vec3& position, const Vec3& eye, bool keepUpright) {
+std::optional<Quat> FrontTurn(const Vec3& position, const Vec3& eye, bool keepUpright) {
   const Vec3 away = position - eye;
   const Vec3 direction = keepUpright ? WithY(away, 0) : away;
-  if (!Approximately(direction, kZero)) object.SetRotation(LookRotation(direction));
+  if (Approximately(direction, kZero)) return std::nullopt;
+  return LookRotation(direction);
+}
+
+void TurnFrontTo(Object& object, const Vec3& position, const Vec3& eye, bool keepUpright) {
+  if (const std::optional<Quat> turn = FrontTurn(position, eye, keepUpright)) object.SetRotation(*turn);
 }
 
 void Billboard::BeforeRender() { TurnFrontTo(Owner(), Owner().Position(), Head().Position(), keepUpright); }

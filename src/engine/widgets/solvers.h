@@ -64,6 +64,8 @@ class PalmUpConstraint : public Solver {
 // Turns `object`, which stands at `position`, so that its front, the side that text is read from, faces `eye`: about
 // the vertical alone if `keepUpright`. Where the two meet it stays as it is.
 void TurnFrontTo(Object& object, const Vec3& position, const Vec3& eye, bool keepUpright = false);
+// The world rotation that TurnFrontTo gives, if any.
+std::optional<Quat> FrontTurn(const Vec3& position, const Vec3& eye, bool keepUpright = false);
 
 // Turns its object's front to the head.
 class Billboard : public Component {

@@ -53,8 +53,7 @@ void TrailDrawer::Update() {
 void TrailDrawer::Step() {
   if (!HasStarted()) return;
   const double now = Time::Now();
-  const Object* mover = initialized ? root.Get() : nullptr;
-  const bool grows = mover != nullptr && HasMovedOn(*mover);
+  const bool grows = initialized && HasMovedOn();
   // Every point that has outlived its time goes, however long the frames before took. While the trail grows steadily,
   // it goes with the next point, so that the line is remade once for each point rather than twice; it waits no longer
   // than twice the time that the last point took to come.
@@ -73,7 +72,7 @@ void TrailDrawer::Step() {
     dropped = useDirectPositioning ? drop(positionQueue) : drop(pointQueue);
   }
   if (grows) {
-    previousPoint = mover->Position();
+    previousPoint = useDirectPositioning ? latestPosition : root->Position();
     if (useDirectPositioning) {
       positionQueue.push_back(latestPosition);
     } else {
@@ -89,10 +88,10 @@ void TrailDrawer::Step() {
   if (expired > 0 || grows) UpdateLineRenderer(dropped, grows);
 }
 
-bool TrailDrawer::HasMovedOn(const Object& mover) const {
-  if (useDirectPositioning || !useRelativeScale || !map) {
-    return !previousPoint || Distance(mover.Position(), *previousPoint) > treshold;
-  }
+bool TrailDrawer::HasMovedOn() const {
+  if (useDirectPositioning) return !previousPoint || Distance(latestPosition, *previousPoint) > treshold;
+  if (!root) return false;
+  if (!useRelativeScale || !map) return !previousPoint || Distance(root->Position(), *previousPoint) > treshold;
   // On a map of a few hundred metres across, ten world units would be many kilometres: there the threshold is metres of
   // ground from the last point's place, which neither the map's zoom and scale nor a drag of it change.
   if (pointQueue.empty()) return true;

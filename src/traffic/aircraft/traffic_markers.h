@@ -21,8 +21,9 @@ struct Location3D {
   int alt = 0;  // metres
 };
 
-// Adds a point each time `root` has moved `treshold` on, and lets each go `timeToLiveSeconds` later. The points are
-// world positions given directly, or places on `map` that follow its pans and zooms.
+// Adds a point each time the aircraft has moved `treshold` on, and lets each go `timeToLiveSeconds` later. The points
+// are world positions given directly, or the reported places laid on `map`, which follow its pans and zooms; `root`,
+// the aircraft's symbol on the map, measures the moves where they are not metres of ground.
 class TrailDrawer : public Engine::Component {
  public:
   Engine::Ref<Maps::MapSurface> map;
@@ -31,17 +32,18 @@ class TrailDrawer : public Engine::Component {
   float treshold = 10;  // world units; for places on a map, metres on its ground if `useRelativeScale`
   float timeToLiveSeconds = 30;
   bool useRelativeScale = true;
-  // If false, whatever moves `root` calls Step once a frame after moving it, and the trail takes no Update of its own:
-  // hundreds of trails then cost no pass of their own over memory that the mover has just read. Set before the trail
-  // starts.
+  // If false, whatever moves the aircraft calls Step once a frame after moving it, and the trail takes no Update of its
+  // own: hundreds of trails then cost no pass of their own over memory that the mover has just read. Set before the
+  // trail starts.
   bool stepsItself = true;
 
   void UpdateLocation(const SafeSkyTrafficEvent& info);
   void UpdatePosition(const Engine::Vec3& position);
+  // Whether the trail follows the positions that it is given, in world space, rather than the root's places on the map.
   void SetDirectPositioningMode(bool on) { useDirectPositioning = on; }
   void Clear();
-  // Gains a point if the root has moved on, and lets go of those that have outlived their time. Does nothing until the
-  // trail has started.
+  // Gains a point if the aircraft has moved on, and lets go of those that have outlived their time. Does nothing until
+  // the trail has started.
   void Step();
   std::size_t PointCount() const { return birthTimeQueue.size(); }
 
@@ -53,8 +55,8 @@ class TrailDrawer : public Engine::Component {
   void Start() override;
   void OnDestroyed() override { mapUpdates = {}; }
   void Update() override;
-  // Whether `root` has moved on by the threshold since the last point.
-  bool HasMovedOn(const Engine::Object& mover) const;
+  // Whether the aircraft has moved on by the threshold since the last point.
+  bool HasMovedOn() const;
   void LateUpdate() override;
   // Carries the points along when the map's content has moved in the world without the map being redrawn, as under a
   // drag.

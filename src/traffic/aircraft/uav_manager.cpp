@@ -20,10 +20,9 @@ const Logger kManagerLog("SafeSkyUAVManager");
 const Logger kUavLog("ActiveUAV");
 
 // How many aircraft ahead of the one being shown the walk asks for each one's own memory, then for that of its
-// objects and components, then for what those point to: each step needs what the one before brought.
+// components, which the first step brings the places of.
 constexpr std::size_t kUavsAhead = 4;
 constexpr std::size_t kTargetsAhead = 2;
-constexpr std::size_t kDetailsAhead = 1;
 constexpr std::uintptr_t kCacheLine = 64;
 
 constexpr float kSameThreshold = 1e-10F;
@@ -158,18 +157,16 @@ SafeSkyTrafficEvent ActiveUAV::Predicted(const Maps::MapSurface& map) const {
   return predicted;
 }
 
-void Visualizer::PrefetchTargets() const {
-  smoothInstance.Prefetch();
-  speedIndicator.Prefetch();
-  trailDrawer.Prefetch();
-  tmp.Prefetch();
+std::optional<Vec3> Visualizer::SignPlace() const { return signs && sign ? signs->PlaceOf(*sign) : std::nullopt; }
+
+std::string Visualizer::SignText() const { return signs && sign ? signs->TextOf(*sign) : std::string(); }
+
+std::optional<Vec3> Visualizer::SpeedLineEnd() const {
+  if (!SignPlace()) return std::nullopt;
+  return signs->LineEndOf(*sign);
 }
 
-void Visualizer::PrefetchDetails() const {
-  if (const Object* smooth = smoothInstance.Get()) {
-    for (const Object& child : smooth->Children()) child.PrefetchFields();
-  }
-}
+void Visualizer::PrefetchTargets() const { trailDrawer.Prefetch(); }
 
 void Visualizer::RemoveBigMapMarkers() {
   if (mapMarker) {
@@ -186,6 +183,8 @@ void Visualizer::Destroy() {
   RemoveBigMapMarkers();
   if (instance) instance->Destroy();
   if (smoothInstance) smoothInstance->Destroy();
+  if (signs && sign) signs->Remove(*sign);
+  sign.reset();
 }
 
 const Visualizer* SafeSkyUAVManager::Find(const std::string& id) const {
@@ -223,14 +222,6 @@ void SafeSkyUAVManager::Track(const SafeSkyTrafficEvent& event) {
   visualizer.smoothInstance = Instantiate(parent ? *parent : Owner(), "Smoothed UAV " + event.Id, UAVSmoothTemplate);
   visualizer.instance->SetActive(false);
   visualizer.smoothInstance->SetActive(false);
-  if (Object* speed = visualizer.smoothInstance->Find(nameOfSpeedIndicator)) {
-    if (auto* line = speed->Get<LineRenderer>()) {
-      visualizer.speedIndicator = *line;
-    } else {
-      kManagerLog.Error("The speed indicator {} was not found in the template", nameOfSpeedIndicator);
-    }
-    speed->SetActive(true);
-  }
   if (auto* trail = visualizer.smoothInstance->GetInChildren<TrailDrawer>()) {
     trail->map = worldSizeMap;
     trail->SetDirectPositioningMode(true);
@@ -239,7 +230,10 @@ void SafeSkyUAVManager::Track(const SafeSkyTrafficEvent& event) {
     trail->SetEnabled(false);
     visualizer.trailDrawer = *trail;
   }
-  if (auto* text = visualizer.smoothInstance->GetInChildren<Text>()) visualizer.tmp = *text;
+  if (signs) {
+    visualizer.signs = signs;
+    visualizer.sign = signs->Add();
+  }
   activeUavs.emplace(event.Id, std::move(uav));
   hasNewcomers = true;
 }
@@ -269,7 +263,6 @@ void SafeSkyUAVManager::Update() {
   for (std::size_t i = 0; i < count; ++i) {
     if (i + kUavsAhead < count) inOrder[i + kUavsAhead]->second.Prefetch();
     if (i + kTargetsAhead < count) inOrder[i + kTargetsAhead]->second.visualizer.PrefetchTargets();
-    if (i + kDetailsAhead < count) inOrder[i + kDetailsAhead]->second.visualizer.PrefetchDetails();
     auto* entry = inOrder[i];
     const std::string& id = entry->first;
     ActiveUAV& uav = entry->second;
@@ -323,24 +316,16 @@ void SafeSkyUAVManager::Show(ActiveUAV& uav) {
   uav.Predict(Time::Delta());
   const Vec3 velocity = uav.FilteredVelocity();
   const Vec3 position = uav.FilteredPosition();
-  if (visualizer.speedIndicator) {
-    const Vec3 tip = kForward * (glm::length(velocity) * speedStretchFactor);
-    if (visualizer.shownSpeedTip != tip) {
-      visualizer.speedIndicator->points = {kZero, tip};
-      visualizer.shownSpeedTip = tip;
+  if (showGhost && !IsSame(velocity, kZero)) {
+    visualizer.instance->SetRotation(
+        LookRotation(velocity, std::abs(glm::normalize(velocity).y) > 0.999F ? kForward : kUp));
+  }
+  if (AircraftSigns* shown = visualizer.signs.Get(); shown != nullptr && visualizer.sign) {
+    shown->Place(*visualizer.sign, position, position + velocity * speedStretchFactor);
+    const int altitude = uav.PredictedAltitude(*worldSizeMap);
+    if (std::exchange(visualizer.shownAltitude, altitude) != altitude) {
+      shown->SetText(*visualizer.sign, fmt::format("{} m", altitude));
     }
-  }
-  if (IsSame(velocity, kZero)) {
-    visualizer.smoothInstance->SetPosition(position);
-  } else {
-    const Quat along = LookRotation(velocity, std::abs(glm::normalize(velocity).y) > 0.999F ? kForward : kUp);
-    if (showGhost) visualizer.instance->SetRotation(along);
-    visualizer.smoothInstance->SetWorldPose({position, along});
-  }
-  const int altitude = uav.PredictedAltitude(*worldSizeMap);
-  if (visualizer.shownAltitude != altitude && visualizer.tmp) {
-    visualizer.tmp->Set(fmt::format("{} m", altitude));
-    visualizer.shownAltitude = altitude;
   }
   if (TrailDrawer* trail = visualizer.trailDrawer.Get()) {
     trail->UpdatePosition(position);

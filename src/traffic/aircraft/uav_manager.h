@@ -8,11 +8,10 @@
 #include "core/async/clock.h"
 #include "core/filters/traffic_filter.h"
 #include "core/records/enum.h"
-#include "engine/render/renderers.h"
-#include "engine/text/text.h"
 #include "maps/flat/flat_map.h"
 #include "maps/map_surface.h"
 #include "services/events/alarm_events.h"
+#include "traffic/aircraft/aircraft_signs.h"
 #include "traffic/aircraft/traffic_markers.h"
 
 // The aircraft that the traffic service reports, smoothed between its answers and drawn in the real surroundings and
@@ -27,20 +26,25 @@ Engine::Vec3 LocationToGameWorldPosition(const SafeSkyTrafficEvent& info, const 
 
 // The scene objects of one aircraft.
 struct Visualizer {
-  Engine::Ref<Engine::Object> instance;        // at the reported place; hidden
-  Engine::Ref<Engine::Object> smoothInstance;  // at the filtered place
-  Engine::Ref<Engine::LineRenderer> speedIndicator;
+  Engine::Ref<Engine::Object> instance;  // at the reported place; hidden
+  // Holds the trail in the world, which is in world space: it stays where it was made, and is active while the
+  // aircraft is shown.
+  Engine::Ref<Engine::Object> smoothInstance;
   Engine::Ref<SafeSkyMapMarker> mapMarker;
   Engine::Ref<SafeSkyMapMarkerSmooth> mapMarkerSmooth;
   Engine::Ref<TrailDrawer> trailDrawer;
-  Engine::Ref<Engine::Text> tmp;
-  std::optional<int> shownAltitude;           // in tmp
-  std::optional<Engine::Vec3> shownSpeedTip;  // the second point of speedIndicator
+  // The sign at the filtered place, with the height and the speed line.
+  Engine::Ref<AircraftSigns> signs;
+  std::optional<AircraftSigns::Handle> sign;
+  std::optional<int> shownAltitude;  // on the sign
 
-  // Asks for what showing the aircraft reads, in two steps: its objects and components, then, once those have arrived,
-  // what they point to.
+  // Where the sign stands, while the aircraft is shown.
+  std::optional<Engine::Vec3> SignPlace() const;
+  std::string SignText() const;
+  // Where the speed takes the aircraft in a second, times the manager's stretch.
+  std::optional<Engine::Vec3> SpeedLineEnd() const;
+  // Asks for the components that showing the aircraft reads.
   void PrefetchTargets() const;
-  void PrefetchDetails() const;
   void RemoveBigMapMarkers();
   void Destroy();
 };
@@ -93,13 +97,14 @@ class ActiveUAV {
 class SafeSkyUAVManager : public Engine::Component {
  public:
   Engine::Template UAVTemplate;
-  // Has a child `nameOfSpeedIndicator`, whose first line is the speed's, and a TrailDrawer and a Text below it.
+  // Has a TrailDrawer, whose line is in world space.
   Engine::Template UAVSmoothTemplate;
+  // Draws each aircraft's sign, height and speed line; none draws none.
+  Engine::Ref<AircraftSigns> signs;
   // Of the aircraft; their reported places lie under a child of it, which is shown only with `showGhost`.
   Engine::Ref<Engine::Object> parent;
   unsigned timeoutMs = 20000;
-  std::string nameOfSpeedIndicator = "Speed";
-  float speedStretchFactor = 1;  // world units of line a metre per second
+  float speedStretchFactor = 1;  // of the speed line: its length is the distance flown in this many seconds
   // Nothing is placed until it is laid at the origin: before that its world positions are nowhere near the drone.
   Engine::Ref<Maps::FlatMapSurface> worldSizeMap;
   Engine::Ref<Maps::MapSurface> bigMap;

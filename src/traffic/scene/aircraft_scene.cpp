@@ -76,19 +76,18 @@ Template PlaneSymbol() {
 // A tag of its own would be a sign of this order, at the same place: sorted as the badge's, just after it.
 static_assert(kTrafficStyle.order == Maps::kDroneStyle.order);
 
-// An aircraft in the real surroundings: a sign of constant size with its height under it, its speed ahead of it and
-// its trail. Each of hundreds of aircraft costs every frame by its objects, so the height shares the badge's sign,
-// and the trail, which is in world space, the speed line's object; the speed line is that object's first.
-void BuildWorldAircraft(Object& aircraft) {
-  Object& badge = Maps::AddBadge(aircraft, kTrafficStyle);
+// An aircraft in the real surroundings: its trail, which is in world space, so that the aircraft's object stays where
+// it was made.
+void BuildWorldAircraft(Object& aircraft) { AddTrail(aircraft, aircraft, kTrailWidth, nullptr); }
+
+// What stands at the place of each: a sign of constant size with the height under it, and the speed line ahead.
+void BuildWorldSign(Object& holder) {
+  Object& badge = Maps::AddBadge(holder, kTrafficStyle);
   Maps::AddTagToSign(badge, "Altitude", kAltitudeOffset);
   // Most aircraft are out of view at any time: one test passes over all of the sign.
   badge.Get<SortingGroup>()->reach = kSignReach;
-  Maps::ShowThroughMap(badge);
-  LineRenderer& speed = AddLine(aircraft, "Speed", kSpeedLineWidth, kTrafficStyle.color);
-  speed.points = {kZero, kZero};
-  Maps::ShowThroughMap(speed.Owner());
-  AddTrail(aircraft, speed.Owner(), kTrailWidth, nullptr);
+  AddLine(holder, "Speed", kSpeedLineWidth, kTrafficStyle.color);
+  Maps::ShowThroughMap(holder);
 }
 
 // The same on the big map.
@@ -118,6 +117,8 @@ void BuildAircraft(const Ui::Stage& stage, const Maps::AllMaps& maps) {
   aircraft.parent = stage.worldRoot.AddChild("Traffic aircraft");
   aircraft.UAVTemplate = [](Object&) {};
   aircraft.UAVSmoothTemplate = BuildWorldAircraft;
+  aircraft.signs = aircraft.parent->AddChild("Signs").Add<AircraftSigns>();
+  aircraft.signs->SetSign(BuildWorldSign);
   aircraft.timeoutMs = kTimeoutMs;
   aircraft.worldSizeMap = maps.worldSize;
   aircraft.bigMap = maps.front;

@@ -12,6 +12,7 @@
 namespace Corvendale::Engine {
 namespace {
 
+using Testing::CountDiffering;
 using Testing::CountPixels;
 using Testing::IsColor;
 using testing::Not;
@@ -41,17 +42,6 @@ class DrawingTest : public Testing::SceneTest {
     return picture.At(static_cast<int>(viewport.x * kSide), static_cast<int>((1 - viewport.y) * kSide));
   }
   Pixel DrawCentre() { return Draw().At(kSide / 2, kSide / 2); }
-  // Pixels that differ by more than the level or two by which anti-aliasing may, where the view has moved too little to
-  // make a line anew.
-  static int Differing(const Bitmap& one, const Bitmap& other) {
-    int count = 0;
-    for (std::size_t i = 0; i < one.pixels.size(); ++i) {
-      const Pixel& a = one.pixels[i];
-      const Pixel& b = other.pixels[i];
-      count += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
-    }
-    return count;
-  }
 
   std::unique_ptr<Display> display = OpenDisplay({DisplayKind::Offscreen, kSide, kSide});
   FrameRenderer renderer{*display};
@@ -608,7 +598,7 @@ TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
     step.change();
     const Bitmap expected = drawnAfresh();
     const Bitmap& drawn = Draw();
-    EXPECT_EQ(Differing(drawn, expected), 0) << step.name;
+    EXPECT_EQ(CountDiffering(drawn, expected), 0) << step.name;
     EXPECT_GT(CountPixels(drawn, Not(IsColor(0))), kSide) << step.name;
     EXPECT_EQ(cost.linesRemade, step.remade ? 1 : 0) << step.name;
   }
@@ -633,7 +623,7 @@ TEST_F(DrawingTest, ALineThatStopsMovingShowsWhereItStopped) {
     auto& still = At(line.Owner().Position() - Head().Position()).Add<LineRenderer>(line.width, line.color);
     still.points = line.points;
     line.SetEnabled(false);
-    EXPECT_EQ(Differing(drawn, Draw()), 0) << by;
+    EXPECT_EQ(CountDiffering(drawn, Draw()), 0) << by;
     still.Owner().Destroy();
     line.SetEnabled(true);
   }

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/renderers.h"
+#include "engine/text/text.h"
+
+// The signs of the aircraft in the real surroundings.
+
+namespace Corvendale::Traffic {
+
+// Draws one sign at the place of each of many aircraft, facing the head and as large as it is at reading distance.
+// Hundreds of signs that were objects of their own would each cost every frame by their objects and components; here
+// each is an entry in one list.
+//
+// Every sign is drawn as the object that `SetSign` builds would be, at its own place: the first object in it with a
+// SortingGroup, whose reach must hold all of it, with the Shapes, Images and the one Text on it and below it. Each sign
+// has a text of its own in that Text's place, and a Shape on the Text's object is as large as the sign's text makes
+// it. The first LineRenderer outside that object, if there is one, is drawn from each sign's place to a point of the
+// sign's own, such as where its speed takes it. The object itself is kept inactive.
+class AircraftSigns : public Engine::RenderNode {
+ public:
+  using Handle = std::size_t;
+
+  AircraftSigns() : RenderNode(Role::Draws) {}
+
+  void SetSign(const Engine::Template& build);
+  // The object with the group, which every sign stands for.
+  const Engine::Object* Sign() const { return group ? &group->Owner() : nullptr; }
+
+  // A sign that is not shown until it is placed.
+  Handle Add();
+  void Remove(Handle handle);
+  // Shows it at a world position, its line running to `lineEnd`.
+  void Place(Handle handle, const Engine::Vec3& position, const Engine::Vec3& lineEnd);
+  void SetText(Handle handle, std::string_view text);
+
+  // Where it stands, once it is placed.
+  std::optional<Engine::Vec3> PlaceOf(Handle handle) const;
+  const std::string& TextOf(Handle handle) const { return signs.at(handle).text; }
+  const Engine::Vec3& LineEndOf(Handle handle) const { return signs.at(handle).line[1]; }
+  // The text of each sign that is placed.
+  void ListShownTexts(std::vector<std::string>& lines) const override;
+
+ private:
+  // A graphic of the sign, and where it stands in the sign's space.
+  struct Part {
+    enum class Kind : std::uint8_t { Shape, Image, Text };
+    const Engine::Graphic* graphic = nullptr;
+    Kind kind = Kind::Shape;
+    Engine::Mat4 fromSign{1};
+  };
+  struct Entry {
+    Engine::Vec3 position{};
+    std::array<Engine::Vec3, 2> line{};  // from the place
+    float scale = 1;
+    Engine::Quat facing = Engine::kIdentity;
+    Engine::Mat4 toWorld{1};
+    bool isUsed = false;
+    bool isPlaced = false;
+    Engine::Vec2 fittedSize{};  // of the Shape that fits the text
+    Engine::Text::Stamp stamp;
+    std::string text;
+  };
+
+  void BeforeRender() override;
+  void Draw(Engine::DrawList& list, Engine::DrawState& state) const override;
+  void DrawPart(Engine::DrawList& list, const Engine::DrawState& state, const Entry& sign, const Part& part) const;
+
+  Engine::Ref<Engine::Object> holder;  // of the sign that is drawn, inactive
+  Engine::Ref<Engine::SortingGroup> group;
+  Engine::Ref<Engine::Text> text;
+  Engine::Ref<Engine::Shape> fitted;  // on the text's object
+  Engine::Ref<Engine::LineRenderer> line;
+  std::vector<Part> parts;  // in the order in which they are drawn
+  std::vector<Entry> signs;
+  std::vector<Handle> unused;
+};
+
+}  // namespace Corvendale::Traffic

@@ -1,0 +1,92 @@
+#include "traffic/aircraft/aircraft_signs.h"
+
+#include "engine/render/frame_renderer.h"
+#include "engine/text/text.h"
+#include "maps/scene/marker_templates.h"
+#include "tests/engine/support/pixels.h"
+#include "tests/engine/support/scene_test.h"
+
+namespace Corvendale::Traffic {
+namespace {
+
+using namespace Engine;
+
+constexpr int kSide = 640;
+constexpr Maps::MarkerStyle kStyle{Icon::Flight, Color::Hex(0xFFD166), -1};
+
+void BuildSign(Object& holder) {
+  Object& badge = Maps::AddBadge(holder, kStyle);
+  Maps::AddTagToSign(badge, "Height", {0, -0.024F});
+  badge.Get<SortingGroup>()->reach = 0.1F;
+  auto& line = holder.AddChild("Line").Add<LineRenderer>(0.02F, kStyle.color);
+  line.worldSpace = true;
+}
+
+// Draws real frames off screen, over black, large enough for a sign to be some dozens of pixels across.
+class AircraftSignsTest : public Testing::SceneTest {
+ protected:
+  AircraftSignsTest() { camera.passthrough = false; }
+
+  Bitmap Draw() {
+    renderer.RequestCapture();
+    renderer.RunFrame();
+    return renderer.TakeCapture().value();
+  }
+  // A sign that is an object of its own, which turns to the head and keeps its size by itself.
+  Object& OwnSign(const Vec3& fromHead, const Vec3& lineEnd, const std::string& text) {
+    Object& holder = AddObject("Own sign");
+    BuildSign(holder);
+    Object& badge = *holder.Find("Badge");
+    badge.SetPosition(Head().Position() + fromHead);
+    badge.GetInChildren<Text>()->Set(text);
+    holder.GetInChildren<LineRenderer>()->points = {Head().Position() + fromHead, Head().Position() + lineEnd};
+    return holder;
+  }
+
+  std::unique_ptr<Display> display = OpenDisplay({DisplayKind::Offscreen, kSide, kSide});
+  FrameRenderer renderer{*display};
+  Camera& camera = Camera::Main();
+};
+
+// Each sign, with its own text and line, looks as the sign that it stands for would as an object of its own at its
+// place: turned to the head, as large as at reading distance, and sorted with the other.
+TEST_F(AircraftSignsTest, EachSignLooksAsTheSignItStandsFor) {
+  const Vec3 nearPlace{-0.05F, 0.02F, 1.5F};
+  const Vec3 farPlace{0.6F, -0.3F, 9};
+  // The near line runs from close by to far off, where its width in pixels changes along it.
+  const Vec3 nearEnd{-0.3F, 0.2F, 8};
+  const Vec3 farEnd{-0.2F, -0.5F, 12};
+  Head().SetRotation(Euler(0, 0, 10));
+  Object& nearOwn = OwnSign(nearPlace, nearEnd, "150 m");
+  Object& farOwn = OwnSign(farPlace, farEnd, "15000 m");
+  const Bitmap own = Draw();
+  nearOwn.SetActive(false);
+  farOwn.SetActive(false);
+  ASSERT_EQ(Testing::CountPixels(Draw(), Testing::IsColor(0)), kSide * kSide);
+
+  auto& signs = AddObject("Signs").Add<AircraftSigns>();
+  signs.SetSign(BuildSign);
+  const AircraftSigns::Handle farSign = signs.Add();
+  const AircraftSigns::Handle nearSign = signs.Add();
+  signs.SetText(nearSign, "150 m");
+  signs.SetText(farSign, "15000 m");
+  signs.Place(nearSign, Head().Position() + nearPlace, Head().Position() + nearEnd);
+  signs.Place(farSign, Head().Position() + farPlace, Head().Position() + farEnd);
+  const Bitmap drawn = Draw();
+
+  // Both signs are drawn: their discs, their pills with the text and their lines.
+  EXPECT_GT(Testing::CountPixels(own, Testing::IsColor(0xFFD166, 20)), 100);
+  EXPECT_GT(Testing::CountPixels(own, testing::Not(Testing::IsColor(0))), 1000);
+  EXPECT_LT(Testing::CountDiffering(own, drawn), 10);
+
+  // A removed sign is drawn no more; one added in its place shows nothing until it is placed, and has no text.
+  signs.Remove(nearSign);
+  signs.Remove(farSign);
+  const AircraftSigns::Handle later = signs.Add();
+  EXPECT_EQ(signs.TextOf(later), "");
+  EXPECT_FALSE(signs.PlaceOf(later).has_value());
+  EXPECT_EQ(Testing::CountPixels(Draw(), Testing::IsColor(0)), kSide * kSide);
+}
+
+}  // namespace
+}  // namespace Corvendale::Traffic
