@@ -23,11 +23,14 @@ namespace {
 
 // Of an object at `position`, seen from `head`.
 void KeepApparentSize(Object& object, const Vec3& position, const Vec3& head) {
-  const float wanted = Distance(position, head) / Theme::kReadingDistance;
-  object.SetLocalScale(wanted / object.Parent()->WorldScale().x);
+  object.SetLocalScale(ApparentScale(position, head) / object.Parent()->WorldScale().x);
 }
 
 }  // namespace
+
+float ApparentScale(const Vec3& position, const Vec3& head) {
+  return Distance(position, head) / Theme::kReadingDistance;
+}
 
 void ApparentSize::BeforeRender() { KeepApparentSize(Owner(), Owner().Position(), Head().Position()); }
 

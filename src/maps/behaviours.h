@@ -8,6 +8,10 @@
 
 namespace Corvendale::Maps {
 
+// The world scale at which a thing at `position` looks from `head` as large as it would at the theme's reading
+// distance.
+float ApparentScale(const Engine::Vec3& position, const Engine::Vec3& head);
+
 // Scales its object so that it looks as large as it would at the theme's reading distance, whatever its parents do.
 class ApparentSize : public Engine::Component {
  private:

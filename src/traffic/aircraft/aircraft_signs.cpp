@@ -6,7 +6,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/scene/scene.h"
 #include "engine/widgets/solvers.h"
-#include "engine/widgets/theme.h"
+#include "maps/behaviours.h"
 
 namespace Corvendale::Traffic {
 
@@ -111,7 +111,7 @@ void AircraftSigns::BeforeRender() {
   const Vec3 head = Head().Position();
   for (Entry& sign : signs) {
     if (!sign.isPlaced) continue;
-    sign.scale = Distance(sign.position, head) / Theme::kReadingDistance;
+    sign.scale = Maps::ApparentScale(sign.position, head);
     // At the head itself it keeps the turn that it had.
     sign.facing = FrontTurn(sign.position, head).value_or(sign.facing);
     sign.toWorld = glm::scale(glm::translate(Mat4(1), sign.position) * glm::mat4_cast(sign.facing), Vec3(sign.scale));
