@@ -126,6 +126,9 @@ class DrawList {
   std::size_t TriangleCount() const;
   // Lines whose points, or the place of those, had changed since they were last drawn.
   std::size_t LinesRemade() const { return linesRemade; }
+  // Of those, the lines that kept most of what was made of them before, as a trail does that has only lost its oldest
+  // points and gained new ones.
+  std::size_t LinesFollowed() const { return linesFollowed; }
 
   // For render nodes, during Build.
 
@@ -146,6 +149,7 @@ class DrawList {
   // list has been drawn.
   void AddKeptQuads(std::span<const FlatQuad> kept);
   void CountRemadeLine() { ++linesRemade; }
+  void CountFollowedLine() { ++linesFollowed; }
 
  private:
   enum class Stage { Backdrop, DepthOnly, Opaque, Pass };
@@ -210,6 +214,7 @@ class DrawList {
   std::uint32_t keptCount = 0;
   std::vector<std::uint32_t> quadIndices;
   std::size_t linesRemade = 0;
+  std::size_t linesFollowed = 0;
 };
 
 }  // namespace Corvendale::Engine

@@ -60,6 +60,18 @@ class LinePoints {
 
   std::uint64_t Version() const { return version; }
 
+  // What became of the points since the version `since`: some dropped from the start and some added at the end, in any
+  // order. A line that only grows at its end and loses its oldest points, as a trail does, can then be drawn again from
+  // most of what was made of it before. Any other change starts the count again.
+  struct Lineage {
+    std::uint64_t since = 0;
+    std::uint64_t dropped = 0;
+    std::uint64_t added = 0;
+
+    bool operator==(const Lineage&) const = default;
+  };
+  const Lineage& History() const { return lineage; }
+
   // Reading.
 
   std::size_t size() const { return points.size(); }
@@ -93,12 +105,12 @@ class LinePoints {
   }
   void push_back(const Vec3& point) {
     points.push_back(point);
-    Changed();
+    Grew(1);
   }
   template <typename... Arguments>
   const Vec3& emplace_back(Arguments&&... arguments) {
     points.emplace_back(std::forward<Arguments>(arguments)...);
-    Changed();
+    Grew(1);
     return points.back();
   }
   const_iterator insert(const_iterator at, const Vec3& point) {
@@ -110,15 +122,17 @@ class LinePoints {
     points.pop_back();
     Changed();
   }
-  const_iterator erase(const_iterator at) {
-    const auto next = points.erase(at);
-    Changed();
-    return next;
-  }
+  const_iterator erase(const_iterator at) { return erase(at, at + 1); }
   const_iterator erase(const_iterator first, const_iterator last) {
     if (first == last) return last;
+    const bool fromStart = first == points.begin();
+    const auto count = static_cast<std::uint64_t>(last - first);
     const auto next = points.erase(first, last);
-    Changed();
+    if (fromStart) {
+      Shrank(count);
+    } else {
+      Changed();
+    }
     return next;
   }
   void resize(std::size_t count, const Vec3& point = {}) {
@@ -140,10 +154,22 @@ class LinePoints {
     return bits(one.x) == bits(other.x) && bits(one.y) == bits(other.y) && bits(one.z) == bits(other.z);
   }
   static std::uint64_t NextVersion();
-  void Changed() { version = NextVersion(); }
+  void Changed() {
+    version = NextVersion();
+    lineage = {version, 0, 0};
+  }
+  void Grew(std::uint64_t count) {
+    version = NextVersion();
+    lineage.added += count;
+  }
+  void Shrank(std::uint64_t count) {
+    version = NextVersion();
+    lineage.dropped += count;
+  }
 
   std::vector<Vec3> points;
   std::uint64_t version = NextVersion();
+  Lineage lineage{version, 0, 0};
 };
 
 }  // namespace Corvendale::Engine

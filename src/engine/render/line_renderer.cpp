@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "engine/render/draw_list.h"
@@ -33,6 +34,7 @@ constexpr float kSteadyHeadMetres = 0.005F;
 // A place on the line's middle, with what it looks like there.
 struct Corner {
   Vec3 position;
+  float place = 0;  // in the list of points: 1.5 is halfway from the second to the third
   float share = 0;  // 0 at the first point, 1 at the last
   float metres = 0;
   float half = 0;   // the half width that is drawn
@@ -142,15 +144,62 @@ class Ribbon {
     Stretch(0, segments, 0);
   }
 
-  // Makes the whole line into quads, and tells each piece which of them draw its segments.
-  void BuildAll(std::vector<FlatQuad>& quads, std::span<BuiltLine::Piece> pieces) {
-    built = &quads;
-    builtPieces = pieces;
+  // Makes the whole line into quads to keep, and tells each piece which of them draw its segments.
+  void BuildAll(std::vector<FlatQuad>& quads, std::vector<BuiltLine::Place>& places,
+                std::span<BuiltLine::Piece> pieces) {
     quads.clear();
-    Stretch(0, segments, 0);
-    const auto count = static_cast<std::uint32_t>(quads.size());
+    places.clear();
+    Build(quads, places, 0, segments);
+    AssignPieces(places, pieces);
+  }
+
+  // Adds the quads to keep that draw the segments from `start` to `end`.
+  void Build(std::vector<FlatQuad>& quads, std::vector<BuiltLine::Place>& places, std::size_t start, std::size_t end) {
+    built = &quads;
+    builtPlaces = &places;
+    Stretch(start, end, 0);
+  }
+
+  // Tells each piece which quads draw its segments: from the first that draws one of them, and up to the first that
+  // starts past them.
+  void AssignPieces(std::span<const BuiltLine::Place> places, std::span<BuiltLine::Piece> pieces) const {
+    const auto count = static_cast<std::uint32_t>(places.size());
+    std::size_t begun = 0;
+    std::size_t ended = 0;
+    for (std::uint32_t quad = 0; quad < count; ++quad) {
+      const BuiltLine::Place& place = places[quad];
+      while (begun < pieces.size() && place.lastPoint > begun * kPiecePoints) pieces[begun++].firstQuad = quad;
+      while (ended < pieces.size() && place.firstPoint >= std::min((ended + 1) * kPiecePoints, segments)) {
+        pieces[ended++].endQuad = quad;
+      }
+    }
     for (; begun < pieces.size(); ++begun) pieces[begun].firstQuad = count;
     for (; ended < pieces.size(); ++ended) pieces[ended].endQuad = count;
+  }
+
+  // Quads kept for a list of points that has since lost `dropped` at its start, which now stand further forward in it:
+  // they take the colours and the texture of their new places. Their length along the line is left, which only dashes
+  // need, and those are not kept this way.
+  void MoveAlong(std::span<FlatQuad> quads, std::span<BuiltLine::Place> places, std::size_t dropped) const {
+    const auto by = static_cast<float>(dropped);
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+      BuiltLine::Place& place = places[i];
+      place.from -= by;
+      place.to -= by;
+      place.firstPoint -= static_cast<std::uint32_t>(dropped);
+      place.lastPoint -= static_cast<std::uint32_t>(dropped);
+      FlatQuad& quad = quads[i];
+      const auto paint = [&](FlatVertex& vertex, float share) {
+        vertex.color = ColorAt(share);
+        vertex.uv.x = share * line.material.tiling.x + line.material.offset.x;
+      };
+      const float from = Share(place.from);
+      const float to = Share(place.to);
+      paint(quad[0], from);
+      paint(quad[1], to);
+      paint(quad[2], to);
+      paint(quad[3], from);
+    }
   }
 
  private:
@@ -160,7 +209,7 @@ class Ribbon {
     Vec3 side = SideOf(start, to);
     if (start == 0) first = side;
     Vec3 before = start > 0 ? SideOf(start - 1, start) : line.loop ? SideOf(segments - 1, segments) : kZero;
-    Corner from = CornerAt(Point(start), Share(start), metres);
+    Corner from = CornerAt(Point(start), static_cast<float>(start), metres);
     for (std::size_t at = start; at < end;) {
       const std::size_t next = to < end ? Straight(to, end) : to;
       Vec3 after = kZero;
@@ -172,7 +221,7 @@ class Ribbon {
         after = first.value_or(SideOf(0, 1));
       }
       const float along = from.metres + (side != kZero ? Distance(from.position, Point(to)) : 0);
-      const Corner corner = CornerAt(Point(to), Share(to), along);
+      const Corner corner = CornerAt(Point(to), static_cast<float>(to), along);
       spanFirst = at;
       spanEnd = to;
       if (side != kZero) Segment(from, Mitre(side, before), corner, Mitre(side, after), side, 0);
@@ -190,9 +239,7 @@ class Ribbon {
 
   // Of an index up to the number of points, the last standing for the first.
   const Vec3& Point(std::size_t index) const { return points[index < points.size() ? index : index - points.size()]; }
-  float Share(std::size_t index) const {
-    return static_cast<float>(index) / static_cast<float>(line.loop ? points.size() : points.size() - 1);
-  }
+  float Share(float place) const { return place / static_cast<float>(line.loop ? points.size() : points.size() - 1); }
 
   // The last point that can be reached from `from` in a straight line without missing any point between by more than
   // a small part of a pixel: the stretch is doubled while it stays straight, then halved back to where it bends.
@@ -244,11 +291,21 @@ class Ribbon {
     return length > 0 && std::isfinite(length) ? side / length : kZero;
   }
 
-  Corner CornerAt(const Vec3& position, float share, float metres) const {
+  Corner CornerAt(const Vec3& position, float place, float metres) const {
     const float pixel = view.PixelSizeAt(position);
+    const float share = Share(place);
     const float half = std::max(WidthAt(share), line.minPixels * pixel) / 2;
-    return {position, share,        metres,
-            half,     half + pixel, Pixel::From(Lerp(line.color, line.endColor.value_or(line.color), share) * tint)};
+    return {.position = position,
+            .place = place,
+            .share = share,
+            .metres = metres,
+            .half = half,
+            .reach = half + pixel,
+            .color = ColorAt(share)};
+  }
+
+  Pixel ColorAt(float share) const {
+    return Pixel::From(Lerp(line.color, line.endColor.value_or(line.color), share) * tint);
   }
 
   // A width in pixels does not change evenly along a segment that passes close by, so such a one is halved.
@@ -256,7 +313,7 @@ class Ribbon {
                int halvings) {
     const Vec3 middle = (from.position + to.position) / 2.0F;
     if (halvings < kMostHalvings && to.metres - from.metres > Distance(middle, view.eye)) {
-      const Corner half = CornerAt(middle, (from.share + to.share) / 2, (from.metres + to.metres) / 2);
+      const Corner half = CornerAt(middle, (from.place + to.place) / 2, (from.metres + to.metres) / 2);
       Segment(from, fromSide, half, side, side, halvings + 1);
       Segment(half, side, to, toSide, side, halvings + 1);
       return;
@@ -266,18 +323,11 @@ class Ribbon {
     if (list != nullptr) {
       list->AddQuad({fromLeft, toLeft, toRight, fromRight});
     } else {
-      Keep({fromLeft, toLeft, toRight, fromRight});
-    }
-  }
-
-  // A piece's quads start with the first that draws one of its segments, and end before the first that starts past
-  // them.
-  void Keep(const FlatQuad& quad) {
-    const auto index = static_cast<std::uint32_t>(built->size());
-    built->push_back(quad);
-    while (begun < builtPieces.size() && spanEnd > begun * kPiecePoints) builtPieces[begun++].firstQuad = index;
-    while (ended < builtPieces.size() && spanFirst >= std::min((ended + 1) * kPiecePoints, segments)) {
-      builtPieces[ended++].endQuad = index;
+      built->push_back({fromLeft, toLeft, toRight, fromRight});
+      builtPlaces->push_back({.from = from.place,
+                              .to = to.place,
+                              .firstPoint = static_cast<std::uint32_t>(spanFirst),
+                              .lastPoint = static_cast<std::uint32_t>(spanEnd)});
     }
   }
 
@@ -310,16 +360,26 @@ class Ribbon {
   bool straightens;
   Vec3 normal;                // of a line that does not face the viewer
   std::optional<Vec3> first;  // the side of the first stretch
-  // Where the quads go: straight into a list, or kept for the pieces that they draw.
+  // Where the quads go: straight into a list, or kept with their places.
   DrawList* list = nullptr;
   std::vector<FlatQuad>* built = nullptr;
-  std::span<BuiltLine::Piece> builtPieces;
-  std::size_t begun = 0;  // pieces that know their first quad
-  std::size_t ended = 0;  // and their end
+  std::vector<BuiltLine::Place>* builtPlaces = nullptr;
   // The segments that the quad being drawn stands for, from the first up to the end.
   std::size_t spanFirst = 0;
   std::size_t spanEnd = 0;
 };
+
+// Puts `with` in place of the first `count` items, moving the rest at most once.
+template <typename T>
+void ReplaceFront(std::vector<T>& items, std::size_t count, std::type_identity_t<std::span<const T>> with) {
+  const auto at = [&](std::size_t index) { return items.begin() + static_cast<std::ptrdiff_t>(index); };
+  if (with.size() > count) {
+    items.insert(at(count), with.size() - count, T{});
+  } else {
+    items.erase(at(with.size()), at(count));
+  }
+  std::ranges::copy(with, items.begin());
+}
 
 // Of the finite points. Without branches, so that a trail of hundreds of points costs little.
 Bounds BoundsOf(std::span<const Vec3> points) {
@@ -363,6 +423,8 @@ bool LineRenderer::BuildGeometry() const {
   const bool same = built.hasGeometry && built.version == points.Version() && built.worldSpace == worldSpace &&
                     built.loop == loop && (worldSpace || built.toWorld == Owner().LocalToWorld());
   if (same) return false;
+  // Quads kept for points that have since only lost some at the start and gained some at the end can follow them.
+  const bool follows = built.worldSpace == worldSpace && built.loop == loop && DroppedSinceQuads().has_value();
   built.version = points.Version();
   built.worldSpace = worldSpace;
   built.loop = loop;
@@ -372,7 +434,7 @@ bool LineRenderer::BuildGeometry() const {
   built.moving = built.hasGeometry && built.madeIn + 1 == Time::FrameCount();
   built.madeIn = Time::FrameCount();
   built.hasGeometry = true;
-  built.hasQuads = false;
+  built.hasQuads = built.hasQuads && follows;
   built.quadsPending = false;
   return true;
 }
@@ -429,6 +491,67 @@ void LineRenderer::DrawAt(DrawList& list, const DrawState& state, std::span<cons
   Ribbon(*this, Sight(view), world, StyleIn(state)).DrawAll(list);
 }
 
+std::optional<std::size_t> LineRenderer::DroppedSinceQuads() const {
+  // Only the colours and the texture depend on how far along the line a quad lies, not its width or its dashes.
+  const bool movable =
+      worldSpace && !loop && dashLength == 0 && pointWidths.empty() && endWidth.value_or(width) == width;
+  const LinePoints::Lineage& now = points.History();
+  const LinePoints::Lineage& then = built.quadsLineage;
+  if (!built.hasQuads || built.quadsPending || !movable || now.since != then.since) return std::nullopt;
+  const std::uint64_t dropped = now.dropped - then.dropped;
+  const std::uint64_t added = now.added - then.added;
+  // Points drop from the start, so all that were dropped were drawn, as long as no more were dropped than that.
+  if (dropped + 2 > built.quadsPoints || built.quadsPoints - dropped + added != points.size()) return std::nullopt;
+  return static_cast<std::size_t>(dropped);
+}
+
+void LineRenderer::KeepQuadsFor() const {
+  built.quadsLineage = points.History();
+  built.quadsPoints = points.size();
+}
+
+bool LineRenderer::ShiftQuads(std::size_t dropped) const {
+  std::vector<FlatQuad>& quads = built.quads;
+  std::vector<BuiltLine::Place>& places = built.places;
+  // Kept are the quads that lie wholly after the new first point, which is no longer mitred to one before it, and
+  // before the old last point, which was mitred to none after it.
+  std::size_t first = 0;
+  while (first < places.size() && places[first].firstPoint <= dropped) ++first;
+  std::size_t last = places.size();
+  while (last > first && places[last - 1].lastPoint + 2 > built.quadsPoints) --last;
+  if (first == last) return false;
+
+  // The ends are made for the viewer that the rest was made for.
+  const std::span<const Vec3> world = points;
+  Ribbon ribbon(*this, Sight(built.eye, built.pixelScale), world, built.style);
+  thread_local std::vector<FlatQuad> ends;
+  thread_local std::vector<BuiltLine::Place> endPlaces;
+  ends.clear();
+  endPlaces.clear();
+  ribbon.Build(ends, endPlaces, 0, places[first].firstPoint - dropped);
+  const std::size_t start = ends.size();
+  ribbon.Build(ends, endPlaces, places[last - 1].lastPoint - dropped, world.size() - 1);
+
+  quads.resize(last);
+  places.resize(last);
+  ribbon.MoveAlong(std::span(quads).subspan(first), std::span(places).subspan(first), dropped);
+  ReplaceFront(quads, first, std::span(ends).first(start));
+  ReplaceFront(places, first, std::span(endPlaces).first(start));
+  quads.insert(quads.end(), ends.begin() + static_cast<std::ptrdiff_t>(start), ends.end());
+  places.insert(places.end(), endPlaces.begin() + static_cast<std::ptrdiff_t>(start), endPlaces.end());
+  ribbon.AssignPieces(places, built.pieces);
+
+  float nearest = std::numeric_limits<float>::max();
+  for (const BuiltLine::Piece& piece : built.pieces) {
+    nearest = std::min(nearest, std::max(Distance(piece.centre, built.eye) - piece.radius, 0.0F));
+  }
+  built.nearest = nearest;
+  built.frame = Time::FrameCount();
+  KeepQuadsFor();
+  // A line that has come close is made anew each frame instead.
+  return kSteadyShare * nearest >= kSteadyHeadMetres;
+}
+
 bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const {
   return built.hasQuads && built.style == style && built.pointWidths == pointWidths &&
          built.pixelScale == view.PixelScale() && Distance(view.eye, built.eye) <= kSteadyShare * built.nearest;
@@ -446,6 +569,11 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   list.StartQuads(*this, bounds.Centre(), state);
 
   const BuiltLine::Style style = StyleIn(state);
+  if (built.hasQuads && built.quadsLineage != points.History() && HasQuadsFor(view, style)) {
+    const std::optional<std::size_t> dropped = DroppedSinceQuads();
+    built.hasQuads = dropped && ShiftQuads(*dropped);
+    if (built.hasQuads) list.CountFollowedLine();
+  }
   if (!HasQuadsFor(view, style)) {
     float nearest = std::numeric_limits<float>::max();
     for (const BuiltLine::Piece& piece : built.pieces) {
@@ -466,13 +594,15 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     built.eye = view.eye;
     built.pixelScale = view.PixelScale();
     built.nearest = nearest;
+    KeepQuadsFor();
     // A line that moved in the frame before as well is likely to move again. Drawn whole it looks as its kept quads
     // would, so those are made only once it is drawn again unchanged.
     built.quadsPending = built.moving && std::ranges::all_of(built.pieces, maySee);
     if (built.quadsPending) return ribbon.DrawAll(list);
-    ribbon.BuildAll(built.quads, built.pieces);
+    ribbon.BuildAll(built.quads, built.places, built.pieces);
   } else if (built.quadsPending) {
-    Ribbon(*this, Sight(built.eye, built.pixelScale), WorldPoints(), built.style).BuildAll(built.quads, built.pieces);
+    Ribbon(*this, Sight(built.eye, built.pixelScale), WorldPoints(), built.style)
+        .BuildAll(built.quads, built.places, built.pieces);
     built.quadsPending = false;
   }
 

@@ -135,6 +135,14 @@ struct BuiltLine {
     std::uint32_t firstQuad = 0;
     std::uint32_t endQuad = 0;
   };
+  // Where a kept quad lies along the line: its ends, as places in the list of points that may fall between two, and the
+  // points from and up to which the stretch that it straightens goes.
+  struct Place {
+    float from = 0;
+    float to = 0;
+    std::uint32_t firstPoint = 0;
+    std::uint32_t lastPoint = 0;
+  };
 
   std::uint64_t version = 0;  // of the points
   // Where the points lie, in their own space, and the version of the points that it was worked out for.
@@ -160,6 +168,11 @@ struct BuiltLine {
   Vec3 eye{};
   float pixelScale = 0;
   std::vector<FlatQuad> quads;
+  std::vector<Place> places;  // one for each quad
+  // The points that the quads were made for, so that they can follow points that have only lost some at the start and
+  // gained some at the end.
+  LinePoints::Lineage quadsLineage;
+  std::size_t quadsPoints = 0;
 };
 
 // An anti-aliased polyline. A texture runs once along it, times the material's tiling.
@@ -199,6 +212,13 @@ class LineRenderer : public Renderer {
   // Where the points stand in the world, as last worked out; until the next call on the same thread.
   std::span<const Vec3> WorldPoints() const;
   bool HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const;
+  // How many points the kept quads' points have lost at the start, if they have otherwise only gained some at the end
+  // and the quads can follow them.
+  std::optional<std::size_t> DroppedSinceQuads() const;
+  // Makes the kept quads follow the points that have lost `dropped` at the start and gained some at the end: only the
+  // ends are made anew, and the rest take the colours of their new places. Whether it could.
+  bool ShiftQuads(std::size_t dropped) const;
+  void KeepQuadsFor() const;
   BuiltLine::Style StyleIn(const DrawState& state) const;
 
   mutable BuiltLine built;

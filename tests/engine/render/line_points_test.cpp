@@ -95,6 +95,35 @@ TEST(LinePointsTest, EveryChangeGivesANewVersionAndNothingElseDoes) {
   }
 }
 
+// Dropping from the start and adding at the end are counted since the last other change, which starts the count again.
+TEST(LinePointsTest, TheHistoryCountsWhatWasDroppedAtTheStartAndAddedAtTheEnd) {
+  LinePoints points{kA, kB, kC};
+  const LinePoints::Lineage start = points.History();
+  points.push_back(kD);
+  points.erase(points.begin());
+  points.emplace_back(1, 1, 1);
+  points.erase(points.begin(), points.begin() + 2);
+  EXPECT_EQ(points.History(), (LinePoints::Lineage{start.since, 3, 2}));
+  EXPECT_THAT(points, ElementsAre(kD, Vec3(1, 1, 1)));
+
+  const std::vector<std::pair<std::string, std::function<void(LinePoints&)>>> restarts{
+      {"a point set", [](LinePoints& line) { line.Set(0, kA); }},
+      {"a point put between", [](LinePoints& line) { line.insert(line.begin() + 1, kA); }},
+      {"one dropped after the first", [](LinePoints& line) { line.erase(line.begin() + 1); }},
+      {"the last dropped", [](LinePoints& line) { line.pop_back(); }},
+      {"given other points",
+       [](LinePoints& line) {
+         line = {kA, kB};
+       }},
+      {"cleared", [](LinePoints& line) { line.clear(); }},
+  };
+  for (const auto& [name, change] : restarts) {
+    LinePoints line = points;
+    change(line);
+    EXPECT_EQ(line.History(), (LinePoints::Lineage{line.Version(), 0, 0})) << name;
+  }
+}
+
 TEST(LinePointsTest, ACopySharesTheVersionUntilEitherChanges) {
   LinePoints points{kA, kB};
   LinePoints copy = points;
