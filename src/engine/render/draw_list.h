@@ -126,8 +126,9 @@ class DrawList {
   std::size_t TriangleCount() const;
   // Lines whose points, or the place of those, had changed since they were last drawn.
   std::size_t LinesRemade() const { return linesRemade; }
-  // Of those, the lines that kept most of what was made of them before, as a trail does that has only lost its oldest
-  // points and gained new ones.
+  // Lines that kept most of what was made of them before, and made only their ends anew, as a trail does that has only
+  // lost its oldest points and gained new ones. One whose points changed while it was out of view does so once it is
+  // drawn again.
   std::size_t LinesFollowed() const { return linesFollowed; }
 
   // For render nodes, during Build.

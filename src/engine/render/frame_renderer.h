@@ -15,8 +15,8 @@ struct FrameCost {
   // Of the user's view; a second eye repeats them.
   std::size_t drawCalls = 0;
   std::size_t triangles = 0;
-  std::size_t linesRemade = 0;  // see DrawList::LinesRemade
-  std::size_t linesFollowed = 0;
+  std::size_t linesRemade = 0;    // see DrawList::LinesRemade
+  std::size_t linesFollowed = 0;  // see DrawList::LinesFollowed
 };
 
 // Runs the current scene's frames on a display. Every frame is culled, sorted and batched; it is drawn only if

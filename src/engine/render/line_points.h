@@ -31,7 +31,8 @@ class LinePoints {
   LinePoints() = default;
   LinePoints(std::initializer_list<Vec3> points) : points(points) {}
   LinePoints(const LinePoints&) = default;
-  LinePoints(LinePoints&& other) noexcept : points(std::move(other.points)), version(other.version) {
+  LinePoints(LinePoints&& other) noexcept
+      : points(std::move(other.points)), version(other.version), lineage(other.lineage) {
     other.points.clear();
     other.Changed();
   }

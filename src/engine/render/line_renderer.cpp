@@ -500,12 +500,13 @@ std::optional<std::size_t> LineRenderer::DroppedSinceQuads() const {
   if (!built.hasQuads || built.quadsPending || !movable || now.since != then.since) return std::nullopt;
   const std::uint64_t dropped = now.dropped - then.dropped;
   const std::uint64_t added = now.added - then.added;
-  // Points drop from the start, so all that were dropped were drawn, as long as no more were dropped than that.
+  // Points drop from the start, so those dropped were all among the points that the quads were made for while there
+  // are fewer of them than those. No quad can be kept unless two of those points are left.
   if (dropped + 2 > built.quadsPoints || built.quadsPoints - dropped + added != points.size()) return std::nullopt;
   return static_cast<std::size_t>(dropped);
 }
 
-void LineRenderer::KeepQuadsFor() const {
+void LineRenderer::NoteQuadsPoints() const {
   built.quadsLineage = points.History();
   built.quadsPoints = points.size();
 }
@@ -513,12 +514,13 @@ void LineRenderer::KeepQuadsFor() const {
 bool LineRenderer::ShiftQuads(std::size_t dropped) const {
   std::vector<FlatQuad>& quads = built.quads;
   std::vector<BuiltLine::Place>& places = built.places;
-  // Kept are the quads that lie wholly after the new first point, which is no longer mitred to one before it, and
-  // before the old last point, which was mitred to none after it.
+  const bool grew = points.size() + dropped > built.quadsPoints;
+  // Kept are the quads after the new first point, which must not be mitred to one that has gone, and before the old
+  // last point, which is mitred to one that has come; all of them where nothing has gone or come.
   std::size_t first = 0;
-  while (first < places.size() && places[first].firstPoint <= dropped) ++first;
+  while (dropped > 0 && first < places.size() && places[first].firstPoint <= dropped) ++first;
   std::size_t last = places.size();
-  while (last > first && places[last - 1].lastPoint + 2 > built.quadsPoints) --last;
+  while (grew && last > first && places[last - 1].lastPoint + 2 > built.quadsPoints) --last;
   if (first == last) return false;
 
   // The ends are made for the viewer that the rest was made for.
@@ -528,17 +530,30 @@ bool LineRenderer::ShiftQuads(std::size_t dropped) const {
   thread_local std::vector<BuiltLine::Place> endPlaces;
   ends.clear();
   endPlaces.clear();
-  ribbon.Build(ends, endPlaces, 0, places[first].firstPoint - dropped);
-  const std::size_t start = ends.size();
-  ribbon.Build(ends, endPlaces, places[last - 1].lastPoint - dropped, world.size() - 1);
+  const std::size_t keptFrom = places[first].firstPoint - dropped;
+  const std::size_t keptTo = places[last - 1].lastPoint - dropped;
+  if (keptFrom > 0) ribbon.Build(ends, endPlaces, 0, keptFrom);
+  const std::size_t front = ends.size();
+  if (keptTo + 1 < world.size()) ribbon.Build(ends, endPlaces, keptTo, world.size() - 1);
+  const std::size_t back = ends.size() - front;
 
   quads.resize(last);
   places.resize(last);
   ribbon.MoveAlong(std::span(quads).subspan(first), std::span(places).subspan(first), dropped);
-  ReplaceFront(quads, first, std::span(ends).first(start));
-  ReplaceFront(places, first, std::span(endPlaces).first(start));
-  quads.insert(quads.end(), ends.begin() + static_cast<std::ptrdiff_t>(start), ends.end());
-  places.insert(places.end(), endPlaces.begin() + static_cast<std::ptrdiff_t>(start), endPlaces.end());
+  ReplaceFront(quads, first, std::span(ends).first(front));
+  ReplaceFront(places, first, std::span(endPlaces).first(front));
+  quads.insert(quads.end(), ends.begin() + static_cast<std::ptrdiff_t>(front), ends.end());
+  places.insert(places.end(), endPlaces.begin() + static_cast<std::ptrdiff_t>(front), endPlaces.end());
+  // The new ends meet the kept quads where these end, and not a little beside: each was mitred to its own neighbour.
+  const std::size_t keptLast = quads.size() - back - 1;
+  if (front > 0 && places[front - 1].to == places[front].from) {
+    quads[front][0] = quads[front - 1][1];
+    quads[front][3] = quads[front - 1][2];
+  }
+  if (back > 0 && places[keptLast].to == places[keptLast + 1].from) {
+    quads[keptLast + 1][0] = quads[keptLast][1];
+    quads[keptLast + 1][3] = quads[keptLast][2];
+  }
   ribbon.AssignPieces(places, built.pieces);
 
   float nearest = std::numeric_limits<float>::max();
@@ -547,8 +562,8 @@ bool LineRenderer::ShiftQuads(std::size_t dropped) const {
   }
   built.nearest = nearest;
   built.frame = Time::FrameCount();
-  KeepQuadsFor();
-  // A line that has come close is made anew each frame instead.
+  NoteQuadsPoints();
+  // A line that has come close is made anew in each frame instead.
   return kSteadyShare * nearest >= kSteadyHeadMetres;
 }
 
@@ -571,7 +586,8 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   const BuiltLine::Style style = StyleIn(state);
   if (built.hasQuads && built.quadsLineage != points.History() && HasQuadsFor(view, style)) {
     const std::optional<std::size_t> dropped = DroppedSinceQuads();
-    built.hasQuads = dropped && ShiftQuads(*dropped);
+    // The quads follow the points for the viewer they were made for, which must still be near enough to this one.
+    built.hasQuads = dropped && ShiftQuads(*dropped) && HasQuadsFor(view, style);
     if (built.hasQuads) list.CountFollowedLine();
   }
   if (!HasQuadsFor(view, style)) {
@@ -594,7 +610,7 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     built.eye = view.eye;
     built.pixelScale = view.PixelScale();
     built.nearest = nearest;
-    KeepQuadsFor();
+    NoteQuadsPoints();
     // A line that moved in the frame before as well is likely to move again. Drawn whole it looks as its kept quads
     // would, so those are made only once it is drawn again unchanged.
     built.quadsPending = built.moving && std::ranges::all_of(built.pieces, maySee);

@@ -216,9 +216,11 @@ class LineRenderer : public Renderer {
   // and the quads can follow them.
   std::optional<std::size_t> DroppedSinceQuads() const;
   // Makes the kept quads follow the points that have lost `dropped` at the start and gained some at the end: only the
-  // ends are made anew, and the rest take the colours of their new places. Whether it could.
+  // ends are made anew, and the rest take the colours of their new places. False if nothing could be kept, or the line
+  // has come too close to keep its quads.
   bool ShiftQuads(std::size_t dropped) const;
-  void KeepQuadsFor() const;
+  // Notes the points that the kept quads are made for.
+  void NoteQuadsPoints() const;
   BuiltLine::Style StyleIn(const DrawState& state) const;
 
   mutable BuiltLine built;

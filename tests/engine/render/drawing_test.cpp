@@ -630,96 +630,127 @@ TEST_F(DrawingTest, ALineThatStopsMovingShowsWhereItStopped) {
 }
 
 // A trail that loses its oldest points and gains new ones is drawn from what was kept of it: only its ends are made
-// anew, and the rest takes the colour of its new place along the line. It looks just as a new line would. What else
-// changes is made anew as before.
+// anew, and the rest takes the colour and the texture of its new place along the line. It looks just as a new line
+// would. What else changes, and a line whose width or dashes depend on the place, are made anew as before.
 TEST_F(DrawingTest, ATrailIsDrawnFromWhatWasKeptOfIt) {
-  auto& line = At(kZero).Add<LineRenderer>(0.04F, kGreen);
-  line.endColor = kRed;
-  line.worldSpace = true;
-  const Vec3 head = Head().Position();
-  int next = 0;
-  const auto add = [&](int count) {
-    for (int i = 0; i < count; ++i, ++next) {
-      const float along = static_cast<float>(next);
-      line.points.push_back(head + Vec3(along / 40 - 3, std::sin(along * 0.15F) * 0.6F, 3 + along / 200));
-    }
-  };
-  const auto drop = [&](int count) { line.points.erase(line.points.begin(), line.points.begin() + count); };
-  const auto drawnAfresh = [&] {
-    auto& fresh = At(kZero).Add<LineRenderer>(line.width, line.color);
-    fresh.endColor = line.endColor;
-    fresh.worldSpace = true;
-    fresh.points.assign(line.points.begin(), line.points.end());
-    line.SetEnabled(false);
-    const Bitmap expected = Draw();
-    fresh.Owner().Destroy();
-    line.SetEnabled(true);
-    return expected;
-  };
+  const auto stripes = std::make_shared<Texture>(
+      2, 1, TextureSettings{TextureFormat::Bgra, TextureFilter::Point, TextureWrap::Repeat, TextureWrap::Clamp});
+  stripes->At(0, 0) = {255, 255, 255, 255};
+  stripes->At(1, 0) = {0, 0, 255, 255};
   Simulator& user = display->SimulatedUser();
-  struct Step {
-    std::string name;
-    std::function<void()> change;
-    bool followed;
-  };
-  const std::vector<Step> steps{
-      {"one point added and the oldest dropped",
-       [&] {
-         add(1);
-         drop(1);
-       },
-       true},
-      {"several dropped, then some added",
-       [&] {
-         drop(7);
-         add(3);
-       },
-       true},
-      {"some added, then more dropped than there were before",
-       [&] {
-         add(2);
-         drop(5);
-       },
-       true},
-      {"only added", [&] { add(20); }, true},
-      {"only dropped", [&] { drop(30); }, true},
-      {"the head moved on as well",
-       [&] {
-         add(1);
-         drop(1);
-         user.PlaceHead({user.HeadPose().position + Vec3(0.3F, 0, 0), user.HeadPose().rotation});
-       },
-       false},
-      {"a point moved in place", [&] { line.points.Set(40, line.points[40] + Vec3(0, 0.3F, 0)); }, false},
-      {"followed again after that",
-       [&] {
-         add(1);
-         drop(1);
-       },
-       true},
-      {"all dropped, and new ones added",
-       [&] {
-         drop(static_cast<int>(line.points.size()));
-         next = 0;
-         add(100);
-       },
-       false},
-  };
-  add(150);
-  Draw();
-  for (const Step& step : steps) {
-    step.change();
-    const Bitmap expected = drawnAfresh();
-    const Bitmap& drawn = Draw();
-    EXPECT_EQ(cost.linesRemade, 1) << step.name;
-    EXPECT_EQ(cost.linesFollowed, step.followed ? 1 : 0) << step.name;
-    // Where the new ends meet what was kept, their corners may fall a small part of a pixel from where a new line has
-    // them.
-    EXPECT_LE(CountDiffering(drawn, expected), 30) << step.name;
-    EXPECT_GT(CountPixels(drawn, IsColor(0xFF0000, 40)), 20) << step.name;
-    // Steady, it keeps what it has.
+  const auto startPose = user.HeadPose();
+  for (const bool striped : {false, true}) {
+    const std::string kind = striped ? " (striped)" : " (fading)";
+    auto& line = At(kZero).Add<LineRenderer>(0.12F, striped ? kWhite : kGreen);
+    line.worldSpace = true;
+    if (striped) {
+      line.material.texture = stripes;
+      line.material.tiling = {8, 1};
+    } else {
+      line.endColor = kRed;
+    }
+    const Vec3 head = Head().Position();
+    int next = 0;
+    const auto add = [&](int count) {
+      for (int i = 0; i < count; ++i, ++next) {
+        const float along = static_cast<float>(next);
+        line.points.push_back(head + Vec3(along / 12 - 3, std::sin(along * 0.4F) * 0.6F, 3 + along / 60));
+      }
+    };
+    const auto drop = [&](int count) { line.points.erase(line.points.begin(), line.points.begin() + count); };
+    const auto drawnAfresh = [&] {
+      auto& fresh = At(kZero).Add<LineRenderer>(line.width, line.color);
+      fresh.endColor = line.endColor;
+      fresh.endWidth = line.endWidth;
+      fresh.dashLength = line.dashLength;
+      fresh.material = line.material;
+      fresh.worldSpace = true;
+      fresh.points.assign(line.points.begin(), line.points.end());
+      line.SetEnabled(false);
+      const Bitmap expected = Draw();
+      fresh.Owner().Destroy();
+      line.SetEnabled(true);
+      return expected;
+    };
+    const auto moveOn = [&] {
+      add(1);
+      drop(1);
+    };
+    struct Step {
+      std::string name;
+      std::function<void()> change;
+      bool followed;
+    };
+    const std::vector<Step> steps{
+        {"one point added and the oldest dropped", moveOn, true},
+        {"several dropped, then some added",
+         [&] {
+           drop(4);
+           add(2);
+         },
+         true},
+        {"some added, then more dropped than were added",
+         [&] {
+           add(2);
+           drop(3);
+         },
+         true},
+        {"only added", [&] { add(6); }, true},
+        {"only dropped", [&] { drop(8); }, true},
+        {"the head moved on as well",
+         [&] {
+           moveOn();
+           user.PlaceHead({user.HeadPose().position + Vec3(0.3F, 0, 0), user.HeadPose().rotation});
+         },
+         false},
+        {"a point moved in place", [&] { line.points.Set(10, line.points[10] + Vec3(0, 0.3F, 0)); }, false},
+        {"followed again after that", moveOn, true},
+        {"made narrower towards its end",
+         [&] {
+           line.endWidth = line.width / 3;
+           moveOn();
+         },
+         false},
+        {"moved on while it narrows", moveOn, false},
+        {"dashed instead",
+         [&] {
+           line.endWidth.reset();
+           line.dashLength = 0.1F;
+           moveOn();
+         },
+         false},
+        {"moved on while dashed", moveOn, false},
+        {"solid again",
+         [&] {
+           line.dashLength = 0;
+           moveOn();
+         },
+         false},
+        {"followed once more", moveOn, true},
+        {"all dropped, and new ones added",
+         [&] {
+           drop(static_cast<int>(line.points.size()));
+           next = 0;
+           add(40);
+         },
+         false},
+    };
+    add(40);
     Draw();
-    EXPECT_EQ(cost.linesRemade, 0) << step.name;
+    for (const Step& step : steps) {
+      step.change();
+      const Bitmap expected = drawnAfresh();
+      const Bitmap& drawn = Draw();
+      EXPECT_EQ(cost.linesRemade, 1) << step.name << kind;
+      EXPECT_EQ(cost.linesFollowed, step.followed ? 1 : 0) << step.name << kind;
+      EXPECT_LE(CountDiffering(drawn, expected), 12) << step.name << kind;
+      EXPECT_GT(CountPixels(drawn, IsColor(striped ? 0xFFFFFF : 0xFF0000, 40)), 20) << step.name << kind;
+      // Steady, it keeps what it has.
+      Draw();
+      EXPECT_EQ(cost.linesRemade, 0) << step.name << kind;
+    }
+    line.Owner().Destroy();
+    user.PlaceHead(startPose);
   }
 }
 
