@@ -369,6 +369,18 @@ class Ribbon {
   std::size_t spanEnd = 0;
 };
 
+// From the eye to the closest of a line's pieces.
+float NearestPiece(std::span<const BuiltLine::Piece> pieces, const Vec3& eye) {
+  float nearest = std::numeric_limits<float>::max();
+  for (const BuiltLine::Piece& piece : pieces) {
+    nearest = std::min(nearest, std::max(Distance(piece.centre, eye) - piece.radius, 0.0F));
+  }
+  return nearest;
+}
+
+// Whether a line whose closest piece is this far from the viewer is far enough to keep its quads.
+bool KeepsQuadsAt(float nearest) { return kSteadyShare * nearest >= kSteadyHeadMetres; }
+
 // Puts `with` in place of the first `count` items, moving the rest at most once.
 template <typename T>
 void ReplaceFront(std::vector<T>& items, std::size_t count, std::type_identity_t<std::span<const T>> with) {
@@ -556,15 +568,11 @@ bool LineRenderer::ShiftQuads(std::size_t dropped) const {
   }
   ribbon.AssignPieces(places, built.pieces);
 
-  float nearest = std::numeric_limits<float>::max();
-  for (const BuiltLine::Piece& piece : built.pieces) {
-    nearest = std::min(nearest, std::max(Distance(piece.centre, built.eye) - piece.radius, 0.0F));
-  }
-  built.nearest = nearest;
+  built.nearest = NearestPiece(built.pieces, built.eye);
   built.frame = Time::FrameCount();
   NoteQuadsPoints();
   // A line that has come close is made anew in each frame instead.
-  return kSteadyShare * nearest >= kSteadyHeadMetres;
+  return KeepsQuadsAt(built.nearest);
 }
 
 bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const {
@@ -591,14 +599,11 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     if (built.hasQuads) list.CountFollowedLine();
   }
   if (!HasQuadsFor(view, style)) {
-    float nearest = std::numeric_limits<float>::max();
-    for (const BuiltLine::Piece& piece : built.pieces) {
-      nearest = std::min(nearest, std::max(Distance(piece.centre, view.eye) - piece.radius, 0.0F));
-    }
+    const float nearest = NearestPiece(built.pieces, view.eye);
     Ribbon ribbon(*this, Sight(view), WorldPoints(), style);
     // Another camera that draws the line in the same frame leaves the quads to the first.
     const bool builtForOther = built.hasQuads && built.frame == Time::FrameCount();
-    if (builtForOther || !(kSteadyShare * nearest >= kSteadyHeadMetres)) {
+    if (builtForOther || !KeepsQuadsAt(nearest)) {
       built.hasQuads = builtForOther;
       ribbon.DrawVisible(list, maySee, built.pieces);
       return;
