@@ -1,4 +1,6 @@
 #include "links/mavlink/families.h"
+#include "proto/webrtc.pb.h"
+#include "tests/links/support/discovery_peer.h"
 #include "tests/links/support/mavlink_drone.h"
 #include "tests/links/support/tak_sender.h"
 #include "tests/support/waiting.h"
@@ -126,6 +128,26 @@ TEST(VideoProjection, PaintsTheWorldBeforeTheDroneInTheSkyView) {
   ASSERT_TRUE(orvane.Run("click Video Projection\nhead 0 1.7 0 0 0\nwait 1"));
   EXPECT_GT(cardPixels(), onTheScreenAlone * 2);
   EXPECT_TRUE(ShowsTestCard(orvane.Screenshot()));
+}
+
+// A relay is asked for its video when it is found, and told to stop it when it leaves.
+TEST(VideoSignals, ARelayThatLeavesIsToldToStop) {
+  Program orvane(InFlight());
+  DiscoveryPeer relay("mavic2");
+  const auto signalAt = [&](std::size_t index) {
+    Wire::Signal signal;
+    if (!PumpUntil([&] { return relay.Signals().size() > index; }, 30s)) return signal;
+    EXPECT_TRUE(signal.ParseFromString(relay.Signals().at(index)));
+    return signal;
+  };
+  ASSERT_TRUE(orvane.Run("wait 0"));
+  EXPECT_EQ(signalAt(0).start().preferred_codec(), Wire::Start::H264);
+
+  relay.SendDisconnect();
+  EXPECT_TRUE(signalAt(1).has_stop());
+  ASSERT_TRUE(orvane.WaitForLog("Lost peer 127.0.0.1, stopping video ..."));
+  EXPECT_EQ(orvane.Quit(), 0);
+  EXPECT_EQ(orvane.Log().find("No peer to send signal to"), std::string::npos);
 }
 
 TEST(VideoAddress, CannotAddElementsToThePipeline) {
