@@ -105,10 +105,26 @@ TEST_F(Discovery, SignalsPassToAndFromTheCurrentPeerOnly) {
   EXPECT_THAT(relay.Signals(), ElementsAre(stop.SerializeAsString()));
   EXPECT_EQ(log.Count("Failed to parse incoming data"), 1);
 
+  // Told of the loss after the service, as the video's signaller is, one can still ask the peer to stop.
+  subscriptions += discovery.OnPeerLost.Subscribe([&](const std::string&) { signalling.SendAsync(stop); });
   relay.SendDisconnect();
   ASSERT_TRUE(AwaitEvents(2));
+  ASSERT_TRUE(PumpUntil([&] { return relay.Signals().size() == 2; }));
+  EXPECT_FALSE(log.Contains("No peer to send signal to"));
+  Dispatcher::Pump();
   signalling.SendAsync(stop);
   EXPECT_TRUE(log.Contains("No peer to send signal to"));
+}
+
+TEST_F(Discovery, APeerFoundAgainAtOnceStaysTheOneToSignal) {
+  discovery.OnPeerLost.Send("127.0.0.1");
+  discovery.OnPeerFound.Send({"127.0.0.1", "mavic2"});
+  PumpFor(clock, 100ms);
+  Wire::Signal stop;
+  stop.mutable_stop();
+  signalling.SendAsync(stop);
+  EXPECT_TRUE(PumpUntil([&] { return relay.Signals().size() == 1; }));
+  EXPECT_FALSE(log.Contains("No peer to send signal to"));
 }
 
 TEST_F(Discovery, SignallingWithoutItsPortSaysSoAndSendsNothing) {

@@ -258,6 +258,41 @@ TEST_F(Feed, TheDroneDisplayFollowsRoutingAndSizeButtons) {
   EXPECT_EQ(UserDataFile::Load().VideoDisplaySizeSettings->at(1), -2);
 }
 
+// A picture that has waited two seconds for the next frame, or outlived the drone's link, is shown grey and as no video
+// until a frame comes.
+TEST_F(Feed, AnOldPictureIsGreyAndSaysNoVideoUntilTheNextFrame) {
+  const Image& image = AddDroneVideo(AddObject());
+  const auto saysNoVideo = [&] { return image.Owner().Find("No video")->IsActiveSelf(); };
+  const auto isGrey = [&] {
+    return std::ranges::all_of(LiveTexture()->Pixels(),
+                               [](Pixel pixel) { return pixel.r == pixel.g && pixel.g == pixel.b; });
+  };
+  const auto sendGreenFrame = [&] {
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 4 * 3; ++i) bytes.insert(bytes.end(), {0, 255, 0, 255});
+    EXPECT_TRUE(gstreamer->call.newFrameSize(4, 3, bytes));
+    RunFrames();
+  };
+  RunFor(3s);
+  EXPECT_TRUE(saysNoVideo());
+
+  sendGreenFrame();
+  RunFor(1900ms);
+  EXPECT_FALSE(saysNoVideo() || isGrey());
+  RunFor(200ms);
+  EXPECT_TRUE(saysNoVideo() && isGrey());
+  EXPECT_EQ(log.Count("No frame for 2 s, the picture is no longer live"), 1);
+  EXPECT_EQ(image.material.texture, LiveTexture());
+
+  sendGreenFrame();
+  EXPECT_FALSE(saysNoVideo() || isGrey());
+  SetDroneConnected(false);
+  RunFrames();
+  EXPECT_TRUE(saysNoVideo() && isGrey());
+  sendGreenFrame();
+  EXPECT_FALSE(saysNoVideo() || isGrey());
+}
+
 // The drone hovers 100 m above the origin and looks straight down, with north at the top of its picture.
 class Projection : public Feed {
  protected:

@@ -1,10 +1,14 @@
 // What needs no scene: descriptions, masking, metadata and routing.
 
+#include <map>
+#include <variant>
+
 #include <gmock/gmock.h>
 
 #include "core/wire/schemas.h"
 #include "proto/misb.pb.h"
 #include "tests/links/support/hex.h"
+#include "tests/support/files.h"
 #include "tests/video/support/video_peers.h"
 #include "video/feed/descriptions.h"
 #include "video/gstreamer/misb.h"
@@ -16,6 +20,8 @@ namespace {
 
 using Testing::FromHex;
 using Testing::Misb0601Packet;
+using Testing::ReadFile;
+using Testing::SourcePath;
 
 TEST(Descriptions, DifferByPlatform) {
   using enum Platform;
@@ -113,6 +119,112 @@ TEST(Misb0601, DropsEveryTruncatedOrDamagedPacket) {
   }
 }
 
+// A decoded item: a number within a millionth of a millionth of its item's range, a whole number, or a text.
+struct Item {
+  std::variant<double, std::uint64_t, std::string> value;
+  double range = 0;
+
+  friend void PrintTo(const Item& item, std::ostream* out) {
+    std::visit([out](const auto& value) { *out << testing::PrintToString(value); }, item.value);
+  }
+  friend bool operator==(const Item& found, const Item& wanted) {
+    const auto* number = std::get_if<double>(&found.value);
+    if (number == nullptr || !std::holds_alternative<double>(wanted.value)) return found.value == wanted.value;
+    return std::abs(*number - std::get<double>(wanted.value)) <= wanted.range * 1e-9;
+  }
+};
+
+// Every item that the message holds, by tag.
+std::map<int, Item> ItemsOf(const std::string& message) {
+  Wire::Misb0601Value values;
+  EXPECT_TRUE(values.ParseFromString(message));
+  std::vector<const google::protobuf::FieldDescriptor*> fields;
+  values.GetReflection()->ListFields(values, &fields);
+  std::map<int, Item> items;
+  for (const auto* field : fields) {
+    const auto& read = *values.GetReflection();
+    using Field = google::protobuf::FieldDescriptor;
+    switch (field->cpp_type()) {
+      case Field::CPPTYPE_DOUBLE:
+        items[field->number()] = {read.GetDouble(values, field)};
+        break;
+      case Field::CPPTYPE_UINT32:
+        items[field->number()] = {std::uint64_t{read.GetUInt32(values, field)}};
+        break;
+      case Field::CPPTYPE_UINT64:
+        items[field->number()] = {read.GetUInt64(values, field)};
+        break;
+      default:
+        items[field->number()] = {read.GetString(values, field)};
+    }
+  }
+  return items;
+}
+
+std::vector<std::string> TranscodeExample(std::string_view name, std::string_view checksum = {}) {
+  std::string packet = ReadFile(SourcePath(fmt::format("tests/video/data/{}MISMMSPacketData.bin", name)));
+  if (!checksum.empty()) packet.replace(packet.size() - 2, 2, checksum);
+  return TranscodeMisb0601(AsBytes(packet));
+}
+
+// The two example packets of the standard, and what an independent decoder reads from them.
+TEST(Misb0601, ReadsTheStandardsExamplesAsAnotherDecoderDoes) {
+  std::map<int, Item> wanted{
+      {2, {std::uint64_t{1231798102000000}}}, {5, {159.97436484321355, 360}},   {6, {-0.4315317239905987, 40}},
+      {7, {3.4058656575212893, 100}},         {13, {60.176822966978335, 180}},  {14, {128.42675904204452, 360}},
+      {15, {14190.719462882427, 19900}},      {16, {144.5712977798123, 180}},   {17, {152.64362554360267, 180}},
+      {18, {160.71921143697557, 360}},        {19, {-168.79232483394085, 360}}, {20, {0.0, 360}},
+      {21, {68590.98329874477, 5e6}},         {23, {-10.542388633146132, 180}}, {24, {29.15789012292302, 360}},
+      {25, {3216.0372320134275, 19900}},      {65, {std::uint64_t{6}}},         {1, {std::uint64_t{0xC850}}},
+  };
+  const std::vector<std::string> dynamic = TranscodeExample("DynamicOnly");
+  ASSERT_EQ(dynamic.size(), 1U);
+  EXPECT_THAT(ItemsOf(dynamic.front()), testing::ContainerEq(wanted));
+
+  // Its stored checksum is a known error of the standard.
+  EXPECT_THAT(TranscodeExample("DynamicConstant"), testing::IsEmpty());
+  const std::vector<std::string> constant = TranscodeExample("DynamicConstant", "\x3E\x1E");
+  ASSERT_EQ(constant.size(), 1U);
+  wanted[1] = {std::uint64_t{0x3E1E}};
+  wanted[20] = {176.86543764939194, 360};
+  wanted[3] = {std::string("Mission 12")};
+  wanted[10] = {std::string("Predator")};
+  wanted[11] = {std::string("EO Nose")};
+  wanted[12] = {std::string("Geodetic WGS84")};
+  EXPECT_THAT(ItemsOf(constant.front()), testing::ContainerEq(wanted));
+}
+
+// The items that the examples lack, at the ends of their ranges; texts of up to 127 bytes.
+TEST(Misb0601, ReadsCornersAndCallSignToTheEndsOfTheirRanges) {
+  const std::string items = FromHex(
+                                "52047fffffff"
+                                "530480000001"
+                                "540480000000"
+                                "550400000000"
+                                "5604c0000000"
+                                "57047fffffff"
+                                "580440000000"
+                                "59044000ffff"
+                                "3b00"
+                                "0a8180") +
+                            std::string(128, 'x') + FromHex("0b7f") + std::string(127, 'y');
+  const std::vector<std::string> messages = TranscodeMisb0601(AsBytes(Misb0601Packet(items)));
+  ASSERT_EQ(messages.size(), 1U);
+  std::map<int, Item> found = ItemsOf(messages.front());
+  found.erase(1);
+  EXPECT_THAT(found, testing::ContainerEq(std::map<int, Item>{
+                         {82, {90.0, 180}},
+                         {83, {-180.0, 360}},
+                         {85, {0.0, 360}},
+                         {86, {-45.00000002095476, 180}},
+                         {87, {180.0, 360}},
+                         {88, {45.00000002095476, 180}},
+                         {89, {90.00549312215554, 360}},
+                         {59, {std::string()}},
+                         {11, {std::string(127, 'y')}},
+                     }));
+}
+
 // Writes down what it is given: the flag, the ratio and the texture's width, with "-" for none.
 struct Receiver : IVideoReceiver {
   explicit Receiver(int id) : id(id) {}
@@ -124,6 +236,7 @@ struct Receiver : IVideoReceiver {
     seen += flag ? fmt::format("u{:d} ", *flag) : "u- ";
   }
   void SetAspectRatio(AspectRatio ratio) override { seen += ratio ? fmt::format("a{} ", *ratio) : "a- "; }
+  void SetVideoLive(bool isLive) override { seen += fmt::format("l{:d} ", isLive); }
   std::string Take() { return std::exchange(seen, {}); }
 
   int id;
@@ -131,7 +244,7 @@ struct Receiver : IVideoReceiver {
 };
 
 TEST(Routing, KeepsReceiversInStepWithTheirSource) {
-  constexpr std::string_view kReset = "u- a- t- ";
+  constexpr std::string_view kReset = "u- a- l1 t- ";
   VideoRoutingService routing;
   VideoSourceData live(1, true);
   VideoSourceData rival(1, false);
@@ -146,9 +259,14 @@ TEST(Routing, KeepsReceiversInStepWithTheirSource) {
   routing.DisconnectSource(rival);
   live.SetCurrentVideoTexture(std::make_shared<Engine::Texture>(4, 2));
   live.SetCurrentVideoTexture(std::make_shared<Engine::Texture>(8, 4));
+  live.SetLive(false);
+  live.SetLive(false);
   routing.ConnectReceiver(second);
-  EXPECT_EQ(first.Take(), "u1 a- t- t4 a2 t8 ");
-  EXPECT_EQ(second.Take(), "u1 a2 t8 ");
+  EXPECT_EQ(first.Take(), "u1 a- l1 t- t4 a2 t8 l0 ");
+  EXPECT_EQ(second.Take(), "u1 a2 l0 t8 ");
+  live.SetLive(true);
+  EXPECT_EQ(second.Take(), "l1 ");
+  first.Take();
 
   routing.SetMappingConnection(2, 11);
   routing.SetMappingConnection(3, 11);

@@ -10,6 +10,7 @@
 #include "services/events/demo_events.h"
 #include "telemetry/sources/udp_source.h"
 #include "tests/links/support/p2p_peer.h"
+#include "tests/links/support/tak_sender.h"
 #include "tests/support/files.h"
 #include "tests/video/support/streaming_drone.h"
 #include "tests/video/support/test_card.h"
@@ -85,6 +86,30 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LiveDrone,
                          [](const auto& info) {
                            return fmt::format("{}{}", EnumName(info.param.first), info.param.second ? "" : "Direct");
                          });
+
+// With the standard's example packet in its video, a TAK drone flies as the packet says.
+TEST_F(LiveVideo, ATakDroneFliesAsItsVideosMetadataSays) {
+  Start(Gstreamer::Real);
+  std::optional<Wire::VehicleTelemetry> flight;
+  std::optional<Wire::Gimbal> camera;
+  const Subscription watching = hub->OnData.Subscribe([&](const DataEnvelope& envelope) {
+    if (envelope.has_vehicle()) SetDroneConnected(true);
+    if (envelope.vehicle_telemetry().has_heading_deg()) flight = envelope.vehicle_telemetry();
+    if (envelope.has_gimbal()) camera = envelope.gimbal();
+  });
+  const RtspServer video(
+      RtspStream{.path = "/tak", .klv = ReadFile(SourcePath("tests/video/data/DynamicOnlyMISMMSPacketData.bin"))});
+  TakSender drone;
+  drone.KeepSending({.xmlDetail = TakDetailWithVideo("rtsp://127.0.0.1:8554/tak")});
+
+  ASSERT_TRUE(RunInRealTimeUntil([&] { return flight && camera; }));
+  EXPECT_NEAR(flight->heading_deg(), 159.97436484321355, 360e-9);
+  EXPECT_NEAR(flight->latitude(), 60.176822966978335, 180e-9);
+  EXPECT_NEAR(flight->longitude(), 128.42675904204452, 360e-9);
+  EXPECT_NEAR(camera->heading_deg(), 160.71921143697557, 360e-9);
+  EXPECT_NEAR(camera->pitch_deg(), -168.79232483394085, 360e-9);
+  EXPECT_EQ(camera->roll_deg(), 0);
+}
 
 TEST_F(LiveVideo, PlaysThePeerToPeerVideoWithoutLoggingItsSecrets) {
   const std::string groupSecret = "the group's hush-hush ! word";

@@ -13,9 +13,17 @@ const Logger kLog("WebRTCSignalService");
 
 WebRTCSignalService::WebRTCSignalService(IPeerDiscovery& discovery, std::uint16_t listenPort, std::uint16_t sendPort)
     : peerSendPort(sendPort) {
-  subscriptions +=
-      discovery.OnPeerFound.Subscribe([this](const PeerInfo& found) { peer = IpAddress::Parse(found.hostname); });
-  subscriptions += discovery.OnPeerLost.Subscribe([this](const std::string&) { peer.reset(); });
+  subscriptions += discovery.OnPeerFound.Subscribe([this](const PeerInfo& found) {
+    peer = IpAddress::Parse(found.hostname);
+    ++peersFound;
+  });
+  // Those who hear of the loss after this service, as the video's signaller does, can still tell the peer to stop. A
+  // peer found in the meantime stays.
+  subscriptions += discovery.OnPeerLost.Subscribe([this](const std::string&) {
+    inbox.Post([this, found = peersFound] {
+      if (found == peersFound) peer.reset();
+    });
+  });
   kLog.Info("Listen port: {}, send port: {}", listenPort, sendPort);
   socket = TryOpenUdpSocket(kLog, listenPort);
   if (!socket) {

@@ -15,7 +15,8 @@ class Signal;
 
 namespace Corvendale::Links {
 
-// Carries WebRTC signalling messages, one per datagram, to and from the peer that discovery found last. Main thread.
+// Carries WebRTC signalling messages, one per datagram, to and from the peer that discovery found last, until the
+// pump after its loss. Main thread.
 class WebRTCSignalService {
  public:
   // If the listen port cannot be had, that is logged and nothing is received or sent.
@@ -33,7 +34,8 @@ class WebRTCSignalService {
   void Handle(std::string_view datagram, IpAddress sender) const;
 
   std::uint16_t peerSendPort;
-  std::optional<IpAddress> peer;
+  std::optional<IpAddress> peer;  // forgotten at the next pump after its loss
+  int peersFound = 0;
   Subscriptions subscriptions;
   Inbox inbox;
   std::unique_ptr<UdpSocket> socket;

@@ -17,8 +17,9 @@ class VideoDisplay : public Engine::Component, public IVideoReceiver {
   Signal<const Engine::TexturePtr&> videoTextureEvent;
   Signal<std::optional<bool>> videoTextureUpsideDownEvent;
   Signal<AspectRatio> aspectRatioEvent;
+  Signal<bool> videoLiveEvent;
   Signal<float> displaySizeEvent;
-  // Keeps the scene's subscriptions to these four.
+  // Keeps the scene's subscriptions to these five.
   Subscriptions bindings;
 
   int VideoReceiverId() const override { return videoReceiverId; }
@@ -27,6 +28,7 @@ class VideoDisplay : public Engine::Component, public IVideoReceiver {
     videoTextureUpsideDownEvent.Send(isUpsideDown);
   }
   void SetAspectRatio(AspectRatio aspectRatio) override { aspectRatioEvent.Send(aspectRatio); }
+  void SetVideoLive(bool isLive) override { videoLiveEvent.Send(isLive); }
 
  private:
   void Start() override;

@@ -15,6 +15,8 @@ namespace {
 const Logger kLog("VideoStream");
 
 constexpr Duration kReportPeriod = 20s;
+// A camera sends many frames a second, so a picture this old is no longer what it sees.
+constexpr Duration kStallTime = 2s;
 
 struct LiveStream {
   Ref<VideoStream> instance;
@@ -49,7 +51,12 @@ void VideoStream::Update() { tookFrame = TakeFrame(counters.shownAtUpdate); }
 
 // A frame that arrives during the updates need not wait for the next.
 void VideoStream::LateUpdate() {
-  if (!tookFrame && !TakeFrame(counters.shownAtLateUpdate)) ++counters.updatesWithoutFrame;
+  if (tookFrame || TakeFrame(counters.shownAtLateUpdate)) return;
+  ++counters.updatesWithoutFrame;
+  if (IsLive() && CurrentVideoTexture() && Clock::Now() - lastFrameAt >= kStallTime) {
+    kLog.Info("No frame for {} s, the picture is no longer live", ToSeconds(kStallTime));
+    ShowAsOld();
+  }
 }
 
 bool VideoStream::TakeFrame(int& shownCounter) {
@@ -63,9 +70,14 @@ bool VideoStream::TakeFrame(int& shownCounter) {
   }
   // The texture and the slot trade their memory, so the main thread copies nothing.
   const TexturePtr texture = TextureOfSize(frame->width, frame->height);
-  if (texture->Exchange(*buffer)) ++shownCounter;
+  const bool shown = texture->Exchange(*buffer);
   coordinator->frameStream.RecycleBuffer(*frame);
   SetCurrentVideoTexture(texture);
+  if (shown) {
+    ++shownCounter;
+    lastFrameAt = Clock::Now();
+    SetLive(true);
+  }
   return true;
 }
 
@@ -85,7 +97,13 @@ TexturePtr VideoStream::TextureOfSize(int width, int height) {
 
 void VideoStream::OnDroneConnection(ConnectionStates state) {
   if (std::exchange(currentDroneConnectionState, state) == state) return;
-  if (state == ConnectionStates::Disconnected && CurrentVideoTexture()) GreyOut(*CurrentVideoTexture());
+  if (state == ConnectionStates::Disconnected) ShowAsOld();
+}
+
+void VideoStream::ShowAsOld() {
+  if (!IsLive() || !CurrentVideoTexture()) return;
+  GreyOut(*CurrentVideoTexture());
+  SetLive(false);
 }
 
 Task<> VideoStream::ReportStatistics() {

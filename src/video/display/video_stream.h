@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "engine/scene/component.h"
 #include "services/events/status_events.h"
 #include "services/listeners.h"
@@ -9,8 +10,9 @@ namespace Corvendale::Video {
 
 class GstreamerPipelineCoordinator;
 
-// The live video as a source: shows at most one decoded frame in each of ours, and greys the last picture when the
-// drone's link is lost. A second one in the scene destroys its object.
+// The live video as a source: shows at most one decoded frame in each of ours. The last picture turns grey and stops
+// being live when the drone's link is lost or no frame has come for two seconds, until the next frame. A second one in
+// the scene destroys its object.
 class VideoStream : public Engine::Component, public VideoSourceData {
  public:
   explicit VideoStream(int videoSourceId) : VideoSourceData(videoSourceId, true) {}
@@ -35,11 +37,13 @@ class VideoStream : public Engine::Component, public VideoSourceData {
   bool TakeFrame(int& shownCounter);
   Engine::TexturePtr TextureOfSize(int width, int height);
   void OnDroneConnection(ConnectionStates state);
+  void ShowAsOld();
   Task<> ReportStatistics();
   void DeInitialize();
 
   GstreamerPipelineCoordinator* coordinator = nullptr;  // set while this is the scene's one stream
   bool tookFrame = false;
+  Instant lastFrameAt;
   ConnectionStates currentDroneConnectionState = ConnectionStates::Unknown;
   Counters counters;
   Listeners listeners;

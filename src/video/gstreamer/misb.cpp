@@ -23,7 +23,20 @@ constexpr std::size_t kLongestNumberBytes = 8;
 constexpr std::size_t kLongestTagBytes = 4;
 constexpr std::size_t kChecksumBytes = 2;
 
-enum Tag : std::uint32_t { kChecksum = 1, kTimestamp = 2, kAltitudeAgl = 113, kSatellites = 123 };
+enum Tag : std::uint32_t { kChecksum = 1, kTimestamp = 2, kVersion = 65, kAltitudeAgl = 113, kSatellites = 123 };
+
+constexpr std::size_t kLongestTextBytes = 127;
+
+struct TextItem {
+  std::uint32_t tag;
+  std::string* (Values::*field)();
+};
+
+constexpr TextItem kTextItems[] = {
+    {3, &Values::mutable_mission_id},           {10, &Values::mutable_platform_designation},
+    {11, &Values::mutable_image_source_sensor}, {12, &Values::mutable_image_coordinate_system},
+    {59, &Values::mutable_platform_call_sign},
+};
 
 // An integer that stands for a range of values. A signed one runs from -max to max, and its lowest means none.
 struct ScaledItem {
@@ -37,15 +50,31 @@ struct ScaledItem {
 
 constexpr ScaledItem kScaledItems[] = {
     {5, 2, false, 0, 360, &Values::set_platform_heading_angle},
+    {6, 2, true, -20, 20, &Values::set_platform_pitch_angle},
+    {7, 2, true, -50, 50, &Values::set_platform_roll_angle},
     {13, 4, true, -90, 90, &Values::set_sensor_latitude},
     {14, 4, true, -180, 180, &Values::set_sensor_longitude},
     {15, 2, false, -900, 19000, &Values::set_sensor_true_altitude},
+    {16, 2, false, 0, 180, &Values::set_sensor_horizontal_field_of_view},
+    {17, 2, false, 0, 180, &Values::set_sensor_vertical_field_of_view},
     {18, 4, false, 0, 360, &Values::set_sensor_relative_azimuth_angle},
     {19, 4, true, -180, 180, &Values::set_sensor_relative_elevation_angle},
     {20, 4, false, 0, 360, &Values::set_sensor_relative_roll_angle},
+    {21, 4, false, 0, 5'000'000, &Values::set_slant_range},
+    {23, 4, true, -90, 90, &Values::set_frame_center_latitude},
+    {24, 4, true, -180, 180, &Values::set_frame_center_longitude},
+    {25, 2, false, -900, 19000, &Values::set_frame_center_elevation},
     {56, 1, false, 0, 255, &Values::set_platform_ground_speed},
     {79, 2, true, -327, 327, &Values::set_sensor_north_velocity},
     {80, 2, true, -327, 327, &Values::set_sensor_east_velocity},
+    {82, 4, true, -90, 90, &Values::set_corner_latitude_point_1_full},
+    {83, 4, true, -180, 180, &Values::set_corner_longitude_point_1_full},
+    {84, 4, true, -90, 90, &Values::set_corner_latitude_point_2_full},
+    {85, 4, true, -180, 180, &Values::set_corner_longitude_point_2_full},
+    {86, 4, true, -90, 90, &Values::set_corner_latitude_point_3_full},
+    {87, 4, true, -180, 180, &Values::set_corner_longitude_point_3_full},
+    {88, 4, true, -90, 90, &Values::set_corner_latitude_point_4_full},
+    {89, 4, true, -180, 180, &Values::set_corner_longitude_point_4_full},
     {90, 4, true, -90, 90, &Values::set_platform_pitch_angle_full},
     {91, 4, true, -90, 90, &Values::set_platform_roll_angle_full},
 };
@@ -105,8 +134,12 @@ double AltitudeAgl(ByteView bytes) {
 }
 
 void SetItem(Values& values, std::uint32_t tag, ByteView bytes) {
+  for (const TextItem& item : kTextItems) {
+    if (item.tag == tag && bytes.size() <= kLongestTextBytes) *(values.*item.field)() = AsText(bytes);
+  }
   if (bytes.empty() || bytes.size() > kLongestNumberBytes) return;
   if (tag == kTimestamp && bytes.size() == kLongestNumberBytes) values.set_precision_time_stamp(BigEndian(bytes));
+  if (tag == kVersion && bytes.size() == 1) values.set_uas_datalinks_version_number(bytes.front());
   if (tag == kAltitudeAgl) values.set_altitude_agl(AltitudeAgl(bytes));
   if (tag == kSatellites && bytes.size() == 1) values.set_number_of_navsats_in_view(bytes.front());
   for (const ScaledItem& item : kScaledItems) {

@@ -16,6 +16,7 @@ void Feed(const std::vector<IVideoReceiver*>& receivers, const IVideoSource* sou
   for (IVideoReceiver* receiver : receivers) {
     receiver->SetVideoTextureUpsideDown(source ? std::optional(source->VideoTextureIsUpsideDown()) : std::nullopt);
     receiver->SetAspectRatio(source ? source->CurrentAspectRatio() : std::nullopt);
+    receiver->SetVideoLive(source == nullptr || source->IsLive());
     receiver->SetVideoTexture(source ? source->CurrentVideoTexture() : nullptr);
   }
 }
@@ -31,6 +32,10 @@ void VideoSourceData::SetCurrentVideoTexture(const Engine::TexturePtr& texture) 
 
 void VideoSourceData::SetCurrentAspectRatio(AspectRatio ratio) {
   if (std::exchange(currentRatio, ratio) != ratio) AspectRatioEvent.Send(id, ratio);
+}
+
+void VideoSourceData::SetLive(bool isLive) {
+  if (std::exchange(live, isLive) != isLive) LiveEvent.Send(id, isLive);
 }
 
 std::optional<int> VideoRoutingService::Mapping::SourceIdOf(int receiverId) const {
@@ -138,6 +143,9 @@ void VideoRoutingService::ConnectSource(IVideoSource& source) {
   });
   connected.changes += source.AspectRatioEvent.Subscribe([this](int sourceId, AspectRatio ratio) {
     for (IVideoReceiver* receiver : ReceiversOfSource(sourceId)) receiver->SetAspectRatio(ratio);
+  });
+  connected.changes += source.LiveEvent.Subscribe([this](int sourceId, bool isLive) {
+    for (IVideoReceiver* receiver : ReceiversOfSource(sourceId)) receiver->SetVideoLive(isLive);
   });
 }
 

@@ -12,7 +12,7 @@ namespace Corvendale::Video {
 // Width divided by height; nothing while there is no picture.
 using AspectRatio = std::optional<float>;
 
-// A producer of video pictures. Both signals give the source's id first.
+// A producer of video pictures. The signals give the source's id first.
 class IVideoSource {
  public:
   virtual ~IVideoSource() = default;
@@ -21,9 +21,12 @@ class IVideoSource {
   virtual const Engine::TexturePtr& CurrentVideoTexture() const = 0;
   virtual AspectRatio CurrentAspectRatio() const = 0;
   virtual bool VideoTextureIsUpsideDown() const = 0;
+  // False while the picture is an old one: its stream has stalled or its link is lost.
+  virtual bool IsLive() const = 0;
 
   Signal<int, const Engine::TexturePtr&> VideoTextureEvent;
   Signal<int, AspectRatio> AspectRatioEvent;
+  Signal<int, bool> LiveEvent;
 };
 
 // A place that shows video pictures. Empty values mean that no source feeds it.
@@ -35,6 +38,8 @@ class IVideoReceiver {
   virtual void SetVideoTexture(const Engine::TexturePtr& texture) = 0;
   virtual void SetVideoTextureUpsideDown(std::optional<bool> isUpsideDown) = 0;
   virtual void SetAspectRatio(AspectRatio aspectRatio) = 0;
+  // True also while no source feeds it.
+  virtual void SetVideoLive(bool isLive) = 0;
 };
 
 // The state of one source, which raises its signals when it changes: first the texture's, then the ratio's.
@@ -47,15 +52,18 @@ class VideoSourceData : public IVideoSource {
   const Engine::TexturePtr& CurrentVideoTexture() const final { return currentTexture; }
   AspectRatio CurrentAspectRatio() const final { return currentRatio; }
   bool VideoTextureIsUpsideDown() const final { return upsideDown; }
+  bool IsLive() const final { return live; }
 
   void SetCurrentVideoTexture(const Engine::TexturePtr& texture);
   void SetCurrentAspectRatio(AspectRatio ratio);
+  void SetLive(bool isLive);
 
  private:
   int id;
   bool upsideDown;
   Engine::TexturePtr currentTexture;
   AspectRatio currentRatio;
+  bool live = true;
 };
 
 }  // namespace Corvendale::Video

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "engine/widgets/widgets.h"
 #include "ui/scene/buttons.h"
 #include "video/display/video_display.h"
@@ -44,12 +46,26 @@ Image& AddVideoDisplay(Object& parent) {
   picture.rawImage = image;
   picture.nullTexture = PlainTexture(Theme::kPanel);
 
+  // An old picture stays in sight, grey and with the notice over it, so that nobody takes it for the present.
+  struct Shown {
+    Ref<Object> notice;
+    bool picture = false;
+    bool live = true;
+    void Refresh() const {
+      if (notice) notice->SetActive(!picture || !live);
+    }
+  };
+  auto shown = std::make_shared<Shown>(Shown{.notice = AddNoVideoNotice(object)});
   auto& display = object.Add<VideoDisplay>(kMainReceiverId);
-  display.bindings += display.videoTextureEvent.Subscribe(
-      [&picture, notice = Ref(AddNoVideoNotice(object))](const TexturePtr& texture) {
-        picture.SetVideoTexture(texture);
-        if (notice) notice->SetActive(!texture);
-      });
+  display.bindings += display.videoTextureEvent.Subscribe([&picture, shown](const TexturePtr& texture) {
+    picture.SetVideoTexture(texture);
+    shown->picture = texture != nullptr;
+    shown->Refresh();
+  });
+  display.bindings += display.videoLiveEvent.Subscribe([shown](bool isLive) {
+    shown->live = isLive;
+    shown->Refresh();
+  });
   display.bindings += display.videoTextureUpsideDownEvent.Subscribe(
       [&picture](std::optional<bool> upsideDown) { picture.SetTextureUpsideDown(upsideDown); });
   display.bindings += display.aspectRatioEvent.Subscribe([&image, frame = Ref(frame)](AspectRatio ratio) {

@@ -156,6 +156,10 @@ void PlayingPipeline::OnSample(const char* sinkName, std::function<void()> callb
                              nullptr);
 }
 
+void PlayingPipeline::Stall(bool stalled) {
+  gst_element_set_state(state->pipeline.get(), stalled ? GST_STATE_PAUSED : GST_STATE_PLAYING);
+}
+
 std::string H264TestCard(int frameCount) {
   return TestCardSource(frameCount) + " ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=15 threads=1";
 }

@@ -22,6 +22,8 @@ class PlayingPipeline {
   std::string Pull(const char* sinkName, std::string* codecData = nullptr);
   // Drops every buffer of that appsink from now on and calls back for it, on GStreamer's thread.
   void OnSample(const char* sinkName, std::function<void()> callback);
+  // A live pipeline sends nothing while it stalls.
+  void Stall(bool stalled);
 
  private:
   struct State;
