@@ -112,6 +112,7 @@ TEST_F(LoggedInTest, WithoutABackendHostDeauthorizedItOffersOnlyTheLocalLogin) {
   ASSERT_TRUE(
       orvane.Run("click Deauthorize\nclick Deauthorize\nexpect There is no backend: this program runs offline"));
   orvane.Screenshot("login_offline");
+  EXPECT_TRUE(orvane.WaitForLog("Message = The device is not authorized"));
   for (const std::string& text : orvane.Texts()) {
     EXPECT_THAT(text, Not(HasSubstr("Log in with"))) << "only the local login works offline";
   }
