@@ -51,7 +51,7 @@ TEST_F(LoggedInTest, SendsHeartbeatsAndAfterAFailureTheNewestStateTwentySecondsL
   EXPECT_EQ(backend.Calls("EntityValuesSend")[1].authorization, "Bearer access-secret-2");
   const auto heartbeat = backend.Requests<Wire::UsageHeartbeat>("HeartbeatSend")[0];
   EXPECT_EQ(heartbeat.user_id().hi(), LoopbackBackend::kAccountId.MostSignificantBits);
-  EXPECT_EQ(heartbeat.platform(), Wire::UNKNOWN_PLATFORM);
+  EXPECT_EQ(heartbeat.platform(), Wire::QUEST) << "Linux runs as Quest";
 }
 
 TEST_F(LoggedInTest, QuitsWhileEveryCallIsStalled) {
