@@ -1,9 +1,13 @@
+#include "links/parrot/parrot_source.h"
+#include "tests/links/support/discovery_peer.h"
+#include "tests/links/support/hex.h"
 #include "tests/links/support/tak_sender.h"
 #include "tests/support/waiting.h"
 #include "tests/system/support/calibration.h"
 #include "tests/telemetry/support/envelope_sender.h"
 #include "tests/video/support/streaming_drone.h"
 #include "tests/video/support/test_card.h"
+#include "tests/video/support/video_peers.h"
 
 namespace Corvendale::Testing {
 namespace {
@@ -63,6 +67,24 @@ TEST_P(VideoAfterAnotherDrone, ShowsTheCameraOfTheDroneThatJoins) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, VideoAfterAnotherDrone, testing::Values(DroneKind::Mavic3, DroneKind::DeltaQuad),
                          [](const auto& info) { return std::string(EnumName(info.param)); });
+
+// A Parrot stream whose description names no drone: its telemetry has no vehicle to go with, and is refused.
+TEST(VideoParrot, TelemetryBeforeTheDroneIsDescribedIsAConsumerError) {
+  Program orvane{InFlight()};
+  EnvelopeBuilder parked;
+  ASSERT_TRUE(Calibrate(orvane, parked, {.location = StreamingDrone::kLocation}));
+  // A version 3 record as the proxy sends it: shifted by two bytes and padded to whole words.
+  const std::string record = FromHex(
+                                 "0000000c80000f20000006100000"
+                                 "0000000b01800000fe0003002d41000000002d41") +
+                             std::string(33, '\0') + FromHex("4d00000000");
+  const RtspServer camera(
+      RtspStream{.path = "/live", .extensionId = Links::TelemetrySourceParrot::kMetaV3Proxy, .extension = record});
+  const DiscoveryPeer peer("parrot");
+
+  ASSERT_TRUE(orvane.WaitForLog("[E] [TelemetrySourceParrot] Parrot telemetry consumer error"));
+  EXPECT_EQ(orvane.Quit(), 0);
+}
 
 TEST(VideoProjection, PaintsTheWorldBeforeTheDroneInTheSkyView) {
   Program orvane(InFlight());
