@@ -53,7 +53,7 @@ TEST(Program, QuitsInOrderWhenItsWindowIsClosed) {
   Program orvane(desktop.WindowLaunch());
   ASSERT_TRUE(orvane.Run("expect Right-drag"));
   desktop.CloseWindows();
-  ExpectOrderlyEnd(orvane, "the window was closed");
+  ExpectOrderlyEnd(orvane, "the display was closed");
 }
 
 TEST(Program, AFailedStartPrintsOneLine) {

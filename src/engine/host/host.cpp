@@ -56,7 +56,7 @@ ExitStatus Run(const Options& options, const Application& application) {
   // What ended the frames from outside, if anything did.
   const auto outsideCause = [&]() -> std::string_view {
     if (const int signal = quitSignal) return SignalName(signal);
-    if (display->IsClosed()) return "the window was closed";
+    if (display->IsClosed()) return "the display was closed";  // its window, or the headset's session
     if (script && script->HasEnded()) return "the script ended";
     return {};
   };
