@@ -24,6 +24,8 @@ ResultType ResultTypeOf(AuthServiceStatusMessage::WarningLevel level) {
   return ResultType::None;
 }
 
+constexpr const char* kLoginHint =
+    "Log in with a PIN that you approve on another device, or with your user name and password.";
 constexpr const char* kNoBackendHint =
     "There is no backend: this program runs offline, and the device can only be authorized locally.";
 constexpr const char* kNoBackendNote = "There is no backend: the device is authorized locally.";
@@ -98,9 +100,6 @@ class UnauthorizedBaseState final : public IdleState {
     View().AuthorizeWithDevCredsBtnCtrl.SetSelectability(!isBusy);
     View().AuthorizeLocallyBtnCtrl.SetSelectability(!isBusy);
   }
-
-  static constexpr const char* kLoginHint =
-      "Log in with a PIN that you approve on another device, or with your user name and password.";
 };
 
 // Takes the user name and password. It leaves them in their fields, so that a failed login returns to them.
