@@ -49,7 +49,7 @@ shared_ptr<Backend::IAuthService> CreateAuthService(const std::string& backendHo
   if (backendHost.empty()) {
     kLog.Info("No backend host is set. Running offline: the device is authorized locally and nothing is uploaded");
     return make_shared<EditorTestAuthService>(
-        EditorTestAuthService::Settings{.authorizeFromStart = true, .approveEveryPin = true});
+        EditorTestAuthService::Settings{.authorizeFromStart = true, .offline = true});
   }
   return make_shared<AuthService>(AuthService::Settings{
       .host = backendHost, .crypto = Backend::CreateCrypto(DataFolder()), .storePath = DataFolder()});

@@ -5,6 +5,7 @@
 #include "core/logging/logger.h"
 #include "engine/scene/scene.h"
 #include "services/events/application_events.h"
+#include "services/services.h"
 
 namespace Corvendale::App {
 
@@ -49,6 +50,11 @@ void ApplicationLifecycleHandler::FinalizeQuitSequence() {
   kLifecycleLog.Info("Finalizing quit sequence");
   listeners.Dispose();
   disposeMainDelegate();
+}
+
+void RequestQuitFromOutside(std::string_view cause) {
+  kLifecycleLog.Info("Asked to quit from outside: {}", cause);
+  Services::Send(InAppRequestQuitEvent(InAppRequestQuitEvent::QuitReason::External));
 }
 
 void HeartbeatLogger::Start() { StartTask(Beat()); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "engine/scene/component.h"
 #include "services/listeners.h"
@@ -23,6 +24,9 @@ class ApplicationLifecycleHandler : public Engine::Component {
   bool isQuitSequenceInitiated = false;
   bool isQuitSequenceFinalized = false;
 };
+
+// Asks for the orderly end that something outside the program wants, and logs what it was.
+void RequestQuitFromOutside(std::string_view cause);
 
 // Writes a debug line every ten seconds, so that a log shows when the program last ran.
 class HeartbeatLogger : public Engine::Component {

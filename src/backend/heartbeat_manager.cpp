@@ -42,15 +42,11 @@ std::string OperatingSystem() {
   return fmt::format("{} {} {}", names.sysname, names.release, names.machine);
 }
 
-Wire::Platform ReportedPlatform(Platform platform) {
-  switch (platform) {
-    case Platform::HoloLens:
-      return Wire::HOLOLENS;
-    case Platform::Quest:
-      return Wire::QUEST;
-    default:
-      return Wire::UNKNOWN_PLATFORM;
-  }
+// The platform that this build runs as.
+Wire::Platform ReportedPlatform() {
+  if (PlatformTools::BehavesAs(Platform::HoloLens)) return Wire::HOLOLENS;
+  if (PlatformTools::BehavesAs(Platform::Quest)) return Wire::QUEST;
+  return Wire::UNKNOWN_PLATFORM;
 }
 
 }  // namespace
@@ -96,7 +92,7 @@ Wire::UsageHeartbeat HeartbeatManager::MakeUsageHeartbeat(const Guid& userId) co
   *heartbeat.mutable_user_id() = ToId(userId);
   *heartbeat.mutable_entity_id() = ToId(entityId);
   heartbeat.set_entity_type(Wire::HEADSET);
-  heartbeat.set_platform(ReportedPlatform(PlatformTools::CurrentPlatform()));
+  heartbeat.set_platform(ReportedPlatform());
   heartbeat.set_interval(Wire::UsageHeartbeat::MINUTE);
   heartbeat.set_app_version(std::string(Version()));
   heartbeat.set_os_version(OperatingSystem());

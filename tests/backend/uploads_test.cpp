@@ -148,6 +148,7 @@ TEST_F(HeartbeatTest, BeatsEveryMinuteWithTheCurrentUserAndModePastFailures) {
   EXPECT_EQ(first.ops().mode(), Ops::FLYING);
   EXPECT_EQ(ToUuid(first.user_id()), (Uuid{1, 1}));
   EXPECT_EQ(first.entity_type(), Wire::HEADSET);
+  EXPECT_EQ(first.platform(), Wire::QUEST) << "Linux runs as Quest";
   EXPECT_NE(ToUuid(first.entity_id()), Uuid());
 
   backend.Restore("HeartbeatSend");

@@ -226,10 +226,12 @@ TEST_F(MavlinkLink, ReportsEverySilenceOfTheController) {
 }
 
 TEST_F(MavlinkLink, StaysSilentWithoutItsPortAndAfterDisposalInFlight) {
+  const int decays = log.Count("[TelemetrySourceDeltaQuad] Starting heartbeat decay");
   TelemetrySourceDeltaQuad second;
   second.Start();
   EXPECT_TRUE(log.Contains("Caught SocketException while trying to create UdpClient"));
   EXPECT_TRUE(log.Contains("Could not run ReadAndParseUdp because UdpClient is null"));
+  EXPECT_EQ(log.Count("[TelemetrySourceDeltaQuad] Starting heartbeat decay"), decays + 1);
 
   drone.Fly({});
   ASSERT_TRUE(envelopes.Await(DataEnvelope::kVehicleTelemetry, 1));

@@ -107,6 +107,18 @@ TEST_F(ParrotLink, DropsWhatItCannotDecode) {
   EXPECT_TRUE(log.Contains("Unknown buffer id: 7"));
 }
 
+TEST(ParrotSource, DropsRecordsUntilItsDroneHasBeenDescribed) {
+  LogCapture log;
+  TelemetrySourceParrot source{false};
+  Envelopes envelopes{source};
+  std::string record = V3Record();
+  source.HandleTelemetry(0x1003, static_cast<int>(record.size() / 4), record.data());
+  Dispatcher::Pump();
+
+  EXPECT_TRUE(envelopes.all.empty());
+  EXPECT_TRUE(log.Contains("[E] [TelemetrySourceParrot] Parrot telemetry consumer error")) << log.Text();
+}
+
 TEST_F(ParrotLink, AnnouncesTheDroneOnceEveryThreeSecondsHoweverOftenItReconnects) {
   const auto announcementsIn7s = [&] {
     envelopes.all.clear();

@@ -101,10 +101,16 @@ TEST_F(SharedMarkersTest, AnnouncesTheUsableValuesAndReconnects) {
   EXPECT_EQ(drones[1], EntityControlEvent(Id(2), EntityControlAction::Destroy));
   EXPECT_EQ(backend.Count("EntityValuesSend"), 0U);
 
+  EXPECT_NEAR(startedAt - ToTimestampMillis(backend.Requests<Wire::EntityQuery>("EntityValuesQuery")[0].since()),
+              86'400'000, 6000);
+
+  // Hours later the next connection asks for the last day as it stands then.
+  clock.Advance(3h);
   RunFor(5100ms);
   ASSERT_TRUE(RunInRealTimeUntil([this] { return backend.Count("EntityValuesQuery") >= 2; }));
-  EXPECT_NEAR(startedAt - ToTimestampMillis(backend.Requests<Wire::EntityQuery>("EntityValuesQuery")[1].since()),
-              86'400'000, 100);
+  EXPECT_NEAR(Clock::UnixMilliseconds() -
+                  ToTimestampMillis(backend.Requests<Wire::EntityQuery>("EntityValuesQuery")[1].since()),
+              86'400'000, 6000);
 }
 
 TEST_F(SharedMarkersTest, WithoutATokenNothingIsSentOrWatched) {

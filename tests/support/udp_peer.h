@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/logging/logger.h"
 #include "core/net/udp_socket.h"
 
 namespace Corvendale::Testing {
@@ -12,7 +13,7 @@ namespace Corvendale::Testing {
 class UdpPeer {
  public:
   explicit UdpPeer(std::uint16_t localPort = 0, const UdpOptions& options = {}) : socket(localPort, options) {
-    socket.StartReceiving([this](ByteView datagram, const Endpoint&) {
+    socket.StartReceiving(Logger("UdpPeer"), [this](ByteView datagram, const Endpoint&) {
       const std::scoped_lock lock(mutex);
       received.emplace_back(AsText(datagram));
     });

@@ -51,7 +51,7 @@ TEST_F(LoggedInTest, SendsHeartbeatsAndAfterAFailureTheNewestStateTwentySecondsL
   EXPECT_EQ(backend.Calls("EntityValuesSend")[1].authorization, "Bearer access-secret-2");
   const auto heartbeat = backend.Requests<Wire::UsageHeartbeat>("HeartbeatSend")[0];
   EXPECT_EQ(heartbeat.user_id().hi(), LoopbackBackend::kAccountId.MostSignificantBits);
-  EXPECT_EQ(heartbeat.platform(), Wire::UNKNOWN_PLATFORM);
+  EXPECT_EQ(heartbeat.platform(), Wire::QUEST) << "Linux runs as Quest";
 }
 
 TEST_F(LoggedInTest, QuitsWhileEveryCallIsStalled) {
@@ -99,6 +99,27 @@ TEST_F(LoggedInTest, WithoutABackendHostItIsAuthorizedLocallyAndCallsNobody) {
   EXPECT_THAT(orvane.Log(), testing::AllOf(HasSubstr("Running offline"), Not(HasSubstr("[E] [Brumwick")),
                                            Not(HasSubstr("send heartbeat"))));
   EXPECT_EQ(backend.Count("RefreshTokenAuth") + backend.Count("EntityValuesSend") + backend.Count("HeartbeatSend"), 0U);
+}
+
+// Offline the panel says that there is no backend and offers only the local login, which works.
+TEST_F(LoggedInTest, WithoutABackendHostDeauthorizedItOffersOnlyTheLocalLogin) {
+  Launch launch = Online();
+  launch.environment.erase("ORVANE_BACKEND_HOST");
+  const auto calls = [&] { return backend.Count("UserAuth") + backend.Count("PinLoginSessionCreate"); };
+  const std::size_t callsBefore = calls();
+  Program orvane(launch);
+  ASSERT_TRUE(orvane.Run("click Authorization\nexpect There is no backend: the device is authorized locally"));
+  ASSERT_TRUE(
+      orvane.Run("click Deauthorize\nclick Deauthorize\nexpect There is no backend: this program runs offline"));
+  orvane.Screenshot("login_offline");
+  EXPECT_TRUE(orvane.WaitForLog("Message = The device is not authorized"));
+  for (const std::string& text : orvane.Texts()) {
+    EXPECT_THAT(text, Not(HasSubstr("Log in with"))) << "only the local login works offline";
+  }
+  ASSERT_TRUE(orvane.Run("click Authorize locally\nexpect The device was successfully authorized"));
+  ASSERT_TRUE(orvane.Run("expect Account ID: "));
+  EXPECT_EQ(orvane.Quit(), 0);
+  EXPECT_EQ(calls(), callsBefore);
 }
 
 }  // namespace

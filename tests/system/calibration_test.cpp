@@ -1,6 +1,7 @@
 #include "tests/system/support/calibration.h"
 
 #include "core/settings/user_data.h"
+#include "tests/telemetry/support/envelope_sender.h"
 
 namespace Corvendale::Testing {
 namespace {
@@ -50,6 +51,25 @@ TEST(Calibration, AUserPlacesTheDroneTurnsTheWorldAndStartsOver) {
   EXPECT_EQ(orvane.Quit(), 0);
   EXPECT_NEAR(TrueNorth(orvane), -25, 0.1);
   EXPECT_THAT(orvane.Log(), Not(HasSubstr("[E] [Scene]")));
+}
+
+// An envelope that carries both the drone's location and its velocity moves the origin once.
+TEST(Calibration, TheOriginFollowsEachDroneLocationOnce) {
+  Program orvane(kLoggingEvents);
+  EnvelopeBuilder drone;
+  ASSERT_TRUE(orvane.Run("wait 0.5"));
+  for (int i = 1; i <= 3; ++i) {
+    EnvelopeSender().Send(drone.Telemetry("latitude: 60.{0} longitude: 24.{0} velocity_x: 0 velocity_y: 0", i));
+    ASSERT_TRUE(orvane.WaitForLog(fmt::format("OriginLocationEvent(Origin = Location(Latitude = 60.{}", i)));
+  }
+  ASSERT_TRUE(orvane.Run("wait 0.5"));
+  const std::string log = orvane.Log();
+  std::size_t count = 0;
+  for (std::size_t at = log.find("OriginLocationEvent("); at != std::string::npos;
+       at = log.find("OriginLocationEvent(", at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, 3U) << log;
 }
 
 TEST(Belt, KeepsItsAdjustmentOverARestart) {

@@ -113,6 +113,7 @@ TEST(PanelsTest, EveryButtonOfTheSidePanelsDoesItsJob) {
   std::ignore = orvane.Run("click Confirm\nwait 60");
   EXPECT_EQ(orvane.Process().WaitForExit(), 0);
   EXPECT_THAT(orvane.Log(), HasSubstr("Received quit request with reason: UserInitiated."));
+  EXPECT_THAT(orvane.Log(), Not(HasSubstr("Asked to quit from outside")));
 }
 
 // The share of the pixels that clearly differ, below the top third, where messages come and go.

@@ -11,17 +11,22 @@ using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
 
-void ExpectOrderlyEnd(Program& orvane) {
+// `cause`: what the log gives as the end from outside.
+void ExpectOrderlyEnd(Program& orvane, std::string_view cause) {
   EXPECT_EQ(orvane.Process().WaitForExit(), 0) << orvane.Process().Errors();
-  EXPECT_THAT(orvane.Log(), EndsWith("Closing down logging...\n"));
-  EXPECT_THAT(orvane.Log(), Not(HasSubstr("called unexpectedly")));
+  const std::string log = orvane.Log();
+  EXPECT_THAT(log, EndsWith("Closing down logging...\n"));
+  EXPECT_THAT(log, Not(HasSubstr("called unexpectedly")));
+  EXPECT_THAT(log, HasSubstr(fmt::format("[ApplicationLifecycleHandler] Asked to quit from outside: {}\n", cause)));
+  EXPECT_THAT(log, HasSubstr("Received quit request with reason: External."));
+  EXPECT_THAT(log, Not(HasSubstr("UserInitiated")));
 }
 
 TEST(Program, FirstStartWritesTheSettingsAndTheLog) {
   Program orvane;
   ASSERT_TRUE(orvane.Run("# a comment\n\nwait 0.1  # another"));
   orvane.Process().CloseInput();
-  ExpectOrderlyEnd(orvane);
+  ExpectOrderlyEnd(orvane, "the script ended");
   EXPECT_THAT(ReadFile(orvane.DataFolder() / "OrvaneSettings.dat"), HasSubstr("LogSetting"));
   const std::string log = orvane.Log();
   std::size_t at = 0;
@@ -34,12 +39,12 @@ TEST(Program, FirstStartWritesTheSettingsAndTheLog) {
 }
 
 TEST(Program, QuitsInOrderOnASignalEvenDuringACommand) {
-  for (const int signal : {SIGTERM, SIGINT}) {
+  for (const auto& [signal, name] : {std::pair(SIGTERM, "SIGTERM"), {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
     Program orvane;
     ASSERT_TRUE(orvane.Run("wait 0"));
     orvane.Process().Write("wait 1000\n");
     orvane.Process().SendSignal(signal);
-    ExpectOrderlyEnd(orvane);
+    ExpectOrderlyEnd(orvane, name);
   }
 }
 
@@ -48,7 +53,7 @@ TEST(Program, QuitsInOrderWhenItsWindowIsClosed) {
   Program orvane(desktop.WindowLaunch());
   ASSERT_TRUE(orvane.Run("expect Right-drag"));
   desktop.CloseWindows();
-  ExpectOrderlyEnd(orvane);
+  ExpectOrderlyEnd(orvane, "the display was closed");
 }
 
 TEST(Program, AFailedStartPrintsOneLine) {

@@ -1,6 +1,8 @@
 #include <csignal>
 #include <thread>
 
+#include "links/mavlink/families.h"
+#include "tests/system/support/calibration.h"
 #include "tests/system/support/program.h"
 #include "tests/telemetry/support/envelope_sender.h"
 
@@ -58,10 +60,14 @@ TEST(TelemetryPort, AnnouncesAMissionSentInPartsOutOfOrderAndTheNextOne) {
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
+// So is a drone's port: its source says so, and that its decay loop began and ended at once.
 TEST(TelemetryPort, TheProgramRunsOnWhenItIsTaken) {
   const UdpSocket squatter(EnvelopeSender::kTelemetryPort);
-  Program orvane(kLoggingEvents);
+  const UdpSocket droneSquatter(Links::kDeltaQuad.localPort);
+  Program orvane(InFlight(kLoggingEvents));
   ASSERT_TRUE(orvane.WaitForLog("[TelemetrySourceUdp] Caught SocketException while trying to create UdpClient"));
+  ASSERT_TRUE(orvane.WaitForLog("[TelemetrySourceDeltaQuad] Could not run ReadAndParseUdp because UdpClient is null"));
+  EXPECT_TRUE(orvane.WaitForLog("[TelemetrySourceDeltaQuad] Starting heartbeat decay"));
   EXPECT_TRUE(orvane.Run("wait 0.2"));
   EXPECT_EQ(orvane.Quit(), 0);
 }

@@ -1,6 +1,8 @@
 #include "links/mavlink/families.h"
+#include "links/parrot/parrot_source.h"
 #include "proto/webrtc.pb.h"
 #include "tests/links/support/discovery_peer.h"
+#include "tests/links/support/hex.h"
 #include "tests/links/support/mavlink_drone.h"
 #include "tests/links/support/tak_sender.h"
 #include "tests/support/waiting.h"
@@ -111,6 +113,24 @@ TEST(VideoStall, EveryDisplayShowsTheFrozenPictureAsNoVideoUntilTheStreamGoesOn)
   ASSERT_TRUE(orvane.Run("click EFPV View\nhead 0 1.7 0 0 0"));
   EXPECT_TRUE(PumpUntil([&] { return ShowsTestCard(orvane.Screenshot("video-stall-over")); }, 60s));
   EXPECT_TRUE(orvane.Run("expect-no No video"));
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// A Parrot stream whose description names no drone: its telemetry has no vehicle to go with, and is refused.
+TEST(VideoParrot, TelemetryBeforeTheDroneIsDescribedIsAConsumerError) {
+  Program orvane{InFlight()};
+  EnvelopeBuilder parked;
+  ASSERT_TRUE(Calibrate(orvane, parked, {.location = StreamingDrone::kLocation}));
+  // A version 3 record as the proxy sends it: shifted by two bytes and padded to whole words.
+  const std::string record = FromHex(
+                                 "0000000c80000f20000006100000"
+                                 "0000000b01800000fe0003002d41000000002d41") +
+                             std::string(33, '\0') + FromHex("4d00000000");
+  const RtspServer camera(
+      RtspStream{.path = "/live", .extensionId = Links::TelemetrySourceParrot::kMetaV3Proxy, .extension = record});
+  const DiscoveryPeer peer("parrot");
+
+  ASSERT_TRUE(orvane.WaitForLog("[E] [TelemetrySourceParrot] Parrot telemetry consumer error"));
   EXPECT_EQ(orvane.Quit(), 0);
 }
 

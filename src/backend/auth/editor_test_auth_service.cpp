@@ -40,7 +40,7 @@ Task<AuthServiceProcessResult> EditorTestAuthService::AuthorizeWithCredentials(s
     logger.Error("Tried to dummy-authorize with credentials, but device is already authorized.");
     co_return Result::Failed(kAlreadyAuthorizedError);
   }
-  co_await Delay(kCallTime);
+  if (!settings.offline) co_await Delay(kCallTime);
   if (username != settings.acceptUsername || password != settings.acceptPassword) {
     logger.Debug("Entered username and password do not match 'Accepted Username' and 'Accepted Password'");
     co_return Result::Failed(kWrongCredentialsError);
@@ -79,7 +79,6 @@ Task<AuthServiceProcessResult> EditorTestAuthService::AwaitPinEntry(std::string 
       co_return Result::Succeeded();
     }
     co_await Delay(kPinEntryWait);
-    if (settings.approveEveryPin) pinEntry = pin;
   }
   logger.Debug("Pin session timed out");
   co_return Result::Failed(AuthConstants::PinSessionTimedOutError);
@@ -92,7 +91,7 @@ Task<AuthServiceProcessResult> EditorTestAuthService::RefreshCurrentAuthorizatio
     logger.Error("A dummy-refresh of current authorization was requested but the device is not currently authorized");
     co_return Result::Failed(kNotAuthorizedError);
   }
-  co_await Delay(kCallTime);
+  if (!settings.offline) co_await Delay(kCallTime);
   SetCurrentAuthToken(CreateDummyAuthToken());
   logger.Debug("Successfully dummy-refreshed current authorization.");
   co_return Result::Succeeded();

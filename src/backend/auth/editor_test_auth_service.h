@@ -12,9 +12,10 @@ class EditorTestAuthService final : public AuthServiceBase {
  public:
   struct Settings {
     bool authorizeFromStart = false;
-    // Nobody can type into pinEntry outside a test, so the offline program lets every PIN through.
-    bool approveEveryPin = false;
-    // The only login that succeeds.
+    // Stands in for the backend of a program that has none: HasBackend is false, and logins and refreshes take no
+    // time, since nothing is asked of anyone.
+    bool offline = false;
+    // The only login that succeeds; offline the empty one.
     std::string acceptUsername;
     std::string acceptPassword;
     Duration controlSessionTimeout = kControlSessionTimeout;
@@ -23,6 +24,8 @@ class EditorTestAuthService final : public AuthServiceBase {
   // Initialized on return.
   explicit EditorTestAuthService(Settings settings);
   ~EditorTestAuthService() override { Dispose(); }
+
+  bool HasBackend() const override { return !settings.offline; }
 
   // Each waits for control and runs its operation; the result is not shown.
   void OnInspectorBtnAuthorizeWithCredentials();

@@ -43,8 +43,9 @@ class UdpSocket::Implementation {
 
   std::uint16_t Port() const { return port; }
 
-  void Start(Receiver callback) {
+  void Start(const Logger& owner, Receiver callback) {
     if (thread.joinable() || context.stopped()) return;
+    log.emplace(owner);
     receiver = std::move(callback);
     ReceiveNext();
     thread = std::thread([this] { context.run(); });
@@ -79,10 +80,11 @@ class UdpSocket::Implementation {
       if (error) throw SocketError(error.message());
       receiver(ByteView(buffer.data(), size), FromAsio(sender));
     } catch (...) {
-      kLog.Error(std::current_exception(), "Udp service failure");
+      log->Error(std::current_exception(), "Udp service failure");
     }
   }
 
+  std::optional<Logger> log;
   Receiver receiver;
   std::array<std::uint8_t, kLargestDatagramBytes> buffer;
   udp::endpoint sender;
@@ -105,7 +107,9 @@ UdpSocket::~UdpSocket() { Close(); }
 
 std::uint16_t UdpSocket::LocalPort() const { return implementation->Port(); }
 
-void UdpSocket::StartReceiving(Receiver receiver) { implementation->Start(std::move(receiver)); }
+void UdpSocket::StartReceiving(const Logger& log, Receiver receiver) {
+  implementation->Start(log, std::move(receiver));
+}
 
 void UdpSocket::SendTo(const Endpoint& target, ByteView datagram) { implementation->Send(target, datagram); }
 

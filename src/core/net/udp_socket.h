@@ -37,9 +37,9 @@ class UdpSocket {
   std::uint16_t LocalPort() const;
 
   // Calls `receiver` on the socket's thread for each datagram, those that arrived since the bind included. A failed
-  // receive or an exception of the receiver is logged and costs one datagram. Does nothing a second time or once
-  // closed.
-  void StartReceiving(Receiver receiver);
+  // receive or an exception of the receiver is logged to `log`, the owner's, and costs one datagram. Does nothing a
+  // second time or once closed.
+  void StartReceiving(const Logger& log, Receiver receiver);
 
   // Any thread; never blocks. Throws SocketError if the socket is closed or the system does not take the datagram.
   void SendTo(const Endpoint& target, ByteView datagram);

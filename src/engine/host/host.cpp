@@ -15,16 +15,28 @@
 namespace Corvendale::Engine {
 namespace {
 
-std::atomic<bool> quitSignalled = false;
+// The signal that asked for the end, or 0.
+std::atomic<int> quitSignal = 0;
 
 // The handlers stay: some supervisors signal both the process and its group, and the second must not cut the quit
 // short.
 void HandleSignals() {
   struct sigaction action {};
-  action.sa_handler = [](int) { quitSignalled = true; };
+  action.sa_handler = [](int signal) { quitSignal = signal; };
   action.sa_flags = SA_RESTART;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+}
+
+std::string_view SignalName(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "SIGHUP";
+  }
 }
 
 ExitStatus Run(const Options& options, const Application& application) {
@@ -41,9 +53,15 @@ ExitStatus Run(const Options& options, const Application& application) {
 
   std::optional<ScriptRunner> script;
   if (lines) script.emplace(*lines, display->SimulatedUser(), renderer);
-  const auto askedFromOutside = [&] { return quitSignalled || display->IsClosed() || (script && script->HasEnded()); };
-  while (!scene.IsQuitRequested() && !askedFromOutside()) renderer.RunFrame();
-  if (!scene.IsQuitRequested() && application.onQuitFromOutside) application.onQuitFromOutside();
+  // What ended the frames from outside, if anything did.
+  const auto outsideCause = [&]() -> std::string_view {
+    if (const int signal = quitSignal) return SignalName(signal);
+    if (display->IsClosed()) return "the display was closed";  // its window, or the headset's session
+    if (script && script->HasEnded()) return "the script ended";
+    return {};
+  };
+  while (!scene.IsQuitRequested() && outsideCause().empty()) renderer.RunFrame();
+  if (!scene.IsQuitRequested() && application.onQuitFromOutside) application.onQuitFromOutside(outsideCause());
   return script && script->HasFailed() ? ExitStatus::Failure : ExitStatus::Success;
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace Corvendale::Engine {
 
@@ -10,8 +11,9 @@ struct Application {
   std::string version;
   // Fills the current scene. It fails the start by throwing, with a line for the user.
   std::function<void()> build;
-  // Told after the last frame if the window, a signal or the script, rather than the application, ended the frames.
-  std::function<void()> onQuitFromOutside;
+  // Told after the last frame if the window, a signal or the script, rather than the application, ended the frames;
+  // the cause is the signal's name ("SIGTERM") or says what happened.
+  std::function<void(std::string_view cause)> onQuitFromOutside;
 };
 
 // All of a main(): reads the options, opens the display, builds the scene and runs its frames until it, the window, a

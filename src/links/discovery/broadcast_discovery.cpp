@@ -64,7 +64,7 @@ void UdpBroadcastPeerDiscoveryService::Start() {
     kLog.Error("Could not run SendLoop because UdpClient is null");
     return;
   }
-  socket->StartReceiving([this](ByteView datagram, const Endpoint& sender) {
+  socket->StartReceiving(kLog, [this](ByteView datagram, const Endpoint& sender) {
     received.Post({std::string(AsText(datagram)), sender.address});
   });
   tasks.Start(SendLoop());

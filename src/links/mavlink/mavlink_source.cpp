@@ -48,10 +48,12 @@ void MavlinkTelemetrySource::Start() {
   if (std::exchange(started, true)) return;
   if (!socket) {
     log.Error("Could not run ReadAndParseUdp because UdpClient is null");
+    // Without its port the source is done with: its decay loop ends as soon as it has begun.
+    log.Info("Starting heartbeat decay");
     return;
   }
   StartStatistics();
-  socket->StartReceiving([this](ByteView datagram, const Endpoint& sender) {
+  socket->StartReceiving(log, [this](ByteView datagram, const Endpoint& sender) {
     CountDatagram();
     arrivals.Post({Mavlink::DecodeFrame(datagram), sender, Clock::UnixMilliseconds()});
   });

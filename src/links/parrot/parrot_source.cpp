@@ -84,7 +84,8 @@ void TelemetrySourceParrot::Take(const ParrotBuffer& buffer) {
   DataEnvelope envelope;
   if (!Decode(buffer, envelope)) return;
   if (!vehicle) {
-    kLog.Error("Parrot telemetry before any vehicle has been described");
+    kLog.Error(std::make_exception_ptr(std::runtime_error("no vehicle has been described yet")),
+               "Parrot telemetry consumer error");
     return;
   }
   auto& telemetry = Stamp(envelope.mutable_vehicle_telemetry(), vehicle->id, buffer.timestamp);

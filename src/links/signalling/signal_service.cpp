@@ -30,7 +30,7 @@ WebRTCSignalService::WebRTCSignalService(IPeerDiscovery& discovery, std::uint16_
     kLog.Error("Could not run ReadLoop because UdpClient is null");
     return;
   }
-  socket->StartReceiving([this](ByteView datagram, const Endpoint& sender) {
+  socket->StartReceiving(kLog, [this](ByteView datagram, const Endpoint& sender) {
     inbox.Post([this, bytes = std::string(AsText(datagram)), sender] { Handle(bytes, sender.address); });
   });
 }

@@ -52,7 +52,7 @@ void TelemetrySourceTak::Start() {
     kLog.Error("Could not run ReadAndParseUdp because UdpClient is null");
     return;
   }
-  socket->StartReceiving([this](ByteView datagram, const Endpoint&) { Receive(datagram); });
+  socket->StartReceiving(kLog, [this](ByteView datagram, const Endpoint&) { Receive(datagram); });
   tasks.Start(HeartbeatDecay());
 }
 

@@ -100,8 +100,9 @@ Task<> SharedMarkersManager::SendMarkerData(Location location, Guid id, bool isD
 
 Task<> SharedMarkersManager::WatchValues() {
   kLog.Info("Starting watcher");
-  const std::uint64_t since = Clock::UnixMilliseconds() - kHistory.count();
   while (true) {
+    // Every connection asks for the last day as it stands then.
+    const std::uint64_t since = Clock::UnixMilliseconds() - kHistory.count();
     if (const auto& token = CurrentToken(); mapInitialised && token) co_await WatchOnce(token->AccessToken, since);
     co_await Engine::WaitSeconds(kReconnectSeconds);
   }

@@ -24,6 +24,12 @@ ResultType ResultTypeOf(AuthServiceStatusMessage::WarningLevel level) {
   return ResultType::None;
 }
 
+constexpr const char* kLoginHint =
+    "Log in with a PIN that you approve on another device, or with your user name and password.";
+constexpr const char* kNoBackendHint =
+    "There is no backend: this program runs offline, and the device can only be authorized locally.";
+constexpr const char* kNoBackendNote = "There is no backend: the device is authorized locally.";
+
 // Waits until the service knows whether the device is authorized.
 class InitialState final : public AuthorizationPanelState {
  public:
@@ -76,8 +82,15 @@ class UnauthorizedBaseState final : public IdleState {
   UnauthorizedBaseView& View() const override { return *Views().unauthorizedBaseView; }
 
   void InitializeSpecific() override {
+    const bool hasBackend = authService->HasBackend();
+    View().HintField->Set(hasBackend ? kLoginHint : kNoBackendHint);
+    View().AuthorizeWithPinBtnCtrl.SetVisibility(hasBackend);
+    View().AuthorizeWithCredsBtnCtrl.SetVisibility(hasBackend);
+    View().AuthorizeLocallyBtnCtrl.SetVisibility(!hasBackend);
     Link(View().AuthorizeWithPinBtnCtrl, MakeAuthorizeWithPinState);
     Link(View().AuthorizeWithCredsBtnCtrl, [] { return MakeAuthorizeWithCredsInputState(true); });
+    // The local stand-in takes the empty login.
+    Link(View().AuthorizeLocallyBtnCtrl, [] { return MakeAuthorizeWithCredsState({}, {}); });
     View().AuthorizeWithDevCredsBtnCtrl.Hide();
     Views().authorizeWithCredsInputView->ClearInputFields();
   }
@@ -85,6 +98,7 @@ class UnauthorizedBaseState final : public IdleState {
   void ReactToServiceBusyState(bool isBusy) override {
     View().AuthorizeWithPinBtnCtrl.SetSelectability(!isBusy);
     View().AuthorizeWithDevCredsBtnCtrl.SetSelectability(!isBusy);
+    View().AuthorizeLocallyBtnCtrl.SetSelectability(!isBusy);
   }
 };
 
@@ -188,7 +202,8 @@ class AuthorizedBaseState final : public IdleState {
   void ReactToServiceBusyState(bool isBusy) override { View().RefreshAuthorizationBtnCtrl.SetSelectability(!isBusy); }
 
   void ReactToServiceAuthToken(const std::optional<Backend::AuthToken>& authToken) override {
-    View().InfoField->Set("Account ID: " + (authToken ? ToString(authToken->AccountId) : "None"));
+    const std::string account = "Account ID: " + (authToken ? ToString(authToken->AccountId) : "None");
+    View().InfoField->Set(authService->HasBackend() ? account : account + "\n" + kNoBackendNote);
   }
 };
 

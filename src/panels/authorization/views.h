@@ -27,14 +27,27 @@ using DeauthorizeView = AuthorizationPanelView;
 using AuthorizeWithCredsView = CancellableView;
 using RefreshAuthorizationView = CancellableView;
 
-// The choice between the ways to log in.
+// The choice between the ways to log in; without a backend, only the local login.
 struct UnauthorizedBaseView : AuthorizationPanelView {
-  UnauthorizedBaseView(Engine::Button& pin, Engine::Button& credentials, Engine::Button& developer)
-      : AuthorizeWithPinBtnCtrl(pin), AuthorizeWithCredsBtnCtrl(credentials), AuthorizeWithDevCredsBtnCtrl(developer) {}
+  struct Buttons {
+    Engine::Button& pin;
+    Engine::Button& credentials;
+    Engine::Button& developer;
+    Engine::Button& local;
+  };
 
+  UnauthorizedBaseView(Engine::Text& hint, const Buttons& buttons)
+      : HintField(hint),
+        AuthorizeWithPinBtnCtrl(buttons.pin),
+        AuthorizeWithCredsBtnCtrl(buttons.credentials),
+        AuthorizeWithDevCredsBtnCtrl(buttons.developer),
+        AuthorizeLocallyBtnCtrl(buttons.local) {}
+
+  Engine::Ref<Engine::Text> HintField;
   Ui::LocalToolkitButtonController AuthorizeWithPinBtnCtrl;
   Ui::LocalToolkitButtonController AuthorizeWithCredsBtnCtrl;
   Ui::LocalToolkitButtonController AuthorizeWithDevCredsBtnCtrl;
+  Ui::LocalToolkitButtonController AuthorizeLocallyBtnCtrl;
 };
 
 // Where the user name and the password are typed.

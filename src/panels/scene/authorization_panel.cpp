@@ -48,13 +48,16 @@ CancellableView& BuildProgressView(Object& pages, std::string_view headline) {
   return page.Add<CancellableView>(AddCancel(page));
 }
 
+// The state writes the hint, which depends on whether there is a backend.
 UnauthorizedBaseView& BuildUnauthorizedView(Object& pages) {
   Object& page = AddPage(pages, "The device is not authorized", Icon::Lock, Theme::kCaution);
-  AddHint(page, "Log in with a PIN that you approve on another device, or with your user name and password.");
+  Text& hint = AddHint(page, "");
   Object& row = AddButtonRow(page);
   Button& pin = Widgets::Button(row, "Log in with PIN", Icon::Dialpad, ButtonKind::Primary);
   Button& credentials = Widgets::Button(row, "Log in with password", Icon::Keyboard);
-  return page.Add<UnauthorizedBaseView>(pin, credentials, Widgets::Button(row, "Developer login"));
+  Button& developer = Widgets::Button(row, "Developer login");
+  Button& local = Widgets::Button(row, "Authorize locally", Icon::Login, ButtonKind::Primary);
+  return page.Add<UnauthorizedBaseView>(hint, UnauthorizedBaseView::Buttons{pin, credentials, developer, local});
 }
 
 AuthorizeWithCredsInputView& BuildCredentialsView(Object& pages) {

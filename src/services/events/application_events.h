@@ -25,9 +25,9 @@ struct ActivityLaunchedEvent {
   ORVANE_EVENT(ActivityLaunchedEvent, ActivityName);
 };
 
-// Asks for an orderly end of the program.
+// Asks for an orderly end of the program. External: a signal, the closed window or the end of the script.
 struct InAppRequestQuitEvent {
-  ORVANE_NESTED_ENUM(QuitReason, None, UserInitiated, EulaRejected);
+  ORVANE_NESTED_ENUM(QuitReason, None, UserInitiated, EulaRejected, External);
 
   QuitReason Reason{};
   ORVANE_EVENT(InAppRequestQuitEvent, Reason);

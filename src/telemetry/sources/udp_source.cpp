@@ -22,7 +22,7 @@ TelemetrySourceUdp::TelemetrySourceUdp(std::uint16_t localPort)
     return;
   }
   StartStatistics();
-  socket->StartReceiving([this](ByteView datagram, const Endpoint&) { Receive(datagram); });
+  socket->StartReceiving(kLog, [this](ByteView datagram, const Endpoint&) { Receive(datagram); });
 }
 
 void TelemetrySourceUdp::Dispose() {

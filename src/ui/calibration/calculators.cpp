@@ -1,6 +1,7 @@
 #include "ui/calibration/calculators.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/logging/engine_log.h"
 #include "engine/scene/scene.h"
@@ -65,6 +66,7 @@ void OriginCalculator::Estimate() {
   }
   if (!location.HasValue()) return;
   homeLocked = cumulativeVelocity > movementRequired;
+  if (std::exchange(publishedLocationTs, location.Timestamp) == location.Timestamp) return;
   Services::Send(OriginLocationEvent(location.Value));
 }
 

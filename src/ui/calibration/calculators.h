@@ -37,6 +37,8 @@ class OriginCalculator : public Engine::Component {
   DroneLocation location;
   DroneVelocity velocity;
   std::uint64_t lastVelocityEstimateTs = 0;
+  // The location record last published, so that a velocity of the same envelope does not publish it again.
+  std::uint64_t publishedLocationTs = 0;
   Listeners listeners;
 };
 

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include "core/logging/logger.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/udp_peer.h"
 #include "tests/support/waiting.h"
 
@@ -15,11 +17,12 @@ using Testing::PumpUntil;
 using Testing::UdpPeer;
 
 TEST(UdpSocket, AnswersEachSenderAndOutlivesAFailingReceiver) {
+  Testing::LogCapture log;
   UdpSocket echo(0);
   UdpPeer peer;
   const std::string large(60000, 'x');
   peer.Send(echo.LocalPort(), "sent before the start");
-  echo.StartReceiving([&](ByteView datagram, const Endpoint& sender) {
+  echo.StartReceiving(Logger("Echo"), [&](ByteView datagram, const Endpoint& sender) {
     if (AsText(datagram) == "bad") throw std::runtime_error("bad");
     echo.SendTo(sender, datagram);
   });
@@ -27,6 +30,8 @@ TEST(UdpSocket, AnswersEachSenderAndOutlivesAFailingReceiver) {
 
   ASSERT_TRUE(PumpUntil([&] { return peer.Received().size() == 3; }));
   EXPECT_THAT(peer.Received(), testing::ElementsAre("sent before the start", "", large));
+  // Under the category of the socket's owner.
+  EXPECT_TRUE(log.Contains("[E] [Echo] Udp service failure")) << log.Text();
 }
 
 TEST(UdpSocket, CloseWaitsForTheReceiverAndFreesThePort) {
@@ -34,7 +39,7 @@ TEST(UdpSocket, CloseWaitsForTheReceiverAndFreesThePort) {
   std::atomic<bool> left = false;
   UdpSocket socket(0);
   EXPECT_THROW(UdpSocket(socket.LocalPort()).Close(), SocketError);
-  socket.StartReceiving([&](ByteView, const Endpoint&) {
+  socket.StartReceiving(Logger("Sleeper"), [&](ByteView, const Endpoint&) {
     entered = true;
     std::this_thread::sleep_for(50ms);
     left = true;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/async/sleep.h"
+#include "core/logging/logger.h"
 #include "core/wire/messages.h"
 #include "proto/data_frame.pb.h"
 #include "proto/data_peer.pb.h"
@@ -13,6 +14,8 @@
 
 namespace Corvendale::P2p {
 namespace {
+
+const Logger kSocketLog("UdpSocket");
 
 constexpr Duration kGreetingPeriod = 1s;
 constexpr Duration kSilenceUntilLost = 5s;
@@ -46,8 +49,8 @@ Node::Node(P2pConfig configuration, FrameCallback onFrame, LogCallback log)
       helloSocket(kHelloPort, {.reuseAddress = true}) {
   this->log(LogLevel::Information, fmt::format("Node {} listens on port {}", peerId, socket.LocalPort()));
   const auto receive = [this](ByteView datagram, const Endpoint& sender) { Receive(datagram, sender); };
-  socket.StartReceiving(receive);
-  helloSocket.StartReceiving(receive);
+  socket.StartReceiving(kSocketLog, receive);
+  helloSocket.StartReceiving(kSocketLog, receive);
   ticker = std::jthread([this](const std::stop_token& stop) { KeepInTouch(stop); });
 }
 
