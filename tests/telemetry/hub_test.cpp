@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "core/async/dispatcher.h"
+#include "telemetry/listeners/telemetry_listener.h"
 #include "telemetry/sources/udp_source.h"
 #include "telemetry/telemetry_service.h"
 #include "tests/support/log_capture.h"
@@ -40,6 +41,21 @@ TEST(TelemetryService, RelaysEachSourceOnceUntilItIsRemovedAndDisposesItOnce) {
   EXPECT_EQ(relayed, 2);
   EXPECT_EQ(source->disposals, 1);
   EXPECT_TRUE(hub.IsDisposed());
+}
+
+TEST(TelemetryService, ASubscriberThatFailsKeepsNoOtherFromTheEnvelope) {
+  Testing::LogCapture log;
+  const auto source = std::make_shared<CountingSource>();
+  TelemetryService hub({source});
+  // Its converters refuse entity values without a timestamp.
+  const TelemetryListener2 perEntity(hub);
+  std::vector<DataEnvelope::DataCase> later;
+  const auto counting =
+      hub.OnData.Subscribe([&](const DataEnvelope& envelope) { later.push_back(envelope.data_case()); });
+
+  source->OnData.Send(Testing::Envelope("entity_values { id { lo: 1 } entity_type: UAV is_armed: true }"));
+  EXPECT_THAT(later, ElementsAre(DataEnvelope::kEntityValues));
+  EXPECT_TRUE(log.Contains("[E] [TelemetryService] Telemetry callback failed!")) << log.Text();
 }
 
 TEST(SourceStatistics, SplitsDatagramsAtTenMillisecondsAndKeepsPayloadLinesOverAReset) {
