@@ -98,7 +98,7 @@ class Hostile {
 
   Testing::EnvelopeBuilder drone{{0xBAD0, 0}};
   DataEnvelope values = drone.Values("entity_type: UAV location { latitude: 60.2 longitude: 24.9 }");
-  DataEnvelope description = drone.Meta("entity_type: UAV description { name: 'Invented' }");
+  DataEnvelope description = drone.Meta("entity_type: UAV name: 'Invented'");
   DataEnvelope status = drone.Telemetry("latitude: 60.2 longitude: 24.9 altitude_agl: 40");
   DataEnvelope endless;
   std::uint64_t count = 0;

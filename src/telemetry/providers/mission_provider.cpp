@@ -68,7 +68,7 @@ void MissionProvider::CollectPoints(const DataEnvelope& envelope) {
   }
   WaypointSet& set = *nextPoints;
   std::vector<LocationAlt>& held = set.parts[part.partindex()];
-  set.waypoints += part.points_size() - held.size();
+  set.waypoints = set.waypoints - held.size() + part.points_size();
   if (set.partCount > kMaxParts || std::ssize(set.parts) > kMaxParts || set.waypoints > kMaxWaypoints) {
     if (!std::exchange(warnedOfLongList, true)) {
       kLog.Warning("Waypoint lists of more than {} parts or {} waypoints are dropped", kMaxParts, kMaxWaypoints);
