@@ -58,6 +58,33 @@ TEST(TelemetryService, ASubscriberThatFailsKeepsNoOtherFromTheEnvelope) {
   EXPECT_TRUE(log.Contains("[E] [TelemetryService] Telemetry callback failed!")) << log.Text();
 }
 
+// Enqueues as a receiving thread would.
+struct QueueingSource : QueuedTelemetrySource {
+  QueueingSource() : QueuedTelemetrySource(Logger("QueueingSource"), "consumer error") {}
+  using QueuedTelemetrySource::Enqueue;
+};
+
+TEST(QueuedTelemetrySource, KeepsNoMoreThanSixteenMegabytesWaitingForTheMainThread) {
+  QueueingSource source;
+  int raised = 0;
+  const auto counting = source.OnData.Subscribe([&](const DataEnvelope&) { ++raised; });
+  DataEnvelope large = Testing::EnvelopeBuilder().Points({}, std::vector(2000, LocationAlt{{60, 25}, 40}), 0, 2);
+  const std::size_t bytes = large.ByteSizeLong();
+  ASSERT_GT(bytes, 40'000U);
+  std::jthread([&] {
+    for (int i = 0; i < 1000; ++i) source.Enqueue(DataEnvelope(large));
+  }).join();
+  Dispatcher::Pump();
+  EXPECT_EQ(raised, static_cast<int>((16U << 20U) / bytes));
+
+  // Once the main thread has taken them, as many fit again.
+  std::jthread([&] {
+    for (int i = 0; i < 1000; ++i) source.Enqueue(DataEnvelope(large));
+  }).join();
+  Dispatcher::Pump();
+  EXPECT_EQ(raised, 2 * static_cast<int>((16U << 20U) / bytes));
+}
+
 TEST(SourceStatistics, SplitsDatagramsAtTenMillisecondsAndKeepsPayloadLinesOverAReset) {
   Testing::LogCapture log;
   TelemetrySourceUdpStatistics statistics;
