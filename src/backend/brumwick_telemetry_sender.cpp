@@ -1,5 +1,7 @@
 #include "backend/brumwick_telemetry_sender.h"
 
+#include <unordered_set>
+
 #include "core/async/dispatcher.h"
 #include "core/logging/logger.h"
 #include "core/records/wire_conversions.h"
@@ -16,11 +18,6 @@ constexpr Duration kTelemetrySendPeriod = 1s;
 constexpr Duration kBackendRetryTimeout = 20s;
 
 }  // namespace
-
-struct BrumwickTelemetrySender::MotionData {
-  bool AlreadySent = true;    // false exactly while it is in `unsent`
-  Wire::EntityValues Values;  // the next upload: the newest of each part of the pose
-};
 
 BrumwickTelemetrySender::BrumwickTelemetrySender(Telemetry::ITelemetrySource& telemetryService,
                                                  IAuthService& authService, const EntityApiService& entityApiService)
@@ -49,8 +46,11 @@ void BrumwickTelemetrySender::Dispose() {
 
 void BrumwickTelemetrySender::OnEntityValues(const Wire::EntityValues& values) {
   if (values.entity_type() != Wire::UAV || !values.has_id()) return;
-  std::unique_ptr<MotionData>& drone = latestMotion[ToUuid(values.id())];
-  if (!drone) drone = std::make_unique<MotionData>();
+  const Uuid id = ToUuid(values.id());
+  const auto heard = latestMotion.Hear(id, [](const std::unique_ptr<MotionData>& drone) { return drone->Uploading; });
+  std::unique_ptr<MotionData>& drone = heard.value;
+  if (heard.added) drone = std::make_unique<MotionData>();
+  if (heard.pushedOut) ForgetPushedOut();
 
   Wire::EntityValues& upload = drone->Values;
   *upload.mutable_id() = values.id();
@@ -64,11 +64,24 @@ void BrumwickTelemetrySender::OnEntityValues(const Wire::EntityValues& values) {
   if (values.has_location()) *upload.mutable_location() = values.location();
   if (values.has_orientation()) *upload.mutable_orientation() = values.orientation();
   if (values.has_altitude()) *upload.mutable_altitude() = values.altitude();
-  MarkUnsent(*drone);
+  MarkUnsent(id, *drone);
 }
 
-void BrumwickTelemetrySender::MarkUnsent(MotionData& drone) {
-  if (std::exchange(drone.AlreadySent, false)) unsent.push_back(&drone);
+void BrumwickTelemetrySender::MarkUnsent(const Uuid& id, MotionData& drone) {
+  if (std::exchange(drone.AlreadySent, false)) unsent.push_back(id);
+}
+
+// Once the line holds twice as many drones as are kept, it loses those that are gone and those that came back.
+void BrumwickTelemetrySender::ForgetPushedOut() {
+  if (!std::exchange(warnedOfPushOut, true)) {
+    kLog.Warning("More than {} drones: each new one now pushes out the one heard of longest ago", kMaxDrones);
+  }
+  if (unsent.size() <= 2 * kMaxDrones) return;
+  std::unordered_set<Uuid> lined;
+  std::erase_if(unsent, [&](const Uuid& id) {
+    const auto* drone = latestMotion.Find(id);
+    return drone == nullptr || (*drone)->AlreadySent || !lined.insert(id).second;
+  });
 }
 
 Task<> BrumwickTelemetrySender::SendTelemetry() {
@@ -89,14 +102,21 @@ Task<> BrumwickTelemetrySender::SendPass() {
   for (std::size_t left = unsent.size(); left > 0; --left) {
     const std::optional<AuthToken>& token = authService.CurrentAuthToken();
     if (!token) break;
-    MotionData& drone = *unsent.front();
+    const Uuid id = unsent.front();
     unsent.pop_front();
+    std::unique_ptr<MotionData>* const found = latestMotion.Find(id);
+    // Pushed out, or lined up again after it came back.
+    if (found == nullptr || (*found)->AlreadySent) continue;
+    MotionData& drone = **found;
     drone.AlreadySent = true;
+    drone.Uploading = true;
     try {
       auto upload = entityApiService.EntityValuesSend(token->AccessToken, drone.Values);
       co_await upload;
+      drone.Uploading = false;
     } catch (const std::exception&) {
-      MarkUnsent(drone);
+      drone.Uploading = false;
+      MarkUnsent(id, drone);
       throw;
     }
   }

@@ -3,6 +3,11 @@
 #include <algorithm>
 
 namespace Corvendale::Telemetry {
+namespace {
+
+const Logger kLog("TelemetryService");
+
+}  // namespace
 
 TelemetryService::TelemetryService(const std::vector<std::shared_ptr<ITelemetrySource>>& initialSources) {
   for (const auto& source : initialSources) AddSource(source);
@@ -10,7 +15,10 @@ TelemetryService::TelemetryService(const std::vector<std::shared_ptr<ITelemetryS
 
 void TelemetryService::AddSource(std::shared_ptr<ITelemetrySource> source) {
   if (std::ranges::find(relays, source, &Relay::source) != relays.end()) return;
-  Subscription subscription = source->OnData.Subscribe([this](const DataEnvelope& envelope) { OnData.Send(envelope); });
+  Subscription subscription = source->OnData.Subscribe([this](const DataEnvelope& envelope) {
+    OnData.SendGuarded([](const std::exception_ptr& failure) { kLog.Error(failure, "Telemetry callback failed!"); },
+                       envelope);
+  });
   relays.push_back({std::move(source), std::move(subscription)});
 }
 

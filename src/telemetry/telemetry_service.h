@@ -8,7 +8,7 @@
 namespace Corvendale::Telemetry {
 
 // The hub: raises every envelope of every source again, so that consumers subscribe in one place. A subscriber's
-// exception ends the relay of that envelope and reaches its source. Main thread only.
+// exception is logged and keeps no other subscriber from the envelope. Main thread only.
 class TelemetryService final : public ITelemetrySource {
  public:
   explicit TelemetryService(const std::vector<std::shared_ptr<ITelemetrySource>>& initialSources = {});

@@ -7,13 +7,17 @@ namespace Corvendale::Telemetry {
 namespace {
 
 constexpr Duration kStatisticsPeriod = 60s;
+// Of envelopes in their wire form, waiting for the main thread. Beyond it, new ones are dropped.
+constexpr std::size_t kMostQueuedBytes = 16 << 20;
 
 }  // namespace
 
 QueuedTelemetrySource::QueuedTelemetrySource(Logger log, std::string consumerError)
     : log(std::move(log)),
       consumerError(std::move(consumerError)),
-      queue(std::make_unique<Mailbox<DataEnvelope>>([this](const DataEnvelope& envelope) { Raise(envelope); })) {}
+      queue(std::make_unique<Mailbox<DataEnvelope>>(
+          [this](const DataEnvelope& envelope) { Raise(envelope); }, Mailbox<DataEnvelope>::kDefaultCapacity,
+          [](const DataEnvelope& envelope) { return envelope.ByteSizeLong(); }, kMostQueuedBytes)) {}
 
 QueuedTelemetrySource::~QueuedTelemetrySource() = default;
 

@@ -44,7 +44,8 @@ class QueuedTelemetrySource : public ITelemetrySource {
   // `consumerError` is logged when a subscriber fails, which costs only that envelope.
   QueuedTelemetrySource(Logger log, std::string consumerError);
 
-  // Any thread. The envelope is raised at the next Dispatcher::Pump, or dropped if the main thread is far behind.
+  // Any thread. The envelope is raised at the next Dispatcher::Pump, or dropped if the main thread is far behind:
+  // when 65,536 envelopes or 16 MB of them are waiting.
   void Enqueue(DataEnvelope&& envelope);
   // Main thread: raises the envelope at once.
   void Raise(const DataEnvelope& envelope);

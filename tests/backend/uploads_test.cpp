@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <malloc.h>
 
 #include "backend/auth/auth_service_base.h"
 #include "backend/brumwick_telemetry_sender.h"
@@ -115,6 +116,24 @@ TEST_F(UplinkTest, LogOutEndsThePassAndTheRestWaitsForTheNextLogin) {
   login->As({1, 1});
   EXPECT_THAT(Uploaded(2), ElementsAre(1, 2));
   EXPECT_FALSE(log.Contains("Failure"));
+}
+
+TEST_F(UplinkTest, KeepsTheDronesHeardOfLastAndUploadsThemOnceLoggedIn) {
+  constexpr int kDrones = 3 * BrumwickTelemetrySender::kMaxDrones;
+  DataEnvelope drone = Testing::Envelope("entity_values { entity_type: UAV id { lo: 1 } location { latitude: 60 } }");
+  std::size_t heapAtCap = 0;
+  for (int id = 1; id <= kDrones; ++id) {
+    drone.mutable_entity_values()->mutable_id()->set_lo(id);
+    hub.OnData.Send(drone);
+    if (id == BrumwickTelemetrySender::kMaxDrones) heapAtCap = mallinfo2().uordblks;
+  }
+  EXPECT_LT(mallinfo2().uordblks - heapAtCap, 1U << 20U);
+  EXPECT_EQ(log.Count("[W] [BrumwickTelemetrySender] More than 10000 drones: each new one now pushes out the one heard "
+                      "of longest ago"),
+            1);
+
+  login->As({1, 1});
+  EXPECT_EQ(Uploaded(1).front(), kDrones - BrumwickTelemetrySender::kMaxDrones + 1);
 }
 
 class HeartbeatTest : public UploadsTest {

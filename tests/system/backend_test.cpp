@@ -54,6 +54,19 @@ TEST_F(LoggedInTest, SendsHeartbeatsAndAfterAFailureTheNewestStateTwentySecondsL
   EXPECT_EQ(heartbeat.platform(), Wire::QUEST) << "Linux runs as Quest";
 }
 
+TEST_F(LoggedInTest, AnEntityMessageThatTheHoldersRefuseStillReachesTheUplink) {
+  Program orvane(Online());
+  ASSERT_TRUE(orvane.WaitForLog("Successfully refreshed current authorization"));
+  DataEnvelope untimed = drone.Values("entity_type: UAV location { latitude: 7 }");
+  untimed.mutable_entity_values()->clear_timestamp();
+  relay.Send(untimed);
+
+  ASSERT_TRUE(Receives("EntityValuesSend"));
+  EXPECT_EQ(backend.Requests<Wire::EntityValues>("EntityValuesSend")[0].location().latitude(), 7);
+  EXPECT_TRUE(orvane.WaitForLog("[E] [TelemetryService] Telemetry callback failed!"));
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
 TEST_F(LoggedInTest, QuitsWhileEveryCallIsStalled) {
   for (const char* method : {"RefreshTokenAuth", "EntityValuesSend", "HeartbeatSend"}) backend.Stall(method);
   Program orvane(Online());

@@ -33,7 +33,9 @@ TEST(TelemetryPort, GivesAlarmsAfterBadDatagramsAndReportsAfterAMinute) {
   const std::string log = orvane.Log();
   EXPECT_THAT(log, HasSubstr("Event: Corvendale.Std.Data.SystemStatusEvent"));
   EXPECT_THAT(log, HasSubstr("WarningLevel = Level2, IcaoCode = 461F32, RelativeDirection = NorthEast"));
-  EXPECT_EQ(Occurrences(log, "[E] [TelemetrySourceUdp]"), 2) << log;
+  EXPECT_EQ(Occurrences(log, "[E] [TelemetrySourceUdp]"), 1) << log;
+  EXPECT_THAT(log, HasSubstr("[E] [TelemetryService] Telemetry callback failed!\nstd::invalid_argument: The entity "
+                             "message has no id"));
 
   ASSERT_TRUE(orvane.WaitForLog("VehicleTelemetry: 1 events in ", 180s));
   EXPECT_THAT(orvane.Log(), HasSubstr("Udp packets < 10ms: "));

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "core/async/dispatcher.h"
+#include "telemetry/listeners/telemetry_listener.h"
 #include "telemetry/sources/udp_source.h"
 #include "telemetry/telemetry_service.h"
 #include "tests/support/log_capture.h"
@@ -40,6 +41,48 @@ TEST(TelemetryService, RelaysEachSourceOnceUntilItIsRemovedAndDisposesItOnce) {
   EXPECT_EQ(relayed, 2);
   EXPECT_EQ(source->disposals, 1);
   EXPECT_TRUE(hub.IsDisposed());
+}
+
+TEST(TelemetryService, ASubscriberThatFailsKeepsNoOtherFromTheEnvelope) {
+  Testing::LogCapture log;
+  const auto source = std::make_shared<CountingSource>();
+  TelemetryService hub({source});
+  // Its converters refuse entity values without a timestamp.
+  const TelemetryListener2 perEntity(hub);
+  std::vector<DataEnvelope::DataCase> later;
+  const auto counting =
+      hub.OnData.Subscribe([&](const DataEnvelope& envelope) { later.push_back(envelope.data_case()); });
+
+  source->OnData.Send(Testing::Envelope("entity_values { id { lo: 1 } entity_type: UAV is_armed: true }"));
+  EXPECT_THAT(later, ElementsAre(DataEnvelope::kEntityValues));
+  EXPECT_TRUE(log.Contains("[E] [TelemetryService] Telemetry callback failed!")) << log.Text();
+}
+
+// Enqueues as a receiving thread would.
+struct QueueingSource : QueuedTelemetrySource {
+  QueueingSource() : QueuedTelemetrySource(Logger("QueueingSource"), "consumer error") {}
+  using QueuedTelemetrySource::Enqueue;
+};
+
+TEST(QueuedTelemetrySource, KeepsNoMoreThanSixteenMegabytesWaitingForTheMainThread) {
+  QueueingSource source;
+  int raised = 0;
+  const auto counting = source.OnData.Subscribe([&](const DataEnvelope&) { ++raised; });
+  DataEnvelope large = Testing::EnvelopeBuilder().Points({}, std::vector(2000, LocationAlt{{60, 25}, 40}), 0, 2);
+  const std::size_t bytes = large.ByteSizeLong();
+  ASSERT_GT(bytes, 40'000U);
+  std::jthread([&] {
+    for (int i = 0; i < 1000; ++i) source.Enqueue(DataEnvelope(large));
+  }).join();
+  Dispatcher::Pump();
+  EXPECT_EQ(raised, static_cast<int>((16U << 20U) / bytes));
+
+  // Once the main thread has taken them, as many fit again.
+  std::jthread([&] {
+    for (int i = 0; i < 1000; ++i) source.Enqueue(DataEnvelope(large));
+  }).join();
+  Dispatcher::Pump();
+  EXPECT_EQ(raised, 2 * static_cast<int>((16U << 20U) / bytes));
 }
 
 TEST(SourceStatistics, SplitsDatagramsAtTenMillisecondsAndKeepsPayloadLinesOverAReset) {

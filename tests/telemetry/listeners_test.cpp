@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
+#include <malloc.h>
 
 #include "core/records/entities.h"
 #include "core/records/telemetry_values.h"
 #include "core/tools/md5_tool.h"
+#include "telemetry/listeners/converters.h"
 #include "telemetry/listeners/telemetry_listener.h"
 #include "telemetry/telemetry_service.h"
 #include "tests/support/log_capture.h"
@@ -282,6 +284,50 @@ TEST_F(ListenersTest, AnnouncesEachEntityOnceAndReplaysThemInIdOrder) {
   }
   EXPECT_EQ(log.Count("Entity cache grown"), 1);
   EXPECT_TRUE(log.Contains("[W] [Telemetry<RCEntity>] Entity cache grown to: 1000"));
+}
+
+TEST_F(ListenersTest, EntitiesBeyondTheCapPushOutTheOneHeardOfLongestAgoUnlessItIsFollowed) {
+  EnvelopeBuilder followed{{0xF0, 1}};
+  std::vector<double> heights;
+  const auto following = perEntity.OnTelemetryOf<AltitudeAgl>(
+      RCEntity(followed.Id(), 1), [&](const AltitudeAgl& height) { heights.push_back(height.Value); });
+  EnvelopeBuilder recent{{0xF0, 2}};
+  const auto hearRecent = [&] {
+    Raise(recent.Values("entity_type: UAV altitude { aboveGroundLevel: 3 }"));
+    Raise(recent.Vehicle());
+  };
+  hearRecent();
+
+  DataEnvelope vehicle = drone.Vehicle("name: 'invented'");
+  DataEnvelope invented = drone.Values("entity_type: UAV altitude { aboveGroundLevel: 1 } location { latitude: 1 }");
+  const auto inventId = [&](std::uint64_t lo) {
+    invented.mutable_entity_values()->mutable_id()->set_lo(lo);
+    vehicle.mutable_vehicle()->set_id_lo(lo);
+  };
+  std::size_t heapAtCap = 0;
+  for (std::uint64_t lo = 0; lo < 3 * kMaxEntities; ++lo) {
+    inventId(lo);
+    Raise(invented);
+    Raise(vehicle);
+    if (lo == kMaxEntities) heapAtCap = mallinfo2().uordblks;
+    // Heard again now and then, so never the one heard of longest ago.
+    if (lo % 1000 == 0) hearRecent();
+  }
+  EXPECT_LT(mallinfo2().uordblks - heapAtCap, 1U << 20U);
+
+  const Uuid firstInvented{drone.Id().MostSignificantBits, 0};
+  EXPECT_FALSE(perEntity.EntityById<Vehicle2Entity>(firstInvented).HasValue());
+  EXPECT_FALSE(perEntity.CurrentTelemetryValueOf<AltitudeAgl>(firstInvented).HasValue());
+  EXPECT_TRUE(perEntity.EntityById<Vehicle2Entity>(recent.Id()).HasValue());
+  EXPECT_EQ(perEntity.CurrentTelemetryValueOf<AltitudeAgl>(recent.Id()).Value, 3);
+  Raise(followed.Values("entity_type: UAV altitude { aboveGroundLevel: 5 }"));
+  EXPECT_THAT(heights, ElementsAre(5));
+
+  EXPECT_EQ(log.Count("[W] [Telemetry<Vehicle2Entity>] More than 10000 entities: each new one now pushes out the one "
+                      "heard of longest ago"),
+            1);
+  EXPECT_EQ(log.Count("[W] [Telemetry<AltitudeAgl>] More than 10000 entities"), 1);
+  EXPECT_EQ(log.Count("Entity cache grown to: 10000"), 1);
 }
 
 TEST_F(ListenersTest, RefusesATypeThatItDoesNotHold) {

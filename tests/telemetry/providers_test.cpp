@@ -1,7 +1,10 @@
+#include <malloc.h>
+
 #include "services/events/alarm_events.h"
 #include "telemetry/providers/alarms_provider.h"
 #include "telemetry/providers/mission_provider.h"
 #include "tests/services/support/services_test.h"
+#include "tests/support/log_capture.h"
 #include "tests/telemetry/support/envelope_builder.h"
 
 namespace Corvendale::Telemetry {
@@ -89,6 +92,32 @@ TEST_F(ProvidersTest, ARepeatedPartReplacesTheHeldOneAndAnotherPointsIdStartsAfr
   Raise(drone.Points(kSurvey, {Waypoint(3)}, 1, 2));
   ASSERT_EQ(missions.size(), 1U);
   EXPECT_THAT(missions.back().Waypoints, ElementsAre(Waypoint(2), Waypoint(3)));
+}
+
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+TEST_F(ProvidersTest, AWaypointListThatNeverEndsIsDroppedOnceItGrowsTooLong) {
+  Testing::LogCapture log;
+  Raise(drone.Mission(kSurvey));
+  const std::size_t before = HeapInUse();
+  DataEnvelope endless = drone.Points(kSurvey, std::vector(1000, Waypoint(9)), 0, MissionProvider::kMaxParts);
+  endless.mutable_mission_points()->set_points_id(5);
+  for (int index = 0; index < 3000; ++index) {
+    endless.mutable_mission_points()->set_partindex(index);
+    Raise(endless);
+  }
+  // Without a bound, 3 million waypoints of 32 bytes.
+  EXPECT_LT(HeapInUse() - before, 8U << 20U);
+  EXPECT_EQ(log.Count("[W] [MissionProvider] Waypoint lists of more than 4096 parts or 65535 waypoints are dropped"),
+            1);
+
+  // A list that claims more parts than are kept is dropped at once; the next part starts a list afresh.
+  Raise(drone.Points(kSurvey, {Waypoint(1)}, 0, MissionProvider::kMaxParts + 1));
+  Raise(drone.Points(kSurvey, {Waypoint(2)}, 0, 2));
+  Raise(drone.Points(kSurvey, {Waypoint(3)}, 1, 2));
+  ASSERT_EQ(missions.size(), 1U);
+  EXPECT_THAT(missions.back().Waypoints, ElementsAre(Waypoint(2), Waypoint(3)));
+  EXPECT_EQ(log.Count("are dropped"), 1);
 }
 
 }  // namespace

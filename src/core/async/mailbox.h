@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,15 +26,25 @@ class Mailbox {
     state->receiver = std::move(receiver);
     pump = Dispatcher::OnPump([kept = state] { Deliver(*kept); });
   }
+
+  // Holds, besides, no more waiting items than `byteCapacity` counted by `bytesOf(item)`, which any thread may call.
+  Mailbox(std::function<void(T&)> receiver, std::size_t capacity, std::function<std::size_t(const T&)> bytesOf,
+          std::size_t byteCapacity)
+      : Mailbox(std::move(receiver), capacity) {
+    this->bytesOf = std::move(bytesOf);
+    this->byteCapacity = byteCapacity;
+  }
   ~Mailbox() { Close(); }
   Mailbox(const Mailbox&) = delete;
   Mailbox& operator=(const Mailbox&) = delete;
 
   // Any thread. False, and the item is dropped, when the mailbox is full or closed.
   bool Post(T item) {
+    const std::size_t bytes = bytesOf ? bytesOf(item) : 0;
     const std::scoped_lock lock(state->mutex);
-    if (state->closed || state->waiting.size() >= capacity) return false;
+    if (state->closed || state->waiting.size() >= capacity || bytes > byteCapacity - state->waitingBytes) return false;
     state->waiting.push_back(std::move(item));
+    state->waitingBytes += bytes;
     return true;
   }
 
@@ -48,7 +59,8 @@ class Mailbox {
   struct State {
     std::function<void(T&)> receiver;
     std::mutex mutex;
-    std::vector<T> waiting;  // guarded by mutex
+    std::vector<T> waiting;        // guarded by mutex
+    std::size_t waitingBytes = 0;  // guarded by mutex
     std::vector<T> spare;
     bool closed = false;  // written by the main thread, under mutex
   };
@@ -58,6 +70,7 @@ class Mailbox {
     {
       const std::scoped_lock lock(state.mutex);
       batch.swap(state.waiting);
+      state.waitingBytes = 0;
     }
     for (T& item : batch) {
       if (state.closed) break;
@@ -73,6 +86,8 @@ class Mailbox {
 
   std::shared_ptr<State> state;
   std::size_t capacity;
+  std::function<std::size_t(const T&)> bytesOf;  // none counts nothing
+  std::size_t byteCapacity = SIZE_MAX;
   Subscription pump;
 };
 

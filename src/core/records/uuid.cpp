@@ -48,6 +48,11 @@ Uuid Uuid::Random() {
   return {(half(source) & ~kVersionMask) | kVersion4, (half(source) & ~kVariantMask) | kStandardVariant};
 }
 
+std::uint64_t Detail::UuidHashSeed() {
+  std::random_device source;
+  return std::uniform_int_distribution<std::uint64_t>()(source);
+}
+
 Uuid Uuid::FromGuid(const Guid& guid) {
   Uuid id;
   for (std::size_t i = 0; i < kGuidPlaces.size(); ++i) {

@@ -44,10 +44,24 @@ struct Uuid {
 
 }  // namespace Corvendale
 
+namespace Corvendale::Detail {
+
+// Drawn once per process, so that nobody outside can choose ids that share a hash.
+std::uint64_t UuidHashSeed();
+
+constexpr std::uint64_t MixBits(std::uint64_t bits) {
+  bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9;
+  bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EB;
+  return bits ^ (bits >> 31);
+}
+
+}  // namespace Corvendale::Detail
+
 template <>
 struct std::hash<Corvendale::Uuid> {
   std::size_t operator()(const Corvendale::Uuid& id) const noexcept {
-    constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15;
-    return (id.MostSignificantBits * kGoldenRatio) ^ id.LeastSignificantBits;
+    using Corvendale::Detail::MixBits;
+    static const std::uint64_t kSeed = Corvendale::Detail::UuidHashSeed();
+    return MixBits(MixBits(id.MostSignificantBits ^ kSeed) ^ id.LeastSignificantBits);
   }
 };

@@ -12,6 +12,7 @@
 #include "core/records/entities.h"
 #include "core/records/telemetry_values.h"
 #include "core/records/wire_conversions.h"
+#include "core/tools/bounded_map.h"
 #include "core/tools/md5_tool.h"
 #include "core/tools/numbers.h"
 #include "proto/envelope.pb.h"
@@ -139,13 +140,13 @@ class CachedAttitude {
     const auto pitch = READ(telemetry, pitch_deg);
     const auto roll = READ(telemetry, roll_deg);
     if (!heading && !pitch && !roll) return nullopt;
-    Attitude& last = latest[kVehicleId(telemetry)];
+    Attitude& last = latest.Hear(kVehicleId(telemetry)).value;
     return last = Attitude(heading ? DegToDeg360(*heading) : last.Yaw, pitch.value_or(last.Pitch),
                            roll.value_or(last.Roll));
   }
 
  private:
-  std::unordered_map<Uuid, Attitude> latest;
+  BoundedMap<Uuid, Attitude> latest{kMaxEntities};
 };
 
 // The same for the components of its velocity.
@@ -156,12 +157,12 @@ class CachedVelocity {
     const auto east = READ(telemetry, velocity_y);
     const auto down = READ(telemetry, velocity_z);
     if (!north && !east && !down) return nullopt;
-    Velocity& last = latest[kVehicleId(telemetry)];
+    Velocity& last = latest.Hear(kVehicleId(telemetry)).value;
     return last = Velocity(north.value_or(last.X), east.value_or(last.Y), down.value_or(last.Z));
   }
 
  private:
-  std::unordered_map<Uuid, Velocity> latest;
+  BoundedMap<Uuid, Velocity> latest{kMaxEntities};
 };
 
 // ---- Rules.

@@ -11,6 +11,10 @@
 
 namespace Corvendale::Telemetry {
 
+// The entities that the hub keeps anything of, per kind of record. Beyond them, each new one pushes out the one heard
+// of longest ago.
+constexpr std::size_t kMaxEntities = 10'000;
+
 // Storage for one record whose type only its converter knows, so that the holders need not be templates.
 class RecordBox {
  public:

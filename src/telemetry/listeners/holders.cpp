@@ -7,6 +7,11 @@ namespace {
 
 constexpr std::size_t kEntitiesPerWarning = 1000;
 
+void WarnOfFirstPushOut(bool& warned, const Logger& log) {
+  if (std::exchange(warned, true)) return;
+  log.Warning("More than {} entities: each new one now pushes out the one heard of longest ago", kMaxEntities);
+}
+
 }  // namespace
 
 Subscription RecordSubscribers::Add(RecordCallback callback, std::span<const void* const> replayed) {
@@ -56,8 +61,8 @@ Subscription ReferencesHolderDelegate::Add(const Uuid& entityId, RecordCallback 
 }
 
 const void* ReferencesHolderDelegate::CurrentValue(const Uuid& entityId) const {
-  const auto found = idToHolder.find(entityId);
-  return found != idToHolder.end() ? found->second.CurrentValue() : nullptr;
+  const PlainHolder* const found = idToHolder.Find(entityId);
+  return found != nullptr ? found->CurrentValue() : nullptr;
 }
 
 void ReferencesHolderDelegate::NextValue(const Converter::Stamp& stamp) {
@@ -65,30 +70,38 @@ void ReferencesHolderDelegate::NextValue(const Converter::Stamp& stamp) {
 }
 
 PlainHolder& ReferencesHolderDelegate::HolderOf(const Uuid& entityId) {
-  return idToHolder.try_emplace(entityId, *converter, log).first->second;
+  const auto heard = idToHolder.Hear(
+      entityId, [](const PlainHolder& holder) { return holder.HasSubscribers(); }, *converter, log);
+  if (heard.pushedOut) WarnOfFirstPushOut(warnedOfPushOut, log);
+  return heard.value;
 }
 
 Subscription EntityHolder::Add(RecordCallback callback) {
   std::vector<const void*> known;
-  known.reserve(entities.size());
-  for (const auto& [id, entity] : entities) known.push_back(entity->Address());
+  known.reserve(entities.Size());
+  entities.ForEach([&](const Uuid&, const std::unique_ptr<RecordBox>& entity) { known.push_back(entity->Address()); });
   return subscribers.Add(std::move(callback), known);
 }
 
 const void* EntityHolder::EntityById(const Uuid& id) const {
-  const auto found = entities.find(id);
-  return found != entities.end() ? found->second->Address() : nullptr;
+  const auto* const found = entities.Find(id);
+  return found != nullptr ? (*found)->Address() : nullptr;
 }
 
 void EntityHolder::NextValue(const Converter::Stamp& stamp) {
-  if (const auto known = entities.find(stamp.entityId); known != entities.end()) {
-    converter->Store(*known->second);
+  const auto heard = entities.Hear(stamp.entityId);
+  if (!heard.added) {
+    converter->Store(*heard.value);
     return;
   }
-  RecordBox& entity = *entities.emplace(stamp.entityId, converter->NewBox()).first->second;
-  converter->Store(entity);
-  if (entities.size() % kEntitiesPerWarning == 0) log.Warning("Entity cache grown to: {}", entities.size());
-  subscribers.Notify(entity.Address());
+  heard.value = converter->NewBox();
+  converter->Store(*heard.value);
+  if (heard.pushedOut) {
+    WarnOfFirstPushOut(warnedOfPushOut, log);
+  } else if (entities.Size() % kEntitiesPerWarning == 0) {
+    log.Warning("Entity cache grown to: {}", entities.Size());
+  }
+  subscribers.Notify(heard.value->Address());
 }
 
 }  // namespace Corvendale::Telemetry

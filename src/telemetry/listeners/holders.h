@@ -8,6 +8,7 @@
 
 #include "core/async/signal.h"
 #include "core/logging/logger.h"
+#include "core/tools/bounded_map.h"
 #include "services/record_callback.h"
 #include "telemetry/listeners/converters.h"
 
@@ -23,6 +24,7 @@ class RecordSubscribers {
   // Calls the new callback at once with each of the records.
   Subscription Add(RecordCallback callback, std::span<const void* const> replayed);
   void Notify(const void* record) const;
+  bool Empty() const { return callbacks.Empty(); }
 
  private:
   void LogFailure(const std::exception_ptr& failure) const;
@@ -41,6 +43,7 @@ class PlainHolder {
   Subscription Add(RecordCallback callback);
   // Always the same address.
   const void* CurrentValue() const { return value->Address(); }
+  bool HasSubscribers() const { return !subscribers.Empty(); }
 
  private:
   const Converter& converter;
@@ -85,7 +88,7 @@ class Holder final : public ConvertingHolder {
   PlainHolder held{*converter, log};
 };
 
-// The newest value of each entity.
+// The newest value of each entity. An entity that somebody follows is never pushed out.
 class ReferencesHolderDelegate final : public ConvertingHolder {
  public:
   using ConvertingHolder::ConvertingHolder;
@@ -98,10 +101,12 @@ class ReferencesHolderDelegate final : public ConvertingHolder {
   void NextValue(const Converter::Stamp& stamp) override;
   PlainHolder& HolderOf(const Uuid& entityId);
 
-  std::unordered_map<Uuid, PlainHolder> idToHolder;
+  BoundedMap<Uuid, PlainHolder> idToHolder{kMaxEntities};
+  bool warnedOfPushOut = false;
 };
 
-// Every entity seen, with the record last received for it. Subscribers hear of each entity once.
+// Every entity seen, with the record last received for it. Subscribers hear of each entity once, and again should it
+// come back after it was pushed out.
 class EntityHolder final : public ConvertingHolder {
  public:
   using ConvertingHolder::ConvertingHolder;
@@ -114,7 +119,8 @@ class EntityHolder final : public ConvertingHolder {
  private:
   void NextValue(const Converter::Stamp& stamp) override;
 
-  std::map<Uuid, std::unique_ptr<RecordBox>> entities;
+  BoundedMap<Uuid, std::unique_ptr<RecordBox>, std::map> entities{kMaxEntities};
+  bool warnedOfPushOut = false;
   RecordSubscribers subscribers{log};
 };
 

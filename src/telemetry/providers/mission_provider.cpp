@@ -66,7 +66,17 @@ void MissionProvider::CollectPoints(const DataEnvelope& envelope) {
   if (!nextPoints || nextPoints->pointsId != part.points_id() || nextPoints->missionId != missionId) {
     nextPoints = WaypointSet{.pointsId = part.points_id(), .missionId = missionId, .partCount = part.partcount()};
   }
-  nextPoints->parts[part.partindex()] = ToLocationAlt(part);
+  WaypointSet& set = *nextPoints;
+  std::vector<LocationAlt>& held = set.parts[part.partindex()];
+  set.waypoints = set.waypoints - held.size() + part.points_size();
+  if (set.partCount > kMaxParts || std::ssize(set.parts) > kMaxParts || set.waypoints > kMaxWaypoints) {
+    if (!std::exchange(warnedOfLongList, true)) {
+      kLog.Warning("Waypoint lists of more than {} parts or {} waypoints are dropped", kMaxParts, kMaxWaypoints);
+    }
+    nextPoints.reset();
+    return;
+  }
+  held = ToLocationAlt(part);
 }
 
 void MissionProvider::Assemble() {

@@ -28,9 +28,13 @@ class IMissionProvider {
 };
 
 // Joins a mission's status with its waypoints, which arrive in numbered parts and in any order, and announces the
-// mission whenever a message leaves it complete.
+// mission whenever a message leaves it complete. A list that grows beyond the parts or waypoints it keeps is
+// dropped, and the next part starts a new one.
 class MissionProvider final : public IMissionProvider {
  public:
+  static constexpr int kMaxParts = 4096;
+  static constexpr std::size_t kMaxWaypoints = 65'535;
+
   explicit MissionProvider(ITelemetrySource& hub);
 
   Subscription OnMission(Callback callback) override;
@@ -43,6 +47,7 @@ class MissionProvider final : public IMissionProvider {
     Uuid missionId;
     int partCount = 0;
     std::map<int, std::vector<LocationAlt>> parts;  // by index
+    std::size_t waypoints = 0;                      // in all parts
   };
 
   void OnData(const DataEnvelope& envelope);
@@ -51,6 +56,7 @@ class MissionProvider final : public IMissionProvider {
 
   std::optional<Mission> nextMission;  // without its waypoints
   std::optional<WaypointSet> nextPoints;
+  bool warnedOfLongList = false;
   std::shared_ptr<const Mission> currentMission;
   Signal<const Mission&> announced;
   Subscription envelopes;

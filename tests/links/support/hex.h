@@ -12,4 +12,14 @@ inline std::string FromHex(std::string_view hex) {
   return bytes;
 }
 
+inline std::string ToHex(std::string_view bytes) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  std::string hex;
+  for (const char byte : bytes) {
+    hex += kDigits[static_cast<unsigned char>(byte) >> 4];
+    hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
+  }
+  return hex;
+}
+
 }  // namespace Corvendale::Testing

@@ -1,0 +1,150 @@
+// Floods every port on which the program takes datagrams from anyone, as the soak script needs: with garbage, and
+// with valid envelopes meant to make the program keep ever more: a drone id never heard before in each, a waypoint
+// list that never ends, and a status text that never repeats. It sends until SIGINT or SIGTERM, and does not enter a
+// network of its own: start it through scripts/isolated beside the program.
+//   hostile_flood [ROUNDS_A_SECOND]
+// Each round sends one garbage datagram to each port and one hostile envelope; every 20th envelope is a waypoint part
+// of about 30 KB.
+
+#include <csignal>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "core/settings/app_config.h"
+#include "links/mavlink/families.h"
+#include "links/tak/tak_source.h"
+#include "proto/envelope.pb.h"
+#include "tests/telemetry/support/envelope_builder.h"
+
+namespace {
+
+using namespace Corvendale;
+using namespace std::chrono_literals;
+
+std::vector<Endpoint> ListeningPorts() {
+  const AppConfig config;
+  std::vector<Endpoint> ports;
+  for (const int port : {config.telemetryLocalPort, config.peerDiscoveryServerPort, config.peerDiscoveryServerPort + 1,
+                         config.webRtcSignalLocalPort, config.webRtcSignalLocalPort + 1}) {
+    ports.push_back({IpAddress::Loopback(), static_cast<std::uint16_t>(port)});
+  }
+  for (const Links::MavlinkFamily* family :
+       {&Links::kNordicDrones, &Links::kDroneLab, &Links::kDeltaQuad, &Links::kXBlade, &Links::kHerelink}) {
+    ports.push_back({IpAddress::Loopback(), family->localPort});
+  }
+  ports.push_back(Links::TelemetrySourceTak::kGroup);
+  return ports;
+}
+
+// Random bytes, random bytes behind a start that a parser recognises, and good envelopes cut short.
+class Garbage {
+ public:
+  std::string Next() {
+    const std::array<std::string_view, 5> starts{"", "\xFD", "\xFE", "\xBF\x01\xBF", "<?xml version=\"1.0\"?><event"};
+    const std::size_t kind = Below(starts.size() + 1);
+    if (kind == starts.size()) return good.substr(0, Below(good.size()));
+    std::string datagram(starts.at(kind));
+    const std::size_t length = Below(2) == 0 ? Below(16) : Below(1400);
+    for (std::size_t i = 0; i < length; ++i) datagram.push_back(static_cast<char>(Below(256)));
+    return datagram;
+  }
+
+ private:
+  std::size_t Below(std::size_t end) { return std::uniform_int_distribution<std::size_t>(0, end - 1)(random); }
+
+  std::mt19937 random{29};
+  const std::string good = Testing::EnvelopeBuilder().FullTelemetry().SerializeAsString();
+};
+
+// Envelopes that are each valid, but that together would have the program keep without end.
+class Hostile {
+ public:
+  Hostile() {
+    std::vector<LocationAlt> waypoints;
+    for (int i = 0; i < 1000; ++i) waypoints.push_back({{60 + i * 1e-5, 25}, 40, AltitudeMode::AboveGroundLevel});
+    endless = drone.Points(kMission, waypoints, 0, std::numeric_limits<int>::max());
+  }
+
+  std::string Next() {
+    ++count;
+    if (count % 20 == 0) {
+      endless.mutable_mission_points()->set_partindex(static_cast<int>(count / 20));
+      return endless.SerializeAsString();
+    }
+    switch (count % 3) {
+      case 0:
+        values.mutable_entity_values()->mutable_id()->set_lo(count);
+        values.mutable_entity_values()->mutable_timestamp()->set_seconds(1'700'000'000 + count);
+        return values.SerializeAsString();
+      case 1:
+        description.mutable_entity_meta()->mutable_id()->set_lo(count);
+        description.mutable_entity_meta()->mutable_timestamp()->set_seconds(1'700'000'000 + count);
+        return description.SerializeAsString();
+      default:
+        status.mutable_vehicle_telemetry()->set_vehicle_id_lo(count);
+        status.mutable_vehicle_telemetry()->set_timestamp(1'700'000'000'000 + count);
+        status.mutable_vehicle_telemetry()->set_system_status_message(
+            fmt::format("Battery cell 0412 at {:.2f} V", 3.5 + static_cast<double>(count % 70) / 100));
+        return status.SerializeAsString();
+    }
+  }
+
+ private:
+  static constexpr Uuid kMission{0xBAD, 0xBAD};
+
+  Testing::EnvelopeBuilder drone{{0xBAD0, 0}};
+  DataEnvelope values = drone.Values("entity_type: UAV location { latitude: 60.2 longitude: 24.9 }");
+  DataEnvelope description = drone.Meta("entity_type: UAV name: 'Invented'");
+  DataEnvelope status = drone.Telemetry("latitude: 60.2 longitude: 24.9 altitude_agl: 40");
+  DataEnvelope endless;
+  std::uint64_t count = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc == 2 ? std::atoi(argv[1]) : 1000;
+  if (argc > 2 || rounds <= 0) {
+    std::fputs("Usage: hostile_flood [ROUNDS_A_SECOND]\n", stderr);
+    return 2;
+  }
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGINT);
+  sigaddset(&ending, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+
+  const std::jthread flood([rounds](const std::stop_token& stop) {
+    const std::vector<Endpoint> ports = ListeningPorts();
+    const Endpoint telemetry = ports.front();
+    const auto period = std::chrono::nanoseconds(1s) / rounds;
+    Garbage garbage;
+    Hostile hostile;
+    UdpSocket socket(0, {.multicastTimeToLive = 1});
+    auto next = std::chrono::steady_clock::now();
+    while (!stop.stop_requested()) {
+      for (const Endpoint& port : ports) {
+        try {
+          socket.SendTo(port, garbage.Next());
+        } catch (const std::exception&) {
+          // A full buffer or an unreachable port loses the datagram, as it would on a network.
+        }
+      }
+      try {
+        socket.SendTo(telemetry, hostile.Next());
+      } catch (const std::exception&) {
+      }
+      next += period;
+      std::this_thread::sleep_until(next);
+    }
+  });
+  std::puts("Flooding");
+  std::fflush(stdout);
+  int signal = 0;
+  sigwait(&ending, &signal);
+  return 0;
+}
