@@ -13,7 +13,10 @@ namespace {
 const Logger kLog("EventBusService");
 
 void LogEvent(const AnyEvent& event) {
-  if (event.Type().isLogged && kLog.IsEnabled(LogLevel::Debug)) kLog.Debug("Event: {}", event.ToString());
+  if (event.Type().isLogged && kLog.IsEnabled(LogLevel::Debug)) {
+    // Each type of event repeats on its own.
+    kLog.DebugOfKind(event.Type().name, "Event: {}", event.ToString());
+  }
 }
 
 }  // namespace
