@@ -73,6 +73,8 @@ TEST(HardToBreakLog, CountsRepeatedBadDatagramsAndStaysSmall) {
   EXPECT_THAT(log, HasSubstr(fmt::format("{} … and ", line)));
   EXPECT_LT(log.size(), 20'000u);
   EXPECT_LT(orvane.Process().Errors().size(), 20'000u);
+  fmt::print("{} datagrams in 3 s: {} bytes of log, {} of standard error\n", sent, log.size(),
+             orvane.Process().Errors().size());
 }
 
 TEST(HardToBreakLog, EscapesANewLineThatATrafficReportHolds) {
