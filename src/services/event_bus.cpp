@@ -14,8 +14,8 @@ const Logger kLog("EventBusService");
 
 void LogEvent(const AnyEvent& event) {
   if (event.Type().isLogged && kLog.IsEnabled(LogLevel::Debug)) {
-    // Each type of event repeats on its own.
-    kLog.DebugOfKind(event.Type().name, "Event: {}", event.ToString());
+    // Given whole, so that only the same event again is a repeat, not any other of its type.
+    kLog.Write(LogLevel::Debug, "Event: " + event.ToString());
   }
 }
 

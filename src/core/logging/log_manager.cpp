@@ -67,7 +67,7 @@ class LogManagerSetup {
     if (setting.ReceiveFromEngineLogging) {
       engineTap.emplace([this](const EngineLogMessage& message) { OnEngineLogReceived(message); });
     }
-    counter = std::jthread([this](const std::stop_token& stop) { WriteCounts(stop); });
+    counter = std::jthread([this](const std::stop_token& stop) { CountRepeats(stop); });
   }
 
   void Write(const LogEntry& entry, std::string_view trace = {}) {
@@ -82,16 +82,11 @@ class LogManagerSetup {
     if (passes) WriteLine(entry, trace);
   }
 
+  // The counts of windows still open are lost, so that the line before the close stays the last.
   void Close() {
     engineTap.reset();
     counter.request_stop();
     counter.join();
-    std::vector<LogThrottle::Summary> counts;
-    {
-      const std::scoped_lock lock(throttleMutex);
-      throttle.CloseEnded(UtcTime::max(), counts);
-    }
-    WriteCounts(counts);
     file.Close();
   }
 
@@ -111,7 +106,7 @@ class LogManagerSetup {
   }
 
   // Writes the count of a repeated line soon after its window ends, even if the line does not come again.
-  void WriteCounts(const std::stop_token& stop) {
+  void CountRepeats(const std::stop_token& stop) {
     std::mutex waitMutex;
     std::condition_variable_any wake;
     std::unique_lock waitLock(waitMutex);

@@ -8,9 +8,7 @@ namespace Corvendale {
 namespace {
 
 // A clock set back ends the window too.
-bool HasEnded(UtcTime start, UtcTime now) {
-  return now == UtcTime::max() || now < start || now - start >= LogThrottle::kWindow;
-}
+bool HasEnded(UtcTime start, UtcTime now) { return now < start || now - start >= LogThrottle::kWindow; }
 
 }  // namespace
 

@@ -32,7 +32,7 @@ class LogThrottle {
 
   // Whether to write the line. A window of its kind that has ended is closed first, and its count added to `ended`.
   bool Pass(const LogEntry& entry, UtcTime now, std::vector<Summary>& ended);
-  // Closes the windows that have ended by `now`: all of them with UtcTime::max().
+  // Closes the windows that have ended by `now`.
   void CloseEnded(UtcTime now, std::vector<Summary>& ended);
 
  private:

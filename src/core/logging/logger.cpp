@@ -59,7 +59,7 @@ void Logger::Write(LogLevel level, std::string_view message, const std::exceptio
   if (IsEnabled(level)) LogManager::Write({level, category, message, failure});
 }
 
-void Logger::Format(LogLevel level, const std::exception_ptr& failure, std::string_view kind, fmt::string_view format,
+void Logger::Format(LogLevel level, const std::exception_ptr& failure, fmt::string_view format,
                     fmt::format_args args) const {
   if (!IsEnabled(level)) return;
   fmt::memory_buffer message;
@@ -68,7 +68,7 @@ void Logger::Format(LogLevel level, const std::exception_ptr& failure, std::stri
                      .category = category,
                      .message = {message.data(), message.size()},
                      .failure = failure,
-                     .kind = kind.empty() ? std::string_view(format.data(), format.size()) : kind,
+                     .kind = {format.data(), format.size()},
                      .escaped = true});
 }
 

@@ -54,46 +54,40 @@ class Logger {
 
   template <class... Args>
   void Trace(fmt::format_string<Args...> format, Args&&... args) const {
-    Format(LogLevel::Trace, nullptr, {}, format, fmt::make_format_args(Detail::ForLog(args)...));
+    Format(LogLevel::Trace, nullptr, format, fmt::make_format_args(Detail::ForLog(args)...));
   }
   template <class... Args>
   void Debug(fmt::format_string<Args...> format, Args&&... args) const {
-    Format(LogLevel::Debug, nullptr, {}, format, fmt::make_format_args(Detail::ForLog(args)...));
-  }
-  // Lines of one format are repeats of each other (see LogThrottle); these are only if their kind is the same too.
-  template <class... Args>
-  void DebugOfKind(std::string_view kind, fmt::format_string<Args...> format, Args&&... args) const {
-    Format(LogLevel::Debug, nullptr, kind, format, fmt::make_format_args(Detail::ForLog(args)...));
+    Format(LogLevel::Debug, nullptr, format, fmt::make_format_args(Detail::ForLog(args)...));
   }
   template <class... Args>
   void Info(fmt::format_string<Args...> format, Args&&... args) const {
-    Format(LogLevel::Information, nullptr, {}, format, fmt::make_format_args(Detail::ForLog(args)...));
+    Format(LogLevel::Information, nullptr, format, fmt::make_format_args(Detail::ForLog(args)...));
   }
   template <class... Args>
   void Warning(fmt::format_string<Args...> format, Args&&... args) const {
-    Format(LogLevel::Warning, nullptr, {}, format, fmt::make_format_args(Detail::ForLog(args)...));
+    Format(LogLevel::Warning, nullptr, format, fmt::make_format_args(Detail::ForLog(args)...));
   }
   template <class... Args>
   void Warning(const std::exception_ptr& failure, fmt::format_string<Args...> format, Args&&... args) const {
-    Format(LogLevel::Warning, failure, {}, format, fmt::make_format_args(Detail::ForLog(args)...));
+    Format(LogLevel::Warning, failure, format, fmt::make_format_args(Detail::ForLog(args)...));
   }
   template <class... Args>
   void Error(fmt::format_string<Args...> format, Args&&... args) const {
-    Format(LogLevel::Error, nullptr, {}, format, fmt::make_format_args(Detail::ForLog(args)...));
+    Format(LogLevel::Error, nullptr, format, fmt::make_format_args(Detail::ForLog(args)...));
   }
   // In a catch block: `kLog.Error(std::current_exception(), "Event callback failed!");`
   template <class... Args>
   void Error(const std::exception_ptr& failure, fmt::format_string<Args...> format, Args&&... args) const {
-    Format(LogLevel::Error, failure, {}, format, fmt::make_format_args(Detail::ForLog(args)...));
+    Format(LogLevel::Error, failure, format, fmt::make_format_args(Detail::ForLog(args)...));
   }
   template <class... Args>
   void Critical(fmt::format_string<Args...> format, Args&&... args) const {
-    Format(LogLevel::Critical, nullptr, {}, format, fmt::make_format_args(Detail::ForLog(args)...));
+    Format(LogLevel::Critical, nullptr, format, fmt::make_format_args(Detail::ForLog(args)...));
   }
 
  private:
-  void Format(LogLevel level, const std::exception_ptr& failure, std::string_view kind, fmt::string_view format,
-              fmt::format_args args) const;
+  void Format(LogLevel level, const std::exception_ptr& failure, fmt::string_view format, fmt::format_args args) const;
 
   std::string category;
 };
