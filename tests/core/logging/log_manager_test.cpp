@@ -160,7 +160,7 @@ TEST_F(LogManagerTest, EscapesControlCharactersOfWhatItIsGiven) {
     log.Warning(std::current_exception(), "Failed at {}", "\x7F");
   }
   log.Info("Its own line feed:\n{} {}", std::string("and\none"), 'a');
-  log.Write(LogLevel::Information, "Given\nwhole");
+  log.Write(LogLevel::Information, "Given\nwhole, at 225° and 1 £");
 
   const std::string written = Written();
   EXPECT_THAT(written, HasSubstr("[I] [Main] Aircraft 461F32\\n[2024-03-05 07:08:09.012 Z] [E] [ServiceBuilder] "
@@ -169,7 +169,7 @@ TEST_F(LogManagerTest, EscapesControlCharactersOfWhatItIsGiven) {
   EXPECT_THAT(written, EndsWith(": outer\\x07\n ---> std::logic_error: inner\\nforged\n"
                                 "   --- End of inner exception stack trace ---\n"
                                 "[2024-03-05 07:08:09.012 Z] [I] [Main] Its own line feed:\nand\\none a\n"
-                                "[2024-03-05 07:08:09.012 Z] [I] [Main] Given\\nwhole\n"));
+                                "[2024-03-05 07:08:09.012 Z] [I] [Main] Given\\nwhole, at 225° and 1 £\n"));
 }
 
 TEST_F(LogManagerTest, KeepsTheFolderWithinItsBoundByDeletingTheOldestFiles) {
