@@ -13,7 +13,10 @@ namespace {
 const Logger kLog("EventBusService");
 
 void LogEvent(const AnyEvent& event) {
-  if (event.Type().isLogged && kLog.IsEnabled(LogLevel::Debug)) kLog.Debug("Event: {}", event.ToString());
+  if (event.Type().isLogged && kLog.IsEnabled(LogLevel::Debug)) {
+    // Given whole, so that only the same event again is a repeat, not any other of its type.
+    kLog.Write(LogLevel::Debug, "Event: " + event.ToString());
+  }
 }
 
 }  // namespace

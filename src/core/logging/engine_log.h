@@ -16,11 +16,18 @@ struct EngineLogMessage {
   EngineLogType type = EngineLogType::Log;
   std::string_view text;
   std::string_view stackTrace;
+  // The text's line feeds are the log's own, and what it holds from outside is escaped already: a failure's
+  // description, or a line that the system's log sends on.
+  bool escaped = false;
 };
 
-// The engine's own log, on standard error. It needs no set-up and takes messages from any thread.
+// The engine's own log, on standard error. It needs no set-up and takes messages from any thread. A thread of its own
+// writes them, so no caller waits for a reader of standard error; lines that find its queue full are dropped and
+// counted. The thread ends with the program, after writing what it can of the queue.
 class EngineLog {
  public:
+  static constexpr std::size_t kQueueBytes = 256 * 1024;
+
   static void Write(const EngineLogMessage& message);
 
   static void Info(std::string_view text) { Write({EngineLogType::Log, text}); }

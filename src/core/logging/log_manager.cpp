@@ -2,13 +2,19 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
+#include <thread>
+#include <vector>
 
 #include "core/async/clock.h"
 #include "core/logging/engine_log.h"
 #include "core/logging/log_tap.h"
+#include "core/logging/log_text.h"
+#include "core/logging/log_throttle.h"
 #include "core/logging/rolling_log_file.h"
 #include "core/settings/data_folder.h"
 #include "core/settings/user_data.h"
@@ -28,9 +34,18 @@ void AppendPrefix(fmt::memory_buffer& line, const LogEntry& entry) {
                  LogManager::LogLevelShort(entry.level), entry.category);
 }
 
-void AppendMessage(fmt::memory_buffer& line, const LogEntry& entry) {
-  line.append(entry.message);
-  if (entry.failure) fmt::format_to(fmt::appender(line), "\n{}", DescribeInFull(entry.failure));
+// How often the counts of repeated lines are looked at.
+constexpr Duration kCountInterval = 1s;
+
+// What comes from outside is escaped; the line feeds between the message, the stack trace and the failure are the
+// log's own.
+void AppendMessage(fmt::memory_buffer& line, const LogEntry& entry, std::string_view trace = {}) {
+  AppendEscaped(line, entry.message, entry.escaped ? LineFeeds::Keep : LineFeeds::Escape);
+  if (!trace.empty()) {
+    line.append(std::string_view("\nStack trace:\n"));
+    AppendEscaped(line, trace, LineFeeds::Keep);
+  }
+  if (entry.failure) fmt::format_to(fmt::appender(line), "\n{}", DescribeInFullEscaped(entry.failure));
 }
 
 void SendToEngine(const LogEntry& entry) {
@@ -42,7 +57,7 @@ void SendToEngine(const LogEntry& entry) {
   const EngineLogType type = entry.level == LogLevel::Error     ? EngineLogType::Error
                              : entry.level >= LogLevel::Warning ? EngineLogType::Warning
                                                                 : EngineLogType::Log;
-  EngineLog::Write({type, {line.data(), line.size()}});
+  EngineLog::Write({.type = type, .text = {line.data(), line.size()}, .escaped = true});
 }
 
 // The outputs of one LogSetting.
@@ -52,33 +67,71 @@ class LogManagerSetup {
     if (setting.ReceiveFromEngineLogging) {
       engineTap.emplace([this](const EngineLogMessage& message) { OnEngineLogReceived(message); });
     }
+    counter = std::jthread([this](const std::stop_token& stop) { CountRepeats(stop); });
   }
 
-  void Write(const LogEntry& entry) {
+  void Write(const LogEntry& entry, std::string_view trace = {}) {
     if (entry.level < setting.MinimumLogLevel) return;
+    std::vector<LogThrottle::Summary> counts;
+    bool passes = false;
+    {
+      const std::scoped_lock lock(throttleMutex);
+      passes = throttle.Pass(entry, Clock::UtcNow(), counts);
+    }
+    WriteCounts(counts);
+    if (passes) WriteLine(entry, trace);
+  }
+
+  // The counts of windows still open are lost, so that the line before the close stays the last.
+  void Close() {
+    engineTap.reset();
+    counter.request_stop();
+    counter.join();
+    file.Close();
+  }
+
+ private:
+  void WriteLine(const LogEntry& entry, std::string_view trace) {
     fmt::memory_buffer line;
     AppendPrefix(line, entry);
-    AppendMessage(line, entry);
+    AppendMessage(line, entry, trace);
     line.push_back('\n');
     file.Append({line.data(), line.size()});
     if (setting.SendToEngineLogging) SendToEngine(entry);
   }
 
-  void Close() {
-    engineTap.reset();
-    file.Close();
+  void WriteCounts(const std::vector<LogThrottle::Summary>& counts) {
+    for (const LogThrottle::Summary& count : counts)
+      WriteLine({.level = count.level, .category = count.category, .message = count.message, .escaped = true}, {});
   }
 
- private:
+  // Writes the count of a repeated line soon after its window ends, even if the line does not come again.
+  void CountRepeats(const std::stop_token& stop) {
+    std::mutex waitMutex;
+    std::condition_variable_any wake;
+    std::unique_lock waitLock(waitMutex);
+    while (!wake.wait_for(waitLock, stop, kCountInterval, [&] { return stop.stop_requested(); })) {
+      std::vector<LogThrottle::Summary> counts;
+      {
+        const std::scoped_lock lock(throttleMutex);
+        throttle.CloseEnded(Clock::UtcNow(), counts);
+      }
+      WriteCounts(counts);
+    }
+  }
+
   void OnEngineLogReceived(const EngineLogMessage& message) {
-    std::string text(message.text);
-    if (!message.stackTrace.empty()) text += fmt::format("\nStack trace:\n{}", message.stackTrace);
-    Write({LevelOf(message.type), "EngineLog", text});
+    Write(
+        {.level = LevelOf(message.type), .category = "EngineLog", .message = message.text, .escaped = message.escaped},
+        message.stackTrace);
   }
 
   const LogSetting setting;
   RollingLogFile file;
   std::optional<LogTap<EngineLogMessage>> engineTap;
+  std::mutex throttleMutex;
+  LogThrottle throttle;  // guarded by throttleMutex
+  std::jthread counter;
 };
 
 // Trivially destructible, so that a logger works while other statics are made and destroyed.

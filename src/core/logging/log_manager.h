@@ -17,6 +17,12 @@ struct LogEntry {
   std::string_view category;
   std::string_view message;
   std::exception_ptr failure;
+  // Lines of one level, category and kind are repeats of each other. A formatted line's kind is its format; that of a
+  // message given whole is empty, and the message is its kind.
+  std::string_view kind;
+  // Whether the message's control characters are its own, any from outside being escaped already. Else they are all
+  // escaped as the line is written.
+  bool escaped = false;
 };
 
 // Decides where the lines of every Logger go: into the rolling files and, if asked, to the engine's log. A line that

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "core/logging/log_manager.h"
+#include "core/logging/log_text.h"
 #include "core/tools/type_name.h"
 
 namespace Corvendale {
@@ -10,6 +11,24 @@ namespace Corvendale {
 namespace {
 
 constexpr const char* kUnknownFailure = "Unknown failure";
+
+template <class Message>
+std::string DescribeNested(const std::exception_ptr& failure, const Message& message) {
+  if (!failure) return {};
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    std::string text = fmt::format("{}: {}", FullTypeName(typeid(error)), message(error.what()));
+    const auto* outer = dynamic_cast<const std::nested_exception*>(&error);
+    if (outer != nullptr && outer->nested_ptr()) {
+      text += fmt::format("\n ---> {}\n   --- End of inner exception stack trace ---",
+                          DescribeNested(outer->nested_ptr(), message));
+    }
+    return text;
+  } catch (...) {
+    return kUnknownFailure;
+  }
+}
 
 }  // namespace
 
@@ -25,21 +44,14 @@ std::string Describe(const std::exception_ptr& failure) {
 }
 
 std::string DescribeInFull(const std::exception_ptr& failure) {
-  if (!failure) return {};
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    std::string text = fmt::format("{}: {}", FullTypeName(typeid(error)), error.what());
-    const auto* outer = dynamic_cast<const std::nested_exception*>(&error);
-    if (outer != nullptr && outer->nested_ptr()) {
-      text +=
-          fmt::format("\n ---> {}\n   --- End of inner exception stack trace ---", DescribeInFull(outer->nested_ptr()));
-    }
-    return text;
-  } catch (...) {
-    return kUnknownFailure;
-  }
+  return DescribeNested(failure, [](std::string_view text) { return text; });
 }
+
+std::string DescribeInFullEscaped(const std::exception_ptr& failure) {
+  return DescribeNested(failure, [](std::string_view text) { return Escaped(text); });
+}
+
+void Detail::AppendEscapedForLog(fmt::memory_buffer& out, std::string_view text) { AppendEscaped(out, text); }
 
 bool Logger::IsEnabled(LogLevel level) const { return LogManager::IsEnabled(level); }
 
@@ -52,7 +64,12 @@ void Logger::Format(LogLevel level, const std::exception_ptr& failure, fmt::stri
   if (!IsEnabled(level)) return;
   fmt::memory_buffer message;
   fmt::vformat_to(fmt::appender(message), format, args);
-  Write(level, {message.data(), message.size()}, failure);
+  LogManager::Write({.level = level,
+                     .category = category,
+                     .message = {message.data(), message.size()},
+                     .failure = failure,
+                     .kind = {format.data(), format.size()},
+                     .escaped = true});
 }
 
 }  // namespace Corvendale

@@ -1,7 +1,11 @@
 #include "core/logging/rolling_log_file.h"
 
+#include <algorithm>
+#include <charconv>
 #include <ctime>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -28,6 +32,20 @@ std::uintmax_t SizeOrZero(const fs::path& file) {
   std::error_code missing;
   const std::uintmax_t size = fs::file_size(file, missing);
   return missing ? 0 : size;
+}
+
+// A log file's date and number, which order the files from oldest to newest; none for another file.
+std::optional<std::pair<std::string, int>> DateAndNumber(const fs::path& file) {
+  constexpr std::size_t kDateLength = 10;  // yyyy-MM-dd
+  const std::string name = file.filename().string();
+  if (file.extension() != ".log" || name.size() < kDateLength + 1 + 3 + 4 || name[kDateLength] != '_') {
+    return std::nullopt;
+  }
+  const std::string_view digits = std::string_view(name).substr(kDateLength + 1, name.size() - kDateLength - 1 - 4);
+  int number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return std::pair(name.substr(0, kDateLength), number);
 }
 
 }  // namespace
@@ -91,7 +109,30 @@ void RollingLogFile::RollIfDue() {
 
   std::error_code ignored;
   fs::create_directories(folder, ignored);
+  DeleteOldest(name());
   file = std::ofstream(name(), std::ios::binary | std::ios::app);
+}
+
+void RollingLogFile::DeleteOldest(const fs::path& kept) const {
+  struct LogFile {
+    std::pair<std::string, int> order;
+    fs::path path;
+    std::uintmax_t size;
+  };
+  std::vector<LogFile> files;
+  std::uintmax_t total = kRollSizeBytes;  // room for the file about to fill
+  std::error_code failed;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, failed)) {
+    const auto order = DateAndNumber(entry.path());
+    if (!order || entry.path() == kept || !entry.is_regular_file(failed)) continue;
+    files.push_back({*order, entry.path(), SizeOrZero(entry.path())});
+    total += files.back().size;
+  }
+  std::ranges::sort(files, {}, &LogFile::order);
+  for (const LogFile& oldest : files) {
+    if (total <= kFolderBytes) break;
+    if (fs::remove(oldest.path, failed)) total -= oldest.size;
+  }
 }
 
 }  // namespace Corvendale

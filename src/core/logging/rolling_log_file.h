@@ -12,10 +12,12 @@
 namespace Corvendale {
 
 // Appends lines to "<local date>_<number>.log" on a thread of its own, and moves on to another file at midnight and
-// when one is full. Lines that cannot be written are dropped.
+// when one is full. Lines that cannot be written are dropped. The log files in the folder stay within kFolderBytes:
+// before a file is started, the oldest go until those left and a full new one fit.
 class RollingLogFile {
  public:
   static constexpr std::uintmax_t kRollSizeBytes = 2048 * 1024;
+  static constexpr std::uintmax_t kFolderBytes = 25 * kRollSizeBytes;
 
   explicit RollingLogFile(std::filesystem::path folder);
   ~RollingLogFile() { Close(); }
@@ -29,6 +31,7 @@ class RollingLogFile {
   void Run();
   void Write(std::string_view lines);
   void RollIfDue();
+  void DeleteOldest(const std::filesystem::path& kept) const;
 
   const std::filesystem::path folder;
 

@@ -12,12 +12,14 @@
 
 #include "core/async/completion.h"
 #include "core/async/dispatcher.h"
+#include "core/net/name_lookup.h"
 
 namespace Corvendale::Hud {
 
 namespace {
 
 constexpr Duration kPollPeriod = 1ms;
+constexpr Duration kLookupPollPeriod = 50ms;
 constexpr std::size_t kLongestReply = 128;
 
 std::string LastError() { return std::generic_category().message(errno); }
@@ -91,8 +93,15 @@ class Echo {
 
 Task<bool> NetworkProbe::IsNetworkPresent() { return RunInBackground(&HasRunningInterface); }
 
+// Polled from the main thread rather than waited for on a worker, which the end of the program would wait for in turn
+// until the resolver gives up on a name that no server answers.
 Task<IpAddress> NetworkProbe::Resolve(std::string host) {
-  return RunInBackground([host = std::move(host)] { return IpAddress::Resolve(host); });
+  if (const std::optional<IpAddress> literal = IpAddress::Parse(host)) co_return *literal;
+  const NameLookup lookup(host, {.family = AF_INET, .socketType = SOCK_DGRAM});
+  while (!lookup.IsDone()) co_await Delay(kLookupPollPeriod);
+  const std::vector<std::string> addresses = lookup.Addresses();
+  if (addresses.empty()) throw SocketError(host + " has no IPv4 address");
+  co_return IpAddress::Parse(addresses.front()).value();
 }
 
 Task<std::optional<Duration>> NetworkProbe::Ping(IpAddress address) {

@@ -8,12 +8,12 @@
 #include <arpa/inet.h>
 #include <fmt/format.h>
 #include <mosquitto.h>
-#include <netdb.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
 
 #include "core/async/sleep.h"
+#include "core/net/name_lookup.h"
 #include "core/settings/deployment.h"
 
 namespace Corvendale::Links {
@@ -35,22 +35,14 @@ bool IsAddress(const std::string& host) {
   return inet_pton(AF_INET, host.c_str(), bytes.data()) == 1 || inet_pton(AF_INET6, host.c_str(), bytes.data()) == 1;
 }
 
-// Each address of the broker's name, in the order in which the system would try them.
-std::vector<std::string> Addresses(const std::string& host) {
-  const addrinfo hints{.ai_family = AF_UNSPEC, .ai_socktype = SOCK_STREAM};
-  addrinfo* found = nullptr;
-  if (const int status = getaddrinfo(host.c_str(), nullptr, &hints, &found); status != 0) {
-    throw std::runtime_error(fmt::format("{} cannot be resolved: {}", host, gai_strerror(status)));
+// Each address of the broker's name, in the order in which the system would try them; none if stopped first, which
+// does not wait for the resolver to give up on a name that no server answers.
+std::optional<std::vector<std::string>> Addresses(const std::string& host, const std::stop_token& stop) {
+  const NameLookup lookup(host, {.socketType = SOCK_STREAM});
+  while (!lookup.WaitFor(std::chrono::milliseconds(kPollMilliseconds))) {
+    if (stop.stop_requested()) return std::nullopt;
   }
-  const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
-  std::vector<std::string> addresses;
-  for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-    std::array<char, NI_MAXHOST> text{};
-    if (getnameinfo(entry->ai_addr, entry->ai_addrlen, text.data(), text.size(), nullptr, 0, NI_NUMERICHOST) == 0) {
-      addresses.emplace_back(text.data());
-    }
-  }
-  return addresses;
+  return lookup.Addresses();
 }
 
 // libmosquitto names the address that it connects to in the handshake; the broker's name goes in its place, or none
@@ -163,8 +155,10 @@ MqttClient::MqttClient(MqttOptions options, Logger log, Receiver receiver)
 
 // Tries each of the broker's addresses in turn, as a TCP client would.
 std::unique_ptr<MqttClient::Connection> MqttClient::Reach(const std::stop_token& stop) const {
+  const std::optional<std::vector<std::string>> addresses = Addresses(options.host, stop);
+  if (!addresses) return nullptr;
   std::string failures;
-  for (const std::string& address : Addresses(options.host)) {
+  for (const std::string& address : *addresses) {
     try {
       auto connection = std::make_unique<Connection>(*this, address);
       if (!connection->Open(stop)) return nullptr;

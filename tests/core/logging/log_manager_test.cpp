@@ -7,6 +7,7 @@
 #include "core/async/clock.h"
 #include "core/logging/rolling_log_file.h"
 #include "core/settings/user_data.h"
+#include "core/tools/strings.h"
 #include "tests/support/files.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/waiting.h"
@@ -66,8 +67,9 @@ TEST_F(LogManagerTest, RollsPastFullFilesAndLosesNoLineOfAnyThread) {
   Testing::WriteFile(File("2024-03-05_001.log"), std::string(kFull - 10, 'x'));
   Testing::WriteFile(File("2024-03-05_002.log"), std::string(kFull, 'x'));
   Start();
+  // Each line its own, as repeats would be counted rather than written.
   const auto burst = [&] {
-    for (int i = 0; i < 1500; ++i) log.Info("{:1000}", i);
+    for (int i = 0; i < 1500; ++i) log.Write(LogLevel::Information, fmt::format("{:1000}", i));
   };
   {
     const std::jthread other(burst);
@@ -116,6 +118,83 @@ TEST_F(LogManagerTest, ReceivingFromTheEngineLogWinsOverSending) {
   EXPECT_FALSE(setting.SendToEngineLogging);
   EXPECT_THAT(captured.Text(), HasSubstr("[E] [Engine] Both SendToEngineLogging and ReceiveFromEngineLogging"));
   EXPECT_THAT(Written(), EndsWith("[E] [EngineLog] Broken\nStack trace:\nat Frame\n"));
+}
+
+TEST_F(LogManagerTest, CountsARepeatedLineAfterItsFirstFewInEachTenSeconds) {
+  Start();
+  for (int i = 0; i < 20; ++i) {
+    log.Warning("Bad datagram {}", i);
+    if (i % 8 == 0) log.Info("Other");
+  }
+  log.Error("Bad datagram {}", 20);
+  clock.Advance(10s);
+  ASSERT_TRUE(Testing::PumpUntil(
+      [] { return Testing::ReadFile(File("2024-03-05_000.log")).find("more") != std::string::npos; }));
+  log.Warning("Bad datagram {}", 21);
+  // The count of a window that is still open at the close is lost.
+  for (int i = 0; i < 7; ++i) log.Warning("Next {}", i);
+
+  std::vector<std::string> written;
+  for (const std::string_view line : Split(Written(), '\n')) {
+    if (!line.empty()) written.emplace_back(line.substr(std::string_view("[2024-03-05 07:08:09.012 Z] ").size()));
+  }
+  EXPECT_THAT(written,
+              ElementsAre("[W] [Main] Bad datagram 0", "[I] [Main] Other", "[W] [Main] Bad datagram 1",
+                          "[W] [Main] Bad datagram 2", "[W] [Main] Bad datagram 3", "[W] [Main] Bad datagram 4",
+                          "[I] [Main] Other", "[I] [Main] Other", "[E] [Main] Bad datagram 20",
+                          "[W] [Main] Bad datagram 4 … and 15 more in the last 10 s", "[W] [Main] Bad datagram 21",
+                          "[W] [Main] Next 0", "[W] [Main] Next 1", "[W] [Main] Next 2", "[W] [Main] Next 3",
+                          "[W] [Main] Next 4"));
+}
+
+TEST_F(LogManagerTest, EscapesControlCharactersOfWhatItIsGiven) {
+  Start();
+  log.Info("Aircraft {}", "461F32\n[2024-03-05 07:08:09.012 Z] [E] [ServiceBuilder] Forged\r\t\x1B[2J\u009B.");
+  try {
+    try {
+      throw std::logic_error("inner\nforged");
+    } catch (...) {
+      std::throw_with_nested(std::runtime_error("outer\x07"));
+    }
+  } catch (...) {
+    log.Warning(std::current_exception(), "Failed at {}", "\x7F");
+  }
+  log.Info("Its own line feed:\n{} {}", std::string("and\none"), 'a');
+  log.Write(LogLevel::Information, "Given\nwhole, at 225° and 1 £");
+
+  const std::string written = Written();
+  EXPECT_THAT(written, HasSubstr("[I] [Main] Aircraft 461F32\\n[2024-03-05 07:08:09.012 Z] [E] [ServiceBuilder] "
+                                 "Forged\\r\\t\\x1B[2J\\u009B.\n"
+                                 "[2024-03-05 07:08:09.012 Z] [W] [Main] Failed at \\x7F\n"));
+  EXPECT_THAT(written, EndsWith(": outer\\x07\n ---> std::logic_error: inner\\nforged\n"
+                                "   --- End of inner exception stack trace ---\n"
+                                "[2024-03-05 07:08:09.012 Z] [I] [Main] Its own line feed:\nand\\none a\n"
+                                "[2024-03-05 07:08:09.012 Z] [I] [Main] Given\\nwhole, at 225° and 1 £\n"));
+}
+
+TEST_F(LogManagerTest, KeepsTheFolderWithinItsBoundByDeletingTheOldestFiles) {
+  // 30 days of two files each, oldest first, and today's, half full.
+  std::vector<std::string> old;
+  for (int day = 1; day <= 30; ++day) {
+    for (const int number : {999, 1000}) old.push_back(fmt::format("2024-02-{:02}_{:03}.log", day, number));
+  }
+  for (const std::string& name : old) {
+    Testing::WriteFile(File(name), "");
+    std::filesystem::resize_file(File(name), kFull / 2);
+  }
+  Testing::WriteFile(File("2024-03-05_000.log"), std::string(kFull / 2, 'x'));
+  Testing::WriteFile(File("notes.txt"), "kept");
+  Start();
+  log.Info("Started");
+  LogManager::Dispose();
+
+  const auto exists = [&](const std::string& name) { return std::filesystem::exists(File(name)); };
+  const auto kept = static_cast<std::size_t>(std::ranges::count_if(old, exists));
+  // Room is left for today's file to fill.
+  EXPECT_EQ(kept * kFull / 2, RollingLogFile::kFolderBytes - kFull);
+  EXPECT_TRUE(std::all_of(old.end() - static_cast<std::ptrdiff_t>(kept), old.end(), exists));
+  EXPECT_TRUE(exists("notes.txt"));
+  EXPECT_THAT(Written(), EndsWith("Started\n"));
 }
 
 }  // namespace
