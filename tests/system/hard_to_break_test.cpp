@@ -77,6 +77,32 @@ TEST(HardToBreak, GarbageOnEveryPortLeavesTheTelemetryWorking) {
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
+// A hand edit that writes a whole number as 150.0 keeps every setting, the licence's acceptance too; and of two
+// damaged files, the second is kept beside the first.
+TEST(HardToBreak, HandEditedSettingsKeepTheirValuesAndEveryDamagedFile) {
+  const TemporaryFolder data;
+  const std::filesystem::path settings = data / "OrvaneSettings.dat";
+  {
+    Program orvane({.settings = R"({"IsEulaAccepted": true, "JitterbufferLatencyMs": 150.0})",
+                    .dataFolder = data.Path(),
+                    .size = "320x180"});
+    ASSERT_TRUE(orvane.Run("click Flight"));
+    EXPECT_EQ(orvane.Quit(), 0);
+  }
+  EXPECT_THAT(ReadFile(settings), HasSubstr("\"JitterbufferLatencyMs\": 150,"));
+  EXPECT_THAT(ReadFile(settings), HasSubstr("\"IsEulaAccepted\": true,"));
+
+  const std::string damaged[] = {R"({"IsEulaAccepted": true, "JitterbufferLatencyMs": 150.5})",
+                                 R"({"IsEulaAccepted": tru)"};
+  for (const std::string& text : damaged) {
+    Program orvane({.settings = text, .dataFolder = data.Path(), .size = "320x180"});
+    ASSERT_TRUE(orvane.Run("wait 0"));
+    EXPECT_EQ(orvane.Quit(), 0);
+  }
+  EXPECT_EQ(ReadFile(data / "OrvaneSettings.dat.bad"), damaged[0]);
+  EXPECT_EQ(ReadFile(data / "OrvaneSettings.dat.bad.2"), damaged[1]);
+}
+
 using KilledTest = PilotTest;
 
 // Killed again and again while it starts, refreshes the login and saves settings.
