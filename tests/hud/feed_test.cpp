@@ -1,3 +1,4 @@
+#include <limits>
 #include <set>
 
 #include "audio/audio_service.h"
@@ -6,6 +7,8 @@
 #include "core/tools/strings.h"
 #include "engine/sound/audio_source.h"
 #include "engine/text/rich_text.h"
+#include "engine/text/text.h"
+#include "hud/feed/feed_manager.h"
 #include "hud/feed/messages.h"
 #include "services/events/button_events.h"
 #include "tests/hud/hud_test.h"
@@ -17,6 +20,7 @@ using namespace Engine;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 AdsbWarningEvent Aircraft(std::string code, int metres, AdsbWarningLevel level = AdsbWarningLevel::Level3,
                           float headingDeg = 271.4F) {
@@ -75,7 +79,31 @@ TEST(AdsbMessageTest, WritesDistancesAndUnlistedNumbers) {
   }
   AdsbWarningEvent odd = Aircraft("A", 0, static_cast<AdsbWarningLevel>(-3), 0);
   odd.RelativeDirection = static_cast<AdsbRelativeDirection>(9);
-  EXPECT_THAT(line(odd), HasSubstr("Very low 0 m Dir: Unknown"));
+  EXPECT_THAT(line(odd), HasSubstr("Very low 0 m Dir: 9 Head: 0°"));
+  odd.RelativeDirection = AdsbRelativeDirection::Unknown;
+  EXPECT_THAT(line(odd), HasSubstr("Dir: Unknown"));
+}
+
+TEST(AdsbMessageTest, FiguresThatCannotBeAreUnknownAndTheirChangesCount) {
+  for (const float heading : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(heading);
+    AdsbMessage message({}, 0);
+    const auto text = [&message] {
+      std::string built;
+      message.Build(built);
+      return StripTags(built);
+    };
+    EXPECT_TRUE(message.Update(Aircraft("A", -700, AdsbWarningLevel::Level3, heading)));
+    EXPECT_EQ(text(), "  Plane 0: High Dir: Northeast Head: Unknown");
+    EXPECT_FALSE(message.Update(Aircraft("A", -5, AdsbWarningLevel::Level3, -heading))) << "still unknown";
+    EXPECT_TRUE(message.Update(Aircraft("A", -5, AdsbWarningLevel::Level3, 90)));
+    EXPECT_EQ(text(), "  Plane 0: High Dir: Northeast Head: 90°");
+    EXPECT_TRUE(message.Update(Aircraft("A", 700, AdsbWarningLevel::Level3, 90)));
+    EXPECT_EQ(text(), "  Plane 0: High 700 m Dir: Northeast Head: 90°");
+    EXPECT_TRUE(message.Update(Aircraft("A", -1, AdsbWarningLevel::Level3, 90)));
+    EXPECT_EQ(message.DistanceMeter(), std::numeric_limits<int>::max())
+        << "it is listed after those at known distances";
+  }
 }
 
 TEST_F(FeedTest, OrdersEverySourceByLevelThenDistanceOrTime) {
@@ -104,13 +132,55 @@ TEST_F(FeedTest, OrdersEverySourceByLevelThenDistanceOrTime) {
 
 TEST_F(FeedTest, KeepsEveryEntryWhenTheirOrderIsContradictory) {
   Start();
-  for (int i = 0; i < 40; ++i) {
-    Services::Send(Aircraft(std::to_string(i), 100 + i * 37 % 40));
+  const int count = DiagnosticsFeedManager::kMostEntriesPerKind;
+  for (int i = 0; i < count; ++i) {
+    Services::Send(Aircraft(std::to_string(i), 100 + i * 37 % count));
     Say(std::to_string(i), WarningType::Medium);
     RunFrames();
   }
   const auto lines = Lines();
-  EXPECT_EQ(std::set(lines.begin(), lines.end()).size(), 80U);
+  EXPECT_EQ(std::set(lines.begin(), lines.end()).size(), 2U * count);
+}
+
+// As autopilots send it: a status text whose figure changes, ten times a second for a minute.
+TEST_F(FeedTest, AChattyDroneKeepsOnlyItsNewestTextsAndLeavesTheOtherKindsBe) {
+  Start();
+  Services::Send(StartupEvent(true));
+  Say("Link up", WarningType::Low, StatusMessageID::Network);
+  std::vector<std::string> newestFirst;
+  for (int i = 0; i < 600; ++i) {
+    newestFirst.insert(newestFirst.begin(),
+                       fmt::format("Battery cell {:04} at {:.2f} V", 412 + i % 4, 3 + i / 4 * 0.01));
+    Services::Send(SystemStatusEvent(1, {}, newestFirst.front(), false, SystemStatusWarningLevel::Warning));
+    RunFor(100ms);
+  }
+  std::vector<std::string> expected(newestFirst.begin(),
+                                    newestFirst.begin() + DiagnosticsFeedManager::kMostEntriesPerKind);
+  expected.emplace_back("Link up");
+  EXPECT_THAT(Lines(), testing::ElementsAreArray(expected));
+}
+
+// Lines that do not fit the overlay cost it nothing: what it lays out is the same for a short feed as for a long one.
+TEST_F(FeedTest, TheOverlayLaysOutOnlyTheLinesItShows) {
+  Start();
+  Text& overlay = *Find("Feed text").Get<Text>();
+  std::size_t laidOut = 0;
+  const auto counting = overlay.OnChanged.Subscribe([&] { laidOut += overlay.Get().size(); });
+  const auto show = [&](int lines) {
+    std::string feed;
+    for (int i = 0; i < lines; ++i) {
+      feed += fmt::format("<line-height=75%><sprite=1 tint=1> Line {}<line-height=120%>\n", i);
+    }
+    Services::Send(DiagnosticsPanelTextEvent("<line-height=75%>Something else<line-height=120%>\n"));
+    laidOut = 0;
+    Services::Send(DiagnosticsPanelTextEvent(feed));
+    return std::pair(laidOut, overlay.Plain());
+  };
+  const auto few = show(30);
+  EXPECT_THAT(few.second, HasSubstr("Line 0"));
+  EXPECT_THAT(few.second, Not(HasSubstr("Line 29"))) << "the test needs a feed that does not fit";
+  EXPECT_EQ(show(2000), few);
+  EXPECT_EQ(show(1).second, " Line 0");
 }
 
 TEST_F(FeedTest, EntriesAgeOnlyAfterTheStartUpScreenAndNewsRestoresThem) {

@@ -9,6 +9,8 @@
 #include "links/tak/tak_source.h"
 #include "tests/support/waiting.h"
 #include "tests/system/support/backend_fixture.h"
+#include "tests/system/support/calibration.h"
+#include "tests/telemetry/support/envelope_builder.h"
 #include "tests/telemetry/support/envelope_sender.h"
 
 namespace Corvendale::Testing {
@@ -75,6 +77,86 @@ TEST(HardToBreak, GarbageOnEveryPortLeavesTheTelemetryWorking) {
   EXPECT_TRUE(orvane.WaitForLog("WarningLevel = Level2, IcaoCode = 461F32", 20s));
   EXPECT_TRUE(orvane.Run("wait 0.2"));
   EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// A drone whose status text changes with every report, as an autopilot's that reports a cell's voltage does, leaves
+// only its newest texts in the feed, which the Diagnostics page shows whole.
+TEST(HardToBreak, AChattyDroneLeavesOnlyItsNewestTextsInTheFeed) {
+  Program orvane(InFlight({.size = "320x180"}));
+  ASSERT_TRUE(orvane.Run("click Diagnostics"));
+  EnvelopeBuilder drone;
+  EnvelopeSender sender;
+  const auto text = [](int i) { return fmt::format("Battery cell {:04} at {:.2f} V", 412 + i % 4, 3 + i / 4 * 0.01); };
+  constexpr int kReports = 150;
+  for (int i = 0; i < kReports; ++i) {
+    sender.Send(drone.Telemetry("system_status_message: '{}' system_status_warning_level: WARNING", text(i)));
+    // Paced, so that the socket's buffer never drops one.
+    std::this_thread::sleep_for(2ms);
+  }
+  ASSERT_TRUE(orvane.Run("expect " + text(kReports - 1)));
+  std::size_t mostInOneText = 0;
+  for (const std::string& shown : orvane.Texts()) {
+    std::size_t count = 0;
+    for (std::size_t at = shown.find("Battery cell"); at != std::string::npos;
+         at = shown.find("Battery cell", at + 1)) {
+      ++count;
+    }
+    mostInOneText = std::max(mostInOneText, count);
+  }
+  EXPECT_EQ(mostInOneText, 20U);
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// A sender's figures that no aircraft can have read as unknown, not as "NaN°" or as a distance below zero.
+TEST(HardToBreak, ImpossibleAdsbFiguresReadAsUnknown) {
+  Program orvane(InFlight({.size = "320x180"}));
+  ASSERT_TRUE(orvane.Run("wait 0"));
+  EnvelopeSender().Send(
+      EnvelopeBuilder().Telemetry("adsb_icao_code: '4601F2' adsb_warning_level: LEVEL_3 adsb_relative_direction: "
+                                  "NORTH_EAST adsb_heading_deg: nan adsb_distance: -700"));
+  EXPECT_TRUE(orvane.Run("expect Plane 0: High Dir: Northeast Head: Unknown"));
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// A drone whose clock runs an hour ahead: its aircraft still leave the compass ring, 30 to 40 s after they were heard.
+TEST(HardToBreak, AnAircraftStampedAheadOfTheClockStillLeavesTheRing) {
+  Program orvane(
+      InFlight({.settings = R"({"LogSetting": {"MinimumLogLevel": 1, "LogEvents": true}})", .size = "320x180"}));
+  ASSERT_TRUE(orvane.Run("wait 0"));
+  EnvelopeBuilder drone;
+  DataEnvelope report = drone.Telemetry(
+      "adsb_icao_code: '4601F2' adsb_warning_level: LEVEL_3 adsb_relative_direction: EAST adsb_distance: 700");
+  report.mutable_vehicle_telemetry()->set_timestamp(Clock::UnixMilliseconds() + 3'600'000);
+  EnvelopeSender().Send(report);
+  ASSERT_TRUE(orvane.WaitForLog("CompassRingWarningEvent(Dir = East, Level = Level3, Count = 1)", 20s));
+  EXPECT_TRUE(orvane.WaitForLog("CompassRingWarningEvent(Dir = East, Level = Unknown, Count = 0)", 60s));
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// A hand edit that writes a whole number as 150.0 keeps every setting, the licence's acceptance too; and of two
+// damaged files, the second is kept beside the first.
+TEST(HardToBreak, HandEditedSettingsKeepTheirValuesAndEveryDamagedFile) {
+  const TemporaryFolder data;
+  const std::filesystem::path settings = data / "OrvaneSettings.dat";
+  {
+    Program orvane({.settings = R"({"IsEulaAccepted": true, "JitterbufferLatencyMs": 150.0})",
+                    .dataFolder = data.Path(),
+                    .size = "320x180"});
+    ASSERT_TRUE(orvane.Run("click Flight"));
+    EXPECT_EQ(orvane.Quit(), 0);
+  }
+  EXPECT_THAT(ReadFile(settings), HasSubstr("\"JitterbufferLatencyMs\": 150,"));
+  EXPECT_THAT(ReadFile(settings), HasSubstr("\"IsEulaAccepted\": true,"));
+
+  const std::string damaged[] = {R"({"IsEulaAccepted": true, "JitterbufferLatencyMs": 150.5})",
+                                 R"({"IsEulaAccepted": tru)"};
+  for (const std::string& text : damaged) {
+    Program orvane({.settings = text, .dataFolder = data.Path(), .size = "320x180"});
+    ASSERT_TRUE(orvane.Run("wait 0"));
+    EXPECT_EQ(orvane.Quit(), 0);
+  }
+  EXPECT_EQ(ReadFile(data / "OrvaneSettings.dat.bad"), damaged[0]);
+  EXPECT_EQ(ReadFile(data / "OrvaneSettings.dat.bad.2"), damaged[1]);
 }
 
 using KilledTest = PilotTest;

@@ -1,4 +1,5 @@
 #include <deque>
+#include <limits>
 #include <set>
 
 #include "core/records/telemetry_values.h"
@@ -223,6 +224,58 @@ TEST_F(AircraftTest, AircraftVanishAfterTheirTimeOutInEveryState) {
   ASSERT_TRUE(RunUntil([this] { return Flat().Planes().empty() && Globe().Planes().empty(); }, 45s));
   EXPECT_EQ(Segment(Direction::South), kWhite);
   EXPECT_EQ(events.Last<CompassRingWarningEvent>().Level, Level::Unknown);
+}
+
+// A sender whose clock runs ahead, or one that counts in milliseconds where seconds are due: its aircraft still go, 30
+// to 40 s after they were heard.
+TEST_F(AircraftTest, AircraftStampedAheadOfTheClockStillExpire) {
+  const std::uint64_t now = Clock::UnixMilliseconds();
+  Services::Send(AdsbWarningEvent(now + 3'600'000, {}, "ahead", Level::Level3, Direction::East, 90, 500, 0, 0));
+  SafeSkyTrafficEvent inMilliseconds = Report("in milliseconds", 0, 500, Direction::North, Level::Level2);
+  inMilliseconds.Instant = now * 1000;
+  Services::Send(inMilliseconds);
+  RunFrames(2);
+  EXPECT_EQ(Segment(Direction::East), Hud::WarningColor(Level::Level3, 1));
+  EXPECT_EQ(Segment(Direction::North), Hud::WarningColor(Level::Level2, 1));
+
+  RunFor(29s);
+  EXPECT_EQ(Flat().Planes().size(), 2U);
+  ASSERT_TRUE(RunUntil([this] { return Flat().Planes().empty() && Globe().Planes().empty(); }, 15s));
+  EXPECT_EQ(Segment(Direction::East), kWhite);
+  EXPECT_EQ(Segment(Direction::North), kWhite);
+}
+
+// The ring still hears of an aircraft whose figures cannot be, but its plane shows nowhere until a report places it: a
+// distance below zero would stand it on the opposite bearing.
+TEST_F(AircraftTest, AReportWithImpossibleFiguresIsNeverDrawnOnAFalseBearing) {
+  const auto report = [](int metres, float headingDeg) {
+    return AdsbWarningEvent(Clock::UnixMilliseconds(), {}, "odd", Level::Level3, Direction::East, headingDeg, metres, 0,
+                            0);
+  };
+  const float notANumber = std::numeric_limits<float>::quiet_NaN();
+  Services::Send(report(-700, notANumber));
+  RunFrames(3);
+  EXPECT_EQ(Segment(Direction::East), Hud::WarningColor(Level::Level3, 1));
+  for (PlaneLocationMarker* markers : {&Flat(), &Globe()}) {
+    const auto& switcher = *markers->Planes().at(Direction::East)->Get<PlaneMarkerPointerSwitcher>();
+    EXPECT_FALSE(switcher.planeModel->IsActiveSelf());
+    EXPECT_FALSE(switcher.Pointer());
+  }
+
+  Services::Send(report(700, 90));
+  Services::Send(report(-700, notANumber));
+  RunFrames(3);
+  for (PlaneLocationMarker* markers : {&Flat(), &Globe()}) {
+    const Object& plane = *markers->Planes().at(Direction::East);
+    const auto& switcher = *plane.Get<PlaneMarkerPointerSwitcher>();
+    // The globe is hidden, and its plane with it.
+    if (markers == &Flat()) {
+      EXPECT_TRUE(switcher.planeModel->IsActiveSelf() || switcher.Pointer());
+    }
+    const Vec3 inFrame = markers->map->Frame().InverseTransformPoint(plane.Position());
+    EXPECT_GT(glm::normalize(glm::vec2(inFrame.x, inFrame.z)).x, 0.99F) << "east of the drone";
+    EXPECT_NEAR(std::abs(glm::dot(plane.LocalRotation(), Euler(0, 90, 0))), 1, 1e-5) << "turned as before";
+  }
 }
 
 TEST_F(AircraftTest, APlaneListsTheLevelsOfItsDirection) {

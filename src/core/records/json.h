@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -50,8 +51,16 @@ Json NumberToJson(float value);
 double NumberFromJson(const Json& json, std::string_view name);
 int KeyFromJson(std::string_view key, std::string_view name);
 
+// Also from a whole number written with a fraction or an exponent, as a hand edit may leave it: 150.0 or 1.5e2.
 template <class T>
 T IntegerFromJson(const Json& json, std::string_view name) {
+  if (json.is_number_float()) {
+    const double number = json.get<double>();
+    const bool fits = std::trunc(number) == number && number >= static_cast<double>(std::numeric_limits<T>::min()) &&
+                      number < std::ldexp(1.0, std::numeric_limits<T>::digits);
+    RequireJson(fits, name);
+    return static_cast<T>(number);
+  }
   RequireJson(json.is_number_integer(), name);
   RequireJson(json.is_number_unsigned() ? std::in_range<T>(json.get<std::uint64_t>())
                                         : std::in_range<T>(json.get<std::int64_t>()),

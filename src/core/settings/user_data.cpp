@@ -23,12 +23,20 @@ UserData Read(const fs::path& path) {
   return lastParsed;
 }
 
+// NAME.bad, else NAME.bad.2, NAME.bad.3 and on: every damaged file is kept, the first under the plain name.
+fs::path FreeNameForDamaged(const fs::path& path) {
+  const fs::path first = fs::path(path) += ".bad";
+  fs::path name = first;
+  for (int copy = 2; fs::exists(fs::symlink_status(name)); ++copy) name = fs::path(first) += fmt::format(".{}", copy);
+  return name;
+}
+
 void SetAsideIfDamaged(const fs::path& path) {
   try {
     Read(path);
   } catch (const std::exception&) {
     if (!fs::is_regular_file(path)) return;
-    const fs::path kept = fs::path(path) += ".bad";
+    const fs::path kept = FreeNameForDamaged(path);
     fs::rename(path, kept);
     std::error_code notOurs;
     fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write, notOurs);

@@ -121,7 +121,8 @@ class UserDataFile {
 
   // The defaults if the file is missing or damaged. Cheap: the file is parsed again only when its bytes have changed.
   static UserData Load(const std::filesystem::path& path = DefaultUserDataFilePath());
-  // A damaged file is kept beside the new one, with ".bad" added to its name.
+  // A damaged file is kept beside the new one, with ".bad" added to its name, and a number after that if an earlier one
+  // is kept there.
   static void Save(const std::filesystem::path& path, const UserData& userData);
   static void Save(const UserData& userData) { Save(DefaultUserDataFilePath(), userData); }
 

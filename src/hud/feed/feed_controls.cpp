@@ -77,19 +77,25 @@ void FeedOverlay::Start() {
 void FeedOverlay::Show(std::string_view feed) {
   Text& text = *Owner().Get<Text>();
   // Only whole lines, from the gravest down: one cut short would read as if it went on. The Diagnostics page has all.
+  // Lines are taken one by one while they fit, so that what is not shown is never laid out, but for the one line that
+  // no longer fits. The first line is shown whatever its height.
   const Vec2 box = std::exchange(text.size, Vec2(largestSize.x, kUnbounded));
-  text.Set(feed);
-  float height = text.Measure().y;
-  for (std::size_t end = feed.rfind('\n'); height > largestSize.y && end != std::string_view::npos;
-       end = feed.rfind('\n')) {
-    feed = feed.substr(0, end);
-    text.Set(feed);
-    height = text.Measure().y;
+  std::string_view shown;
+  float height = 0;
+  for (std::size_t end = feed.find('\n');; end = feed.find('\n', end + 1)) {
+    const std::string_view candidate = feed.substr(0, end);
+    text.Set(candidate);
+    const float candidateHeight = text.Measure().y;
+    if (candidateHeight > largestSize.y && !shown.empty()) break;
+    shown = candidate;
+    height = candidateHeight;
+    if (candidateHeight > largestSize.y || end == std::string_view::npos) break;
   }
+  text.Set(shown);
   text.size = box;
   height = std::min(height, largestSize.y) + kHeightMargin;
   Owner().Get<Element>()->SetFixedSize({largestSize.x, height});
-  hiddenWhenEmpty->SetActive(!feed.empty());
+  hiddenWhenEmpty->SetActive(!shown.empty());
 }
 
 }  // namespace Corvendale::Hud

@@ -44,11 +44,28 @@ DiagnosticsFeedManager::Entry* DiagnosticsFeedManager::Find(const std::string& i
   return found == entries.end() ? nullptr : &*found;
 }
 
+template <class Message>
+void DiagnosticsFeedManager::PushOutOldest() {
+  const auto isOfKind = [](const Entry& entry) { return dynamic_cast<const Message*>(entry.message.get()) != nullptr; };
+  if (static_cast<std::size_t>(std::ranges::count_if(entries, isOfKind)) < kMostEntriesPerKind) return;
+  auto oldest = entries.end();
+  for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+    if (isOfKind(*entry) && (oldest == entries.end() || entry->message->TimeStamp < oldest->message->TimeStamp)) {
+      oldest = entry;
+    }
+  }
+  entries.erase(oldest);
+  hasNewValue = true;
+}
+
 template <class Message, class Item, class... Arguments>
 void DiagnosticsFeedManager::Receive(const std::string& id, const Item& item, const Arguments&... arguments) {
   Entry* entry = Find<Message>(id);
   const bool isNew = entry == nullptr;
-  if (isNew) entry = &entries.emplace_back(Entry{id, std::make_unique<Message>(arguments...)});
+  if (isNew) {
+    PushOutOldest<Message>();
+    entry = &entries.emplace_back(Entry{id, std::make_unique<Message>(arguments...)});
+  }
   if (!std::exchange(entry->isActive, true)) hasNewValue = true;
 
   auto& message = static_cast<Message&>(*entry->message);

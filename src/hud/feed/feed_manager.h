@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -12,9 +13,13 @@
 namespace Corvendale::Hud {
 
 // Gathers the messages of the whole system and publishes them as one text, the gravest first. An entry that gets no
-// news turns faint, then goes. Nothing ages or sounds before the start-up screen is left.
+// news turns faint, then goes. Nothing ages or sounds before the start-up screen is left. Each kind of entry holds at
+// most kMostEntriesPerKind, so that a sender whose every text differs cannot grow the feed: a new one pushes out the
+// entry of its kind that was updated longest ago.
 class DiagnosticsFeedManager : public Engine::Component {
  public:
+  static constexpr std::size_t kMostEntriesPerKind = 20;
+
   AdsbLimits adsbLimits;
   Audio::AudioEvent infoMessageAudioEvent;
   Audio::AudioEvent warningMessageAudioEvent;
@@ -37,6 +42,9 @@ class DiagnosticsFeedManager : public Engine::Component {
   void OnMissionChange(const Mission& mission);
   template <class Message>
   Entry* Find(const std::string& id);
+  // Makes room for one more entry of this kind.
+  template <class Message>
+  void PushOutOldest();
   // Updates the entry with this id, which is first made from `arguments` if there is none.
   template <class Message, class Item, class... Arguments>
   void Receive(const std::string& id, const Item& item, const Arguments&... arguments);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "core/tools/number_format.h"
 #include "engine/text/rich_text.h"
@@ -30,6 +31,16 @@ constexpr std::array<AdsbLevelRow, 6> kAdsbLevels{{
 // By AdsbRelativeDirection.
 constexpr std::array<std::string_view, 9> kDirections{"Unknown", "North",     "Northeast", "East",     "Southeast",
                                                       "South",   "Southwest", "West",      "Northwest"};
+
+// A number that the table does not list is written as its digits.
+std::string DirectionText(AdsbRelativeDirection direction) {
+  const auto index = static_cast<std::size_t>(direction);
+  return index < kDirections.size() ? std::string(kDirections[index]) : std::to_string(static_cast<int>(direction));
+}
+
+// Figures that no aircraft can have are unknown: they are left out, or said to be.
+bool HasHeading(const AdsbWarningEvent& report) { return std::isfinite(report.HeadingDeg); }
+bool HasDistance(const AdsbWarningEvent& report) { return report.DistanceMeter >= 0; }
 
 // A number that the table does not list counts as the first, unknown.
 template <class Table, class Enum>
@@ -103,22 +114,33 @@ bool AdsbMessage::Update(const AdsbWarningEvent& report) {
   Stamp(row.level);
   if (!OverThreshold(report)) return false;
   shown = report;
-  body = fmt::format("{}Plane {}: {} {} Dir: {} Head: {}°", SpriteTag(FeedSprite::Aircraft), planeNumber, row.word,
-                     DistanceText(report.DistanceMeter), RowOf(kDirections, report.RelativeDirection),
-                     FormatNumber(std::nearbyint(report.HeadingDeg), "0"));
+  const std::string distance = HasDistance(report) ? " " + DistanceText(report.DistanceMeter) : "";
+  const std::string heading =
+      HasHeading(report) ? FormatNumber(std::nearbyint(report.HeadingDeg), "0") + "°" : std::string("Unknown");
+  body = fmt::format("{}Plane {}: {}{} Dir: {} Head: {}", SpriteTag(FeedSprite::Aircraft), planeNumber, row.word,
+                     distance, DirectionText(report.RelativeDirection), heading);
   return true;
 }
 
 bool AdsbMessage::OverThreshold(const AdsbWarningEvent& report) const {
   if (body.empty() || report.WarningLevel != shown.WarningLevel) return true;
   if (report.RelativeDirection != shown.RelativeDirection) return true;
-  if (std::abs(report.HeadingDeg - shown.HeadingDeg) >= static_cast<float>(limits.DegLimit)) return true;
+  if (HasHeading(report) != HasHeading(shown)) return true;
+  if (HasHeading(report) && std::abs(report.HeadingDeg - shown.HeadingDeg) >= static_cast<float>(limits.DegLimit)) {
+    return true;
+  }
+  if (HasDistance(report) != HasDistance(shown)) return true;
+  if (!HasDistance(report)) return false;
 
   const auto before = static_cast<float>(shown.DistanceMeter);
   const auto now = static_cast<float>(report.DistanceMeter);
   const bool isNear = now < limits.HardLimit;
   if (isNear != (before < limits.HardLimit)) return true;
   return std::abs(now - before) >= (isNear ? limits.DistLimitHard : limits.DistLimitSoft);
+}
+
+int AdsbMessage::DistanceMeter() const {
+  return HasDistance(shown) ? shown.DistanceMeter : std::numeric_limits<int>::max();
 }
 
 }  // namespace Corvendale::Hud

@@ -70,7 +70,8 @@ class AdsbMessage : public IMessage {
   AdsbMessage(const AdsbLimits& limits, int planeNumber) : limits(limits), planeNumber(planeNumber) {}
 
   bool Update(const AdsbWarningEvent& report);
-  int DistanceMeter() const { return shown.DistanceMeter; }
+  // Of the report shown; one whose distance is unknown counts as the farthest.
+  int DistanceMeter() const;
 
  private:
   bool OverThreshold(const AdsbWarningEvent& report) const;

@@ -51,6 +51,10 @@ class TerrainAnchor : public Component {
   Maps::TerrainPoint ground;
 };
 
+// A report's time, but never later than now: a sender whose clock runs ahead, or that counts in other units, would
+// otherwise keep its aircraft for ever.
+std::uint64_t NotAhead(std::uint64_t timestamp) { return std::min(timestamp, Clock::UnixMilliseconds()); }
+
 }  // namespace
 
 Direction Normalised(Direction direction) {
@@ -98,7 +102,7 @@ void PlaneLocationMarker::Start() {
         ToggleVisibility(ShowsAdsb());
       });
   listeners.OnEvent<AdsbWarningEvent>([this](const AdsbWarningEvent& warning) {
-    OnReport({warning.IcaoCode, warning.RelativeDirection, warning.WarningLevel, warning.Instant,
+    OnReport({warning.IcaoCode, warning.RelativeDirection, warning.WarningLevel, NotAhead(warning.Instant),
               AddDirectionOffset(Normalised(warning.RelativeDirection), warning.DistanceMeter), warning.HeadingDeg,
               true});
   });
@@ -107,7 +111,7 @@ void PlaneLocationMarker::Start() {
     OnReport({traffic.Id,
               traffic.RelativeDirection,
               traffic.WarningLevel,
-              traffic.Instant,
+              NotAhead(traffic.Instant),
               {traffic.Latitude, traffic.Longitude},
               traffic.HeadingDeg,
               false});
@@ -179,6 +183,9 @@ void PlaneLocationMarker::SpawnMarkerInNewDirection(const Report& report) {
     if (auto* switcher = object.Get<PlaneMarkerPointerSwitcher>()) {
       switcher->Direction = direction;
       switcher->Map = map;
+      // Neither the plane nor its rim arrow shows until the plane has a place: anywhere else would be a false bearing.
+      switcher->isPlaced = false;
+      if (switcher->markerMesh) switcher->markerMesh->SetActive(false);
     }
   });
   planes[direction] = marker;
@@ -208,10 +215,12 @@ void PlaneLocationMarker::UpdateMarkerPosition(const Report& report) {
   const auto plane = planes.find(Normalised(report.direction));
   if (plane == planes.end() || !plane->second || !report.location.HasValue()) return;
   Place(*plane->second, report.location, report.headingDeg);
+  if (auto* switcher = plane->second->Get<PlaneMarkerPointerSwitcher>()) switcher->isPlaced = true;
 }
 
 void PlaneLocationMarker::Place(Object& marker, const Location& location, float headingDeg) {
-  marker.SetLocalRotation(Euler(0, headingDeg, 0));
+  // A heading that is not a number leaves the plane turned as it was.
+  if (std::isfinite(headingDeg)) marker.SetLocalRotation(Euler(0, headingDeg, 0));
   marker.SetPosition(map->GeoToWorld(location, false));
   UpdateMarkerSize(marker);
 }
@@ -219,8 +228,9 @@ void PlaneLocationMarker::Place(Object& marker, const Location& location, float 
 void PlaneLocationMarker::UpdateMarkerSize(Object& marker) const { marker.SetLocalScale(spawnScale / map->Scale()); }
 
 Location PlaneLocationMarker::AddDirectionOffset(Direction direction, int distanceMetres) const {
-  // Before both are known there is nowhere to stand; the plane still colours the ring and waits for its next report.
-  if (!origin.HasValue() || !droneLocation.HasValue()) return {};
+  // Before both are known, or with a distance that cannot be, there is nowhere to stand; the plane still colours the
+  // ring and waits for its next report.
+  if (!origin.HasValue() || !droneLocation.HasValue() || distanceMetres < 0) return {};
   const LocationCartesian drone = droneLocation.ToLocationCartesian(origin);
   const auto [east, north] = DirectionVector(direction);
   return LocationCartesian(drone.Easting + east * distanceMetres, drone.Northing + north * distanceMetres, origin)
@@ -300,7 +310,7 @@ void CesiumPlaneLocationMarker::Place(Object& marker, const Location& location, 
   }
   auto* anchor = marker.Get<TerrainAnchor>();
   if (anchor == nullptr) anchor = &marker.Add<TerrainAnchor>(*globe);
-  marker.SetLocalRotation(Euler(0, headingDeg, 0));
+  if (std::isfinite(headingDeg)) marker.SetLocalRotation(Euler(0, headingDeg, 0));
   anchor->ground.PlaceAt(location);
   marker.SetLocalPosition(anchor->ground.Local());
   marker.SetLocalScale(globe->WorldRelativeScale() / globe->Scale());

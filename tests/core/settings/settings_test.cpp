@@ -55,14 +55,33 @@ TEST_F(UserDataFileTest, WhatTheFileLeavesOutKeepsItsDefault) {
   EXPECT_EQ(log.Text(), "");
 }
 
+// As a hand edit may leave them.
+TEST_F(UserDataFileTest, WholeNumbersWithAFractionOrAnExponentAreIntegers) {
+  const UserData edited = LoadText(
+      R"({"IsEulaAccepted": true, "JitterbufferLatencyMs": 150.0, "LogSetting": {"MinimumLogLevel": 3.0},)"
+      R"( "VideoDisplaySizeSettings": {"2": 1e1}, "DemoSetting": {"IdLo": 1.8446744073709550e19, "IdHi": -0.0}})");
+  EXPECT_TRUE(edited.IsEulaAccepted);
+  EXPECT_EQ(edited.JitterbufferLatencyMs, 150);
+  EXPECT_EQ(edited.LogSetting.MinimumLogLevel, LogLevel::Warning);
+  EXPECT_EQ(edited.VideoDisplaySizeSettings, (std::map<int, int>{{2, 10}}));
+  EXPECT_EQ(edited.DemoSetting.value().IdLo, 18446744073709549568ULL);
+  EXPECT_EQ(edited.DemoSetting.value().IdHi, 0U);
+  EXPECT_EQ(log.Text(), "");
+}
+
 TEST_F(UserDataFileTest, DamagedFileIsReportedUnquotedAndKeptAside) {
   const std::string damaged[] = {
       R"({"KestrafeedSetting": {"MqttServerPassword": "hunter2)",
       R"({"IsEulaAccepted": true, "EnableParrot": null})",
       R"({"JitterbufferLatencyMs": "hunter2"})",
       R"({"JitterbufferLatencyMs": 4294967296})",
+      R"({"JitterbufferLatencyMs": 150.5})",
+      R"({"JitterbufferLatencyMs": 2147483648.0})",
+      R"({"DemoSetting": {"IdLo": 1.8446744073709552e19}})",
+      R"({"DemoSetting": {"IdLo": -1.0}})",
       std::string(100'000, '['),
   };
+  std::vector<std::string> kept;
   for (const std::string& text : damaged) {
     log.Clear();
     EXPECT_EQ(LoadText(text), UserData());
@@ -71,7 +90,12 @@ TEST_F(UserDataFileTest, DamagedFileIsReportedUnquotedAndKeptAside) {
 
     EXPECT_EQ(log.Count("Could not load user data from: " + path.string()), 1);
     EXPECT_FALSE(log.Contains("hunter2"));
-    EXPECT_EQ(Testing::ReadFile(path.string() + ".bad"), text);
+    // Every one is kept, none over another.
+    kept.push_back(text);
+    for (std::size_t copy = 0; copy < kept.size(); ++copy) {
+      const std::string name = path.string() + (copy == 0 ? ".bad" : fmt::format(".bad.{}", copy + 1));
+      EXPECT_EQ(Testing::ReadFile(name), kept[copy]) << name;
+    }
   }
 }
 
