@@ -130,7 +130,8 @@ class SilentNameServer {
     if (mount((folder / "resolv.conf").c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0) {
       throw std::system_error(errno, std::generic_category(), "Could not lay a name server over /etc/resolv.conf");
     }
-    socket.StartReceiving([this](ByteView /*query*/, const Endpoint& /*sender*/) { queries.fetch_add(1); });
+    socket.StartReceiving(Logger("SilentNameServer"),
+                          [this](ByteView /*query*/, const Endpoint& /*sender*/) { queries.fetch_add(1); });
   }
   ~SilentNameServer() { umount("/etc/resolv.conf"); }
   SilentNameServer(const SilentNameServer&) = delete;
