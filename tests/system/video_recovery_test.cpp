@@ -10,6 +10,7 @@
 #include "tests/system/support/calibration.h"
 #include "tests/video/support/streaming_drone.h"
 #include "tests/video/support/test_card.h"
+#include "tests/video/support/video_peers.h"
 
 namespace Corvendale::Testing {
 namespace {
@@ -17,6 +18,7 @@ namespace {
 // The program tells of the first frame after every launch.
 constexpr std::string_view kFramesCame = "Pipeline is outputting frames";
 constexpr std::string_view kMavic3Attempt = "[Mavic3Launcher] Connecting to";
+constexpr std::string_view kAskedAgain = "No video from the camera";
 
 int Count(const std::string& text, std::string_view part) {
   int count = 0;
@@ -104,6 +106,19 @@ TEST_F(VideoRecovery, ARefusedAccountIsToldOnceAndRetriedSlowlyWithoutShowingCon
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
+// The Parrot's server answers before its stream is there.
+TEST_F(VideoRecovery, AParrotStreamThatIsNotThereYetIsAskedForAgain) {
+  Fly();
+  StreamingDrone drone(DroneKind::Parrot, false);
+  {
+    const RtspServer starting(RtspStream{.path = "/starting"});
+    ASSERT_TRUE(orvane->WaitForLog("[ParrotLauncher] sdpdump has bus error"));
+  }
+  drone.SetCamera(true);
+  EXPECT_TRUE(WaitForNewFrames(15s, "parrot-late"));
+  EXPECT_EQ(orvane->Quit(), 0);
+}
+
 // The camera of a drone found by its own link is ready only some seconds after the drone, and restarts in flight.
 class LateCamera : public VideoRecovery, public testing::WithParamInterface<DroneKind> {};
 
@@ -119,6 +134,11 @@ TEST_P(LateCamera, ShowsTheCameraOnceReadyAndAfterItRestarts) {
   PumpFor(5s);
   drone.SetCamera(true);
   EXPECT_TRUE(WaitForNewFrames(5s, fmt::format("{}-restarted", EnumName(GetParam()))));
+
+  // Quits while it asks the camera again.
+  drone.SetCamera(false);
+  EXPECT_TRUE(WaitForCount(kAskedAgain, 3, 20s));
+  PumpFor(3s);
   EXPECT_EQ(orvane->Quit(), 0);
 }
 

@@ -97,7 +97,7 @@ TEST_F(Feed, Mavic3RetriesOnceASecondThenFallsBackToRtpAndReturns) {
   EXPECT_FALSE(log.Contains("skyrover742"));
 }
 
-TEST_F(Feed, ParrotLaunchesEveryTenSecondsUntilItsStreamOpens) {
+TEST_F(Feed, ParrotLaunchesEveryTenSecondsUntilItsStreamIsDescribed) {
   discovery->OnPeerFound.Send({"10.0.0.7", "parrot"});
   Settle();
   FailRtsp("sdpdump");
@@ -106,12 +106,17 @@ TEST_F(Feed, ParrotLaunchesEveryTenSecondsUntilItsStreamOpens) {
   EXPECT_EQ(gstreamer->launched.size(), 3U);
 
   EXPECT_TRUE(gstreamer->call.rtpHeaderExtensionDump(0, 0, nullptr));
-  gstreamer->call.busProgress("sdpdump", "open", "", 1);
-  RunFor(21s);
-  EXPECT_EQ(gstreamer->launched.size(), 3U);
+  gstreamer->call.busProgress("sdpdump", "open", "", 1);  // before the server has answered
+  RunFor(10s);
+  EXPECT_EQ(gstreamer->launched.size(), 4U);
   gstreamer->call.sdpDump("v=0");
-  Settle();
+  RunFor(1s);
   EXPECT_EQ(events.Last<TransmitterConnectionStateEvent>().State, ConnectionStates::Connected);
+  // Its own event takes the feed back to the peer, which launches it once more.
+  EXPECT_EQ(gstreamer->launched.size(), 5U);
+  gstreamer->call.sdpDump("v=0");
+  RunFor(21s);
+  EXPECT_EQ(gstreamer->launched.size(), 5U);
   FailRtsp("sdpdump");
   EXPECT_EQ(events.Last<TransmitterConnectionStateEvent>().State, ConnectionStates::Disconnected);
 }

@@ -29,12 +29,6 @@ constexpr Duration kCameraRelaunchPeriod = 2s;
 // The error of an RTSP source whose server has refused the account.
 constexpr string_view kRefusal = "Unauthorized";
 
-// The RTSP source posts this while it asks the server, before any answer.
-bool IsOpening(string_view source, string_view element, string_view code, int type) {
-  constexpr int kProgressContinue = 1;
-  return type == kProgressContinue && code.starts_with("open") && element.starts_with(source);
-}
-
 template <class Source>
 Links::MavlinkTelemetrySource& MavlinkSource() {
   return Services::Get<Source>();
@@ -238,10 +232,6 @@ bool ParrotLauncher::LaunchOnce(const std::optional<PeerInfo>& peerInfo) {
   });
 }
 
-void ParrotLauncher::BusProgress(string_view element, string_view code, string_view /*text*/, int type) {
-  if (IsOpening(Descriptions::kSdpDump, element, code, type)) Post([this] { StopChecking(); });
-}
-
 void ParrotLauncher::BusError(string_view element, string_view message) {
   Launcher::BusError(element, message);
   if (!element.starts_with(Descriptions::kSdpDump)) return;
@@ -255,9 +245,12 @@ bool ParrotLauncher::RtpHeaderExtensionDump(int id, int words, const void* data)
   return true;
 }
 
+// The RTSP source's progress "open" comes before the server answers: only the description tells that it has taken
+// the request, and that the stream is there.
 bool ParrotLauncher::SdpDump(string_view message) {
   telemetrySource.ExtractSessionData(message);
   connectionChanges.Post(ConnectionStates::Connected);
+  Post([this] { StopChecking(); });
   return true;
 }
 

@@ -138,7 +138,7 @@ class Mavic3Launcher final : public Launcher {
   std::atomic<bool> retrying = false;  // after a failure: GStreamer's account of this one has been told already
 };
 
-// RTSP with the drone's telemetry inside. It launches every ten seconds until the stream opens.
+// RTSP with the drone's telemetry inside. It launches every ten seconds until the server describes the stream.
 class ParrotLauncher final : public Launcher {
  public:
   ParrotLauncher();
@@ -149,7 +149,6 @@ class ParrotLauncher final : public Launcher {
   void StopChecking() { checking.Cancel(); }
   void UpdateRemoteControlLocation(const Location& location);
 
-  void BusProgress(std::string_view element, std::string_view code, std::string_view text, int type) override;
   void BusError(std::string_view element, std::string_view message) override;
   bool RtpHeaderExtensionDump(int id, int words, const void* data) override;
   bool SdpDump(std::string_view message) override;
