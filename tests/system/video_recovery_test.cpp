@@ -101,6 +101,7 @@ TEST_F(VideoRecovery, ARefusedAccountIsToldOnceAndRetriedSlowlyWithoutShowingCon
 
   const std::string log = orvane->Log();
   EXPECT_EQ(Count(log, "Video connected"), 0);
+  EXPECT_EQ(Count(log, "Video disconnected"), 0) << "it never was connected";
   EXPECT_EQ(Count(log, "Unauthorized"), toldOfRefusal);
   EXPECT_EQ(Count(log, "not-the-password"), 0);
   EXPECT_EQ(orvane->Quit(), 0);
