@@ -43,13 +43,20 @@ class Feed : public VideoFixture {
     return gstreamer->call.newFrameSize(width, height,
                                         std::vector<std::uint8_t>(sizeof(Pixel) * width * height, shade));
   }
+  void PlayFor(Duration duration) {
+    for (const Instant end = Clock::Now() + duration; Clock::Now() < end; RunFor(100ms)) SendFrame(4, 2);
+  }
   GstreamerPipelineCoordinator& Pipelines() { return Services::Get<GstreamerPipelineCoordinator>(); }
 };
 
 TEST_F(Feed, Mavic3RetriesOnceASecondThenFallsBackToRtpAndReturns) {
   Connect("mavic3");
   gstreamer->call.busProgress("statcollector", "open", "", 1);
-  Settle();
+  RunFor(250ms);
+  EXPECT_EQ(events.Count<VideoConnectionStateEvent>(), 0U) << "the server has not answered yet";
+  SendFrame(4, 2);
+  RunFor(250ms);
+  EXPECT_EQ(events.Last<VideoConnectionStateEvent>().State, VideoConnectionStateEvent::ConnectionStates::Connected);
   FailRtsp("avdec_h264");
   EXPECT_TRUE(gstreamer->running);
 
@@ -57,12 +64,16 @@ TEST_F(Feed, Mavic3RetriesOnceASecondThenFallsBackToRtpAndReturns) {
     FailRtsp();
     EXPECT_FALSE(gstreamer->running);
     EXPECT_EQ(gstreamer->launched.size(), attempts);
-    RunFor(1s);
+    const Instant failedAt = Clock::Now();
+    EXPECT_TRUE(RunUntil([&] { return gstreamer->launched.size() > attempts; }, 2s));
+    if (attempts > 1) {
+      EXPECT_GT(Clock::Now() - failedAt, 800ms) << "right after the previous attempt";
+    }
     EXPECT_THAT(gstreamer->launched.back(), HasSubstr("skyrover742@10.0.0.7:8554"));
-    EXPECT_EQ(gstreamer->launched.size(), attempts + 1);
   }
   FailRtsp();
   EXPECT_THAT(gstreamer->launched.back(), HasSubstr("udpsrc port=51101"));
+  EXPECT_EQ(events.Count<VideoConnectionStateEvent>(), 2U) << "one loss, told once";
 
   SetDroneConnected(false);
   Settle();
@@ -70,10 +81,23 @@ TEST_F(Feed, Mavic3RetriesOnceASecondThenFallsBackToRtpAndReturns) {
   SetDroneConnected(true);
   Settle();
   EXPECT_THAT(gstreamer->launched.back(), HasSubstr("rtspsrc"));
+
+  // The fallback shows nothing: the camera is tried again, and again after every failure, until it plays.
+  FailRtsp();
+  for (int outage = 0; outage < 3; ++outage) {
+    EXPECT_THAT(gstreamer->launched.back(), HasSubstr("udpsrc port=51101"));
+    RunFor(3s);
+    EXPECT_THAT(gstreamer->launched.back(), HasSubstr("rtspsrc"));
+    FailRtsp();
+  }
+  RunFor(3s);
+  PlayFor(10s);
+  EXPECT_THAT(gstreamer->launched.back(), HasSubstr("rtspsrc"));
+  EXPECT_EQ(events.Last<VideoConnectionStateEvent>().State, VideoConnectionStateEvent::ConnectionStates::Connected);
   EXPECT_FALSE(log.Contains("skyrover742"));
 }
 
-TEST_F(Feed, ParrotLaunchesEveryTenSecondsUntilItsStreamOpens) {
+TEST_F(Feed, ParrotLaunchesEveryTenSecondsUntilItsStreamIsDescribed) {
   discovery->OnPeerFound.Send({"10.0.0.7", "parrot"});
   Settle();
   FailRtsp("sdpdump");
@@ -82,12 +106,17 @@ TEST_F(Feed, ParrotLaunchesEveryTenSecondsUntilItsStreamOpens) {
   EXPECT_EQ(gstreamer->launched.size(), 3U);
 
   EXPECT_TRUE(gstreamer->call.rtpHeaderExtensionDump(0, 0, nullptr));
-  gstreamer->call.busProgress("sdpdump", "open", "", 1);
-  RunFor(21s);
-  EXPECT_EQ(gstreamer->launched.size(), 3U);
+  gstreamer->call.busProgress("sdpdump", "open", "", 1);  // before the server has answered
+  RunFor(10s);
+  EXPECT_EQ(gstreamer->launched.size(), 4U);
   gstreamer->call.sdpDump("v=0");
-  Settle();
+  RunFor(1s);
   EXPECT_EQ(events.Last<TransmitterConnectionStateEvent>().State, ConnectionStates::Connected);
+  // Its own event takes the feed back to the peer, which launches it once more.
+  EXPECT_EQ(gstreamer->launched.size(), 5U);
+  gstreamer->call.sdpDump("v=0");
+  RunFor(21s);
+  EXPECT_EQ(gstreamer->launched.size(), 5U);
   FailRtsp("sdpdump");
   EXPECT_EQ(events.Last<TransmitterConnectionStateEvent>().State, ConnectionStates::Disconnected);
 }
@@ -206,6 +235,7 @@ TEST_F(Feed, KeepsTheNewestTenFramesAndFreesThoseOfAnOldSize) {
 TEST_F(Feed, ReportsTheStatusAndWarnsOnlyOfRises) {
   services->Add(std::make_shared<VideoStatusReporter>());
   Connect("mavic2");
+  PlayFor(1s);
   gstreamer->call.stateChanged("pipeline", GstState::Paused, GstState::Playing, GstState::VoidPending);
   gstreamer->call.capsDump("video/x-h264, level=(string)4, width=(int)640, height=(int)480, framerate=(fraction)0/1;");
   const auto warningsAfter = [&](FrameCounts counts, int bytes, int lost) {
@@ -214,7 +244,7 @@ TEST_F(Feed, ReportsTheStatusAndWarnsOnlyOfRises) {
         fmt::format("stats, bytes-received=(guint64){}, bitrate=(guint64)4096, packets-lost=(int){}, jitter=(uint)45;",
                     bytes, lost);
     log.Clear();
-    RunFor(10s);
+    PlayFor(10s);
     std::vector<std::string> warnings;
     for (const std::string& line : log.Lines()) {
       if (line.starts_with("[W] [VideoStatusReporter]")) warnings.push_back(line.substr(line.rfind("] ") + 2));

@@ -5,6 +5,7 @@
 #include "engine/scene/scene.h"
 #include "services/events/video_events.h"
 #include "services/services.h"
+#include "video/pipeline/pipeline_coordinator.h"
 
 namespace Corvendale::Video {
 
@@ -13,6 +14,11 @@ namespace {
 const Logger kLog("GstreamerVideoFeedCoordinator");
 
 constexpr Duration kRtspAttemptPeriod = 1s;
+// Asked again and again, a camera that refuses the account would log its refusal as often.
+constexpr Duration kRefusedRtspAttemptPeriod = 10s;
+// How long the fallback may show nothing before the camera is tried again.
+constexpr Duration kFallbackPatience = 2s;
+constexpr Duration kFramePollPeriod = 200ms;
 
 void PublishVideo(bool connected) {
   using States = VideoConnectionStateEvent::ConnectionStates;
@@ -28,6 +34,7 @@ FeedController::FeedController(InputActions& inputActions, Engine::Ref<Engine::O
   parrotEnabled = settings.EnableParrot;
 
   mavic2Launcher = MakeLauncher<Mavic2Launcher>();
+  reports += mavic2Launcher->ConnectionStatus.Subscribe([this](bool connected) { ShowVideo(connected); });
   mavic3Launcher = MakeReporting<Mavic3Launcher>(Mavic3VideoConnected, Mavic3VideoDisconnected);
   kLog.Info("Parrot support enabled");
   parrotLauncher = MakeReporting<ParrotLauncher>(ParrotConnected, ParrotDisconnected);
@@ -44,7 +51,7 @@ template <class T>
 LauncherPtr<T> FeedController::MakeReporting(InputAction connected, InputAction disconnected) {
   auto launcher = MakeLauncher<T>();
   reports += launcher->ConnectionStatus.Subscribe([=, this](bool isConnected) {
-    PublishVideo(isConnected);
+    ShowVideo(isConnected);
     inputActions.push_back(isConnected ? connected : disconnected);
   });
   return launcher;
@@ -107,19 +114,33 @@ void FeedController::StartParrotAi() {
   Start(*parrotAiLauncher);
 }
 
+void FeedController::ShowVideo(bool connected) {
+  if (std::exchange(videoConnected, connected) != connected) PublishVideo(connected);
+}
+
+void FeedController::StartMavic3Rtsp() { LaunchMavic3Rtsp(); }
+
 // The two Mavic launchers are each other's fallback, so each takes the pipeline over from the other.
-void FeedController::StartMavic3Rtsp() {
+void FeedController::LaunchMavic3Rtsp() {
   rtspAttempt.Cancel();
-  nextRtspAttemptAt = Clock::Now() + kRtspAttemptPeriod;
+  lastRtspAttemptAt = Clock::Now();
   mavic2Launcher->Retire();
   Start(*mavic3Launcher);
 }
 
 void FeedController::StartMavic2Rtp() {
   rtspAttempt.Cancel();
-  PublishVideo(true);
   mavic3Launcher->Retire();
   Start(*mavic2Launcher);
+}
+
+void FeedController::FallBackToMavic2Rtp() {
+  StartMavic2Rtp();
+  rtspAttempt.Start(WatchFallback());
+}
+
+Instant FeedController::NextRtspAttemptAt() const {
+  return lastRtspAttemptAt + (mavic3Launcher->WasRefused() ? kRefusedRtspAttemptPeriod : kRtspAttemptPeriod);
 }
 
 void FeedController::TryMavic3Rtsp() {
@@ -128,20 +149,39 @@ void FeedController::TryMavic3Rtsp() {
 }
 
 Task<> FeedController::AttemptMavic3Rtsp() {
-  if (Clock::Now() < nextRtspAttemptAt) co_await DelayUntil(nextRtspAttemptAt);
+  if (const Instant due = NextRtspAttemptAt(); Clock::Now() < due) co_await DelayUntil(due);
   --rtspRetryCount;
-  StartMavic3Rtsp();
+  LaunchMavic3Rtsp();
+}
+
+// The camera's server may be back while the link stays up: the fallback gives way to one more attempt whenever it
+// shows nothing, however long the outage.
+Task<> FeedController::WatchFallback() {
+  FrameClock frames(Services::Get<GstreamerPipelineCoordinator>());
+  for (;;) {
+    co_await Delay(kFramePollPeriod);
+    frames.Advance();
+    if (frames.Silence() >= kFallbackPatience && Clock::Now() >= NextRtspAttemptAt()) break;
+  }
+  rtspRetryCount = 1;
+  inputActions.push_back(InputAction::Mavic3VideoDisconnected);  // still
 }
 
 void FeedController::NotifyAboutDisconnect(Launcher& launcher) {
   rtspAttempt.Cancel();
-  PublishVideo(false);
+  ShowVideo(false);
   launcher.StopPipeline();
   inputActions.push_back(InputAction::VehicleDisconnected);
 }
 
 void FeedController::OnVendorController(Vendor vendor, bool connected) {
-  if (std::exchange(previousConnected, connected) == connected) return;
+  // Each family's controller comes and goes by itself, while others may be heard too.
+  if (connectedControllers.contains(vendor) == connected) return;
+  if (connected) {
+    connectedControllers.insert(vendor);
+  } else {
+    connectedControllers.erase(vendor);
+  }
   const VendorStates& states = StatesOf(vendor);
   if (states.startsWithController) connected ? StartVendor(vendor) : StopVendor(vendor);
   inputActions.push_back(connected ? states.controllerFound : states.controllerLost);
@@ -150,14 +190,14 @@ void FeedController::OnVendorController(Vendor vendor, bool connected) {
 void FeedController::StartVendor(Vendor vendor) {
   inputActions.push_back(StatesOf(vendor).controllerFound);
   PublishTransmitter(true);
-  PublishVideo(true);
+  ShowVideo(true);
   Start(LauncherOf(vendor));
 }
 
 void FeedController::StopVendor(Vendor vendor) {
   inputActions.push_back(StatesOf(vendor).controllerLost);
   PublishTransmitter(false);
-  PublishVideo(false);
+  ShowVideo(false);
   LauncherOf(vendor).StopPipeline();
   SetLauncherInactive(LauncherOf(vendor));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include "engine/scene/object.h"
@@ -27,12 +28,14 @@ class FeedController final : public IFeedController {
   void StartParrotAi() override;
 
   void StartMavic3Rtsp() override;
-  // At most once a second: an early attempt waits.
+  // At most once a second, or every ten seconds while the camera refuses the account: an early attempt waits.
   void TryMavic3Rtsp() override;
   void ResetMavic3RtspRetryCount() override { rtspRetryCount = kMaxRetryCount; }
   void NotifyAboutMavic3Disconnect() override { NotifyAboutDisconnect(*mavic3Launcher); }
   void GiveUpMavic3Rtsp() override { SetLauncherInactive(*mavic3Launcher); }
   void StartMavic2Rtp() override;
+  // While the fallback shows nothing, the camera is tried once more at the pace of the attempts.
+  void FallBackToMavic2Rtp() override;
   void NotifyAboutMavic2Disconnect() override { NotifyAboutDisconnect(*mavic2Launcher); }
 
   void StartVendor(Vendor vendor) override;
@@ -52,7 +55,12 @@ class FeedController final : public IFeedController {
   void Start(Launcher& launcher);
   void SetLauncherInactive(Launcher& launcher);
   void NotifyAboutDisconnect(Launcher& launcher);
+  // Tells the HUD of changes only.
+  void ShowVideo(bool connected);
+  void LaunchMavic3Rtsp();
+  Instant NextRtspAttemptAt() const;
   Task<> AttemptMavic3Rtsp();
+  Task<> WatchFallback();
   std::optional<Location> OperatorLocation() const;
 
   InputActions& inputActions;
@@ -70,9 +78,10 @@ class FeedController final : public IFeedController {
   LauncherPtr<RemoteLauncher> remoteLauncher;
   Launcher* currentLauncher = nullptr;  // the last one started, even if it was refused
 
-  bool previousConnected = false;  // of any vendor's controller
+  std::set<Vendor> connectedControllers;
+  bool videoConnected = false;  // as last told
   int rtspRetryCount = kMaxRetryCount;
-  Instant nextRtspAttemptAt;
+  Instant lastRtspAttemptAt;
   bool remoteControlled = false;
   bool wantRemoteControl = false;
   MainState stateBeforeRemoteControl{};

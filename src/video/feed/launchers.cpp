@@ -19,12 +19,15 @@ using std::string_view;
 
 constexpr Platform kPlatform = PlatformTools::CurrentPlatform();
 constexpr Duration kParrotRelaunchPeriod = 10s;
-
-// An RTSP source goes on with its opening only once the server has accepted the connection.
-bool IsOpening(string_view source, string_view element, string_view code, int type) {
-  constexpr int kProgressContinue = 1;
-  return type == kProgressContinue && code.starts_with("open") && element.starts_with(source);
-}
+constexpr Duration kFramePollPeriod = 200ms;
+// A live stream that shows nothing for this long has stopped.
+constexpr Duration kStallLimit = 3s;
+// From the launch to the first frame, through the RTSP requests and the first key frame.
+constexpr Duration kFirstFrameLimit = 5s;
+// A camera that is not ready yet, or restarts, is asked again at this pace while it shows nothing.
+constexpr Duration kCameraRelaunchPeriod = 2s;
+// The error of an RTSP source whose server has refused the account.
+constexpr string_view kRefusal = "Unauthorized";
 
 template <class Source>
 Links::MavlinkTelemetrySource& MavlinkSource() {
@@ -35,16 +38,17 @@ struct VendorVideo {
   string_view launcherName;
   Descriptions::Description (*describe)(Platform platform, string_view address);
   Links::MavlinkTelemetrySource& (*mavlinkSource)();  // null for TAK
+  bool asksCamera;                                    // RTSP, which the camera must answer; RTP comes unasked
 };
 
 // In the order of Vendor.
 constexpr std::array<VendorVideo, 6> kVendorVideos{{
-    {"NordicDronesLauncher", Descriptions::PushedRtp, MavlinkSource<Links::TelemetrySourceNordicDrones>},
-    {"DroneLabLauncher", Descriptions::DroneLab, MavlinkSource<Links::TelemetrySourceDroneLab>},
-    {"DeltaQuadLauncher", Descriptions::DeltaQuad, MavlinkSource<Links::TelemetrySourceDeltaQuad>},
-    {"XBladeLauncher", Descriptions::PushedRtp, MavlinkSource<Links::TelemetrySourceXBlade>},
-    {"HerelinkLauncher", Descriptions::Herelink, MavlinkSource<Links::TelemetrySourceHerelink>},
-    {"TakLauncher", Descriptions::Tak, nullptr},
+    {"NordicDronesLauncher", Descriptions::PushedRtp, MavlinkSource<Links::TelemetrySourceNordicDrones>, false},
+    {"DroneLabLauncher", Descriptions::DroneLab, MavlinkSource<Links::TelemetrySourceDroneLab>, true},
+    {"DeltaQuadLauncher", Descriptions::DeltaQuad, MavlinkSource<Links::TelemetrySourceDeltaQuad>, true},
+    {"XBladeLauncher", Descriptions::PushedRtp, MavlinkSource<Links::TelemetrySourceXBlade>, false},
+    {"HerelinkLauncher", Descriptions::Herelink, MavlinkSource<Links::TelemetrySourceHerelink>, true},
+    {"TakLauncher", Descriptions::Tak, nullptr, true},
 }};
 
 const VendorVideo& VideoOf(Vendor vendor) { return kVendorVideos.at(static_cast<std::size_t>(vendor)); }
@@ -68,13 +72,20 @@ void Launcher::BusError(string_view element, string_view message) {
 
 bool Launcher::MakeActive() { return pipelineCoordinator.ActivateVideoLauncher(*this); }
 
-bool Launcher::MakeInactive() { return pipelineCoordinator.DeactivateVideoLauncher(*this); }
+bool Launcher::MakeInactive() {
+  watching.Cancel();
+  return pipelineCoordinator.DeactivateVideoLauncher(*this);
+}
 
-void Launcher::StopPipeline() { pipelineCoordinator.StopPipeline(*this); }
+void Launcher::StopPipeline() {
+  watching.Cancel();
+  pipelineCoordinator.StopPipeline(*this);
+}
 
 bool Launcher::IsActive() const { return pipelineCoordinator.IsActive(*this); }
 
 void Launcher::Retire() {
+  watching.Cancel();
   if (!IsActive()) return;
   pipelineCoordinator.StopPipeline(*this);
   MakeInactive();
@@ -91,6 +102,7 @@ bool Launcher::Launch(const std::function<Descriptions::Description()>& describe
   if (!description) return false;
   ++launchCount;
   pipelineCoordinator.Launch(*description, *this);
+  OnLaunched();
   return true;
 }
 
@@ -100,12 +112,31 @@ void Launcher::Post(std::function<void()> work) {
   });
 }
 
+FrameClock::FrameClock(const GstreamerPipelineCoordinator& coordinator)
+    : coordinator(coordinator), seen(coordinator.FramesReceived()), lastFrameAt(Clock::Now()) {}
+
+bool FrameClock::Advance() {
+  const std::uint64_t received = coordinator.FramesReceived();
+  if (std::exchange(seen, received) == received) return false;
+  lastFrameAt = Clock::Now();
+  return true;
+}
+
 Mavic2Launcher::Mavic2Launcher()
     : Launcher("Corvendale.UI.Video.Launchers.Mavic2Launcher"),
       jitterbufferLatencyMs(UserDataFile::Load().JitterbufferLatencyMs) {}
 
 void Mavic2Launcher::LaunchPipeline(const std::optional<PeerInfo>& /*peerInfo*/) {
   if (IsActive()) Launch([this] { return Descriptions::Mavic2(kPlatform, jitterbufferLatencyMs); });
+}
+
+Task<> Mavic2Launcher::ReportFrames() {
+  FrameClock frames(pipelineCoordinator);
+  for (bool playing = false;;) {
+    co_await Delay(kFramePollPeriod);
+    const bool arrived = frames.Advance();
+    if (arrived != playing && (arrived || frames.Silence() >= kStallLimit)) ConnectionStatus.Send(playing = arrived);
+  }
 }
 
 Mavic3Launcher::Mavic3Launcher()
@@ -125,16 +156,46 @@ void Mavic3Launcher::LaunchPipeline(const std::optional<PeerInfo>& peerInfo) {
   if (!launched) Post([this] { ConnectionStatus.Send(false); });
 }
 
-void Mavic3Launcher::BusProgress(string_view element, string_view code, string_view /*text*/, int type) {
-  if (IsOpening(Descriptions::kStatCollector, element, code, type)) Post([this] { ConnectionStatus.Send(true); });
+void Mavic3Launcher::OnLaunched() {
+  retrying = !lastFailure.empty();
+  watching.Restart(WatchStream());
+}
+
+void Mavic3Launcher::Log(string_view message) {
+  if (retrying) return log.Debug("{}", message);
+  Launcher::Log(message);
+}
+
+// Only frames tell that the server has taken the account and sends the stream.
+Task<> Mavic3Launcher::WatchStream() {
+  FrameClock frames(pipelineCoordinator);
+  for (bool playing = false;;) {
+    co_await Delay(kFramePollPeriod);
+    if (frames.Advance()) {
+      if (std::exchange(playing, true)) continue;
+      lastFailure.clear();
+      refused = false;
+      ConnectionStatus.Send(true);
+    } else if (frames.Silence() >= (playing ? kStallLimit : kFirstFrameLimit)) {
+      log.Info("The stream has {}", playing ? "stopped" : "not started");
+      co_return Fail();
+    }
+  }
+}
+
+void Mavic3Launcher::Fail() {
+  ForgetPosted();
+  ConnectionStatus.Send(false);
+  StopPipeline();
 }
 
 void Mavic3Launcher::BusError(string_view element, string_view message) {
-  Launcher::BusError(element, message);
-  if (!element.starts_with(Descriptions::kStatCollector)) return;
-  Post([this] {
-    ConnectionStatus.Send(false);
-    StopPipeline();
+  if (!element.starts_with(Descriptions::kStatCollector)) return Launcher::BusError(element, message);
+  Post([this, element = std::string(element), message = std::string(message)] {
+    // Tried again and again, a camera that is away or refuses the account would fill the log with one line.
+    if (std::exchange(lastFailure, message) != message) Launcher::BusError(element, message);
+    refused = message == kRefusal;
+    Fail();
   });
 }
 
@@ -171,10 +232,6 @@ bool ParrotLauncher::LaunchOnce(const std::optional<PeerInfo>& peerInfo) {
   });
 }
 
-void ParrotLauncher::BusProgress(string_view element, string_view code, string_view /*text*/, int type) {
-  if (IsOpening(Descriptions::kSdpDump, element, code, type)) Post([this] { StopChecking(); });
-}
-
 void ParrotLauncher::BusError(string_view element, string_view message) {
   Launcher::BusError(element, message);
   if (!element.starts_with(Descriptions::kSdpDump)) return;
@@ -188,9 +245,12 @@ bool ParrotLauncher::RtpHeaderExtensionDump(int id, int words, const void* data)
   return true;
 }
 
+// The RTSP source's progress "open" comes before the server answers: only the description tells that it has taken
+// the request, and that the stream is there.
 bool ParrotLauncher::SdpDump(string_view message) {
   telemetrySource.ExtractSessionData(message);
   connectionChanges.Post(ConnectionStates::Connected);
+  Post([this] { StopChecking(); });
   return true;
 }
 
@@ -249,7 +309,35 @@ void VendorLauncher::LaunchPipeline(const std::optional<PeerInfo>& /*peerInfo*/)
   if (IsActive()) Launch([this] { return VideoOf(vendor).describe(kPlatform, address); });
 }
 
-void VendorLauncher::BusError(string_view element, string_view message) { log.Error("{} {}", element, message); }
+void VendorLauncher::OnLaunched() {
+  if (!VideoOf(vendor).asksCamera) return;
+  failed = false;
+  watching.Restart(KeepPlaying());
+}
+
+// Until the next launch or stop: asks the camera again while it shows nothing.
+Task<> VendorLauncher::KeepPlaying() {
+  const Instant launchedAt = Clock::Now();
+  FrameClock frames(pipelineCoordinator);
+  for (bool playing = false;;) {
+    co_await Delay(kFramePollPeriod);
+    if (frames.Advance()) {
+      playing = true;
+      relaunching = false;
+    } else if (Clock::Now() - launchedAt >= kCameraRelaunchPeriod &&
+               (failed || frames.Silence() >= (playing ? kStallLimit : kFirstFrameLimit))) {
+      break;
+    }
+  }
+  if (!std::exchange(relaunching, true)) log.Info("No video from the camera: asking it again until it answers");
+  LaunchPipeline(std::nullopt);
+}
+
+void VendorLauncher::BusError(string_view element, string_view message) {
+  log.Error("{} {}", element, message);
+  // An error ends the pipeline.
+  Post([this] { failed = true; });
+}
 
 bool VendorLauncher::KlvDump(const Misb0601Value& message) {
   if (klvReceiver != nullptr) klvReceiver->HandleKlv(message);

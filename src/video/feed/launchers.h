@@ -52,8 +52,12 @@ class Launcher : public IVideoLauncher {
 
   // Launches what `describe` gives, or logs why it has refused. False if it gives nothing.
   bool Launch(const std::function<Descriptions::Description()>& describe);
+  // After every launch that reached the coordinator. A launcher that follows its frames starts `watching` here.
+  virtual void OnLaunched() {}
   // Any thread. Runs `work` on the main thread, unless another launch comes first.
   void Post(std::function<void()> work);
+  // Drops what is still posted for the running launch.
+  void ForgetPosted() { ++launchCount; }
 
   const Logger log;
   GstreamerPipelineCoordinator& pipelineCoordinator;
@@ -62,6 +66,25 @@ class Launcher : public IVideoLauncher {
   std::string_view fullName;
   std::atomic<int> launchCount = 0;
   Inbox inbox;
+
+ protected:
+  // What follows the running pipeline; ends with it.
+  TaskScope watching;
+};
+
+// Main thread. Follows the frames that reach the coordinator, from any pipeline.
+class FrameClock {
+ public:
+  explicit FrameClock(const GstreamerPipelineCoordinator& coordinator);
+  // Whether a frame has come since the last call.
+  bool Advance();
+  // Since the last frame, or since this clock's creation.
+  Duration Silence() const { return Clock::Now() - lastFrameAt; }
+
+ private:
+  const GstreamerPipelineCoordinator& coordinator;
+  std::uint64_t seen;
+  Instant lastFrameAt;
 };
 
 // GStreamer's threads must be done with a launcher before the first of its destructors runs.
@@ -79,29 +102,43 @@ LauncherPtr<T> MakeLauncher(Args&&... args) {
   return LauncherPtr<T>(std::make_unique<T>(std::forward<Args>(args)...).release());
 }
 
-// H.264 over RTP, which the ground relay sends unasked.
+// H.264 over RTP, which the ground relay sends unasked. It reports when its frames come, and when they stop.
 class Mavic2Launcher final : public Launcher {
  public:
   Mavic2Launcher();
   void LaunchPipeline(const std::optional<PeerInfo>& peerInfo) override;
 
  private:
+  void OnLaunched() override { watching.Restart(ReportFrames()); }
+  Task<> ReportFrames();
+
   int jitterbufferLatencyMs;
 };
 
-// RTSP from the peer, with an account. It reports when the stream opens, and reports and stops when it fails.
+// RTSP from the peer, with an account. It reports once the stream plays, and reports and stops when the stream fails,
+// does not start or stops.
 class Mavic3Launcher final : public Launcher {
  public:
   Mavic3Launcher();
   void LaunchPipeline(const std::optional<PeerInfo>& peerInfo) override;
-  void BusProgress(std::string_view element, std::string_view code, std::string_view text, int type) override;
+  void Log(std::string_view message) override;
   void BusError(std::string_view element, std::string_view message) override;
 
+  // Whether the camera's server refused the account at the last attempt.
+  bool WasRefused() const { return refused; }
+
  private:
+  void OnLaunched() override;
+  Task<> WatchStream();
+  void Fail();
+
   int jitterbufferLatencyMs;
+  std::string lastFailure;  // logged, and not again until the stream has played
+  bool refused = false;
+  std::atomic<bool> retrying = false;  // after a failure: GStreamer's account of this one has been told already
 };
 
-// RTSP with the drone's telemetry inside. It launches every ten seconds until the stream opens.
+// RTSP with the drone's telemetry inside. It launches every ten seconds until the server describes the stream.
 class ParrotLauncher final : public Launcher {
  public:
   ParrotLauncher();
@@ -112,7 +149,6 @@ class ParrotLauncher final : public Launcher {
   void StopChecking() { checking.Cancel(); }
   void UpdateRemoteControlLocation(const Location& location);
 
-  void BusProgress(std::string_view element, std::string_view code, std::string_view text, int type) override;
   void BusError(std::string_view element, std::string_view message) override;
   bool RtpHeaderExtensionDump(int id, int words, const void* data) override;
   bool SdpDump(std::string_view message) override;
@@ -150,10 +186,14 @@ class VendorLauncher final : public Launcher {
  private:
   template <class Source>
   void Start(Source& source, Signal<const std::string&>& addressFound);
+  void OnLaunched() override;
+  Task<> KeepPlaying();
 
   Vendor vendor;
   std::string address;  // the drone's host name, or for TAK its video's URL
   Links::TelemetrySourceTak* klvReceiver = nullptr;
+  bool failed = false;       // the running pipeline has reported an error
+  bool relaunching = false;  // since the camera last showed something
   Subscriptions subscriptions;
 };
 

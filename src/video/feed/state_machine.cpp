@@ -146,7 +146,7 @@ void TransitionHandler::EnterRealDrone(Sub current, Sub previous, std::string_vi
       if (peerType == "parrot_ai") controller.StartParrotAi();
       return;
     case Sub::TryingRtsp:
-      if (cameFrom(Sub::RetryRtsp, Sub::PeerConnected, Sub::ConfirmedMavic3, Sub::RtspConnected))
+      if (cameFrom(Sub::RetryRtsp, Sub::PeerConnected, Sub::ConfirmedMavic3, Sub::RtspConnected, Sub::RtpLaunched))
         controller.TryMavic3Rtsp();
       return;
     case Sub::RetryRtsp:
@@ -159,7 +159,7 @@ void TransitionHandler::EnterRealDrone(Sub current, Sub previous, std::string_vi
       return controller.NotifyAboutMavic2Disconnect();
     case Sub::RtpLaunched:
       if (cameFrom(Sub::RetryRtsp, Sub::TryingRtsp)) controller.GiveUpMavic3Rtsp();
-      return controller.StartMavic2Rtp();
+      return controller.FallBackToMavic2Rtp();
     case Sub::ConfirmedMavic2:
       return controller.StartMavic2Rtp();
     case Sub::ConfirmedMavic3:

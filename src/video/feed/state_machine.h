@@ -82,6 +82,7 @@ class IFeedController {
   virtual void NotifyAboutMavic3Disconnect() = 0;
   virtual void GiveUpMavic3Rtsp() = 0;
   virtual void StartMavic2Rtp() = 0;
+  virtual void FallBackToMavic2Rtp() = 0;
   virtual void NotifyAboutMavic2Disconnect() = 0;
 
   virtual void StartVendor(Vendor vendor) = 0;

@@ -157,6 +157,7 @@ bool GstreamerPipelineCoordinator::NewFrame(int width, int height, ByteView pixe
     if (isFirst) kLog.Error("Dropping frames: {} bytes are no {}x{} BGRA picture", pixels.size(), width, height);
     return false;
   }
+  framesReceived.fetch_add(1, std::memory_order_relaxed);
   const VideoFrame frame = frameStream.CreateNewFrame(width, height);
   FrameBuffer* buffer = nativeBufferManager.TryGet(frame.bufferId, "GstreamerPipelineCoordinator");
   if (buffer == nullptr) {

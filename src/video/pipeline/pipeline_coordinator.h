@@ -31,6 +31,8 @@ class GstreamerPipelineCoordinator {
   void Launch(const PipelineStrings& strings, const IVideoLauncher& launcher);
   void StopPipeline(const IVideoLauncher& launcher);
   bool IsActive(const IVideoLauncher& launcher) const { return activeLauncher == &launcher; }
+  // Whole frames from every pipeline so far. Any thread.
+  std::uint64_t FramesReceived() const { return framesReceived.load(std::memory_order_relaxed); }
 
   FrameCounts GetVideoStats() const { return gstreamerInteractor->GetFrameCounts(); }
   std::string GetRtpStats() const { return gstreamerInteractor->GetRtpStats(); }
@@ -70,6 +72,7 @@ class GstreamerPipelineCoordinator {
 
   std::atomic<bool> firstFrame = true;
   std::atomic<int> incomingFramesCount = 0;
+  std::atomic<std::uint64_t> framesReceived = 0;
   std::atomic<int> failedGetFromNativeBuffer = 0;
 
   std::unique_ptr<GstreamerInteractor> gstreamerInteractor;

@@ -19,39 +19,51 @@ Peer& StreamingDrone::Add(Args&&... args) {
   return *peer;
 }
 
-StreamingDrone::StreamingDrone(DroneKind kind) {
+template <class Camera, class... Args>
+void StreamingDrone::AddCamera(Args... args) {
+  makeCamera = [args...] { return std::make_shared<Camera>(args...); };
+}
+
+StreamingDrone::StreamingDrone(DroneKind kind, bool cameraOn) {
   const MavlinkDrone::State flight{.latitude = kLocation.Latitude,
                                    .longitude = kLocation.Longitude,
                                    .homeLatitude = kLocation.Latitude,
                                    .homeLongitude = kLocation.Longitude};
   switch (kind) {
     case DroneKind::Mavic2:
-      Add<RtpSender>(51101, 100);
+      AddCamera<RtpSender>(51101, 100);
       AddRelay("mavic2");
       break;
     case DroneKind::Mavic3:
-      Add<RtspServer>(RtspStream{.path = "/streaming/live/1", .user = kUser, .password = kPassword});
+      AddCamera<RtspServer>(RtspStream{.path = "/streaming/live/1", .user = kUser, .password = kPassword});
       AddRelay("mavic3");
       break;
     case DroneKind::Parrot:
       AddParrot();
       break;
     case DroneKind::NordicDrones:
-      Add<RtpSender>(11224, 96);
+      AddCamera<RtpSender>(11224, 96);
       Add<MavlinkDrone>(Links::kNordicDrones.localPort).Fly(flight);
       break;
     case DroneKind::DeltaQuad:
-      Add<RtspServer>(RtspStream{.port = 8553, .path = "/stream1"});
+      AddCamera<RtspServer>(RtspStream{.port = 8553, .path = "/stream1"});
       Add<MavlinkDrone>(Links::kDeltaQuad.localPort).Fly(flight);
       break;
     case DroneKind::Tak:
       AddTak();
       break;
   }
+  SetCamera(cameraOn);
 }
 
 StreamingDrone::~StreamingDrone() {
   while (!peers.empty()) peers.pop_back();
+  camera.reset();
+}
+
+void StreamingDrone::SetCamera(bool on) {
+  camera.reset();
+  if (on) camera = makeCamera();
 }
 
 void StreamingDrone::AddRelay(const char* type) {
@@ -78,7 +90,7 @@ void StreamingDrone::AddParrot() {
                              FromHex(
                                  "4d0000"
                                  "0000");
-  Add<RtspServer>(RtspStream{
+  AddCamera<RtspServer>(RtspStream{
       .path = "/live",
       .sdpAttributes = "a=X-com-parrot-model:Anafi\r\na=X-com-parrot-model-id:0914\r\na=X-com-parrot-serial:PI04\r\n",
       .extensionId = Links::TelemetrySourceParrot::kMetaV3Proxy,
@@ -87,10 +99,10 @@ void StreamingDrone::AddParrot() {
 }
 
 void StreamingDrone::AddTak() {
-  Add<RtspServer>(RtspStream{.path = "/tak",
-                             .klv = Misb0601Packet(FromHex("0d04560b60b5"
-                                                           "0e04113e93e9"
-                                                           "0f020e00"))});
+  AddCamera<RtspServer>(RtspStream{.path = "/tak",
+                                   .klv = Misb0601Packet(FromHex("0d04560b60b5"
+                                                                 "0e04113e93e9"
+                                                                 "0f020e00"))});
   Add<TakSender>().KeepSending({.xmlDetail = TakDetailWithVideo("rtsp://127.0.0.1:8554/tak")});
 }
 

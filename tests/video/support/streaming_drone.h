@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,17 +21,25 @@ class StreamingDrone {
   static constexpr const char* kUser = "pilot";
   static constexpr const char* kPassword = "t0psecret@/ !";
 
-  explicit StreamingDrone(DroneKind kind);
+  // Without its camera, only the link speaks until the camera is switched on.
+  explicit StreamingDrone(DroneKind kind, bool cameraOn = true);
   // The link goes first.
   ~StreamingDrone();
+
+  // The camera's server or sender stops, or starts again, while the link goes on.
+  void SetCamera(bool on);
 
  private:
   template <class Peer, class... Args>
   Peer& Add(Args&&... args);
+  template <class Camera, class... Args>
+  void AddCamera(Args... args);
   void AddRelay(const char* type);
   void AddParrot();
   void AddTak();
 
+  std::function<std::shared_ptr<void>()> makeCamera;
+  std::shared_ptr<void> camera;
   std::vector<std::shared_ptr<void>> peers;
 };
 
