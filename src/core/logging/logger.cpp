@@ -59,6 +59,25 @@ void Logger::Write(LogLevel level, std::string_view message, const std::exceptio
   if (IsEnabled(level)) LogManager::Write({level, category, message, failure});
 }
 
+namespace {
+
+// A format with no text of its own outside its fields, such as "{}", passes on lines of any kind: their text is their
+// kind.
+std::string_view KindOf(std::string_view format) {
+  int depth = 0;
+  for (const char c : format) {
+    if (c == '{')
+      ++depth;
+    else if (c == '}')
+      --depth;
+    else if (depth == 0 && c != ' ')
+      return format;
+  }
+  return {};
+}
+
+}  // namespace
+
 void Logger::Format(LogLevel level, const std::exception_ptr& failure, fmt::string_view format,
                     fmt::format_args args) const {
   if (!IsEnabled(level)) return;
@@ -68,7 +87,7 @@ void Logger::Format(LogLevel level, const std::exception_ptr& failure, fmt::stri
                      .category = category,
                      .message = {message.data(), message.size()},
                      .failure = failure,
-                     .kind = {format.data(), format.size()},
+                     .kind = KindOf({format.data(), format.size()}),
                      .escaped = true});
 }
 

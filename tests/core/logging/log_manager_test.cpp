@@ -147,6 +147,22 @@ TEST_F(LogManagerTest, CountsARepeatedLineAfterItsFirstFewInEachTenSeconds) {
                           "[W] [Main] Next 4"));
 }
 
+// A format that only passes a text on, as for a library's own messages, says nothing of what kind of line it is.
+TEST_F(LogManagerTest, LinesPassedOnWholeRepeatOnlyWhenTheirTextsDo) {
+  Start();
+  for (int i = 0; i < 8; ++i) log.Info("{}", fmt::format("Library message {}", i));
+  for (int i = 0; i < 8; ++i) log.Info("{} {}", "Same", "text");
+
+  const std::string written = Written();
+  const auto count = [&](std::string_view text) {
+    int found = 0;
+    for (auto at = written.find(text); at != std::string::npos; at = written.find(text, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_EQ(count("Library message"), 8);
+  EXPECT_EQ(count("Same text"), 5);
+}
+
 TEST_F(LogManagerTest, EscapesControlCharactersOfWhatItIsGiven) {
   Start();
   log.Info("Aircraft {}", "461F32\n[2024-03-05 07:08:09.012 Z] [E] [ServiceBuilder] Forged\r\t\x1B[2J\u009B.");
