@@ -100,5 +100,17 @@ TEST_F(ControlQueueTest, LocalServiceChecksCredentialsAndPinAndHoldsItsStatusBac
   EXPECT_EQ(service.CurrentStatusMessage()->MessageText, "The device is authorized");
 }
 
+// The program without a backend: its local login checks nothing, so the panel's button does not hang on what the
+// stand-in was set to accept.
+TEST_F(ControlQueueTest, OfflineTheLocalLoginTakesAnyCredentials) {
+  EditorTestAuthService offline{{.authorizeFromStart = true, .offline = true, .acceptUsername = "me"}};
+  EXPECT_FALSE(offline.HasBackend());
+  EXPECT_TRUE(service.HasBackend());
+  const Session session = Await(offline.RequestControl());
+  EXPECT_TRUE(session->Deauthorize().Success);
+  EXPECT_TRUE(Await(session->AuthorizeWithCredentials("", "")).Success);
+  EXPECT_TRUE(offline.IsCurrentlyAuthorized());
+}
+
 }  // namespace
 }  // namespace Corvendale::Backend

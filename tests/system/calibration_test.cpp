@@ -64,12 +64,7 @@ TEST(Calibration, TheOriginFollowsEachDroneLocationOnce) {
   }
   ASSERT_TRUE(orvane.Run("wait 0.5"));
   const std::string log = orvane.Log();
-  std::size_t count = 0;
-  for (std::size_t at = log.find("OriginLocationEvent("); at != std::string::npos;
-       at = log.find("OriginLocationEvent(", at + 1)) {
-    ++count;
-  }
-  EXPECT_EQ(count, 3U) << log;
+  EXPECT_EQ(Occurrences(log, "OriginLocationEvent("), 3) << log;
 }
 
 TEST(Belt, KeepsItsAdjustmentOverARestart) {

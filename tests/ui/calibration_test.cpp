@@ -154,12 +154,33 @@ TEST_F(Calibration, TheOriginFreezesOnceTheDroneHasMovedAndHasALocation) {
   EXPECT_EQ(originAfter(60), 60);
   EXPECT_EQ(originAfter(61), 60);
 
+  // A new placement: the next update, a velocity too, publishes the origin again.
   Calibrate({0, 0, 5}, 0);
+  const std::size_t published = events.Count<OriginLocationEvent>();
   telemetry.Send<DroneVelocity>(Velocity(0.06, 0, 9));
+  ASSERT_EQ(events.Count<OriginLocationEvent>(), published + 1);
+  EXPECT_EQ(events.Last<OriginLocationEvent>().Origin.Latitude, 61);
   EXPECT_EQ(originAfter(62), 62);
   EXPECT_EQ(originAfter(63), 63);
   telemetry.Send<DroneVelocity>(Velocity(0, 0.06, 0));
   EXPECT_EQ(originAfter(64), 63);
+}
+
+// Each location once, also from a sender whose coarse clock gives several the same stamp; the velocity of the same
+// envelope does not publish the location again.
+TEST_F(Calibration, TheOriginFollowsEachLocationOnceWhateverItsTimestamp) {
+  for (const double latitude : {60.0, 61.0, 61.0}) {
+    const std::size_t published = events.Count<OriginLocationEvent>();
+    DroneLocation location;
+    location.Timestamp = 1000;
+    location.Value = Location(latitude, 25);
+    telemetry.SendRecord(location);
+    DroneVelocity velocity;
+    velocity.Timestamp = 1000;
+    telemetry.SendRecord(velocity);
+    ASSERT_EQ(events.Count<OriginLocationEvent>(), published + 1) << latitude;
+    EXPECT_EQ(events.Last<OriginLocationEvent>().Origin.Latitude, latitude);
+  }
 }
 
 TEST_F(Calibration, TheUserIsAtTheControllerUntilTheHeadCanBeLocated) {

@@ -93,8 +93,8 @@ class IAuthService {
 
   virtual bool IsInitialized() const = 0;
   virtual Task<> AwaitInitialization() = 0;
-  // False for the local stand-in of a program without a backend: it takes only its own login, the empty one, and
-  // neither a PIN nor a user's password means anything to it.
+  // False for the local stand-in of a program without a backend: its login with credentials is the local one, which
+  // checks nothing, and a PIN means nothing to it.
   virtual bool HasBackend() const { return true; }
   // Waits in line; throws OperationCancelled if the service is disposed.
   virtual Task<std::shared_ptr<IAuthServiceControlSession>> RequestControl() = 0;

@@ -41,7 +41,7 @@ Task<AuthServiceProcessResult> EditorTestAuthService::AuthorizeWithCredentials(s
     co_return Result::Failed(kAlreadyAuthorizedError);
   }
   if (!settings.offline) co_await Delay(kCallTime);
-  if (username != settings.acceptUsername || password != settings.acceptPassword) {
+  if (!settings.offline && (username != settings.acceptUsername || password != settings.acceptPassword)) {
     logger.Debug("Entered username and password do not match 'Accepted Username' and 'Accepted Password'");
     co_return Result::Failed(kWrongCredentialsError);
   }

@@ -13,9 +13,10 @@ class EditorTestAuthService final : public AuthServiceBase {
   struct Settings {
     bool authorizeFromStart = false;
     // Stands in for the backend of a program that has none: HasBackend is false, and logins and refreshes take no
-    // time, since nothing is asked of anyone.
+    // time, since nothing is asked of anyone. A login with a user name and password is the local one and succeeds
+    // whatever they are.
     bool offline = false;
-    // The only login that succeeds; offline the empty one.
+    // With a backend, the only login that succeeds.
     std::string acceptUsername;
     std::string acceptPassword;
     Duration controlSessionTimeout = kControlSessionTimeout;

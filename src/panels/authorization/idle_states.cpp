@@ -89,7 +89,7 @@ class UnauthorizedBaseState final : public IdleState {
     View().AuthorizeLocallyBtnCtrl.SetVisibility(!hasBackend);
     Link(View().AuthorizeWithPinBtnCtrl, MakeAuthorizeWithPinState);
     Link(View().AuthorizeWithCredsBtnCtrl, [] { return MakeAuthorizeWithCredsInputState(true); });
-    // The local stand-in takes the empty login.
+    // Without a backend, a login with credentials is the local one, which checks nothing.
     Link(View().AuthorizeLocallyBtnCtrl, [] { return MakeAuthorizeWithCredsState({}, {}); });
     View().AuthorizeWithDevCredsBtnCtrl.Hide();
     Views().authorizeWithCredsInputView->ClearInputFields();

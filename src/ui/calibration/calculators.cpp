@@ -42,10 +42,12 @@ void OriginCalculator::Start() {
   const auto unlock = [this] {
     cumulativeVelocity = 0;
     homeLocked = false;
+    originToPublish = true;
   };
   listeners.OnEvent<WorldOriginPositionEvent>(unlock);
   listeners.OnTelemetry<DroneLocation>([this](const DroneLocation& value) {
     location = value;
+    originToPublish = true;
     Estimate();
   });
   listeners.OnTelemetry<DroneVelocity>([this](const DroneVelocity& value) {
@@ -66,7 +68,7 @@ void OriginCalculator::Estimate() {
   }
   if (!location.HasValue()) return;
   homeLocked = cumulativeVelocity > movementRequired;
-  if (std::exchange(publishedLocationTs, location.Timestamp) == location.Timestamp) return;
+  if (!std::exchange(originToPublish, false)) return;
   Services::Send(OriginLocationEvent(location.Value));
 }
 

@@ -37,8 +37,9 @@ class OriginCalculator : public Engine::Component {
   DroneLocation location;
   DroneVelocity velocity;
   std::uint64_t lastVelocityEstimateTs = 0;
-  // The location record last published, so that a velocity of the same envelope does not publish it again.
-  std::uint64_t publishedLocationTs = 0;
+  // A location, or a new placement, that no origin has been published for yet. A velocity of the same envelope
+  // then does not publish the same location again; timestamps cannot tell, since a sender may leave them out.
+  bool originToPublish = false;
   Listeners listeners;
 };
 
