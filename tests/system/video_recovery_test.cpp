@@ -155,7 +155,9 @@ TEST_P(LateCamera, ShowsTheCameraOnceReadyAndAfterItRestarts) {
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LateCamera, testing::Values(DroneKind::DeltaQuad, DroneKind::Tak),
+INSTANTIATE_TEST_SUITE_P(Kinds, LateCamera,
+                         testing::Values(DroneKind::DeltaQuad, DroneKind::DroneLab, DroneKind::Herelink,
+                                         DroneKind::Tak),
                          [](const auto& info) { return std::string(EnumName(info.param)); });
 
 // A Herelink controller is heard first, alone. A NordicDrones drone with its video joins it, and then the Herelink
