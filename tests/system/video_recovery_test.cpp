@@ -1,6 +1,7 @@
 // The video comes back by itself after the ordinary faults of a field: a camera that is away for a while, late or
 // restarting, an account that the camera refuses, and a second drone family on the same network.
 
+#include <sstream>
 #include <thread>
 
 #include "links/mavlink/families.h"
@@ -23,6 +24,17 @@ constexpr std::string_view kAskedAgain = "No video from the camera";
 int Count(const std::string& text, std::string_view part) {
   int count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// Lines that tell of the refusal. The log's own count of the repeats of a first one, which can come after the later
+// attempts, is no new telling.
+int CountRefusals(const std::string& log) {
+  int count = 0;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("Unauthorized") != std::string::npos && line.find(" more in the last ") == std::string::npos) ++count;
+  }
   return count;
 }
 
@@ -95,14 +107,14 @@ TEST_F(VideoRecovery, ARefusedAccountIsToldOnceAndRetriedSlowlyWithoutShowingCon
   const StreamingDrone drone(DroneKind::Mavic3);
   ASSERT_TRUE(orvane->WaitForLog("[Mavic3Launcher] statcollector has bus error: Unauthorized"));
   const Instant refused = Clock::Now();
-  const int toldOfRefusal = CountInLog("Unauthorized");
+  const int toldOfRefusal = CountRefusals(orvane->Log());
   ASSERT_TRUE(WaitForCount(kMavic3Attempt, 3, 60s));
   EXPECT_GT(Clock::Now() - refused, 10s) << "two more attempts, slowly";
 
   const std::string log = orvane->Log();
   EXPECT_EQ(Count(log, "Video connected"), 0);
   EXPECT_EQ(Count(log, "Video disconnected"), 0) << "it never was connected";
-  EXPECT_EQ(Count(log, "Unauthorized"), toldOfRefusal);
+  EXPECT_EQ(CountRefusals(log), toldOfRefusal);
   EXPECT_EQ(Count(log, "not-the-password"), 0);
   EXPECT_EQ(orvane->Quit(), 0);
 }
@@ -143,7 +155,9 @@ TEST_P(LateCamera, ShowsTheCameraOnceReadyAndAfterItRestarts) {
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LateCamera, testing::Values(DroneKind::DeltaQuad, DroneKind::Tak),
+INSTANTIATE_TEST_SUITE_P(Kinds, LateCamera,
+                         testing::Values(DroneKind::DeltaQuad, DroneKind::DroneLab, DroneKind::Herelink,
+                                         DroneKind::Tak),
                          [](const auto& info) { return std::string(EnumName(info.param)); });
 
 // A Herelink controller is heard first, alone. A NordicDrones drone with its video joins it, and then the Herelink

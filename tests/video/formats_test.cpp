@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include "core/wire/messages.h"
 #include "core/wire/schemas.h"
 #include "proto/misb.pb.h"
 #include "tests/links/support/hex.h"
@@ -195,6 +196,20 @@ TEST(Misb0601, ReadsTheStandardsExamplesAsAnotherDecoderDoes) {
 }
 
 // The items that the examples lack, at the ends of their ranges; texts of up to 127 bytes.
+// A text that is not UTF-8, as a sender may put in, costs the packet nothing: the message that carries it still parses,
+// with the text repaired, and the numbers beside it stay.
+TEST(Misb0601, KeepsThePacketOfATextThatIsNotUtf8) {
+  const std::vector<std::string> messages =
+      TranscodeMisb0601(AsBytes(Misb0601Packet(FromHex("0303ff4d31"
+                                                       "05027fff"))));
+  ASSERT_EQ(messages.size(), 1U);
+  Wire::Misb0601Value values;
+  ASSERT_TRUE(ParseMessage(messages.front(), values));
+  EXPECT_NEAR(values.platform_heading_angle(), 180.0, 0.01);
+  EXPECT_TRUE(values.has_mission_id());
+  EXPECT_THAT(values.mission_id(), testing::EndsWith("M1"));
+}
+
 TEST(Misb0601, ReadsCornersAndCallSignToTheEndsOfTheirRanges) {
   const std::string items = FromHex(
                                 "52047fffffff"

@@ -18,7 +18,6 @@ constexpr Duration kRtspAttemptPeriod = 1s;
 constexpr Duration kRefusedRtspAttemptPeriod = 10s;
 // How long the fallback may show nothing before the camera is tried again.
 constexpr Duration kFallbackPatience = 2s;
-constexpr Duration kFramePollPeriod = 200ms;
 
 void PublishVideo(bool connected) {
   using States = VideoConnectionStateEvent::ConnectionStates;
@@ -159,7 +158,7 @@ Task<> FeedController::AttemptMavic3Rtsp() {
 Task<> FeedController::WatchFallback() {
   FrameClock frames(Services::Get<GstreamerPipelineCoordinator>());
   for (;;) {
-    co_await Delay(kFramePollPeriod);
+    co_await Delay(FrameClock::kPollPeriod);
     frames.Advance();
     if (frames.Silence() >= kFallbackPatience && Clock::Now() >= NextRtspAttemptAt()) break;
   }

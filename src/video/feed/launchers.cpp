@@ -19,7 +19,6 @@ using std::string_view;
 
 constexpr Platform kPlatform = PlatformTools::CurrentPlatform();
 constexpr Duration kParrotRelaunchPeriod = 10s;
-constexpr Duration kFramePollPeriod = 200ms;
 // A live stream that shows nothing for this long has stopped.
 constexpr Duration kStallLimit = 3s;
 // From the launch to the first frame, through the RTSP requests and the first key frame.
@@ -133,7 +132,7 @@ void Mavic2Launcher::LaunchPipeline(const std::optional<PeerInfo>& /*peerInfo*/)
 Task<> Mavic2Launcher::ReportFrames() {
   FrameClock frames(pipelineCoordinator);
   for (bool playing = false;;) {
-    co_await Delay(kFramePollPeriod);
+    co_await Delay(FrameClock::kPollPeriod);
     const bool arrived = frames.Advance();
     if (arrived != playing && (arrived || frames.Silence() >= kStallLimit)) ConnectionStatus.Send(playing = arrived);
   }
@@ -170,7 +169,7 @@ void Mavic3Launcher::Log(string_view message) {
 Task<> Mavic3Launcher::WatchStream() {
   FrameClock frames(pipelineCoordinator);
   for (bool playing = false;;) {
-    co_await Delay(kFramePollPeriod);
+    co_await Delay(FrameClock::kPollPeriod);
     if (frames.Advance()) {
       if (std::exchange(playing, true)) continue;
       lastFailure.clear();
@@ -320,7 +319,7 @@ Task<> VendorLauncher::KeepPlaying() {
   const Instant launchedAt = Clock::Now();
   FrameClock frames(pipelineCoordinator);
   for (bool playing = false;;) {
-    co_await Delay(kFramePollPeriod);
+    co_await Delay(FrameClock::kPollPeriod);
     if (frames.Advance()) {
       playing = true;
       relaunching = false;

@@ -75,6 +75,9 @@ class Launcher : public IVideoLauncher {
 // Main thread. Follows the frames that reach the coordinator, from any pipeline.
 class FrameClock {
  public:
+  // How often those who follow the frames look at them.
+  static constexpr Duration kPollPeriod = 200ms;
+
   explicit FrameClock(const GstreamerPipelineCoordinator& coordinator);
   // Whether a frame has come since the last call.
   bool Advance();

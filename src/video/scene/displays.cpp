@@ -19,11 +19,15 @@ constexpr float kNoticeIconSize = 0.24F;
 constexpr float kNoticeTextSize = 0.11F;
 constexpr Vec3 kNoticeIconPlace{0, 0.08F, 0};
 constexpr Vec3 kNoticeTextPlace{0, -0.15F, 0};
+// Behind the icon and the label, so that they read on any picture, bright or grey.
+constexpr Vec2 kNoticeBackingSize{0.62F, 0.5F};
+constexpr Vec3 kNoticeBackingPlace{0, -0.015F, 0};
 
 TexturePtr PlainTexture(Color color) { return std::make_shared<Texture>(Bitmap{1, 1, {Pixel::From(color)}}); }
 
 Object& AddNoVideoNotice(Object& display) {
   Object& notice = display.AddChild("No video");
+  notice.AddChild("Backing", kNoticeBackingPlace).Add<Shape>(kNoticeBackingSize, Theme::kWell, kCornerRadius);
   notice.AddChild("Icon", kNoticeIconPlace).Add<Image>(Icon::VideocamOff, kNoticeIconSize).color = Theme::kMutedText;
   notice.AddChild("Text", kNoticeTextPlace).Add<Text>("No video", kNoticeTextSize, Theme::kMutedText).style.align =
       TextAlign::Center;

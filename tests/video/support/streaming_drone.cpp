@@ -49,6 +49,14 @@ StreamingDrone::StreamingDrone(DroneKind kind, bool cameraOn) {
       AddCamera<RtspServer>(RtspStream{.port = 8553, .path = "/stream1"});
       Add<MavlinkDrone>(Links::kDeltaQuad.localPort).Fly(flight);
       break;
+    case DroneKind::DroneLab:
+      AddCamera<RtspServer>(RtspStream{.path = "/proxy"});
+      Add<MavlinkDrone>(Links::kDroneLab.localPort).Fly(flight);
+      break;
+    case DroneKind::Herelink:
+      AddCamera<RtspServer>(RtspStream{.path = "/fpv_stream"});
+      Add<MavlinkDrone>(Links::kHerelink.localPort).Fly(flight);
+      break;
     case DroneKind::Tak:
       AddTak();
       break;

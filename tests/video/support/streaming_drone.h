@@ -9,7 +9,7 @@
 
 namespace Corvendale::Testing {
 
-ORVANE_ENUM(DroneKind, Mavic2, Mavic3, Parrot, NordicDrones, DeltaQuad, Tak);
+ORVANE_ENUM(DroneKind, Mavic2, Mavic3, Parrot, NordicDrones, DeltaQuad, DroneLab, Herelink, Tak);
 
 // A drone of one kind with all that it says on the network: discovery, telemetry and the test card as its video. Link
 // and stream last as long as it does.
