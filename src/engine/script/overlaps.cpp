@@ -17,7 +17,8 @@ namespace {
 
 // Areas that meet by less than this, in pixels, only touch: a text's line box reaches above and below its letters.
 constexpr float kTouchPixels = 2;
-// A shape at least this opaque hides what lies behind it, as a panel's backing does.
+// A shape at least this opaque hides what lies behind it, as a panel's backing does; anything that a group has faded
+// further only tints what it lies over.
 constexpr float kCoveringAlpha = 0.5F;
 // Parts of a thing's path that a report names, from its own object up.
 constexpr int kNamedLevels = 3;
@@ -96,6 +97,8 @@ class Search {
 
  private:
   void Add(const Graphic& graphic, const ClipVolume* clip) {
+    // What a group has faded this far yields to what lies under it.
+    if (GroupAlpha(graphic.Owner()) < kCoveringAlpha) return;
     Shown item{.object = &graphic.Owner()};
     Vec2 size = graphic.size;
     Vec2 centre = graphic.Centre();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/render/render_node.h"
 #include "engine/scene/component.h"
@@ -29,6 +30,19 @@ class HudArea : public Engine::Component {
   Engine::Ref<Engine::AlphaGroup> group;
   std::uint64_t yieldFrame = 0;
   bool everYielded = false;
+};
+
+// Has every column of the HUD that one of `panels` stands behind, as seen from the head, yield to it: for panels in
+// the world that the user turns to, such as the start-up panel or the belt, which no place keeps clear of the HUD.
+class HudClearance : public Engine::Component {
+ public:
+  std::vector<Engine::Ref<Engine::Object>> panels;  // each laid out, with an element
+
+ private:
+  void Start() override;
+  void LateUpdate() override;
+
+  std::vector<Engine::Ref<HudArea>> areas;
 };
 
 }  // namespace Corvendale::Ui
