@@ -11,6 +11,7 @@
 #include "maps/globe/tilesets.h"
 #include "maps/scene/globe_maps_scene.h"
 #include "proto/entity.pb.h"
+#include "services/events/calibration_events.h"
 #include "services/events/map_events.h"
 #include "services/events/panel_events.h"
 #include "tests/maps/support/map_test.h"
@@ -102,6 +103,25 @@ TEST_F(GlobeMapsTest, WithoutAnAddressTheSecondSourceIsTheLocalTown) {
   Settle();
   EXPECT_TRUE(BigTerrain().Url().starts_with("file://")) << BigTerrain().Url();
   EXPECT_NEAR(globe->big.GeoRef().Origin().height, kGroundMetres, kGroundToleranceMetres);
+}
+
+// Until the source it follows has a place, the big map stands at the world origin, as the flat map does, not at 0°, 0°.
+TEST_F(GlobeMapsTest, TheBigMapStartsAtTheWorldOriginUntilItsSourceHasAPlace) {
+  Deployment::Override({});
+  globe.emplace(BuildGlobeMaps(stage, places));
+  Services::Send(MapLocationSourceEvent(LocationSource::Pilot));
+  StartMaps();
+  Open(BigMapSource::Source3);
+  Settle();
+  EXPECT_THAT(globe->big.Centre(), IsNearLocation(kOrigin));
+  ASSERT_TRUE(RunInRealTimeUntil([this] { return std::abs(globe->big.GeoRef().Origin().height - kGroundMetres) < 1; }));
+
+  Services::Send(UserLocationEvent(At(40, -30)));
+  RunFrames(2);
+  EXPECT_THAT(globe->big.Centre(), IsNearLocation(At(40, -30)));
+  Services::Send(OriginLocationEvent(At(-50, 0)));
+  RunFrames(2);
+  EXPECT_THAT(globe->big.Centre(), IsNearLocation(At(40, -30)));
 }
 
 // A failed height query keeps a marker where it is wanted, at the height it had, and is tried again only a few times.
