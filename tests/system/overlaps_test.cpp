@@ -1,6 +1,10 @@
 #include <fmt/format.h>
 
+#include "core/records/json.h"
+#include "tests/support/web/web_server.h"
+#include "tests/system/support/calibration.h"
 #include "tests/system/support/program.h"
+#include "tests/telemetry/support/envelope_sender.h"
 
 namespace Corvendale::Testing {
 namespace {
@@ -68,8 +72,8 @@ TEST_P(Overlaps, Demo) {
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
-// Not yet clear: on the big 3D map the belt's modes row stands behind the small map and the feed covers the map's
-// compass letters, and in the EFPV view the feed covers the mission's world markers.
+// Not yet clear: on the big 3D map the belt's modes row stands over the near edge of the map, and in the EFPV view
+// the feed covers the mission's world markers.
 TEST_P(Overlaps, DISABLED_DemoGlobeAndEfpv) {
   Program orvane(At(kInDemo));
   Walk(orvane, "demo",
@@ -90,6 +94,67 @@ TEST_P(Overlaps, FlightBeforeCalibration) {
            {"calibrating", "expect set the drone's position\nwait 1"},
            {"calibrating_belt", "wait 0", kAtTheBelt},
        });
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// Calibrated on a drone, with two more drones in the new marker system and an aircraft close by. Not yet clear: a
+// drone's panel that stands high in view reaches under the HUD's link icons, which stay in sight over it.
+TEST_P(Overlaps, DISABLED_FlightCalibrated) {
+  CertificateAuthority authority;
+  WebServer traffic(authority.Issue());
+  const Site site;
+  std::atomic<bool> hasTraffic = false;
+  traffic.Handle("/v1/uav", [&](const WebRequest&) {
+    if (!hasTraffic) return WebReply{200, "[]"};
+    const Location at = site.LocationAt(0, 160);
+    return WebReply{200, CompactJson(Json::array({{{"id", "N"},
+                                                   {"last_update", Clock::UnixMilliseconds() / 1000},
+                                                   {"altitude", 20},
+                                                   {"course", 180},
+                                                   {"ground_speed", 0.0},
+                                                   {"latitude", at.Latitude},
+                                                   {"longitude", at.Longitude}}}))};
+  });
+  Launch launch = InFlight({.environment = {{"ORVANE_TRAFFIC_URL", traffic.Url("/")},
+                                            {"ORVANE_TRAFFIC_KEY", "traffic-key-0v3r"},
+                                            {"SSL_CERT_FILE", authority.File().string()}},
+                            .settings = R"({"EnableSafeSky": true, "ExperimentalNewMarkerSystemUsed": true,
+                                            "LogSetting": {"MinimumLogLevel": 1, "LogEvents": true}})"});
+  launch.size = GetParam();
+  Program orvane(launch);
+  EnvelopeBuilder drone;
+  ASSERT_TRUE(Calibrate(orvane, drone, site));
+  EnvelopeSender sender;
+  // Each drone hovers so far east and north of the take-off, and must say so now and then to stay connected.
+  EnvelopeBuilder second(Uuid{0xD0, 0x2});
+  EnvelopeBuilder third(Uuid{0xD0, 0x3});
+  std::vector<std::pair<EnvelopeBuilder*, Engine::Vec2>> drones{{&drone, {0, 40}}};
+  const auto report = [&] {
+    for (auto& [builder, place] : drones) {
+      const Location at = site.LocationAt(place.x, place.y);
+      sender.Send(builder->Telemetry("latitude: {} longitude: {} altitude_agl: 4 is_armed: true is_flying: true",
+                                     at.Latitude, at.Longitude));
+    }
+  };
+  const auto reported = [&](const char* lines) {
+    report();
+    return fmt::format("wait 0.3\n{}", lines);
+  };
+  sender.Send(drone.Vehicle());
+  report();
+  Walk(orvane, "flight", {{"calibrated", reported("wait 1").c_str()}});
+  Walk(orvane, "flight", {{"calibrated_belt", reported("wait 0").c_str(), kAtTheBelt}});
+
+  drones.insert(drones.end(), {{&second, {-12, 45}}, {&third, {10, 50}}});
+  sender.Send(second.Vehicle("name: 'Second'"));
+  sender.Send(third.Vehicle("name: 'Third'"));
+  report();
+  Walk(orvane, "flight", {{"several_drones", reported("wait 1").c_str()}});
+
+  hasTraffic = true;
+  report();
+  ASSERT_TRUE(orvane.WaitForLog("Event: SafeSkyTrafficEvent(Instant"));
+  Walk(orvane, "flight", {{"traffic_warning", reported("wait 1").c_str()}});
   EXPECT_EQ(orvane.Quit(), 0);
 }
 

@@ -30,6 +30,10 @@ constexpr Engine::DesignedOverlap kDesignedOverlaps[] = {
     {"Grab hint", "Small map parts"},
     {"Front map", "Front map"},
     {"World-size map", "World-size map"},
+    {"Big 3D map", "Big 3D map"},
+    // The belt stands at the waist over the ground in front of the user: whatever is drawn on the floor there, such as
+    // the compass around the take-off point, lies under it whenever the user looks down.
+    {"Belt", "Floor compass"},
     // Symbols drawn in layers: a slider's fill and thumb on its track, the level over the empty bars, the free space on
     // the card, and a link's present look over the grey one it had before it was first heard of.
     {"Fill", "Track"},
@@ -39,6 +43,7 @@ constexpr Engine::DesignedOverlap kDesignedOverlaps[] = {
     {"Free", "Card"},
     {"Ok", "Unknown"},
     {"Error", "Unknown"},
+    {"Empty bars", "Unknown"},
 };
 
 // The table of contents: one line for each module's content.
