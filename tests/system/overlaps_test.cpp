@@ -16,6 +16,8 @@ constexpr const char* kInFlight = R"({"IsEulaAccepted": true, "AutoSelectActivit
 // Where the head looks.
 constexpr const char* kAhead = "head 0 1.7 0 0 0\nwait 0.5";
 constexpr const char* kAtTheBelt = "head 0 1.7 0 0 50\nwait 0.8";
+// The drone high in view, with its panel under the HUD's corners.
+constexpr const char* kDroneHigh = "head 0 1.7 0 0 14\nwait 1.5";
 constexpr const char* kAtTheTable = "head 0 1.7 0 0 40\nwait 0.8";
 // Where the last click left it.
 constexpr const char* kStill = "wait 0.3";
@@ -65,6 +67,7 @@ TEST_P(Overlaps, Demo) {
        {
            {"room", "expect-no Set Drone Position\nwait 1"},
            {"playing", "click Play\nexpect Stop\nwait 3"},
+           {"drone_high", "wait 0", kDroneHigh},
            {"belt", "wait 0", kAtTheBelt},
            {"flat_big_map", "click Big Map\nexpect-no Loading map\nwait 2", kAtTheTable},
            {"sky_view", "click Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},

@@ -34,6 +34,8 @@ constexpr Engine::DesignedOverlap kDesignedOverlaps[] = {
     // The belt stands at the waist over the ground in front of the user: whatever is drawn on the floor there, such as
     // the compass around the take-off point, lies under it whenever the user looks down.
     {"Belt", "Floor compass"},
+    // A drone's panel stands beside the drone, over the compass on the ground that it took off from.
+    {"Wing holder", "Floor compass"},
     // Symbols drawn in layers: a slider's fill and thumb on its track, the level over the empty bars, the free space on
     // the card, and a link's present look over the grey one it had before it was first heard of.
     {"Fill", "Track"},

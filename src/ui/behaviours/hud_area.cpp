@@ -56,6 +56,12 @@ bool HudArea::IsYielding() const { return everYielded && Time::FrameCount() - yi
 void HudArea::KeepInSight(Object& object, bool keep) {
   auto* kept = object.Get<AlphaGroup>();
   (kept != nullptr ? *kept : object.Add<AlphaGroup>()).restores = keep ? Ref<AlphaGroup>(Group()) : Ref<AlphaGroup>();
+  std::erase_if(this->kept, [&object](const Ref<Object>& known) { return !known || known.Get() == &object; });
+  if (keep) this->kept.emplace_back(object);
+}
+
+bool HudArea::KeepsAnythingInSight() const {
+  return std::ranges::any_of(kept, [](const Ref<Object>& object) { return object && object->IsActiveInHierarchy(); });
 }
 
 // Builders may keep their content in sight before the column's first notice.

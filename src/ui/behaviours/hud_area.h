@@ -21,6 +21,8 @@ class HudArea : public Engine::Component {
   // Keeps `object`, which stands in the column, at full opacity while the rest of the column yields, or again lets it
   // fade with the rest: a warning or the state of a link must stay readable whatever covers it.
   void KeepInSight(Engine::Object& object, bool keep = true);
+  // Whether something that is shown in the column stays in sight while it yields.
+  bool KeepsAnythingInSight() const;
 
  private:
   void OnCreated() override;
@@ -28,6 +30,7 @@ class HudArea : public Engine::Component {
   Engine::AlphaGroup& Group();
 
   Engine::Ref<Engine::AlphaGroup> group;
+  std::vector<Engine::Ref<Engine::Object>> kept;
   std::uint64_t yieldFrame = 0;
   bool everYielded = false;
 };
