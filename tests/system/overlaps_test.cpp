@@ -31,7 +31,7 @@ struct State {
 
 // The program at each size a pilot's display may have.
 class Overlaps : public testing::TestWithParam<const char*> {
- protected:
+ public:
   Launch At(const char* settings) const { return {.settings = settings, .size = GetParam()}; }
 
   // Expects nothing to lie over anything else in any of the states. Each is kept as a screenshot named after the walk,
@@ -100,9 +100,8 @@ TEST_P(Overlaps, FlightBeforeCalibration) {
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
-// Calibrated on a drone, with two more drones in the new marker system and an aircraft close by. Not yet clear: a
-// drone's panel that stands high in view reaches under the HUD's link icons, which stay in sight over it.
-TEST_P(Overlaps, DISABLED_FlightCalibrated) {
+// Calibrated on a drone and, with `crowded`, two more drones in the new marker system and an aircraft close by.
+void WalkCalibrated(const Overlaps& test, bool crowded) {
   CertificateAuthority authority;
   WebServer traffic(authority.Issue());
   const Site site;
@@ -123,7 +122,7 @@ TEST_P(Overlaps, DISABLED_FlightCalibrated) {
                                             {"SSL_CERT_FILE", authority.File().string()}},
                             .settings = R"({"EnableSafeSky": true, "ExperimentalNewMarkerSystemUsed": true,
                                             "LogSetting": {"MinimumLogLevel": 1, "LogEvents": true}})"});
-  launch.size = GetParam();
+  launch.size = test.GetParam();
   Program orvane(launch);
   EnvelopeBuilder drone;
   ASSERT_TRUE(Calibrate(orvane, drone, site));
@@ -132,34 +131,38 @@ TEST_P(Overlaps, DISABLED_FlightCalibrated) {
   EnvelopeBuilder second(Uuid{0xD0, 0x2});
   EnvelopeBuilder third(Uuid{0xD0, 0x3});
   std::vector<std::pair<EnvelopeBuilder*, Engine::Vec2>> drones{{&drone, {0, 40}}};
-  const auto report = [&] {
-    for (auto& [builder, place] : drones) {
-      const Location at = site.LocationAt(place.x, place.y);
-      sender.Send(builder->Telemetry("latitude: {} longitude: {} altitude_agl: 4 is_armed: true is_flying: true",
-                                     at.Latitude, at.Longitude));
+  // Until the markers have come to rest.
+  const auto settle = [&] {
+    for (int report = 0; report < 10; ++report) {
+      for (auto& [builder, place] : drones) {
+        const Location at = site.LocationAt(place.x, place.y);
+        sender.Send(builder->Telemetry("latitude: {} longitude: {} altitude_agl: 4 is_armed: true is_flying: true",
+                                       at.Latitude, at.Longitude));
+      }
+      ASSERT_TRUE(orvane.Run("wait 0.3"));
     }
   };
-  const auto reported = [&](const char* lines) {
-    report();
-    return fmt::format("wait 0.3\n{}", lines);
-  };
   sender.Send(drone.Vehicle());
-  report();
-  Walk(orvane, "flight", {{"calibrated", reported("wait 1").c_str()}});
-  Walk(orvane, "flight", {{"calibrated_belt", reported("wait 0").c_str(), kAtTheBelt}});
-
-  drones.insert(drones.end(), {{&second, {-12, 45}}, {&third, {10, 50}}});
-  sender.Send(second.Vehicle("name: 'Second'"));
-  sender.Send(third.Vehicle("name: 'Third'"));
-  report();
-  Walk(orvane, "flight", {{"several_drones", reported("wait 1").c_str()}});
-
-  hasTraffic = true;
-  report();
-  ASSERT_TRUE(orvane.WaitForLog("Event: SafeSkyTrafficEvent(Instant"));
-  Walk(orvane, "flight", {{"traffic_warning", reported("wait 1").c_str()}});
+  settle();
+  test.Walk(orvane, "flight", {{"calibrated", "wait 0"}, {"calibrated_belt", "wait 0", kAtTheBelt}});
+  if (crowded) {
+    drones.insert(drones.end(), {{&second, {-12, 45}}, {&third, {10, 50}}});
+    sender.Send(second.Vehicle("name: 'Second'"));
+    sender.Send(third.Vehicle("name: 'Third'"));
+    settle();
+    test.Walk(orvane, "flight", {{"several_drones", "wait 0"}});
+    hasTraffic = true;
+    ASSERT_TRUE(orvane.WaitForLog("Event: SafeSkyTrafficEvent(Instant"));
+    settle();
+    test.Walk(orvane, "flight", {{"traffic_warning", "wait 0"}});
+  }
   EXPECT_EQ(orvane.Quit(), 0);
 }
+
+TEST_P(Overlaps, FlightCalibrated) { WalkCalibrated(*this, false); }
+
+// Not yet clear: the panels of drones that fly close together lie over one another.
+TEST_P(Overlaps, DISABLED_FlightSeveralDronesAndTraffic) { WalkCalibrated(*this, true); }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Overlaps, testing::Values("1280x720", "1600x900"));
 
