@@ -178,6 +178,13 @@ TEST_F(GlobeMapsTest, RemoteDronesAndWaypointsStandOnTheTown) {
     return *drones.Child(0).Get<MapLocationMarker>()->SpawnedMarker();
   };
   EXPECT_TRUE(RunInRealTimeUntil([&] { return StandsOnGround(remoteSymbol(), At(15, -10)); }));
+  // The backend gives back the headset's own drone as well, which its own marker shows already.
+  telemetry.Send<DroneLocation>(At(15, -10), Uuid::FromGuid(remote));
+  RunFrames();
+  EXPECT_FALSE(remoteSymbol().IsActiveSelf());
+  report(At(16, -10));
+  RunFrames();
+  EXPECT_FALSE(remoteSymbol().IsActiveSelf());
   Services::Send(EntityControlEvent(remote, EntityControlAction::Destroy));
   RunFrames();
   EXPECT_EQ(drones.ChildCount(), 0U);
