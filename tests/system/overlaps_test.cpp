@@ -127,7 +127,8 @@ void WalkCalibrated(const Overlaps& test, bool crowded) {
   EnvelopeBuilder drone;
   ASSERT_TRUE(Calibrate(orvane, drone, site));
   EnvelopeSender sender;
-  // Each drone hovers so far east and north of the take-off, and must say so now and then to stay connected.
+  // Each drone flies slowly so far east and north of the take-off, which keeps the origin where it was calibrated, and
+  // must say so now and then to stay connected.
   EnvelopeBuilder second(Uuid{0xD0, 0x2});
   EnvelopeBuilder third(Uuid{0xD0, 0x3});
   std::vector<std::pair<EnvelopeBuilder*, Engine::Vec2>> drones{{&drone, {0, 40}}};
@@ -136,15 +137,25 @@ void WalkCalibrated(const Overlaps& test, bool crowded) {
     for (int report = 0; report < 10; ++report) {
       for (auto& [builder, place] : drones) {
         const Location at = site.LocationAt(place.x, place.y);
-        sender.Send(builder->Telemetry("latitude: {} longitude: {} altitude_agl: 4 is_armed: true is_flying: true",
-                                       at.Latitude, at.Longitude));
+        sender.Send(builder->Telemetry(
+            "latitude: {} longitude: {} altitude_agl: 4 is_armed: true is_flying: true velocity_x: 1", at.Latitude,
+            at.Longitude));
       }
       ASSERT_TRUE(orvane.Run("wait 0.3"));
     }
   };
   sender.Send(drone.Vehicle());
+  // It takes off where it stood, and the origin stays there.
+  const Engine::Vec2 destination = drones.front().second;
+  drones.front().second = {0, 0};
   settle();
-  test.Walk(orvane, "flight", {{"calibrated", "wait 0"}, {"calibrated_belt", "wait 0", kAtTheBelt}});
+  drones.front().second = destination;
+  settle();
+  test.Walk(orvane, "flight",
+            {{"calibrated", "wait 0"},
+             {"calibrated_belt", "wait 0", kAtTheBelt},
+             {"marker", "click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5",
+              "head 0 1.7 0 -28 7\nwait 1.5"}});
   if (crowded) {
     drones.insert(drones.end(), {{&second, {-12, 45}}, {&third, {10, 50}}});
     sender.Send(second.Vehicle("name: 'Second'"));

@@ -1,6 +1,7 @@
 #include "maps/scene/marker_templates.h"
 
 #include "engine/widgets/widgets.h"
+#include "hud/indicator/detachable_panel.h"
 #include "maps/behaviours.h"
 #include "maps/markers/line_to_ground.h"
 #include "maps/world_markers/world_marker.h"
@@ -380,6 +381,10 @@ void BuildWorldSizeMarker(Object& marker) {
   info.target = MapTarget::WorldsizeMap;
   AddInfoPanel(info, pin);
   for (Object* part : {&pin, info.infoText.Get(), info.touchMarker->Parent()}) part->SetLocalPosition(top);
+  // It stands in the world, where the user's look may bring it under the HUD's corners.
+  Object& clearance = marker.AddChild("Clear of the HUD");
+  info.infoText->SetParent(clearance, Keep::Local);
+  clearance.Add<Hud::DetachablePanelHudClearance>().wings = {*info.text->Owner().Parent()};
 }
 
 }  // namespace Corvendale::Maps
