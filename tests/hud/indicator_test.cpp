@@ -255,6 +255,18 @@ TEST_F(HudClearanceTest, APanelClearsAnAreaThatKeepsSomethingInSightByUpToItsWho
   EXPECT_FALSE(hudArea->IsYielding());
 }
 
+// A symbol in the world that cannot move aside, such as a waypoint, has the area yield while it lies behind it.
+TEST_F(HudClearanceTest, AnAreaYieldsToASymbolThatLiesBehindIt) {
+  Object& symbol = AddObject("Symbol");
+  symbol.Add<Shape>(Vec2(0.2F), Color::Hex(0xFFFFFF), 0.1F);
+  symbol.Add<Ui::HudClearance>().panels = {symbol};
+  for (const auto& [place, yields] : {std::pair{Vec3(0.6F, 0.6F, 2), true}, std::pair{Vec3(-0.6F, 0.6F, 2), false}}) {
+    symbol.SetPosition(place);
+    RunFrames(2);
+    EXPECT_EQ(hudArea->IsYielding(), yields);
+  }
+}
+
 TEST_F(IndicatorTest, PanelLeavesTheDroneOnlyWhenItMayAndTheUserLooksAway) {
   Start();
   Hover({0, 0, 40});

@@ -76,7 +76,7 @@ TEST_P(Overlaps, Demo) {
 }
 
 // Not yet clear: on the big 3D map the belt's modes row stands over the near edge of the map, and in the EFPV view
-// the feed covers the mission's world markers.
+// the button that ends it lies over a waypoint.
 TEST_P(Overlaps, DISABLED_DemoGlobeAndEfpv) {
   Program orvane(At(kInDemo));
   Walk(orvane, "demo",

@@ -31,6 +31,7 @@ constexpr Engine::DesignedOverlap kDesignedOverlaps[] = {
     {"Front map", "Front map"},
     {"World-size map", "World-size map"},
     {"Big 3D map", "Big 3D map"},
+    {"World-size 3D map", "World-size 3D map"},
     // The belt stands at the waist over the ground in front of the user: whatever is drawn on the floor there, such as
     // the compass around the take-off point, lies under it whenever the user looks down.
     {"Belt", "Floor compass"},

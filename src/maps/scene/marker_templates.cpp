@@ -6,6 +6,7 @@
 #include "maps/markers/line_to_ground.h"
 #include "maps/world_markers/world_marker.h"
 #include "services/events/drone_events.h"
+#include "ui/behaviours/hud_area.h"
 #include "ui/scene/buttons.h"
 
 namespace Corvendale::Maps {
@@ -330,6 +331,8 @@ void AddWaypointParts(MissionMarker& marker) {
 
   Object& head = AddSign(object, "Head", kWaypointStyle.order);
   marker.HeadObject = AddDisc(head, kWhite);
+  // In the world, as in the EFPV view, a waypoint may come to lie behind a corner of the HUD.
+  head.Add<Ui::HudClearance>().panels = {head};
   marker.NumberIndicator = AddWaypointNumber(head);
   marker.startIcon = AddIcon(head.AddChild("Start"), kFirstWaypointStyle.icon, kBadgeIconSize, kInk).Owner();
   marker.endIcon = AddIcon(head.AddChild("End"), kLastWaypointStyle.icon, kBadgeIconSize, kInk).Owner();

@@ -26,14 +26,20 @@ struct SeenRect {
   }
 };
 
-// Around the element's corners, which are centred on its object, as seen from `head`; none if it is not laid out or
-// reaches behind the eye.
+// Around the corners of the object's element, which is centred on it, or else of its flat graphic, as seen from
+// `head`; none if it has neither, is not laid out or reaches behind the eye.
 std::optional<SeenRect> Seen(const Object& head, const Object& object) {
-  const auto* element = object.Get<Element>();
-  if (element == nullptr || !object.IsActiveInHierarchy()) return std::nullopt;
-  const Vec2 size = element->Size();
+  if (!object.IsActiveInHierarchy()) return std::nullopt;
+  Vec2 size{0};
+  Vec2 centre{0};
+  if (const auto* element = object.Get<Element>()) {
+    size = element->Size();
+  } else if (const auto* graphic = object.Get<Graphic>(); graphic != nullptr && graphic->IsShown()) {
+    size = graphic->size;
+    centre = graphic->Centre();
+  }
   if (size.x <= 0 || size.y <= 0) return std::nullopt;
-  const Vec2 low = -size / 2.0F;
+  const Vec2 low = centre - size / 2.0F;
   SeenRect rect;
   for (const Vec2& corner : {low, low + size, Vec2(low.x, low.y + size.y), Vec2(low.x + size.x, low.y)}) {
     const Vec3 seen = head.InverseTransformPoint(object.TransformPoint({corner, 0}));

@@ -39,7 +39,7 @@ class HudArea : public Engine::Component {
 // the world that the user turns to, such as the start-up panel or the belt, which no place keeps clear of the HUD.
 class HudClearance : public Engine::Component {
  public:
-  std::vector<Engine::Ref<Engine::Object>> panels;  // each laid out, with an element
+  std::vector<Engine::Ref<Engine::Object>> panels;  // each laid out, with an element, or with a flat graphic
 
  private:
   void Start() override;
