@@ -18,6 +18,7 @@ endfunction()
 # Fonts are copied at once, so that whatever lays out text runs without the generated assets.
 file(COPY /usr/share/fonts/opentype/inter/Inter-Medium.otf /usr/share/fonts/opentype/inter/Inter-Bold.otf
           /usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf
+          /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
      DESTINATION ${ORVANE_ASSETS_DIR}/fonts FOLLOW_SYMLINK_CHAIN)
 
 # orvane_icon_list(<file>): writes one enumerator for each icon of the icon font, such as "ZoomIn = 0xe8ff,".

@@ -212,9 +212,9 @@ class HudClearanceTest : public Testing::SceneTest {
   }
 
   // Its one wing is 0.4 m square, and as seen from the head it reaches 0.05 into the area from below.
-  Object& AddPanel(float x) {
+  Object& AddPanel(float x, float y = 0.3F) {
     Object& content = AddObject("Content");
-    content.SetPosition({x, 0.3F, 2});
+    content.SetPosition({x, y, 2});
     auto& clearance = content.AddChild("Clear of the HUD").Add<DetachablePanelHudClearance>();
     Object& wing = clearance.Owner().AddChild("Wing");
     wing.Add<Element>().SetFixedSize({0.4F, 0.4F});
@@ -238,6 +238,33 @@ TEST_F(HudClearanceTest, EveryPanelUnderTheAreaMovesDownUntilItClearsAndBackWhen
   hudArea->Owner().SetLocalPosition({-0.9F, 0.3F, 1});
   RunFor(2s);
   for (const auto& panel : panels) EXPECT_NEAR(panel->Position().y, 0.3F, 1e-3F);
+}
+
+// A wing that reaches 0.15 into the area, in view, where half its height is 0.1: a column that can fade yields to it,
+// and one that keeps something in sight is cleared.
+TEST_F(HudClearanceTest, APanelClearsAnAreaThatKeepsSomethingInSightByUpToItsWholeHeight) {
+  constexpr float kY = 0.46F;
+  const Ref<Object> panel = AddPanel(0.6F, kY);
+  RunFor(2s);
+  EXPECT_NEAR(panel->Position().y, kY - 2 * 0.1F, 1e-3F);
+  EXPECT_TRUE(hudArea->IsYielding());
+
+  hudArea->KeepInSight(hudArea->Owner().AddChild("Link"));
+  RunFor(2s);
+  EXPECT_NEAR(panel->Position().y, kY - 2 * 0.15F, 1e-3F);
+  EXPECT_FALSE(hudArea->IsYielding());
+}
+
+// A symbol in the world that cannot move aside, such as a waypoint, has the area yield while it lies behind it.
+TEST_F(HudClearanceTest, AnAreaYieldsToASymbolThatLiesBehindIt) {
+  Object& symbol = AddObject("Symbol");
+  symbol.Add<Shape>(Vec2(0.2F), Color::Hex(0xFFFFFF), 0.1F);
+  symbol.Add<Ui::HudClearance>().panels = {symbol};
+  for (const auto& [place, yields] : {std::pair{Vec3(0.6F, 0.6F, 2), true}, std::pair{Vec3(-0.6F, 0.6F, 2), false}}) {
+    symbol.SetPosition(place);
+    RunFrames(2);
+    EXPECT_EQ(hudArea->IsYielding(), yields);
+  }
 }
 
 TEST_F(IndicatorTest, PanelLeavesTheDroneOnlyWhenItMayAndTheUserLooksAway) {

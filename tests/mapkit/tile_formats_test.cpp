@@ -130,23 +130,23 @@ TEST(Buildings, BelongToOneQuarterOfAnAncestorEachAndObeyTheFilter) {
 TEST(Buildings, RiseFromTheSlopeByTheirProperties) {
   struct Case {
     decltype(VectorFeature::properties) properties;
-    int zoomSteps;
+    float unitsPerMetre;
     float roof, foot;
     std::string logged;
   };
   // The ground runs from 84 m to 108 m.
   for (const Case& row : std::vector<Case>{
-           {{{"height", 12.0}}, 0, 120, 84},
-           {{{"height", "12"}, {"min_height", 4.0}}, 0, 120, 112},
-           {{{"height", 12.0}, {"min_height", 4.0}}, 1, 132, 116},
-           {{{"height", 3.0}, {"min_height", 2.0}}, 0, 138, 84},
-           {{}, 0, 138, 84},
-           {{{"height", "tall"}}, 0, 138, 84, "Property: 'height' must contain a numerical value."},
-           {{{"height", 12.0}, {"min_height", "x"}}, 0, 120, 84, "'min_height' must contain a numerical value for"}}) {
+           {{{"height", 12.0}}, 1, 120, 84},
+           {{{"height", "12"}, {"min_height", 4.0}}, 1, 120, 112},
+           {{{"height", 12.0}, {"min_height", 4.0}}, 2, 132, 116},
+           {{{"height", 3.0}, {"min_height", 2.0}}, 1, 138, 84},
+           {{}, 1, 138, 84},
+           {{{"height", "tall"}}, 1, 138, 84, "Property: 'height' must contain a numerical value."},
+           {{{"height", 12.0}, {"min_height", "x"}}, 1, 120, 84, "'min_height' must contain a numerical value for"}}) {
     const Testing::LogCapture log;
     const VectorFeature feature{{kSquare}, row.properties};
     FeatureMesh mesh = FeatureMesh::Footprint(kSquare, Relief::Decode(SlopeTile()), 10);
-    WorldSizeBuildingHeightModifier().Run(&feature, mesh, row.zoomSteps);
+    WorldSizeBuildingHeightModifier().Run(&feature, mesh, row.unitsPerMetre);
     EXPECT_NEAR(mesh.vertices.front().y, row.roof, 0.01);
     EXPECT_NEAR(mesh.vertices.back().y, row.foot, 0.01);
     EXPECT_TRUE(row.logged.empty() ? log.Text().empty() : log.Contains(row.logged));

@@ -180,6 +180,20 @@ TEST_F(FlatMapTest, TheBigMapStandsLevelAndNorthUpOnlyForTheFirstSource) {
   EXPECT_FALSE(places.clip.Contains(OnMap(0.2F, 0.2F)));
 }
 
+// The projection stretches the ground by 1 / cos(latitude), twice over at the demo town's 60° N: heights, of the relief
+// and of whatever flies over it, follow it so as to stand as tall as they are.
+TEST_F(FlatMapTest, TheBigMapDrawsHeightsAtTheScaleOfItsGround) {
+  StartMaps();
+  OpenBigMap();
+  const Object& frame = places.front.Frame();
+  const Vec3 across = frame.InverseTransformPoint(tiles.GeoToWorld(At(100, 0))) -
+                      frame.InverseTransformPoint(tiles.GeoToWorld(kOrigin));
+  const float perMetre = Length(across) / 100;
+  EXPECT_NEAR(places.front.WorldRelativeScale(), perMetre, perMetre * 1e-3F);
+  const Vec3 up = frame.InverseTransformVector(tiles.GeoToWorld(kOrigin, true) - tiles.GeoToWorld(kOrigin));
+  EXPECT_NEAR(up.y / perMetre, MapKit::DemoArea::kElevationMetres, 0.5);
+}
+
 TEST_F(FlatMapTest, TheWorldSizeGroundLiesAtTheFloorAndItsBuildingsCanBeSwitched) {
   MapKit::TileMap& world = places.worldSize.Tiles();
   world.SetViewExtent(250);

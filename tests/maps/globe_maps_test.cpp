@@ -11,6 +11,7 @@
 #include "maps/globe/tilesets.h"
 #include "maps/scene/globe_maps_scene.h"
 #include "proto/entity.pb.h"
+#include "services/events/calibration_events.h"
 #include "services/events/map_events.h"
 #include "services/events/panel_events.h"
 #include "tests/maps/support/map_test.h"
@@ -104,6 +105,25 @@ TEST_F(GlobeMapsTest, WithoutAnAddressTheSecondSourceIsTheLocalTown) {
   EXPECT_NEAR(globe->big.GeoRef().Origin().height, kGroundMetres, kGroundToleranceMetres);
 }
 
+// Until the source it follows has a place, the big map stands at the world origin, as the flat map does, not at 0°, 0°.
+TEST_F(GlobeMapsTest, TheBigMapStartsAtTheWorldOriginUntilItsSourceHasAPlace) {
+  Deployment::Override({});
+  globe.emplace(BuildGlobeMaps(stage, places));
+  Services::Send(MapLocationSourceEvent(LocationSource::Pilot));
+  StartMaps();
+  Open(BigMapSource::Source3);
+  Settle();
+  EXPECT_THAT(globe->big.Centre(), IsNearLocation(kOrigin));
+  ASSERT_TRUE(RunInRealTimeUntil([this] { return std::abs(globe->big.GeoRef().Origin().height - kGroundMetres) < 1; }));
+
+  Services::Send(UserLocationEvent(At(40, -30)));
+  RunFrames(2);
+  EXPECT_THAT(globe->big.Centre(), IsNearLocation(At(40, -30)));
+  Services::Send(OriginLocationEvent(At(-50, 0)));
+  RunFrames(2);
+  EXPECT_THAT(globe->big.Centre(), IsNearLocation(At(40, -30)));
+}
+
 // A failed height query keeps a marker where it is wanted, at the height it had, and is tried again only a few times.
 TEST_F(GlobeMapsTest, MarkersStandOnTheTownAndKeepTheirPlacesWithoutIt) {
   Build();
@@ -158,6 +178,13 @@ TEST_F(GlobeMapsTest, RemoteDronesAndWaypointsStandOnTheTown) {
     return *drones.Child(0).Get<MapLocationMarker>()->SpawnedMarker();
   };
   EXPECT_TRUE(RunInRealTimeUntil([&] { return StandsOnGround(remoteSymbol(), At(15, -10)); }));
+  // The backend gives back the headset's own drone as well, which its own marker shows already.
+  telemetry.Send<DroneLocation>(At(15, -10), Uuid::FromGuid(remote));
+  RunFrames();
+  EXPECT_FALSE(remoteSymbol().IsActiveSelf());
+  report(At(16, -10));
+  RunFrames();
+  EXPECT_FALSE(remoteSymbol().IsActiveSelf());
   Services::Send(EntityControlEvent(remote, EntityControlAction::Destroy));
   RunFrames();
   EXPECT_EQ(drones.ChildCount(), 0U);

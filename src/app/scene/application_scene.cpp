@@ -6,6 +6,7 @@
 #include "backend/heartbeat_manager.h"
 #include "demo/scene/demo_scene.h"
 #include "engine/scene/scene.h"
+#include "engine/script/overlaps.h"
 #include "hud/scene/compass_scene.h"
 #include "hud/scene/hud_scene.h"
 #include "maps/scene/maps_scene.h"
@@ -18,6 +19,35 @@
 namespace Corvendale::App {
 
 namespace {
+
+// What lies over what on purpose; the `overlaps` command reports any other two things that do. Names are those of an
+// object or one above it.
+constexpr Engine::DesignedOverlap kDesignedOverlaps[] = {
+    // Markers, pointers and the compass ring on the maps they stand on, and markers of places that lie close together
+    // on one another.
+    {"Front map", "Small map parts"},
+    {"Compass ring", "Small map parts"},
+    {"Grab hint", "Small map parts"},
+    {"Front map", "Front map"},
+    {"World-size map", "World-size map"},
+    {"Big 3D map", "Big 3D map"},
+    {"World-size 3D map", "World-size 3D map"},
+    // The belt stands at the waist over the ground in front of the user: whatever is drawn on the floor there, such as
+    // the compass around the take-off point, lies under it whenever the user looks down.
+    {"Belt", "Floor compass"},
+    // A drone's panel stands beside the drone, over the compass on the ground that it took off from.
+    {"Wing holder", "Floor compass"},
+    // Symbols drawn in layers: a slider's fill and thumb on its track, the level over the empty bars, the free space on
+    // the card, and a link's present look over the grey one it had before it was first heard of.
+    {"Fill", "Track"},
+    {"Thumb", "Track"},
+    {"Thumb", "Fill"},
+    {"Full", "Empty bars"},
+    {"Free", "Card"},
+    {"Ok", "Unknown"},
+    {"Error", "Unknown"},
+    {"Empty bars", "Unknown"},
+};
 
 // The table of contents: one line for each module's content.
 void BuildContent(Engine::Object& root) {
@@ -43,6 +73,7 @@ void BuildContent(Engine::Object& root) {
 void BuildScene(const AppConfig& config) {
   Engine::Scene& scene = Engine::Scene::Current();
   Main::Create(config);
+  Engine::SetDesignedOverlaps(kDesignedOverlaps);
   scene.Build([&scene] { BuildContent(scene.Root()); });
 }
 

@@ -75,6 +75,11 @@ void FrameRenderer::Render() {
   RenderUserView(main);
 }
 
+Vec2 FrameRenderer::ViewPixels() const {
+  const Surface& surface = display.Views().front().surface;
+  return {surface.width, surface.height};
+}
+
 void FrameRenderer::RenderToTarget(Camera& camera) {
   const bool isDue = std::exchange(camera.renderRequested, false) || camera.IsActiveAndEnabled();
   if (!isDue && !(camera.targetIsStale && drawsThisFrame)) return;

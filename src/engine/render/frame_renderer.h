@@ -32,6 +32,8 @@ class FrameRenderer {
   // Has the next frame drawn and its first view kept.
   void RequestCapture() { captureRequested = true; }
   std::optional<Bitmap> TakeCapture() { return std::exchange(capture, std::nullopt); }
+  // The size of the first view, in pixels.
+  Vec2 ViewPixels() const;
 
   Signal<const FrameCost&> OnFrame;
 

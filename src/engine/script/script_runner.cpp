@@ -8,6 +8,7 @@
 #include "core/logging/logger.h"
 #include "core/tools/strings.h"
 #include "engine/input/simulator.h"
+#include "engine/script/overlaps.h"
 #include "engine/text/shown_texts.h"
 #include "engine/widgets/operating.h"
 
@@ -172,6 +173,8 @@ bool ScriptRunner::ExecuteAtOnce(std::string_view command, Arguments& arguments)
     user.SetAxis(axis, arguments.Number());
   } else if (command == "texts") {
     for (std::string& text : ShownTexts()) Print(stdout, std::move(text));
+  } else if (command == "overlaps") {
+    for (std::string& overlap : FindOverlaps(renderer.ViewPixels())) Print(stdout, std::move(overlap));
   } else if (command == "stats") {
     Print(stdout, stats.TakeReport());
     renderer.DrawEveryFrame();

@@ -1,6 +1,7 @@
 #include "engine/text/font.h"
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -14,11 +15,16 @@
 namespace Corvendale::Engine {
 namespace {
 
-constexpr std::array kFontFiles = {"fonts/Inter-Medium.otf", "fonts/Inter-Bold.otf", "fonts/MaterialIcons-Regular.ttf"};
+// One file for each typeface, in its order, then the fallback of each: the font that draws what the first lacks, such
+// as the replacement character of repaired text. The icons have none.
+constexpr std::array kFontFiles = {"fonts/Inter-Medium.otf", "fonts/Inter-Bold.otf", "fonts/MaterialIcons-Regular.ttf",
+                                   "fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"};
+constexpr std::array<std::optional<std::size_t>, 3> kFallbacks = {3, 4, std::nullopt};
 constexpr int kEdgesPerCurve = 8;
 
-std::uint64_t Key(Typeface face, std::uint64_t first, std::uint64_t second = 0) {
-  return static_cast<std::uint64_t>(face) << 56 | first << 24 | second;
+template <typename Font>
+std::uint64_t Key(Font font, std::uint64_t first, std::uint64_t second = 0) {
+  return static_cast<std::uint64_t>(font) << 56 | first << 24 | second;
 }
 
 // Flattens a glyph's outline into edges.
@@ -91,7 +97,7 @@ struct Fonts::Faces {
   };
 
   ~Faces() { FT_Done_FreeType(library); }
-  Face& operator[](Typeface face) { return all[static_cast<std::size_t>(face)]; }
+  Face& operator[](std::size_t font) { return all[font]; }
 
   FT_Library library = nullptr;
   std::array<Face, kFontFiles.size()> all;
@@ -121,31 +127,39 @@ const Glyph& Fonts::Find(Typeface face, char32_t character) {
   const auto [entry, isNew] = glyphs.try_emplace(Key(face, character));
   Glyph& glyph = entry->second;
   if (isNew) {
-    const Faces::Face& font = (*faces)[face];
-    glyph = {face, FT_Get_Char_Index(font.outlines, character)};
+    const auto first = static_cast<std::size_t>(face);
+    for (const std::optional<std::size_t> font : {std::optional(first), kFallbacks[first]}) {
+      if (!font) continue;
+      glyph = {face, static_cast<std::uint8_t>(*font), FT_Get_Char_Index((*faces)[*font].outlines, character)};
+      if (glyph.index != 0) break;
+    }
+    // What no font has is left out, rather than drawn as the font's box for a missing character.
+    if (glyph.index == 0) return glyph;
+    const Faces::Face& font = (*faces)[glyph.font];
     if (const FT_GlyphSlot slot = font.Load(glyph.index)) glyph.advance = slot->metrics.horiAdvance * font.EmPerUnit();
   }
   return glyph;
 }
 
 float Fonts::Kerning(const Glyph& left, const Glyph& right) {
-  if (left.face != right.face || left.face == Typeface::Icons) return 0;
-  const auto [entry, isNew] = kernings.try_emplace(Key(left.face, left.index, right.index));
+  if (left.font != right.font || left.face == Typeface::Icons) return 0;
+  const auto [entry, isNew] = kernings.try_emplace(Key(left.font, left.index, right.index));
   if (isNew) {
-    const Faces::Face& font = (*faces)[left.face];
+    const Faces::Face& font = (*faces)[left.font];
     entry->second = stbtt_GetGlyphKernAdvance(&font.pairs, left.index, right.index) * font.EmPerUnit();
   }
   return entry->second;
 }
 
 const GlyphImage& Fonts::ImageOf(const Glyph& glyph) {
-  const auto [entry, isNew] = images.try_emplace(Key(glyph.face, glyph.index));
+  const auto [entry, isNew] = images.try_emplace(Key(glyph.font, glyph.index));
   if (isNew) entry->second = Bake(glyph);
   return entry->second;
 }
 
 GlyphImage Fonts::Bake(const Glyph& glyph) {
-  const Faces::Face& font = (*faces)[glyph.face];
+  if (glyph.index == 0) return {};
+  const Faces::Face& font = (*faces)[glyph.font];
   const FT_GlyphSlot slot = font.Load(glyph.index);
   if (!slot || slot->outline.n_points == 0) return {};
 

@@ -15,7 +15,8 @@ enum class Typeface : std::uint8_t { Regular, Bold, Icons };
 // One character of one typeface. Lengths are in em, from the pen's place on the baseline.
 struct Glyph {
   Typeface face = Typeface::Regular;
-  unsigned index = 0;  // in its font; 0 if the font lacks the character
+  std::uint8_t font = 0;  // the typeface's own font or its fallback
+  unsigned index = 0;     // in that font; 0 if neither has the character, which then shows nothing
   float advance = 0;
 };
 

@@ -155,13 +155,20 @@ void DetachablePanelHudClearance::LateUpdate() {
   const std::span<const SeenHudAreas::Seen> seenAreas =
       reserved ? reserved->ThisFrame() : std::span<const SeenHudAreas::Seen>();
 
+  // A column that can fade yields once the panel has moved by half its height; one that keeps something in sight
+  // is cleared, by as much as the panel's whole height.
   float target = 0;
-  float mostDrop = std::numeric_limits<float>::max();
-  for (const ViewQuad& wing : seenWings) {
-    mostDrop = std::min(mostDrop, (wing.Top() - wing.Bottom()) / 2);
-    for (const auto& [area, rect] : seenAreas) target = std::max(target, DropToClear(wing, rect, kHudMargin));
+  for (const auto& [area, rect] : seenAreas) {
+    const float share = area->KeepsAnythingInSight() ? 1 : 0.5F;
+    float mostDrop = std::numeric_limits<float>::max();
+    float areaTarget = 0;
+    for (const ViewQuad& wing : seenWings) {
+      mostDrop = std::min(mostDrop, (wing.Top() - wing.Bottom()) * share);
+      areaTarget = std::max(areaTarget, DropToClear(wing, rect, kHudMargin));
+    }
+    target = std::max(target, std::min(areaTarget, mostDrop));
   }
-  drop = SmoothDamp(drop, std::min(target, mostDrop), dropVelocity, kClearanceSeconds, Time::Delta());
+  drop = SmoothDamp(drop, target, dropVelocity, kClearanceSeconds, Time::Delta());
 
   for (const auto& [area, rect] : seenAreas) {
     for (const ViewQuad& wing : seenWings) {

@@ -129,8 +129,9 @@ class SeenHudAreas : public Engine::Component {
 
 // Keeps the panel out of the corners of the view that the head-locked HUD holds. Where one of its wings would slide
 // under one of them, the panel moves down until it clears it, but by no more than half its height, so that it stays
-// beside the drone; a corner that it still lies behind then yields to it. Its object stands between the panel's
-// content and what it carries.
+// beside the drone; a corner that it still lies behind then yields to it. A corner that keeps something in sight
+// while it yields, such as the link icons, is cleared by as much as the panel's whole height. Its object stands
+// between the panel's content and what it carries.
 class DetachablePanelHudClearance : public Engine::Component {
  public:
   std::vector<Engine::Ref<Engine::Object>> wings;  // elements under this object

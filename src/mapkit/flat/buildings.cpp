@@ -119,10 +119,10 @@ FeatureMesh FeatureMesh::Footprint(const Rings& polygon, const Relief& relief, f
   return mesh;
 }
 
-void WorldSizeBuildingHeightModifier::Run(const VectorFeature* feature, FeatureMesh& mesh, int zoomSteps) const {
+void WorldSizeBuildingHeightModifier::Run(const VectorFeature* feature, FeatureMesh& mesh, float unitsPerMetre) const {
   if (feature == nullptr || mesh.vertices.empty() || feature->polygons.empty()) return;
   const Heights metres = QueryHeights(*feature, *this);
-  const Heights heights{std::ldexp(metres.min, zoomSteps), std::ldexp(metres.max, zoomSteps)};
+  const Heights heights{metres.min * unitsPerMetre, metres.max * unitsPerMetre};
   const auto [lowest, highest] = std::ranges::minmax(mesh.vertices, {}, [](const Vec3& vertex) { return vertex.y; });
   const float wallHeight = heights.max - heights.min + (heights.min > 0 ? 0 : highest.y - lowest.y);
 
@@ -138,14 +138,14 @@ void WorldSizeBuildingHeightModifier::Run(const VectorFeature* feature, FeatureM
 }
 
 Engine::MeshData BuildBuildings(std::span<const VectorFeature> features, TileWindow window, const Relief& relief,
-                                float edge, const BuildingShaping& shaping) {
+                                float edge, const BuildingShaping& shaping, float unitsPerMetre) {
   Engine::MeshData all;
   for (const VectorFeature& feature : features) {
     for (const Rings& polygon : feature.polygons) {
       const auto rings = InWindow(polygon, window);
       if (!rings || (shaping.filter && !shaping.filter->Passes(feature))) continue;
       FeatureMesh mesh = FeatureMesh::Footprint(*rings, relief, edge);
-      shaping.modifier.Run(&feature, mesh);
+      shaping.modifier.Run(&feature, mesh, unitsPerMetre);
       Append(all, mesh);
     }
   }

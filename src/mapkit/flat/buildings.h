@@ -47,8 +47,8 @@ struct WorldSizeBuildingHeightModifier {
   float fixedHeightForUnknownHeight = 30;
   bool separateSubmesh = true;
 
-  // `zoomSteps` is the zoom that the mesh is drawn at less the one its units are of.
-  void Run(const VectorFeature* feature, FeatureMesh& mesh, int zoomSteps = 0) const;
+  // `unitsPerMetre` is the mesh's length for a metre of height.
+  void Run(const VectorFeature* feature, FeatureMesh& mesh, float unitsPerMetre = 1) const;
 };
 
 // Which buildings a layer shows, and how they are extruded.
@@ -59,6 +59,6 @@ struct BuildingShaping {
 
 // One mesh of the buildings whose middle lies in the window. `uvs` is channel 0, and `extras` channels 1 and 2.
 Engine::MeshData BuildBuildings(std::span<const VectorFeature> features, TileWindow window, const Relief& relief,
-                                float edge, const BuildingShaping& shaping);
+                                float edge, const BuildingShaping& shaping, float unitsPerMetre = 1);
 
 }  // namespace Corvendale::MapKit

@@ -16,6 +16,7 @@ struct MapTile::ShapeOrder {
   SourceTile footprints;
   float exaggeration = 0;
   float edge = 0;
+  float unitsPerMetre = 1;
   std::vector<Layer> layers;
   std::shared_ptr<FailureLog> failures;
 
@@ -30,7 +31,8 @@ struct MapTile::ShapeOrder {
     Shape shape;
     std::vector<VectorFeature> features;
     failures->Guard([&] {
-      if (elevation.bytes) shape.relief = Relief::Decode(*elevation.bytes, elevation.window, exaggeration);
+      if (elevation.bytes)
+        shape.relief = Relief::Decode(*elevation.bytes, elevation.window, exaggeration * unitsPerMetre);
     });
     failures->Guard([&] {
       if (footprints.bytes) features = DecodeVectorTile(*footprints.bytes, "building");
@@ -38,7 +40,8 @@ struct MapTile::ShapeOrder {
     shape.ground = Solidify(shape.relief.BuildMesh(edge), true);
     for (const Layer& layer : layers) {
       shape.buildings.push_back(
-          Solidify(BuildBuildings(features, footprints.window, shape.relief, edge, layer.shaping), layer.hasColliders));
+          Solidify(BuildBuildings(features, footprints.window, shape.relief, edge, layer.shaping, unitsPerMetre),
+                   layer.hasColliders));
     }
     shape.preload.Add(shape.ground.mesh);
     for (const Solid& solid : shape.buildings) shape.preload.Add(solid.mesh);
@@ -64,6 +67,10 @@ void MapTile::Remove() {
 float MapTile::Edge() const {
   const double shrink = map->scaling == ScalingType::WorldScale ? id.Centre().GroundScale() : 1;
   return static_cast<float>(id.Size() * kEquatorMetres * shrink);
+}
+
+float MapTile::UnitsPerMetre() const {
+  return static_cast<float>(Edge() / (id.Size() * kEquatorMetres * id.Centre().GroundScale()));
 }
 
 // Until the new ground is there, a cast finds none rather than one at the wrong height.
@@ -120,7 +127,8 @@ Task<bool> MapTile::TryImagery() {
 
 Task<bool> MapTile::TryShape() {
   bool reached = true;
-  ShapeOrder order{.exaggeration = map->Exaggeration(), .edge = Edge(), .failures = map->failures};
+  ShapeOrder order{
+      .exaggeration = map->Exaggeration(), .edge = Edge(), .unitsPerMetre = UnitsPerMetre(), .failures = map->failures};
   if (map->AreBuildingsActive()) {
     for (const BuildingLayer& layer : map->buildingLayers) order.layers.push_back({layer.shaping, layer.hasColliders});
   }

@@ -73,8 +73,10 @@ class MapTile : public Engine::Component {
 
   void SetUp();
   void Remove();
-  // The mesh's unit is a metre of height; this is the tile's edge in that unit.
+  // The tile's edge in the mesh's units: Mercator metres with custom scaling, else metres on the ground at its middle.
   float Edge() const;
+  // The mesh's length for a metre of height: that of a metre on the ground at the tile's middle.
+  float UnitsPerMetre() const;
 
   void LoadImagery() { Begin(imagery, &MapTile::TryImagery); }
   void LoadShape();

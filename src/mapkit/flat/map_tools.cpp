@@ -8,8 +8,6 @@
 
 namespace Corvendale::MapKit {
 
-Engine::Vec3 FixWorldScale(double latitude) { return {1, 1 / std::cos(glm::radians(static_cast<float>(latitude))), 1}; }
-
 Engine::Vec3 MapMarkerUtils::LocationToMapLocalPosOnSurface(const TileMap& map, const Location& location,
                                                             bool queryTerrain, float surfaceWorldOffset) {
   const Engine::Object& object = map.Owner();

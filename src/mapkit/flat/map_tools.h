@@ -7,9 +7,6 @@ namespace Corvendale::MapKit {
 
 class TileMap;
 
-// Stretches heights as the Mercator projection stretches the ground at this latitude.
-Engine::Vec3 FixWorldScale(double latitude);
-
 inline glm::dvec2 ToVector2d(const Location& location) { return {location.Latitude, location.Longitude}; }
 inline glm::dvec2 ToVector2d(const MutableLocation& location) { return {location.Latitude, location.Longitude}; }
 inline glm::dvec2 ToVector2d(const LocationMercator& point) { return {point.Easting, point.Northing}; }

@@ -12,7 +12,8 @@
 namespace Corvendale::MapKit {
 
 enum class ScalingType {
-  // A tile is `tileSize` across in the parent's space. A metre of height is as long as a Mercator metre.
+  // A tile is `tileSize` across in the parent's space. Heights are drawn at the scale of the ground around them, which
+  // the projection stretches by 1 / cos(latitude).
   Custom,
   // One unit is one metre at the centre, whatever the zoom.
   WorldScale,
@@ -65,8 +66,10 @@ class TileMap : public Engine::Component {
   void SetBuildingsActive(bool active);
   bool AreBuildingsActive() const { return buildingsActive; }
 
-  // The parent's units per Mercator metre, at the present zoom.
-  float WorldRelativeScale() const { return static_cast<float>(UnitsPerChart() / kEquatorMetres); }
+  // The parent's units per metre on the ground at the centre, across or in height, at the present zoom.
+  float WorldRelativeScale() const {
+    return static_cast<float>(UnitsPerChart() / (kEquatorMetres * chartCentre.GroundScale()));
+  }
   // Of the ground as it is drawn, in the object's own units; 0 off the active tiles.
   float ElevationAt(const Location& location) const;
   Engine::Vec3 GeoToLocal(const Location& location, bool queryTerrain = false) const;

@@ -17,6 +17,10 @@ void GlobeMapDriver::OnCreated() {
   constexpr double kZoomStep = 2;
   listeners += globe->onUpdated.Subscribe([this] { centre.MoveTo(globe->Centre()); });
   Follow();
+  // Until its source has a place the map waits at the world origin, rather than at the georeference's 0°, 0°.
+  listeners.OnEvent<OriginLocationEvent>([this](const OriginLocationEvent& event) {
+    if (!hasMoved) UpdateMapLocation(event.Origin);
+  });
   listeners.OnEvent<MapZoomEvent>([this](const MapZoomEvent& event) {
     MapKit::Georeference& geoRef = globe->GeoRef();
     geoRef.SetScale(geoRef.Scale() * (event.State == ZoomState::ZoomIn ? kZoomStep : 1 / kZoomStep));

@@ -23,6 +23,9 @@ class GlobeMapDriver : public GlobeDriver {
   static constexpr float kThresholdDeg = 1e-4F;
 
   void OnCreated() override;
+  void OnMapMoved() override { hasMoved = true; }
+
+  bool hasMoved = false;
 };
 
 // Centres and levels the world-size 3D map. Wherever its centre goes, the ground at the world origin stays at the

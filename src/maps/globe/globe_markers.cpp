@@ -1,5 +1,6 @@
 #include "maps/globe/globe_markers.h"
 
+#include "core/records/telemetry_values.h"
 #include "core/records/wire_conversions.h"
 #include "proto/entity.pb.h"
 
@@ -20,6 +21,13 @@ class GlobeDroneLocationMarkerSpawner::EntityMarker : public GlobeLocationMarker
   void OnLocationChange(const Location& location) override {
     ground.PlaceAt(location);
     GlobeLocationMarker::OnLocationChange(location);
+    if (isHeardDirectly && spawnedMarker) spawnedMarker->SetActive(false);
+  }
+
+  // The drone is this headset's own, which the backend gives back: its own marker shows it already.
+  void HideAsHeardDirectly() {
+    isHeardDirectly = true;
+    if (spawnedMarker) spawnedMarker->SetActive(false);
   }
 
  private:
@@ -27,10 +35,18 @@ class GlobeDroneLocationMarkerSpawner::EntityMarker : public GlobeLocationMarker
     GlobeLocationMarker::Start();
     OnLocationChange(markerLocation);
   }
+
+  bool isHeardDirectly = false;
 };
 
 void GlobeDroneLocationMarkerSpawner::Start() {
   listeners.OnEvent<EntityControlEvent>([this](const EntityControlEvent& command) { OnCommand(command); });
+  listeners.OnTelemetry<DroneLocation>([this](const DroneLocation& drone) {
+    if (!heardDirectly.insert(drone.EntityId).second) return;
+    if (const auto found = markerCollection.find(drone.EntityId); found != markerCollection.end() && found->second) {
+      found->second->HideAsHeardDirectly();
+    }
+  });
 }
 
 void GlobeDroneLocationMarkerSpawner::OnCommand(const EntityControlEvent& command) {
@@ -51,6 +67,7 @@ void GlobeDroneLocationMarkerSpawner::SpawnEntityMarker(const Guid& id, const Lo
   if (!marker) {
     marker = Owner().AddChild(ToString(id)).Add<EntityMarker>(*map);
     marker->markerPrefab = markerPrefab;
+    if (heardDirectly.contains(Uuid::FromGuid(id))) marker->HideAsHeardDirectly();
   }
   marker->OnLocationChange(location);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 
 #include "maps/globe/globe_surface.h"
 #include "maps/markers/line_to_ground.h"
@@ -48,7 +49,8 @@ class GlobeLineToGround : public LineToGround {
   TerrainPoint homeGround;
 };
 
-// Shows the drones that other devices report, each on the terrain under it.
+// Shows the drones that other devices report, each on the terrain under it, but for those that this headset hears
+// itself, which the backend gives back as well and which their own markers show already.
 class GlobeDroneLocationMarkerSpawner : public Engine::Component {
  public:
   Engine::Ref<GlobeMapSurface> map;
@@ -62,6 +64,7 @@ class GlobeDroneLocationMarkerSpawner : public Engine::Component {
   void SpawnEntityMarker(const Guid& id, const Location& location);
 
   std::map<Uuid, Engine::Ref<EntityMarker>> markerCollection;
+  std::set<Uuid> heardDirectly;  // drones whose telemetry this headset receives itself
   Listeners listeners;
 };
 

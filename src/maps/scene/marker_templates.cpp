@@ -1,10 +1,12 @@
 #include "maps/scene/marker_templates.h"
 
 #include "engine/widgets/widgets.h"
+#include "hud/indicator/detachable_panel.h"
 #include "maps/behaviours.h"
 #include "maps/markers/line_to_ground.h"
 #include "maps/world_markers/world_marker.h"
 #include "services/events/drone_events.h"
+#include "ui/behaviours/hud_area.h"
 #include "ui/scene/buttons.h"
 
 namespace Corvendale::Maps {
@@ -329,6 +331,8 @@ void AddWaypointParts(MissionMarker& marker) {
 
   Object& head = AddSign(object, "Head", kWaypointStyle.order);
   marker.HeadObject = AddDisc(head, kWhite);
+  // In the world, as in the EFPV view, a waypoint may come to lie behind a corner of the HUD.
+  head.Add<Ui::HudClearance>().panels = {head};
   marker.NumberIndicator = AddWaypointNumber(head);
   marker.startIcon = AddIcon(head.AddChild("Start"), kFirstWaypointStyle.icon, kBadgeIconSize, kInk).Owner();
   marker.endIcon = AddIcon(head.AddChild("End"), kLastWaypointStyle.icon, kBadgeIconSize, kInk).Owner();
@@ -380,6 +384,10 @@ void BuildWorldSizeMarker(Object& marker) {
   info.target = MapTarget::WorldsizeMap;
   AddInfoPanel(info, pin);
   for (Object* part : {&pin, info.infoText.Get(), info.touchMarker->Parent()}) part->SetLocalPosition(top);
+  // It stands in the world, where the user's look may bring it under the HUD's corners.
+  Object& clearance = marker.AddChild("Clear of the HUD");
+  info.infoText->SetParent(clearance, Keep::Local);
+  clearance.Add<Hud::DetachablePanelHudClearance>().wings = {*info.text->Owner().Parent()};
 }
 
 }  // namespace Corvendale::Maps

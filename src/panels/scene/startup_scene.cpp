@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "hud/indicator/detachable_panel.h"
 #include "panels/scene/authorization_panel.h"
 #include "panels/startup/startup_panel.h"
 #include "ui/scene/buttons.h"
@@ -144,6 +145,13 @@ void BuildStartupPanel(Object& root) {
   startup.radialViewSolver = solver;
   startup.eulaPanel = BuildEulaPanel(startup);
   startup.mainPanel = BuildMainPanel(startup);
+  // Moves down out of the HUD's corners, which the user's look after a click low on the licence may bring over it.
+  Object& clearance = startup.Owner().AddChild("Clearance");
+  auto& keepsClear = clearance.Add<Hud::DetachablePanelHudClearance>();
+  for (Object* panel : {startup.eulaPanel.Get(), startup.mainPanel.Get()}) {
+    panel->SetParent(clearance, Keep::Local);
+    keepsClear.wings.emplace_back(*panel);
+  }
 }
 
 }  // namespace Corvendale::Panels

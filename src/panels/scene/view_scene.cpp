@@ -21,22 +21,24 @@ constexpr float kExitAboveEyesMetres = 0.195F;
 constexpr float kExitSlackDeg = 3;
 constexpr float kPlayWidth = 0.12F;
 
-// The big map takes the room above the belt, where the bar would float over its middle: the bar comes down into the
-// small map's place, just above the map's buttons, and goes back up with the small map.
+// The flat big map takes the room above the belt, where the bar would float over its middle: the bar comes down into
+// the small map's place, just above the map's buttons, and goes back up with the small map. A 3D big map leaves the
+// small map where it is, and the bar above it.
 class BigMapModesDrop : public Component {
  public:
   float metres = 0;
 
  private:
   void Start() override {
-    Maps::OnVisibility(listeners, VisibilityTarget::BigMapMode, [this](bool big) {
+    flatBigMap.Watch(BigMapSource::Source1, [this] {
+      const bool big = flatBigMap.IsVisible();
       if (big == dropped) return;
       dropped = big;
       Owner().SetLocalPosition(Owner().LocalPosition() + kDown * (big ? metres : -metres));
     });
   }
 
-  Listeners listeners;
+  Maps::BigMapWatcher flatBigMap;
   bool dropped = false;
 };
 

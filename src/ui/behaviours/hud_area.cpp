@@ -3,6 +3,8 @@
 #include "engine/math/scalar.h"
 #include "engine/scene/frame.h"
 #include "engine/scene/object.h"
+#include "engine/scene/scene.h"
+#include "engine/widgets/layout.h"
 
 namespace Corvendale::Ui {
 
@@ -11,6 +13,42 @@ using namespace Engine;
 namespace {
 
 constexpr float kFadeSeconds = 0.25F;
+// Nearer to the eye than this, in metres, a corner is taken for one behind it.
+constexpr float kNearestDepth = 0.05F;
+
+// A rectangle as seen from the head: x right and y up, in units of the distance ahead.
+struct SeenRect {
+  Vec2 min{std::numeric_limits<float>::max()};
+  Vec2 max{std::numeric_limits<float>::lowest()};
+
+  bool Intersects(const SeenRect& other) const {
+    return min.x < other.max.x && other.min.x < max.x && min.y < other.max.y && other.min.y < max.y;
+  }
+};
+
+// Around the corners of the object's element, which is centred on it, or else of its flat graphic, as seen from
+// `head`; none if it has neither, is not laid out or reaches behind the eye.
+std::optional<SeenRect> Seen(const Object& head, const Object& object) {
+  if (!object.IsActiveInHierarchy()) return std::nullopt;
+  Vec2 size{0};
+  Vec2 centre{0};
+  if (const auto* element = object.Get<Element>()) {
+    size = element->Size();
+  } else if (const auto* graphic = object.Get<Graphic>(); graphic != nullptr && graphic->IsShown()) {
+    size = graphic->size;
+    centre = graphic->Centre();
+  }
+  if (size.x <= 0 || size.y <= 0) return std::nullopt;
+  const Vec2 low = centre - size / 2.0F;
+  SeenRect rect;
+  for (const Vec2& corner : {low, low + size, Vec2(low.x, low.y + size.y), Vec2(low.x + size.x, low.y)}) {
+    const Vec3 seen = head.InverseTransformPoint(object.TransformPoint({corner, 0}));
+    if (seen.z < kNearestDepth) return std::nullopt;
+    rect.min = glm::min(rect.min, Vec2(seen) / seen.z);
+    rect.max = glm::max(rect.max, Vec2(seen) / seen.z);
+  }
+  return rect;
+}
 
 }  // namespace
 
@@ -24,6 +62,12 @@ bool HudArea::IsYielding() const { return everYielded && Time::FrameCount() - yi
 void HudArea::KeepInSight(Object& object, bool keep) {
   auto* kept = object.Get<AlphaGroup>();
   (kept != nullptr ? *kept : object.Add<AlphaGroup>()).restores = keep ? Ref<AlphaGroup>(Group()) : Ref<AlphaGroup>();
+  std::erase_if(this->kept, [&object](const Ref<Object>& known) { return !known || known.Get() == &object; });
+  if (keep) this->kept.emplace_back(object);
+}
+
+bool HudArea::KeepsAnythingInSight() const {
+  return std::ranges::any_of(kept, [](const Ref<Object>& object) { return object && object->IsActiveInHierarchy(); });
 }
 
 // Builders may keep their content in sight before the column's first notice.
@@ -38,6 +82,27 @@ void HudArea::LateUpdate() {
   const float target = IsYielding() ? kYieldedAlpha : 1;
   AlphaGroup& fade = Group();
   fade.alpha = MoveTowards(fade.alpha, target, (1 - kYieldedAlpha) * Time::Delta() / kFadeSeconds);
+}
+
+void HudClearance::Start() {
+  for (auto* area : Head().AllInChildren<HudArea>()) areas.emplace_back(*area);
+}
+
+void HudClearance::LateUpdate() {
+  const Object& head = Head();
+  std::vector<SeenRect> seen;
+  for (const Ref<Object>& panel : panels) {
+    if (!panel) continue;
+    if (const auto rect = Seen(head, *panel)) seen.push_back(*rect);
+  }
+  if (seen.empty()) return;
+  for (const Ref<HudArea>& area : areas) {
+    if (!area) continue;
+    const auto rect = Seen(head, area->Owner());
+    if (rect && std::ranges::any_of(seen, [&](const SeenRect& panel) { return panel.Intersects(*rect); })) {
+      area->Yield();
+    }
+  }
 }
 
 }  // namespace Corvendale::Ui

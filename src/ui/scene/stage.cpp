@@ -174,6 +174,10 @@ Stage BuildStage(Object& root) {
       .display = AddSection(right, "Display area"),
       .tools = AddSlotColumn(*belt.faces[kFarRight], "Tools area"),
   };
+  auto& clearance = stage.belt.Add<HudClearance>();
+  for (Object* column : {&stage.diagnostics, &left, &stage.modes, &stage.mapRow, &right, &stage.tools}) {
+    clearance.panels.emplace_back(*column);
+  }
   auto& manager = stage.belt.Add<BeltGuiManager>();
   manager.beltGuiGroup = belt.group;
   manager.diagTelePanel = stage.diagnostics;

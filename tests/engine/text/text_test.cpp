@@ -109,6 +109,26 @@ TEST_F(TextTest, KeepsInsideItsBoxByCuttingOrShrinking) {
   EXPECT_TRUE(text.Measure().x <= 5.01F && text.Measure().y <= 1.31F);
 }
 
+// Outside text may hold what Inter lacks, such as the replacement character of repaired UTF-8: another font draws it,
+// and what no font has takes no room and shows nothing, never the font's box for a missing character.
+TEST_F(TextTest, DrawsCharactersTheFontLacksFromAnotherFontOrNotAtAll) {
+  Fonts& fonts = Fonts::Get();
+  for (const Typeface face : {Typeface::Regular, Typeface::Bold}) {
+    const Glyph& missing = fonts.Find(face, U'\uFFFD');
+    EXPECT_NE(missing.index, 0);
+    EXPECT_NE(missing.font, fonts.Find(face, U'a').font);
+    EXPECT_FALSE(fonts.ImageOf(missing).IsEmpty());
+    EXPECT_GT(missing.advance, 0.5F);
+    const Glyph& unassigned = fonts.Find(face, U'\u0378');
+    EXPECT_TRUE(fonts.ImageOf(unassigned).IsEmpty());
+    EXPECT_EQ(unassigned.advance, 0);
+  }
+  EXPECT_FLOAT_EQ(SizeOf("a\u0378b").x, SizeOf("ab").x);
+  text.Set("a\xFF");
+  ASSERT_EQ(text.Layout().glyphs.size(), 2);
+  EXPECT_EQ(text.Layout().glyphs.back().glyph, &fonts.Find(Typeface::Regular, U'\uFFFD'));
+}
+
 TEST_F(TextTest, AlignsToItsBoxOrItsOrigin) {
   text.Set("Map");
   text.style.align = TextAlign::Left;

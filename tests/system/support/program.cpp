@@ -71,13 +71,13 @@ std::string Program::Ask(std::string_view line) {
   return answer;
 }
 
-std::vector<std::string> Program::Texts() {
-  const std::string output = Ask("texts");
-  std::vector<std::string> texts;
+std::vector<std::string> Program::Lines(std::string_view command) {
+  const std::string output = Ask(command);
+  std::vector<std::string> lines;
   for (const std::string_view line : Split(output, '\n')) {
-    if (!line.empty()) texts.emplace_back(line);
+    if (!line.empty()) lines.emplace_back(line);
   }
-  return texts;
+  return lines;
 }
 
 Engine::Bitmap Program::Screenshot(std::string_view name) {

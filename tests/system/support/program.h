@@ -42,8 +42,10 @@ class Program {
 
   // Runs one or more lines and waits until they are done. A failed line ends the program.
   [[nodiscard]] testing::AssertionResult Run(std::string_view lines);
-  // These three throw if the program has ended.
-  std::vector<std::string> Texts();
+  // These four throw if the program has ended.
+  std::vector<std::string> Texts() { return Lines("texts"); }
+  // What a command prints, one line each.
+  std::vector<std::string> Lines(std::string_view command);
   // With a name, the picture is also kept as screenshots/NAME.png in the build folder.
   Engine::Bitmap Screenshot(std::string_view name = {});
   std::map<std::string, double> Stats();

@@ -1,0 +1,228 @@
+#include "engine/script/overlaps.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "core/tools/strings.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderers.h"
+#include "engine/scene/scene.h"
+#include "engine/text/text.h"
+
+namespace Corvendale::Engine {
+namespace {
+
+// Areas that meet by less than this, in pixels, only touch: a text's line box reaches above and below its letters.
+constexpr float kTouchPixels = 2;
+// A shape at least this opaque hides what lies behind it, as a panel's backing does; anything that a group has faded
+// further only tints what it lies over.
+constexpr float kCoveringAlpha = 0.5F;
+// Parts of a thing's path that a report names, from its own object up.
+constexpr int kNamedLevels = 3;
+
+std::span<const DesignedOverlap> designed;
+
+enum class Kind { Text, Icon, Panel };
+
+// Something shown, as the corners of its rectangle on the view, in pixels.
+struct Shown {
+  const Object* object = nullptr;
+  Kind kind = Kind::Text;
+  std::string text;
+  std::array<Vec2, 4> corners{};
+  Vec2 min{};
+  Vec2 max{};
+};
+
+bool Holds(const Object& outer, const Object* inner) {
+  for (; inner != nullptr; inner = inner->Parent()) {
+    if (inner == &outer) return true;
+  }
+  return false;
+}
+
+bool IsOnOrBelow(const Object* object, std::string_view name) {
+  for (; object != nullptr; object = object->Parent()) {
+    if (object->Name() == name) return true;
+  }
+  return false;
+}
+
+bool IsDesigned(const Shown& a, const Shown& b) {
+  return std::ranges::any_of(designed, [&](const DesignedOverlap& pair) {
+    return (IsOnOrBelow(a.object, pair.over) && IsOnOrBelow(b.object, pair.under)) ||
+           (IsOnOrBelow(b.object, pair.over) && IsOnOrBelow(a.object, pair.under));
+  });
+}
+
+class Search {
+ public:
+  explicit Search(const Vec2& viewPixels)
+      : camera(Camera::Main()), viewProjection(camera.ViewProjection()), viewPixels(viewPixels) {}
+
+  void Collect(const Object& object, const ClipVolume* clip) {
+    if (!object.IsActiveInHierarchy()) return;
+    for (const auto& component : object.Components()) {
+      const RenderNode* node = component->AsRenderNode();
+      if (node == nullptr || !camera.layers.Contains(object.Layer()) || !node->IsEnabled()) continue;
+      if (const auto* group = dynamic_cast<const ClipGroup*>(node); group != nullptr && group->volume) {
+        clip = group->volume.Get();
+      }
+    }
+    for (const auto& component : object.Components()) {
+      const RenderNode* node = component->AsRenderNode();
+      if (node == nullptr || !camera.layers.Contains(object.Layer())) continue;
+      if (const auto* graphic = dynamic_cast<const Graphic*>(node); graphic != nullptr && graphic->IsShown()) {
+        Add(*graphic, graphic->clip ? graphic->clip.Get() : clip);
+      }
+    }
+    for (const Object& child : object.Children()) Collect(child, clip);
+  }
+
+  std::vector<std::string> Report() const {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        const Shown& a = shown[i];
+        const Shown& b = shown[j];
+        if (Holds(*a.object, b.object) || Holds(*b.object, a.object) || !Overlap(a, b) || IsDesigned(a, b)) continue;
+        lines.push_back(fmt::format("{} overlaps {}", Describe(a), Describe(b)));
+      }
+    }
+    return lines;
+  }
+
+ private:
+  void Add(const Graphic& graphic, const ClipVolume* clip) {
+    // What a group has faded this far yields to what lies under it.
+    if (GroupAlpha(graphic.Owner()) < kCoveringAlpha) return;
+    Shown item{.object = &graphic.Owner()};
+    Vec2 size = graphic.size;
+    Vec2 centre = graphic.Centre();
+    if (const auto* text = dynamic_cast<const Text*>(&graphic)) {
+      item.text = Trim(text->Plain());
+      if (item.text.empty()) return;
+      const Bounds bounds = text->LocalBounds();
+      size = Vec2(bounds.Size());
+      centre = Vec2(bounds.Centre());
+    } else if (const auto* image = dynamic_cast<const Image*>(&graphic)) {
+      if (image->icon == Icon::None) return;
+      item.kind = Kind::Icon;
+      size = Vec2(std::min(size.x, size.y));
+    } else if (const auto* shape = dynamic_cast<const Shape*>(&graphic)) {
+      if (shape->color.a * shape->material.color.a < kCoveringAlpha) return;
+      item.kind = Kind::Panel;
+    } else {
+      return;
+    }
+    if (size.x <= 0 || size.y <= 0) return;
+
+    std::array<Vec3, 4> world{};
+    const Mat4& toWorld = graphic.Owner().LocalToWorld();
+    const std::array<Vec2, 4> signs{Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)};
+    for (std::size_t i = 0; i < 4; ++i) world[i] = Vec3(toWorld * Vec4(centre + signs[i] * size / 2.0F, 0, 1));
+    if (clip != nullptr && !ClipToBox(*clip, world)) return;
+
+    item.min = Vec2(std::numeric_limits<float>::max());
+    item.max = Vec2(std::numeric_limits<float>::lowest());
+    for (std::size_t i = 0; i < 4; ++i) {
+      const Vec4 projected = viewProjection * Vec4(world[i], 1);
+      // Whatever reaches behind the eye is not seen as one area.
+      if (projected.w <= camera.nearClip) return;
+      item.corners[i] = (Vec2(projected) / projected.w / 2.0F + 0.5F) * viewPixels;
+      item.min = glm::min(item.min, item.corners[i]);
+      item.max = glm::max(item.max, item.corners[i]);
+    }
+    if (item.max.x <= 0 || item.max.y <= 0 || item.min.x >= viewPixels.x || item.min.y >= viewPixels.y) return;
+    shown.push_back(std::move(item));
+  }
+
+  // Cuts the rectangle down to the part that a box lets through, as far as the rectangle lies square to the box; a
+  // sphere or disc is taken for the box around it. False if nothing is left.
+  static bool ClipToBox(const ClipVolume& clip, std::array<Vec3, 4>& world) {
+    const Mat4 toUnit = clip.WorldToUnit();
+    const Mat4 fromUnit = glm::inverse(toUnit);
+    std::array<Vec3, 4> unit{};
+    for (std::size_t i = 0; i < 4; ++i) unit[i] = Vec3(toUnit * Vec4(world[i], 1));
+    Vec3 low = glm::min(glm::min(unit[0], unit[1]), glm::min(unit[2], unit[3]));
+    Vec3 high = glm::max(glm::max(unit[0], unit[1]), glm::max(unit[2], unit[3]));
+    const Vec3 reach = clip.form == ClipVolume::Form::Disc ? Vec3(1, std::numeric_limits<float>::max(), 1) : Vec3(1);
+    for (Vec3& corner : unit) corner = glm::clamp(corner, -reach, reach);
+    low = glm::max(low, -reach);
+    high = glm::min(high, reach);
+    if (low.x >= high.x || low.y >= high.y) return false;
+    for (std::size_t i = 0; i < 4; ++i) world[i] = Vec3(fromUnit * Vec4(unit[i], 1));
+    return true;
+  }
+
+  // Whether the two areas share more than a touch within the view: the rectangles around them do, and no side of
+  // either parts them.
+  bool Overlap(const Shown& a, const Shown& b) const {
+    const Vec2 low = glm::max(glm::max(a.min, b.min), Vec2(0));
+    const Vec2 high = glm::min(glm::min(a.max, b.max), viewPixels);
+    if (high.x - low.x <= kTouchPixels || high.y - low.y <= kTouchPixels) return false;
+    return !Parted(a, b) && !Parted(b, a);
+  }
+
+  // Whether a side of `a` has all of `b` beyond it, or nearly so.
+  static bool Parted(const Shown& a, const Shown& b) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      const Vec2 along = a.corners[(i + 1) % 4] - a.corners[i];
+      if (glm::length(along) < 1e-3F) continue;
+      const Vec2 normal = glm::normalize(Vec2(along.y, -along.x));
+      float aLow = std::numeric_limits<float>::max();
+      float aHigh = std::numeric_limits<float>::lowest();
+      float bLow = aLow;
+      float bHigh = aHigh;
+      for (std::size_t k = 0; k < 4; ++k) {
+        aLow = std::min(aLow, glm::dot(a.corners[k], normal));
+        aHigh = std::max(aHigh, glm::dot(a.corners[k], normal));
+        bLow = std::min(bLow, glm::dot(b.corners[k], normal));
+        bHigh = std::max(bHigh, glm::dot(b.corners[k], normal));
+      }
+      if (std::min(aHigh, bHigh) - std::max(aLow, bLow) <= kTouchPixels) return true;
+    }
+    return false;
+  }
+
+  static std::string Describe(const Shown& item) {
+    std::vector<std::string_view> names;
+    for (const Object* object = item.object; object != nullptr && names.size() < kNamedLevels;
+         object = object->Parent()) {
+      names.insert(names.begin(), object->Name());
+    }
+    const std::string path = fmt::format("{}", fmt::join(names, "/"));
+    switch (item.kind) {
+      case Kind::Text: {
+        std::string text = item.text;
+        std::ranges::replace(text, '\n', ' ');
+        return fmt::format("text \"{}\" ({})", text, path);
+      }
+      case Kind::Icon:
+        return fmt::format("icon ({})", path);
+      case Kind::Panel:
+        return fmt::format("panel ({})", path);
+    }
+    return path;
+  }
+
+  const Camera& camera;
+  Mat4 viewProjection;
+  Vec2 viewPixels;
+  std::vector<Shown> shown;
+};
+
+}  // namespace
+
+void SetDesignedOverlaps(std::span<const DesignedOverlap> table) { designed = table; }
+
+std::vector<std::string> FindOverlaps(const Vec2& viewPixels) {
+  Search search(viewPixels);
+  search.Collect(Scene::Current().Root(), nullptr);
+  return search.Report();
+}
+
+}  // namespace Corvendale::Engine

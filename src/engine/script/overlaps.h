@@ -1,0 +1,26 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/vector.h"
+
+namespace Corvendale::Engine {
+
+// Two things that lie over each other on purpose, each named by its own object's name or an ancestor's, such as a
+// marker on its map. The program names all of them in one table.
+struct DesignedOverlap {
+  std::string_view over;
+  std::string_view under;
+};
+
+// Replaces the table; the views must outlive every search.
+void SetDesignedOverlaps(std::span<const DesignedOverlap> table);
+
+// Every pair of shown texts, icons and panels (opaque shapes) whose areas on the main camera's view, `viewPixels`
+// large, intersect where neither holds the other and the table does not allow it: one line each, naming both.
+std::vector<std::string> FindOverlaps(const Vec2& viewPixels);
+
+}  // namespace Corvendale::Engine

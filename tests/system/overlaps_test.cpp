@@ -1,0 +1,181 @@
+#include <fmt/format.h>
+
+#include "core/records/json.h"
+#include "tests/support/web/web_server.h"
+#include "tests/system/support/calibration.h"
+#include "tests/system/support/program.h"
+#include "tests/telemetry/support/envelope_sender.h"
+
+namespace Corvendale::Testing {
+namespace {
+
+using testing::IsEmpty;
+
+constexpr const char* kInDemo = R"({"IsEulaAccepted": true, "AutoSelectActivity": "Demo"})";
+constexpr const char* kInFlight = R"({"IsEulaAccepted": true, "AutoSelectActivity": "Flight"})";
+// Where the head looks.
+constexpr const char* kAhead = "head 0 1.7 0 0 0\nwait 0.5";
+constexpr const char* kAtTheBelt = "head 0 1.7 0 0 50\nwait 0.8";
+// The drone high in view, with its panel under the HUD's corners.
+constexpr const char* kDroneHigh = "head 0 1.7 0 0 14\nwait 1.5";
+constexpr const char* kAtTheTable = "head 0 1.7 0 0 40\nwait 0.8";
+// Where the last click left it.
+constexpr const char* kStill = "wait 0.3";
+
+// A state of the program: the lines that reach it from the one before, and where the head then looks.
+struct State {
+  const char* name;
+  const char* lines;
+  const char* look = kAhead;
+};
+
+// The program at each size a pilot's display may have.
+class Overlaps : public testing::TestWithParam<const char*> {
+ public:
+  Launch At(const char* settings) const { return {.settings = settings, .size = GetParam()}; }
+
+  // Expects nothing to lie over anything else in any of the states. Each is kept as a screenshot named after the walk,
+  // the state and the size.
+  void Walk(Program& orvane, std::string_view walk, std::initializer_list<State> states) const {
+    for (const State& state : states) {
+      ASSERT_TRUE(orvane.Run(state.lines)) << state.name;
+      ASSERT_TRUE(orvane.Run(state.look)) << state.name;
+      const std::string name = fmt::format("overlaps_{}_{}_{}", walk, state.name, GetParam());
+      orvane.Screenshot(name);
+      std::vector<std::string> overlaps = orvane.Lines("overlaps");
+      std::erase_if(overlaps, [](const std::string& line) { return line.find(" overlaps ") == std::string::npos; });
+      EXPECT_THAT(overlaps, IsEmpty()) << name;
+    }
+  }
+};
+
+TEST_P(Overlaps, StartUp) {
+  Program orvane(At(""));
+  Walk(orvane, "start",
+       {
+           {"licence", "expect End-user licence agreement\nwait 0.5"},
+           {"activities", "click Accept\nexpect Demo", kStill},
+           {"authorization", "click Authorization\nexpect The device is authorized", kStill},
+           {"activities_ahead", "click Activities\nexpect Demo\nwait 1"},
+       });
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+TEST_P(Overlaps, Demo) {
+  Program orvane(At(kInDemo));
+  Walk(orvane, "demo",
+       {
+           {"room", "expect-no Set Drone Position\nwait 1"},
+           {"playing", "click Play\nexpect Stop\nwait 3"},
+           {"drone_high", "wait 0", kDroneHigh},
+           {"belt", "wait 0", kAtTheBelt},
+           {"flat_big_map", "click Big Map\nexpect-no Loading map\nwait 2", kAtTheTable},
+           {"sky_view", "click Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},
+       });
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// Not yet clear: on the big 3D map the belt's modes row stands over the near edge of the map, and in the EFPV view
+// the button that ends it lies over a waypoint.
+TEST_P(Overlaps, DISABLED_DemoGlobeAndEfpv) {
+  Program orvane(At(kInDemo));
+  Walk(orvane, "demo",
+       {
+           {"globe_big_map",
+            "expect-no Set Drone Position\nclick Play\nclick Big Map\nclick Map Settings\nclick Source 2\n"
+            "click Map Settings\nwait 3",
+            kAtTheTable},
+           {"efpv_view", "click Big Map\nclick EFPV View\nexpect Exit EFPV\nwait 2"},
+       });
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+TEST_P(Overlaps, FlightBeforeCalibration) {
+  Program orvane(At(kInFlight));
+  Walk(orvane, "flight",
+       {
+           {"calibrating", "expect set the drone's position\nwait 1"},
+           {"calibrating_belt", "wait 0", kAtTheBelt},
+       });
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// Calibrated on a drone and, with `crowded`, two more drones in the new marker system and an aircraft close by.
+void WalkCalibrated(const Overlaps& test, bool crowded) {
+  CertificateAuthority authority;
+  WebServer traffic(authority.Issue());
+  const Site site;
+  std::atomic<bool> hasTraffic = false;
+  traffic.Handle("/v1/uav", [&](const WebRequest&) {
+    if (!hasTraffic) return WebReply{200, "[]"};
+    const Location at = site.LocationAt(0, 160);
+    return WebReply{200, CompactJson(Json::array({{{"id", "N"},
+                                                   {"last_update", Clock::UnixMilliseconds() / 1000},
+                                                   {"altitude", 20},
+                                                   {"course", 180},
+                                                   {"ground_speed", 0.0},
+                                                   {"latitude", at.Latitude},
+                                                   {"longitude", at.Longitude}}}))};
+  });
+  Launch launch = InFlight({.environment = {{"ORVANE_TRAFFIC_URL", traffic.Url("/")},
+                                            {"ORVANE_TRAFFIC_KEY", "traffic-key-0v3r"},
+                                            {"SSL_CERT_FILE", authority.File().string()}},
+                            .settings = R"({"EnableSafeSky": true, "ExperimentalNewMarkerSystemUsed": true,
+                                            "LogSetting": {"MinimumLogLevel": 1, "LogEvents": true}})"});
+  launch.size = test.GetParam();
+  Program orvane(launch);
+  EnvelopeBuilder drone;
+  ASSERT_TRUE(Calibrate(orvane, drone, site));
+  EnvelopeSender sender;
+  // Each drone flies slowly so far east and north of the take-off, which keeps the origin where it was calibrated, and
+  // must say so now and then to stay connected.
+  EnvelopeBuilder second(Uuid{0xD0, 0x2});
+  EnvelopeBuilder third(Uuid{0xD0, 0x3});
+  std::vector<std::pair<EnvelopeBuilder*, Engine::Vec2>> drones{{&drone, {0, 40}}};
+  // Until the markers have come to rest.
+  const auto settle = [&] {
+    for (int report = 0; report < 10; ++report) {
+      for (auto& [builder, place] : drones) {
+        const Location at = site.LocationAt(place.x, place.y);
+        sender.Send(builder->Telemetry(
+            "latitude: {} longitude: {} altitude_agl: 4 is_armed: true is_flying: true velocity_x: 1", at.Latitude,
+            at.Longitude));
+      }
+      ASSERT_TRUE(orvane.Run("wait 0.3"));
+    }
+  };
+  sender.Send(drone.Vehicle());
+  // It takes off where it stood, and the origin stays there.
+  const Engine::Vec2 destination = drones.front().second;
+  drones.front().second = {0, 0};
+  settle();
+  drones.front().second = destination;
+  settle();
+  test.Walk(orvane, "flight",
+            {{"calibrated", "wait 0"},
+             {"calibrated_belt", "wait 0", kAtTheBelt},
+             {"marker", "click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5",
+              "head 0 1.7 0 -28 7\nwait 1.5"}});
+  if (crowded) {
+    drones.insert(drones.end(), {{&second, {-12, 45}}, {&third, {10, 50}}});
+    sender.Send(second.Vehicle("name: 'Second'"));
+    sender.Send(third.Vehicle("name: 'Third'"));
+    settle();
+    test.Walk(orvane, "flight", {{"several_drones", "wait 0"}});
+    hasTraffic = true;
+    ASSERT_TRUE(orvane.WaitForLog("Event: SafeSkyTrafficEvent(Instant"));
+    settle();
+    test.Walk(orvane, "flight", {{"traffic_warning", "wait 0"}});
+  }
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+TEST_P(Overlaps, FlightCalibrated) { WalkCalibrated(*this, false); }
+
+// Not yet clear: the panels of drones that fly close together lie over one another.
+TEST_P(Overlaps, DISABLED_FlightSeveralDronesAndTraffic) { WalkCalibrated(*this, true); }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Overlaps, testing::Values("1280x720", "1600x900"));
+
+}  // namespace
+}  // namespace Corvendale::Testing
