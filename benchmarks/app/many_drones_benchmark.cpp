@@ -79,6 +79,7 @@ void FrameWithDrones(benchmark::State& state) {
   Swarm swarm(count);
   for ([[maybe_unused]] auto iteration : state) swarm.RunFrames(1);
   state.SetComplexityN(state.range());
+  state.SetLabel(Testing::WholeApplication::kPaced);
   if (swarm.ShownIndicators() != count) state.SkipWithError("Not every drone has its indicator");
 }
 

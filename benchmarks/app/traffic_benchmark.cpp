@@ -85,6 +85,7 @@ void FrameWithAircraft(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range());
   AirTraffic traffic(count);
   for ([[maybe_unused]] auto iteration : state) traffic.RunFrames(1);
+  state.SetLabel(Testing::WholeApplication::kPaced);
 
   const auto& aircraft = traffic.Manager().ActiveUavs();
   if (aircraft.size() != count) return state.SkipWithError("Not every aircraft is tracked");

@@ -15,6 +15,8 @@ namespace Corvendale::Testing {
 class WholeApplication {
  public:
   static constexpr int kFramesPerSecond = 72;
+  // The label of a benchmark whose frames are paced: scripts/bench then shows its CPU time, not its wall time.
+  static constexpr const char* kPaced = "paced";
 
   WholeApplication();
   ~WholeApplication();
