@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/async/clock.h"
+#include "engine/render/bitmap.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/scene/scene.h"
 
@@ -25,6 +26,11 @@ class WholeApplication {
 
   // Each frame first calls `arrivals` with its number, counted from the start, to publish what arrives in it.
   void RunFrames(int count, const std::function<void(std::size_t frame)>& arrivals = {});
+
+  // The picture of the frame that `runFrame` runs.
+  Engine::Bitmap Capture(const std::function<void()>& runFrame);
+  // Runs one more frame at the same moment, with nothing arriving, and gives its picture.
+  Engine::Bitmap DrawAgain();
 
   Engine::Scene& Scene() { return scene; }
 
