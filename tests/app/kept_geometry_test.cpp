@@ -2,6 +2,8 @@
 
 #include "core/settings/user_data.h"
 #include "engine/render/draw_list.h"
+#include "services/events/demo_events.h"
+#include "services/services.h"
 #include "tests/app/support/busy_skies.h"
 #include "tests/engine/support/pixels.h"
 
@@ -10,15 +12,15 @@ namespace {
 
 using Engine::DrawList;
 
-// Pixels that may differ, of the 921600, by more than anti-aliasing may: a frame drawn again at the same moment differs
-// from the first by a few, with or without what was kept, while one stale label alone changes hundreds.
-constexpr int kMostDiffering = 16;
+// Pixels that may differ, of the 921600, by more than anti-aliasing may: a line keeps its quads while the viewer moves
+// less than a small part of a pixel, which may tip a pixel or two over the edge; one stale label changes hundreds.
+constexpr int kMostDiffering = 8;
 constexpr int kRounds = 6;
 constexpr int kFramesPerRound = 5;
 
 // What the renderers keep from frame to frame draws what they would make anew. Each round runs frames with what was
-// kept; its last frame is drawn once more at the same moment with everything made anew, and the two pictures must
-// match. The frames between let things change while they are kept.
+// kept; the scene is then drawn once more as it stands with everything made anew, and the two pictures must match.
+// The frames between let things change and move while they are kept.
 class KeptGeometry : public testing::Test {
  protected:
   KeptGeometry() {
@@ -41,6 +43,16 @@ class KeptGeometry : public testing::Test {
     }
   }
 };
+
+// The demo, playing.
+TEST_F(KeptGeometry, ThePlayingDemo) {
+  UserDataFile::Update([](UserData& data) { data.AutoSelectActivity = "Demo"; });
+  WholeApplication application;
+  application.RunFrames(2 * WholeApplication::kFramesPerSecond);
+  Services::Send(DemoModeControlEvent(DemoModeState::DemoOnPlay));
+  application.RunFrames(5 * WholeApplication::kFramesPerSecond);
+  ExpectKeptAsMade(application, [&] { application.RunFrames(1); });
+}
 
 TEST_F(KeptGeometry, AHundredDrones) {
   Swarm swarm(100, 3 * WholeApplication::kFramesPerSecond);

@@ -592,6 +592,10 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   list.StartQuads(*this, bounds.Centre(), state);
 
   const BuiltLine::Style style = StyleIn(state);
+  if (!DrawList::keepsGeometry) {
+    // Made anew for this viewer, and what was kept stays as it was.
+    return Ribbon(*this, Sight(view), WorldPoints(), style).DrawVisible(list, maySee, built.pieces);
+  }
   if (built.hasQuads && built.quadsLineage != points.History() && HasQuadsFor(view, style)) {
     const std::optional<std::size_t> dropped = DroppedSinceQuads();
     // The quads follow the points for the viewer they were made for, which must still be near enough to this one.

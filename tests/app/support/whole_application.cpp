@@ -45,7 +45,7 @@ Bitmap WholeApplication::Capture(const std::function<void()>& runFrame) {
 }
 
 Bitmap WholeApplication::DrawAgain() {
-  return Capture([this] { renderer.RunFrame(); });
+  return Capture([this] { renderer.DrawAgain(); });
 }
 
 }  // namespace Corvendale::Testing

@@ -29,7 +29,7 @@ class WholeApplication {
 
   // The picture of the frame that `runFrame` runs.
   Engine::Bitmap Capture(const std::function<void()>& runFrame);
-  // Runs one more frame at the same moment, with nothing arriving, and gives its picture.
+  // Draws the scene again as it stands, without running a frame of it, and gives the picture.
   Engine::Bitmap DrawAgain();
 
   Engine::Scene& Scene() { return scene; }
