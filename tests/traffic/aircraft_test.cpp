@@ -504,6 +504,17 @@ TEST_F(AircraftTest, TheBigMapShowsTheAircraftWithItsTrail) {
   }
   FlyNorth(4, 2);
   onThePath("once the aircraft has flown on");
+
+  // Laid again all at once, in batches on the workers, a long trail lies where it lay point by point.
+  trail.treshold = 0.2F;
+  FlyNorth(6, 2);
+  ASSERT_GT(points.size(), 130U);
+  const std::vector<Vec3> pointByPoint(points.begin(), points.end());
+  map.onUpdated.Send();
+  ASSERT_EQ(points.size(), pointByPoint.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_LT(Distance(points[i], pointByPoint[i]), 1e-4F) << "point " << i;
+  }
 }
 
 // The drawing passes over a sign whose reach is out of view, so the reach must hold all of it, even a long height.

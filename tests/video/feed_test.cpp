@@ -367,6 +367,37 @@ TEST_F(Projection, MarkersAppearMoveAndGo) {
   EXPECT_EQ(scene.Find("Projected marker"), nullptr);
 }
 
+// Many markers are projected a batch at a time, each to its own place; those out of the picture or behind the camera
+// are hidden.
+TEST_F(Projection, EveryMarkerInViewIsShownWhereItFalls) {
+  std::vector<Vec3> expected;
+  std::uint64_t next = 10;
+  for (int east = -150; east <= 150; east += 15) {
+    for (int north = -80; north <= 80; north += 40) {
+      Services::Send(HeightAdjustedMarkerSetEvent(Uuid{next++, 0}.ToGuid(), {east, 0, north}, MarkerSetType::Create));
+      expected.emplace_back(static_cast<float>(east) * 0.125F / (400.0F / 9), static_cast<float>(north) * 0.005F, 0);
+    }
+  }
+  Services::Send(HeightAdjustedMarkerSetEvent(Uuid{next++, 0}.ToGuid(), {300, 0, 0}, MarkerSetType::Create));
+  Services::Send(HeightAdjustedMarkerSetEvent(Uuid{next++, 0}.ToGuid(), {0, 200, 0}, MarkerSetType::Create));
+  SetMode(ViewMode::EFPV);
+  ASSERT_GT(expected.size(), 64U);
+
+  std::vector<Vec3> shown;
+  for (const Object& element : scene.Find("Projected marker")->Parent()->Children()) {
+    if (element.Name() == "Projected marker" && element.IsActiveInHierarchy()) {
+      shown.push_back(video->displayQuad.InverseTransformPoint(element.Position()));
+    }
+  }
+  ASSERT_EQ(shown.size(), expected.size());
+  const auto byPlace = [](const Vec3& a, const Vec3& b) {
+    return a.x < b.x - 1e-4F || (a.x < b.x + 1e-4F && a.y < b.y);
+  };
+  std::ranges::sort(shown, byPlace);
+  std::ranges::sort(expected, byPlace);
+  for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_THAT(shown[i], IsNear(expected[i], 1e-3F)) << "marker " << i;
+}
+
 TEST_F(Projection, ATouchOnTheVideoMarksTheFloor) {
   SendFrame(160, 90);
   Services::Send(FloorLevelEvent(-20));

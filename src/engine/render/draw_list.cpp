@@ -192,12 +192,19 @@ void DrawList::ContinueLayered(bool isKept) {
   next.first = isKept ? keptCount : CountOf(quads);
   next.count = 0;
   next.isKept = isKept;
-  // A renderer that has drawn nothing yet starts in the other store; one that has goes on there after it.
+  // A renderer that has drawn nothing yet starts in the other store, and goes on in the place of the one before it if
+  // that one ended there, in the same turn and look, just before; one that has drawn goes on after itself.
   if (layered.back().count == 0) {
-    layered.back() = next;
-  } else {
-    layered.push_back(next);
+    layered.pop_back();
+    if (!layered.empty()) {
+      const Layered& last = layered.back();
+      if (last.look.mesh == nullptr && last.isKept == isKept && last.unit == next.unit && last.order == next.order &&
+          last.onTop == next.onTop && last.first + last.count == next.first && last.look == next.look) {
+        return;
+      }
+    }
   }
+  layered.push_back(next);
 }
 
 void DrawList::AddToBucket(const Look& look, Stage stage, const MeshInstance& instance) {

@@ -108,6 +108,10 @@ struct Batch {
 // that changes. It keeps its memory from frame to frame.
 class DrawList {
  public:
+  // Whether renderers may draw what they kept from an earlier frame. Off, each makes its geometry anew and keeps none,
+  // which is what the kept geometry must look like.
+  static inline bool keepsGeometry = true;
+
   // The backdrop, if any, is drawn first and hides nothing.
   struct Backdrop {
     const Mesh* mesh = nullptr;

@@ -5,6 +5,9 @@ namespace {
 
 constexpr float kMarginPixels = 1.5F;
 constexpr float kWidestOutlineEm = 0.08F;
+// How much wider than needed a kept margin may be: as the viewer comes closer it needs less, and a quad that reaches a
+// little further only covers more pixels that it leaves clear.
+constexpr float kWidestKeptMargin = 1.5F;
 
 }  // namespace
 
@@ -26,6 +29,41 @@ FlatPen::FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state,
   if (!inView) return;
   margin = kMarginPixels * list.View().PixelSizeAt(centre) / std::min(scale.x, scale.y);
   list.StartQuads(graphic, centre, state);
+}
+
+bool FlatPen::DrawKept(KeptQuads& kept, bool sameLook, bool usesMargin) {
+  if (!DrawList::keepsGeometry) return false;
+  const bool marginHolds = !usesMargin || (margin <= kept.margin && kept.margin <= margin * kWidestKeptMargin);
+  if (kept.isMade && sameLook && marginHolds) {
+    if (kept.origin != origin || kept.right != right || kept.up != up) {
+      const PackedVec2* place = kept.places.data();
+      for (FlatQuad& quad : kept.quads) {
+        for (FlatVertex& vertex : quad) vertex.position = ToWorld(*place++);
+      }
+      kept.origin = origin;
+      kept.right = right;
+      kept.up = up;
+    }
+    list.AddKeptQuads(kept.quads);
+    return true;
+  }
+  keeping = &kept;
+  kept.isMade = false;
+  kept.quads.clear();
+  kept.places.clear();
+  kept.origin = origin;
+  kept.right = right;
+  kept.up = up;
+  kept.margin = margin;
+  return false;
+}
+
+bool FlatPen::FinishKeeping() {
+  if (keeping == nullptr) return false;
+  keeping->isMade = true;
+  list.AddKeptQuads(keeping->quads);
+  keeping = nullptr;
+  return true;
 }
 
 void FlatPen::Box(const BoxStyle& style) {
@@ -75,8 +113,13 @@ void FlatPen::Quad(FlatVertex vertex, const Area& area, const Area& local, const
     vertex.uv = {(shownUv.*x).x, (shownUv.*y).y};
     return vertex;
   };
-  list.AddQuad({corner(&Area::min, &Area::min), corner(&Area::min, &Area::max), corner(&Area::max, &Area::max),
-                corner(&Area::max, &Area::min)});
+  const FlatQuad quad{corner(&Area::min, &Area::min), corner(&Area::min, &Area::max), corner(&Area::max, &Area::max),
+                      corner(&Area::max, &Area::min)};
+  if (keeping == nullptr) return list.AddQuad(quad);
+  keeping->quads.push_back(quad);
+  keeping->places.insert(keeping->places.end(),
+                         {PackedVec2(shown.min.x, shown.min.y), PackedVec2(shown.min.x, shown.max.y),
+                          PackedVec2(shown.max.x, shown.max.y), PackedVec2(shown.max.x, shown.min.y)});
 }
 
 }  // namespace Corvendale::Engine

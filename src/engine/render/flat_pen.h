@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "engine/render/draw_list.h"
 #include "engine/text/font.h"
@@ -32,6 +33,19 @@ struct LetterQuad {
 // the atlas had no room for.
 std::optional<LetterQuad> PlaceLetter(const Glyph& glyph, Vec2 at, float em);
 
+// The quads that a graphic drew in an earlier frame, kept for as long as they draw what it shows, so that a graphic
+// that has not changed costs a frame no more than a look at them, and one that has only moved the moving of their
+// corners.
+struct KeptQuads {
+  std::vector<FlatQuad> quads;     // as they were last drawn
+  std::vector<PackedVec2> places;  // of each corner, in the graphic's plane
+  Vec3 origin{};
+  Vec3 right{};
+  Vec3 up{};
+  float margin = 0;
+  bool isMade = false;
+};
+
 // Adds one graphic's quads to a draw list. Places are in the graphic's plane, from its rectangle's centre.
 class FlatPen {
  public:
@@ -53,6 +67,16 @@ class FlatPen {
   Vec3 ToWorld(Vec2 place) const { return origin + right * place.x + up * place.y; }
   // A vertex of this colour, tinted by the material and faded by the groups.
   FlatVertex Vertex(Color color) const { return {.color = Pixel::From(color * tint)}; }
+  // The material's colour, faded by the groups.
+  Color Tint() const { return tint; }
+
+  // Draws `kept` if it was made from what the graphic shows now, as the caller tells (`sameLook`), and, if the quads
+  // reach out by the margin (`usesMargin`), for about the margin of now: one that still smooths the edges and wastes
+  // little. Moves the corners first if the graphic has moved. Otherwise it returns false, and what is drawn from now on
+  // goes into `kept` until FinishKeeping, which draws it and tells whether it was kept. Nothing is kept while the draw
+  // list keeps no geometry.
+  bool DrawKept(KeptQuads& kept, bool sameLook, bool usesMargin);
+  bool FinishKeeping();
 
   // Leaves out whatever is drawn outside from now on.
   void Crop(const Area& area) { crop = area; }
@@ -77,6 +101,7 @@ class FlatPen {
   float letterOutlineEm = 0;
   bool inView = false;
   std::optional<Area> crop;
+  KeptQuads* keeping = nullptr;
 };
 
 }  // namespace Corvendale::Engine

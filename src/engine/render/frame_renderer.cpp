@@ -60,6 +60,13 @@ void FrameRenderer::RunFrame() {
   OnFrame.Send(cost);
 }
 
+void FrameRenderer::DrawAgain() {
+  display.BeginFrame();
+  cpuTimeAtStart = ThreadCpuTime();
+  Render();
+  display.EndFrame(drawsThisFrame);
+}
+
 void FrameRenderer::Render() {
   drawsThisFrame = drawsEveryFrame || captureRequested || display.IsWatched();
   for (const Preload& preload : std::exchange(Scene::Current().System<PreloadQueue>().waiting, {})) {

@@ -26,6 +26,8 @@ class FrameRenderer {
   explicit FrameRenderer(Display& display);
 
   void RunFrame();
+  // Draws the scene again as it stands, without running a frame of it, as pictures to compare want.
+  void DrawAgain();
 
   // Draws frames from now on even if nobody watches, so that their cost includes the uploads.
   void DrawEveryFrame() { drawsEveryFrame = true; }

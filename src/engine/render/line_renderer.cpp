@@ -115,7 +115,8 @@ class Ribbon {
         tint(style.tint),
         segments(line.loop ? points.size() : points.size() - 1),
         straightens(line.pointWidths.size() != points.size() && line.dashLength == 0),
-        normal(style.normal) {}
+        normal(style.normal),
+        solid(line.endColor ? std::nullopt : std::optional(Pixel::From(line.color * tint))) {}
 
   // Draws only the pieces of the line that may be in view.
   void DrawVisible(DrawList& into, const PieceSight& maySee, std::span<const BuiltLine::Piece> pieces) {
@@ -305,6 +306,7 @@ class Ribbon {
   }
 
   Pixel ColorAt(float share) const {
+    if (solid) return *solid;
     return Pixel::From(Lerp(line.color, line.endColor.value_or(line.color), share) * tint);
   }
 
@@ -358,8 +360,9 @@ class Ribbon {
   Color tint;
   std::size_t segments;
   bool straightens;
-  Vec3 normal;                // of a line that does not face the viewer
-  std::optional<Vec3> first;  // the side of the first stretch
+  Vec3 normal;                 // of a line that does not face the viewer
+  std::optional<Vec3> first;   // the side of the first stretch
+  std::optional<Pixel> solid;  // the colour all along a line of one colour
   // Where the quads go: straight into a list, or kept with their places.
   DrawList* list = nullptr;
   std::vector<FlatQuad>* built = nullptr;
@@ -592,6 +595,10 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   list.StartQuads(*this, bounds.Centre(), state);
 
   const BuiltLine::Style style = StyleIn(state);
+  if (!DrawList::keepsGeometry) {
+    // Made anew for this viewer, and what was kept stays as it was.
+    return Ribbon(*this, Sight(view), WorldPoints(), style).DrawVisible(list, maySee, built.pieces);
+  }
   if (built.hasQuads && built.quadsLineage != points.History() && HasQuadsFor(view, style)) {
     const std::optional<std::size_t> dropped = DroppedSinceQuads();
     // The quads follow the points for the viewer they were made for, which must still be near enough to this one.

@@ -127,6 +127,8 @@ class Renderer : public RenderNode {
 struct Outline {
   float widthEm = 0;  // up to 0.08
   Color color{0, 0, 0, 0.7F};
+
+  bool operator==(const Outline&) const = default;
 };
 
 // A flat renderer: a rectangle in its object's xy plane, read from -z.

@@ -28,14 +28,17 @@ void MeshRenderer::Draw(DrawList& list, DrawState& state) const {
 
 void Shape::Draw(DrawList& list, DrawState& state) const {
   list.StartBacking(*this, state);
-  DrawAt(list, state, Owner().LocalToWorld(), size);
+  DrawAt(list, state, Owner().LocalToWorld(), size, true);
 }
 
-void Shape::DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld, Vec2 shown) const {
+void Shape::DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld, Vec2 shown, bool keeps) const {
   const Vec2 centre = (0.5F - pivot) * shown;
   FlatPen pen(list, *this, state, Bounds::Around(Vec3(centre, 0), Vec3(shown, 0)), toWorld, centre);
   if (!pen.IsInView()) return;
+  const Look look{shown, cornerRadius, borderWidth, borderColor, color, pen.Tint(), material.tiling, material.offset};
+  if (keeps && pen.DrawKept(kept, look == keptLook, true)) return;
   pen.Box({.size = shown, .cornerRadius = cornerRadius, .borderWidth = borderWidth, .borderColor = borderColor});
+  if (keeps && pen.FinishKeeping()) keptLook = look;
 }
 
 void Arc::Draw(DrawList& list, DrawState& state) const {
@@ -67,23 +70,27 @@ void Arc::Draw(DrawList& list, DrawState& state) const {
 
 void Image::Draw(DrawList& list, DrawState& state) const {
   list.StartBacking(*this, state);
-  DrawAt(list, state, Owner().LocalToWorld());
+  DrawAt(list, state, Owner().LocalToWorld(), true);
 }
 
-void Image::DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld) const {
+void Image::DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld, bool keeps) const {
   FlatPen pen(list, *this, state, Graphic::LocalBounds(), toWorld, Centre());
   if (!pen.IsInView() || !(fillAmount > 0)) return;
-  if (fillAmount < 1) pen.Crop(Filled({-size / 2.0F, size / 2.0F}, fillFrom, fillAmount));
-  if (icon == Icon::None) {
-    pen.Box({.size = size, .cornerRadius = cornerRadius, .uv = {uvMin, uvMax}});
-    return;
-  }
   const float side = std::min(size.x, size.y);
-  if (iconQuad.icon != icon || iconQuad.side != side) {
+  if (icon != Icon::None && (iconQuad.icon != icon || iconQuad.side != side)) {
     iconQuad = {icon, side,
                 PlaceLetter(Fonts::Get().Find(Typeface::Icons, static_cast<char32_t>(icon)), Vec2(-side / 2), side)};
   }
-  if (iconQuad.quad) pen.Letter(*iconQuad.quad, color, outline);
+  const Look look{icon,         size,    uvMin, uvMax,      fillAmount,      fillFrom,
+                  cornerRadius, outline, color, pen.Tint(), material.tiling, material.offset};
+  if (keeps && pen.DrawKept(kept, look == keptLook, icon == Icon::None)) return;
+  if (fillAmount < 1) pen.Crop(Filled({-size / 2.0F, size / 2.0F}, fillFrom, fillAmount));
+  if (icon == Icon::None) {
+    pen.Box({.size = size, .cornerRadius = cornerRadius, .uv = {uvMin, uvMax}});
+  } else if (iconQuad.quad) {
+    pen.Letter(*iconQuad.quad, color, outline);
+  }
+  if (keeps && pen.FinishKeeping()) keptLook = look;
 }
 
 }  // namespace Corvendale::Engine

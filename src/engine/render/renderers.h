@@ -43,10 +43,30 @@ class Shape : public Graphic {
 
   // Draws it as if it stood at `toWorld` and had the size `shown`, for a shape that stands in for many. The state must
   // have a unit.
-  void DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld, Vec2 shown) const;
+  void DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld, Vec2 shown) const {
+    DrawAt(list, state, toWorld, shown, false);
+  }
 
  private:
+  // What the kept quads were made from.
+  struct Look {
+    Vec2 size;
+    float cornerRadius;
+    float borderWidth;
+    Color borderColor;
+    Color color;
+    Color tint;
+    Vec2 tiling;
+    Vec2 offset;
+
+    bool operator==(const Look&) const = default;
+  };
+
   void Draw(DrawList& list, DrawState& state) const override;
+  void DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld, Vec2 shown, bool keeps) const;
+
+  mutable Look keptLook{};
+  mutable KeptQuads kept;
 };
 
 // A ring, or part of one, as wide as the rectangle's smaller side. For a ring on the ground, which is seen at a flat
@@ -84,7 +104,9 @@ class Image : public Graphic {
   Outline outline;  // of an icon
 
   // Draws it as if it stood at `toWorld`, for an image that stands in for many. The state must have a unit.
-  void DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld) const;
+  void DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld) const {
+    DrawAt(list, state, toWorld, false);
+  }
 
  private:
   // The icon's quad, and what it was made for.
@@ -93,10 +115,30 @@ class Image : public Graphic {
     float side = 0;
     std::optional<LetterQuad> quad;
   };
+  // What the kept quads were made from.
+  struct Look {
+    Icon icon;
+    Vec2 size;
+    Vec2 uvMin;
+    Vec2 uvMax;
+    float fillAmount;
+    FillFrom fillFrom;
+    float cornerRadius;
+    Outline outline;
+    Color color;
+    Color tint;
+    Vec2 tiling;
+    Vec2 offset;
+
+    bool operator==(const Look&) const = default;
+  };
 
   void Draw(DrawList& list, DrawState& state) const override;
+  void DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld, bool keeps) const;
 
   mutable IconQuad iconQuad;
+  mutable Look keptLook{};
+  mutable KeptQuads kept;
 };
 
 enum class LineFacing {

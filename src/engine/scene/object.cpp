@@ -47,9 +47,18 @@ void Object::SetActive(bool value) {
 
 void Object::RefreshActivity() {
   // The whole branch takes its new state before any notice runs, since a notice may look around or change it again.
+  // The lists are kept for the next change, so that showing and hiding things allocates nothing; a notice that changes
+  // another branch's activity takes another list.
+  static thread_local std::vector<std::vector<Component*>> spareLists;
   std::vector<Component*> affected;
+  if (!spareLists.empty()) {
+    affected = std::move(spareLists.back());
+    spareLists.pop_back();
+  }
   PropagateActivity(affected);
   for (Component* component : affected) component->Refresh();
+  affected.clear();
+  spareLists.push_back(std::move(affected));
 }
 
 void Object::PropagateActivity(std::vector<Component*>& affected) {
@@ -258,9 +267,14 @@ void Object::RecomputeWorld() const {
   world.uniform = localScale.x == localScale.y && localScale.y == localScale.z;
   if (parent != nullptr) {
     const WorldTransform& above = parent->World();
-    world.matrix = above.matrix * world.matrix;
+    // Both transforms keep their last row (0, 0, 0, 1), so only the axes need turning, each as a full product would.
+    const Mat4& turn = above.matrix;
+    for (int axis = 0; axis < 3; ++axis) {
+      const Vec4& own = world.matrix[axis];
+      world.matrix[axis] = turn[0] * own.x + turn[1] * own.y + turn[2] * own.z;
+    }
     // The place as Position has it while this is still to be done, to the last bit.
-    world.matrix[3] = above.matrix * Vec4(localPosition, 1);
+    world.matrix[3] = turn * Vec4(localPosition, 1);
     world.rotation = above.rotation * world.rotation;
     world.scale *= above.scale;
     world.uniform = world.uniform && above.uniform;

@@ -67,8 +67,14 @@ void Text::Draw(DrawList& list, DrawState& state) const {
   FlatPen pen(list, *this, state, BoundsOf(laidOut));
   if (!pen.IsInView()) return;
   // Glyphs gain their images when they are first seen, not when a text is only measured or out of view.
-  if (std::exchange(lettersAreStale, false)) LettersOf(laidOut, letters);
+  if (std::exchange(lettersAreStale, false)) {
+    LettersOf(laidOut, letters);
+    ++lettersVersion;
+  }
+  const Look look{lettersVersion, color, pen.Tint(), outline};
+  if (pen.DrawKept(kept, look == keptLook, false)) return;
   DrawLetters(pen, letters);
+  if (pen.FinishKeeping()) keptLook = look;
 }
 
 void Text::TakeStamp(Stamp& stamp) const {

@@ -73,6 +73,18 @@ class Text : public Graphic {
   // Those of `layout` that show something, from when it was first drawn.
   mutable std::vector<Letter> letters;
   mutable bool lettersAreStale = true;
+  // What the kept quads were made from.
+  struct Look {
+    std::uint64_t letters = 0;  // the version of `letters`
+    Color color;
+    Color tint;
+    Outline outline;
+
+    bool operator==(const Look&) const = default;
+  };
+  mutable std::uint64_t lettersVersion = 0;
+  mutable Look keptLook;
+  mutable KeptQuads kept;
 };
 
 }  // namespace Corvendale::Engine

@@ -5,6 +5,7 @@
 
 #include "core/logging/logger.h"
 #include "engine/scene/frame.h"
+#include "engine/scene/parallel_job.h"
 #include "services/events/map_events.h"
 
 namespace Corvendale::Traffic {
@@ -18,10 +19,13 @@ const Logger kLog("SafeSkyMapMarkerSmooth");
 constexpr Vec3 kLowLabel{0, 6, 0};
 constexpr Vec3 kHighLabel{-4, -4, 0};
 constexpr int kHighAltitude = 1000;
+constexpr std::size_t kPointsPerBatch = 64;
 
 }  // namespace
 
 void TrailDrawer::Start() {
+  jobInput.resize(1);
+  jobOutput.resize(1);
   if (map) mapUpdates = map->onUpdated.Subscribe([this] { UpdateLineRenderer(); });
   UpdateLineRenderer();
 }
@@ -120,8 +124,7 @@ void TrailDrawer::FollowTheMap() {
 
 Vec3 TrailDrawer::ToWorld(const Location3D& point) const {
   const float perMetre = useRelativeScale ? map->WorldRelativeScale() : 1;
-  return map->GeoToWorld({point.lat, point.lon}, false) +
-         map->Frame().Up() * (static_cast<float>(point.alt) * perMetre);
+  return map->GeoToWorld({point.lat, point.lon}, false) + map->Frame().Up() * perMetre * static_cast<float>(point.alt);
 }
 
 void TrailDrawer::UpdateLineRenderer(std::size_t dropped, bool added) {
@@ -147,11 +150,29 @@ void TrailDrawer::UpdateLineRenderer() {
     shownVersion = points.Version();
     return;
   }
-  // Places on the map, which may have moved since they were last shown.
+  // Places on the map, which may have moved since they were last shown. They are laid on it in batches on the job
+  // workers, into arrays that only grow, to twice what they must hold, so that a redraw allocates nothing.
   shownVersion = 0;
   if (!map) return points.clear();
-  points.resize(pointQueue.size());
-  for (std::size_t i = 0; i < pointQueue.size(); ++i) points.Set(i, ToWorld(pointQueue[i]));
+  const std::size_t count = pointQueue.size();
+  if (count > jobInput.size()) {
+    jobInput = std::vector<Location3D>(2 * count);
+    jobOutput = std::vector<Vec3>(2 * count);
+  }
+  std::ranges::copy(pointQueue, jobInput.begin());
+  if (count > 0) {
+    // The first on this thread, which also brings the map's transforms up to date before the workers read them.
+    jobOutput[0] = ToWorld(jobInput[0]);
+    const Vec3 perMetre = map->Frame().Up() * (useRelativeScale ? map->WorldRelativeScale() : 1);
+    const Maps::MapSurface& surface = *map;
+    ParallelFor(count - 1, kPointsPerBatch, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin + 1; i < end + 1; ++i) {
+        const Location3D& point = jobInput[i];
+        jobOutput[i] = surface.GeoToWorld({point.lat, point.lon}, false) + perMetre * static_cast<float>(point.alt);
+      }
+    });
+  }
+  points.assign(jobOutput.begin(), jobOutput.begin() + static_cast<std::ptrdiff_t>(count));
   shownVersion = points.Version();
   shownMap = map->Content().LocalToWorld();
 }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "engine/render/renderers.h"
 #include "engine/text/text.h"
@@ -83,6 +84,9 @@ class TrailDrawer : public Engine::Component {
   // Of the line's points, while they are `positionQueue`, or `pointQueue` laid on the map as it stood at `shownMap`.
   std::uint64_t shownVersion = 0;
   Engine::Mat4 shownMap{};  // the map content's transform
+  // The places to lay on the map and where they fall in the world, kept for the trail's life.
+  std::vector<Location3D> jobInput;
+  std::vector<Engine::Vec3> jobOutput;
   Subscription mapUpdates;
 };
 

@@ -1,8 +1,11 @@
 #include "video/projection/video_markers.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 
 #include "engine/input/interactable.h"
+#include "engine/scene/parallel_job.h"
 #include "services/events/calibration_events.h"
 #include "services/events/marker_events.h"
 #include "services/events/video_events.h"
@@ -11,6 +14,12 @@ namespace Corvendale::Video {
 
 using namespace Engine;
 
+namespace {
+
+constexpr std::size_t kMarkersPerBatch = 64;
+
+}  // namespace
+
 void MarkerProjectorManager::OnCreated() {
   listeners.OnEvent<HeightAdjustedMarkerSetEvent>([this](const HeightAdjustedMarkerSetEvent& event) {
     std::erase_if(worldMarkerCollection, [&event](const auto& marker) { return marker.first == event.Id; });
@@ -18,20 +27,60 @@ void MarkerProjectorManager::OnCreated() {
   });
 }
 
+void MarkerProjectorManager::EnsureCapacity(std::size_t needed) {
+  if (inWorld.size() >= needed) return;
+  const std::size_t capacity = std::bit_ceil(std::max(needed, kLeastCapacity));
+  inWorld.assign(capacity, kZero);
+  uvs.assign(capacity, Vec2(0));
+  visible.assign(capacity, 0);
+}
+
 void MarkerProjectorManager::Update() {
-  if (!projector || !display || worldMarkerCollection.empty()) return HideFrom(0);
+  const std::size_t count = worldMarkerCollection.size();
+  if (!projector || !display || count == 0) return HideFrom(0);
+  EnsureCapacity(count);
+  for (std::size_t i = 0; i < count; ++i) inWorld[i] = worldMarkerCollection[i].second;
+
+  // On the job workers, a batch of markers at a time.
   const Mat4 viewProjection = projector->ViewProjection();
-  std::size_t shown = 0;
-  for (const auto& [id, position] : worldMarkerCollection) {
-    const Vec4 clip = viewProjection * Vec4(position, 1);
-    if (!(clip.w > 0 && std::abs(clip.x) <= clip.w && std::abs(clip.y) <= clip.w)) continue;
-    if (shown == pool.size()) pool.emplace_back(Instantiate(display->Owner(), "Projected marker", markerTemplate));
-    Object& element = *pool[shown++];
+  ParallelFor(count, kMarkersPerBatch, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const Vec4 clip = viewProjection * Vec4(inWorld[i], 1);
+      if (!(clip.w > 0)) {
+        visible[i] = 0;
+        uvs[i] = Vec2(-1);
+        continue;
+      }
+      const Vec2 device = Vec2(clip) / clip.w;
+      visible[i] = std::abs(device.x) <= 1 && std::abs(device.y) <= 1 ? 1 : 0;
+      uvs[i] = device * 0.5F + 0.5F;
+    }
+  });
+
+  while (pool.size() < count) {
+    Object& element = Instantiate(display->Owner(), "Projected marker", markerTemplate);
+    element.SetActive(false);
+    pool.emplace_back(element);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!pool[i]) continue;
+    Object& element = *pool[i];
+    if (visible[i] == 0) {
+      element.SetActive(false);
+      continue;
+    }
     element.SetActive(true);
-    element.SetLocalPosition({display->Centre() + display->size * Vec2(clip) / (2 * clip.w), 0});
+    element.SetLocalPosition({display->Centre() + display->size * (uvs[i] - 0.5F), 0});
     element.SetLocalScale(markerSize);
   }
-  HideFrom(shown);
+  HideFrom(count);
+}
+
+void MarkerProjectorManager::OnDisabled() {
+  inWorld = {};
+  uvs = {};
+  visible = {};
+  HideFrom(0);
 }
 
 void MarkerProjectorManager::HideFrom(std::size_t first) const {

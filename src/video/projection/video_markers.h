@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -22,12 +23,22 @@ class MarkerProjectorManager : public Engine::Component {
 
  private:
   void OnCreated() override;
+  void OnEnabled() override { EnsureCapacity(kLeastCapacity); }
   void Update() override;
-  void OnDisabled() override { HideFrom(0); }
+  void OnDisabled() override;
   void HideFrom(std::size_t first) const;
+  // Makes room in the arrays for `needed` markers: a power of two, at least kLeastCapacity.
+  void EnsureCapacity(std::size_t needed);
+
+  static constexpr std::size_t kLeastCapacity = 8;
 
   std::vector<std::pair<Guid, Engine::Vec3>> worldMarkerCollection;
-  std::vector<Engine::Ref<Engine::Object>> pool;  // only grows
+  // Of the markers of this frame, in the order of the collection: where they are, where they fall on the video, and
+  // whether they fall on it at all. Kept while the component is enabled; only the first entries are used.
+  std::vector<Engine::Vec3> inWorld;
+  std::vector<Engine::Vec2> uvs;
+  std::vector<std::uint8_t> visible;
+  std::vector<Engine::Ref<Engine::Object>> pool;  // only grows; element i shows marker i
   Listeners listeners;
 };
 

@@ -1,4 +1,6 @@
-#include "benchmarks/app/whole_application.h"
+#include "tests/app/support/whole_application.h"
+
+#include <stdexcept>
 
 #include "app/scene/application_scene.h"
 #include "engine/input/simulator.h"
@@ -32,6 +34,18 @@ void WholeApplication::RunFrames(int count, const std::function<void(std::size_t
     if (arrivals) arrivals(frame);
     renderer.RunFrame();
   }
+}
+
+Bitmap WholeApplication::Capture(const std::function<void()>& runFrame) {
+  renderer.RequestCapture();
+  runFrame();
+  std::optional<Bitmap> picture = renderer.TakeCapture();
+  if (!picture) throw std::logic_error("The frame was not drawn");
+  return std::move(*picture);
+}
+
+Bitmap WholeApplication::DrawAgain() {
+  return Capture([this] { renderer.DrawAgain(); });
 }
 
 }  // namespace Corvendale::Testing

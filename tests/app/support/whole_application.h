@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/async/clock.h"
+#include "engine/render/bitmap.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/scene/scene.h"
 
@@ -15,6 +16,8 @@ namespace Corvendale::Testing {
 class WholeApplication {
  public:
   static constexpr int kFramesPerSecond = 72;
+  // The label of a benchmark whose frames are paced: scripts/bench then shows its CPU time, not its wall time.
+  static constexpr const char* kPaced = "paced";
 
   WholeApplication();
   ~WholeApplication();
@@ -23,6 +26,11 @@ class WholeApplication {
 
   // Each frame first calls `arrivals` with its number, counted from the start, to publish what arrives in it.
   void RunFrames(int count, const std::function<void(std::size_t frame)>& arrivals = {});
+
+  // The picture of the frame that `runFrame` runs.
+  Engine::Bitmap Capture(const std::function<void()>& runFrame);
+  // Draws the scene again as it stands, without running a frame of it, and gives the picture.
+  Engine::Bitmap DrawAgain();
 
   Engine::Scene& Scene() { return scene; }
 

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "core/settings/user_data.h"
+#include "engine/render/draw_list.h"
+#include "services/events/demo_events.h"
+#include "services/services.h"
+#include "tests/app/support/busy_skies.h"
+#include "tests/engine/support/pixels.h"
+
+namespace Corvendale::Testing {
+namespace {
+
+using Engine::DrawList;
+
+// Pixels that may differ, of the 921600, by more than anti-aliasing may: a line keeps its quads while the viewer moves
+// less than a small part of a pixel, which may tip a pixel or two over the edge; one stale label changes hundreds.
+constexpr int kMostDiffering = 8;
+constexpr int kRounds = 6;
+constexpr int kFramesPerRound = 5;
+
+// What the renderers keep from frame to frame draws what they would make anew. Each round runs frames with what was
+// kept; the scene is then drawn once more as it stands with everything made anew, and the two pictures must match.
+// The frames between let things change and move while they are kept.
+class KeptGeometry : public testing::Test {
+ protected:
+  KeptGeometry() {
+    UserDataFile::Update([](UserData& data) {
+      data.IsEulaAccepted = true;
+      data.AutoSelectActivity = "Flight";
+      data.ExperimentalNewMarkerSystemUsed = true;
+    });
+  }
+  ~KeptGeometry() override { DrawList::keepsGeometry = true; }
+
+  static void ExpectKeptAsMade(WholeApplication& application, const std::function<void()>& runFrame) {
+    for (int round = 0; round < kRounds; ++round) {
+      DrawList::keepsGeometry = true;
+      for (int frame = 1; frame < kFramesPerRound; ++frame) runFrame();
+      const Engine::Bitmap kept = application.Capture(runFrame);
+      DrawList::keepsGeometry = false;
+      const Engine::Bitmap made = application.DrawAgain();
+      EXPECT_LE(CountDiffering(kept, made), kMostDiffering) << "round " << round;
+    }
+  }
+};
+
+// The demo, playing.
+TEST_F(KeptGeometry, ThePlayingDemo) {
+  UserDataFile::Update([](UserData& data) { data.AutoSelectActivity = "Demo"; });
+  WholeApplication application;
+  application.RunFrames(2 * WholeApplication::kFramesPerSecond);
+  Services::Send(DemoModeControlEvent(DemoModeState::DemoOnPlay));
+  application.RunFrames(5 * WholeApplication::kFramesPerSecond);
+  ExpectKeptAsMade(application, [&] { application.RunFrames(1); });
+}
+
+TEST_F(KeptGeometry, AHundredDrones) {
+  Swarm swarm(100, 3 * WholeApplication::kFramesPerSecond);
+  ExpectKeptAsMade(swarm.Application(), [&] { swarm.RunFrames(1); });
+}
+
+TEST_F(KeptGeometry, AircraftWithTrails) {
+  AirTraffic traffic(200, 10 * WholeApplication::kFramesPerSecond);
+  ExpectKeptAsMade(traffic.Application(), [&] { traffic.RunFrames(1); });
+}
+
+}  // namespace
+}  // namespace Corvendale::Testing

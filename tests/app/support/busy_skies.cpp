@@ -1,0 +1,103 @@
+#include "tests/app/support/busy_skies.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/frame.h"
+#include "hud/indicator/drone_indicator.h"
+#include "mapkit/demo_area.h"
+#include "services/events/alarm_events.h"
+#include "telemetry/telemetry_service.h"
+
+namespace Corvendale::Testing {
+namespace {
+
+using namespace Engine;
+
+constexpr Location kTakeOff{MapKit::DemoArea::kLatitude, MapKit::DemoArea::kLongitude};
+constexpr int kFramesPerSecond = WholeApplication::kFramesPerSecond;
+constexpr int kFramesPerDroneReport = 7;  // just over 10 Hz
+constexpr double kGroundSpeed = 50;       // metres a second
+
+void Send(const DataEnvelope& envelope) { Services::Get<Telemetry::TelemetryService>().OnData.Send(envelope); }
+
+}  // namespace
+
+Swarm::Swarm(std::size_t count, int warmUpFrames) {
+  for (std::size_t i = 0; i < count; ++i) {
+    EnvelopeBuilder drone({1, i + 1});
+    Send(drone.Vehicle());
+    reports.push_back(drone.FullTelemetry());
+  }
+  RunFrames(warmUpFrames);
+}
+
+void Swarm::RunFrames(int count) {
+  application.RunFrames(count, [this](std::size_t frame) {
+    for (std::size_t i = frame % kFramesPerDroneReport; i < reports.size(); i += kFramesPerDroneReport) Report(i);
+  });
+}
+
+std::size_t Swarm::ShownIndicators() {
+  return std::ranges::count_if(
+      application.Scene().Root().AllInChildren<Hud::DroneIndicator>(),
+      [](const auto* indicator) { return indicator->Owner().Find("Brackets")->IsActiveInHierarchy(); });
+}
+
+void Swarm::Report(std::size_t index) {
+  const double phase = static_cast<double>(index) + Time::Now() / 10;
+  // They wait at the take-off point until the origin has settled there.
+  const Location place =
+      Time::Now() > 2
+          ? LocationCartesian(40 * std::sin(phase), 120 + 40 * std::cos(phase), kTakeOff.ToMercator()).ToLocation()
+          : kTakeOff;
+  Wire::VehicleTelemetry& telemetry = *reports[index].mutable_vehicle_telemetry();
+  telemetry.set_timestamp(Clock::UnixMilliseconds());
+  telemetry.set_latitude(place.Latitude);
+  telemetry.set_longitude(place.Longitude);
+  telemetry.set_home_latitude(kTakeOff.Latitude);
+  telemetry.set_home_longitude(kTakeOff.Longitude);
+  telemetry.set_altitude_agl(30 + 10 * std::sin(3 * phase));
+  telemetry.set_heading_deg(std::fmod(glm::degrees(phase), 360));
+  Send(reports[index]);
+}
+
+AirTraffic::AirTraffic(std::size_t count, int warmUpFrames) : count(count) {
+  Send(drone.Vehicle());
+  report = drone.FullTelemetry();
+  Wire::VehicleTelemetry& telemetry = *report.mutable_vehicle_telemetry();
+  telemetry.set_latitude(kTakeOff.Latitude);
+  telemetry.set_longitude(kTakeOff.Longitude);
+  telemetry.set_home_latitude(kTakeOff.Latitude);
+  telemetry.set_home_longitude(kTakeOff.Longitude);
+  RunFrames(warmUpFrames);
+}
+
+void AirTraffic::RunFrames(int frames) {
+  application.RunFrames(frames, [this](std::size_t frame) {
+    if (frame % kFramesPerDroneReport == 0) {
+      report.mutable_vehicle_telemetry()->set_timestamp(Clock::UnixMilliseconds());
+      Send(report);
+    }
+    for (std::size_t i = frame % kFramesPerSecond; i < count; i += kFramesPerSecond) Report(i);
+  });
+}
+
+const Traffic::SafeSkyUAVManager& AirTraffic::Manager() {
+  return *application.Scene().Root().AllInChildren<Traffic::SafeSkyUAVManager>().front();
+}
+
+void AirTraffic::Report(std::size_t index) {
+  const double radius = 1000 + 20.0 * static_cast<double>(index);
+  const double bearing = static_cast<double>(index) + kGroundSpeed * Time::Now() / radius;  // clockwise from north
+  const Location at =
+      LocationCartesian(radius * std::sin(bearing), radius * std::cos(bearing), kTakeOff.ToMercator()).ToLocation();
+  const double bearingDeg = std::fmod(glm::degrees(bearing), 360);
+  const auto direction = static_cast<AdsbRelativeDirection>(1 + static_cast<int>(std::lround(bearingDeg / 45)) % 8);
+  Services::Send(SafeSkyTrafficEvent(Clock::UnixMilliseconds(), fmt::format("aircraft-{}", index),
+                                     static_cast<float>(std::fmod(bearingDeg + 90, 360)),
+                                     150 + 30 * static_cast<int>(index % 10), at.Latitude, at.Longitude, "AIRBORNE",
+                                     static_cast<int>(kGroundSpeed), AdsbWarningLevel::Level0, direction));
+}
+
+}  // namespace Corvendale::Testing

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "tests/app/support/whole_application.h"
+#include "tests/telemetry/support/envelope_builder.h"
+#include "traffic/aircraft/uav_manager.h"
+
+namespace Corvendale::Testing {
+
+// The whole application with drones that circle 80 to 160 m ahead of the user and report everything they can, each
+// just over ten times a second. The user data must have the EULA accepted and the activity chosen.
+class Swarm {
+ public:
+  // Runs `warmUpFrames` frames.
+  Swarm(std::size_t count, int warmUpFrames);
+
+  void RunFrames(int count);
+  // Drones whose indicator shows its brackets.
+  std::size_t ShownIndicators();
+  WholeApplication& Application() { return application; }
+
+ private:
+  void Report(std::size_t index);
+
+  WholeApplication application;
+  std::vector<DataEnvelope> reports;
+};
+
+// The whole application with a drone hovering at the take-off point and aircraft that circle it 1 to 5 km out at
+// 50 m/s, each reporting once a second, as the traffic service would.
+class AirTraffic {
+ public:
+  // Runs `warmUpFrames` frames.
+  AirTraffic(std::size_t count, int warmUpFrames);
+
+  void RunFrames(int frames);
+  const Traffic::SafeSkyUAVManager& Manager();
+  WholeApplication& Application() { return application; }
+
+ private:
+  void Report(std::size_t index);
+
+  const std::size_t count;
+  WholeApplication application;
+  EnvelopeBuilder drone;
+  DataEnvelope report;
+};
+
+}  // namespace Corvendale::Testing
