@@ -17,12 +17,6 @@ using testing::Not;
 
 using SteadyClock = std::chrono::steady_clock;
 
-int Occurrences(std::string_view text, std::string_view part) {
-  int count = 0;
-  for (auto at = text.find(part); at != text.npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // Sends TAK datagrams that hold no event, as fast as the socket takes them, for as long as it exists.
 class TakFlood {
  public:

@@ -24,12 +24,6 @@ namespace {
 
 constexpr Duration kQuitLimit = 20s;
 
-int Occurrences(std::string_view text, std::string_view part) {
-  int count = 0;
-  for (auto at = text.find(part); at != text.npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // A peer that the program keeps in touch with, which dies in the middle of a stream, stalls, or comes back.
 class Peer {
  public:

@@ -14,12 +14,6 @@ using testing::HasSubstr;
 const Launch kLoggingEvents = {.settings = R"({"LogSetting": {"MinimumLogLevel": 1, "LogEvents": true}})",
                                .size = "320x180"};
 
-int Occurrences(std::string_view text, std::string_view part) {
-  int count = 0;
-  for (auto at = text.find(part); at != text.npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 TEST(TelemetryPort, GivesAlarmsAfterBadDatagramsAndReportsAfterAMinute) {
   Program orvane(kLoggingEvents);
   ASSERT_TRUE(orvane.Run("wait 0"));

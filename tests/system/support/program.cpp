@@ -120,4 +120,10 @@ int Program::Quit() {
   return status;
 }
 
+int Occurrences(std::string_view text, std::string_view part) {
+  int count = 0;
+  for (auto at = text.find(part); at != text.npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 }  // namespace Corvendale::Testing

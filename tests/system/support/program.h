@@ -71,4 +71,7 @@ class Program {
 // The environment that Launch describes.
 Environment ProgramEnvironment(const std::map<std::string, std::string>& additions = {});
 
+// How often `part` stands in `text`, as in a log.
+int Occurrences(std::string_view text, std::string_view part);
+
 }  // namespace Corvendale::Testing
