@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include "core/records/telemetry_values.h"
 #include "engine/text/shown_texts.h"
 #include "engine/widgets/layout.h"
@@ -11,6 +13,7 @@
 #include "services/events/calibration_events.h"
 #include "services/events/drone_events.h"
 #include "tests/maps/support/map_test.h"
+#include "tests/support/log_capture.h"
 
 namespace Corvendale::Maps {
 namespace {
@@ -121,6 +124,46 @@ TEST_F(MarkersTest, EachRecognitionKeepsItsOwnPlace) {
   EXPECT_THAT(InFrame(flier), IsNear({0, 12.5F * tiles.WorldRelativeScale(), 0.2F}));
   EXPECT_EQ(walker.Get<MeshRenderer>()->mesh, sensors.humanMarker);
   EXPECT_EQ(flier.Get<MeshRenderer>()->mesh, sensors.flyingVehicleMarker);
+}
+
+TEST_F(MarkersTest, RecognitionsAndSensorsBeyondTheirBoundPushOutTheOnesHeardOfLongestAgo) {
+  const LogCapture log;
+  const Uuid sensor{5, 5};
+  telemetry.SendEntity(SensorEntity(sensor, 1, "Mast", "", ""));
+  const auto recognise = [&](const Uuid& by, std::uint64_t id) {
+    telemetry.SendRecord(SensorRecognition{
+        .EntityId = by, .Id = id, .Timestamp = id, .Location = Under(0.1F, 0), .RecognizedAs = "human"});
+  };
+  const auto drawn = [&](std::uint64_t id) {
+    return tiles.Owner().Find(fmt::format("SensorRecognition_{}_human", id)) != nullptr;
+  };
+  constexpr std::uint64_t kBound = SensorDataMarker::kMaxRecognitions;
+  for (std::uint64_t id = 1; id <= kBound; ++id) recognise(sensor, id);
+  recognise(sensor, 1);  // heard again, so the second is now the one heard of longest ago
+  recognise(sensor, kBound + 1);
+  RunFrames(1);
+  EXPECT_TRUE(drawn(1));
+  EXPECT_FALSE(drawn(2));
+  EXPECT_TRUE(drawn(3));
+  EXPECT_TRUE(drawn(kBound + 1));
+  int drawnCount = 0;
+  for (const Object& child : tiles.Owner().Find("SensorRecognition_1_human")->Parent()->Children()) {
+    drawnCount += child.Name().starts_with("SensorRecognition_") ? 1 : 0;
+  }
+  EXPECT_EQ(drawnCount, static_cast<int>(kBound));
+
+  // Each new sensor is followed; beyond the bound the one seen first is no longer, so that it can be forgotten.
+  for (std::uint64_t i = 1; i <= SensorDataMarker::kMaxSensors; ++i) {
+    telemetry.SendEntity(SensorEntity(Uuid(6, i), 1, "Mast", "", ""));
+  }
+  recognise(sensor, 5000);
+  recognise(Uuid(6, 1), 5001);
+  recognise(Uuid(6, SensorDataMarker::kMaxSensors), 5002);
+  RunFrames(1);
+  EXPECT_FALSE(drawn(5000));
+  EXPECT_TRUE(drawn(5001));
+  EXPECT_TRUE(drawn(5002));
+  EXPECT_EQ(log.Count("each new one now pushes out the one heard of longest ago"), 1) << log.Text();
 }
 
 TEST_F(MarkersTest, AMissionShowsAsAChainOfWaypoints) {

@@ -8,57 +8,20 @@
 
 #include <csignal>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <thread>
 
 #include <fmt/format.h>
 
-#include "core/settings/app_config.h"
-#include "links/mavlink/families.h"
-#include "links/tak/tak_source.h"
+#include "core/net/udp_socket.h"
 #include "proto/envelope.pb.h"
+#include "tests/links/support/hostile_datagrams.h"
 #include "tests/telemetry/support/envelope_builder.h"
 
 namespace {
 
 using namespace Corvendale;
 using namespace std::chrono_literals;
-
-std::vector<Endpoint> ListeningPorts() {
-  const AppConfig config;
-  std::vector<Endpoint> ports;
-  for (const int port : {config.telemetryLocalPort, config.peerDiscoveryServerPort, config.peerDiscoveryServerPort + 1,
-                         config.webRtcSignalLocalPort, config.webRtcSignalLocalPort + 1}) {
-    ports.push_back({IpAddress::Loopback(), static_cast<std::uint16_t>(port)});
-  }
-  for (const Links::MavlinkFamily* family :
-       {&Links::kNordicDrones, &Links::kDroneLab, &Links::kDeltaQuad, &Links::kXBlade, &Links::kHerelink}) {
-    ports.push_back({IpAddress::Loopback(), family->localPort});
-  }
-  ports.push_back(Links::TelemetrySourceTak::kGroup);
-  return ports;
-}
-
-// Random bytes, random bytes behind a start that a parser recognises, and good envelopes cut short.
-class Garbage {
- public:
-  std::string Next() {
-    const std::array<std::string_view, 5> starts{"", "\xFD", "\xFE", "\xBF\x01\xBF", "<?xml version=\"1.0\"?><event"};
-    const std::size_t kind = Below(starts.size() + 1);
-    if (kind == starts.size()) return good.substr(0, Below(good.size()));
-    std::string datagram(starts.at(kind));
-    const std::size_t length = Below(2) == 0 ? Below(16) : Below(1400);
-    for (std::size_t i = 0; i < length; ++i) datagram.push_back(static_cast<char>(Below(256)));
-    return datagram;
-  }
-
- private:
-  std::size_t Below(std::size_t end) { return std::uniform_int_distribution<std::size_t>(0, end - 1)(random); }
-
-  std::mt19937 random{29};
-  const std::string good = Testing::EnvelopeBuilder().FullTelemetry().SerializeAsString();
-};
 
 // Envelopes that are each valid, but that together would have the program keep without end.
 class Hostile {
@@ -119,10 +82,10 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 
   const std::jthread flood([rounds](const std::stop_token& stop) {
-    const std::vector<Endpoint> ports = ListeningPorts();
+    const std::vector<Endpoint> ports = Testing::ListeningPorts();
     const Endpoint telemetry = ports.front();
     const auto period = std::chrono::nanoseconds(1s) / rounds;
-    Garbage garbage;
+    Testing::GarbageDatagrams garbage(Testing::EnvelopeBuilder().FullTelemetry().SerializeAsString(), 29);
     Hostile hostile;
     UdpSocket socket(0, {.multicastTimeToLive = 1});
     auto next = std::chrono::steady_clock::now();

@@ -1,12 +1,10 @@
 #include <csignal>
-#include <random>
 #include <thread>
 
 #include "backend/auth/auth_service.h"
-#include "core/settings/app_config.h"
+#include "core/net/udp_socket.h"
 #include "core/settings/user_data.h"
-#include "links/mavlink/families.h"
-#include "links/tak/tak_source.h"
+#include "tests/links/support/hostile_datagrams.h"
 #include "tests/support/waiting.h"
 #include "tests/system/support/backend_fixture.h"
 #include "tests/system/support/calibration.h"
@@ -19,43 +17,6 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-// Every port on which the program takes datagrams from anyone, and the ports its answers go to.
-std::vector<Endpoint> ListeningPorts() {
-  const AppConfig config;
-  std::vector<Endpoint> ports;
-  for (const int port : {config.telemetryLocalPort, config.peerDiscoveryServerPort, config.peerDiscoveryServerPort + 1,
-                         config.webRtcSignalLocalPort, config.webRtcSignalLocalPort + 1}) {
-    ports.push_back({IpAddress::Loopback(), static_cast<std::uint16_t>(port)});
-  }
-  for (const Links::MavlinkFamily* family :
-       {&Links::kNordicDrones, &Links::kDroneLab, &Links::kDeltaQuad, &Links::kXBlade, &Links::kHerelink}) {
-    ports.push_back({IpAddress::Loopback(), family->localPort});
-  }
-  ports.push_back(Links::TelemetrySourceTak::kGroup);
-  return ports;
-}
-
-// Random bytes, random bytes behind a start that a parser recognises, and good datagrams cut short.
-class Garbage {
- public:
-  std::string Next() {
-    const std::array<std::string_view, 5> starts{"", "\xFD", "\xFE", "\xBF\x01\xBF", "<?xml version=\"1.0\"?><event"};
-    const std::size_t kind = Below(starts.size() + 1);
-    if (kind == starts.size()) return good.substr(0, Below(good.size()));
-    std::string datagram(starts.at(kind));
-    const std::size_t length = Below(2) == 0 ? Below(16) : Below(1400);
-    for (std::size_t i = 0; i < length; ++i) datagram.push_back(static_cast<char>(Below(256)));
-    return datagram;
-  }
-
- private:
-  std::size_t Below(std::size_t end) { return std::uniform_int_distribution<std::size_t>(0, end - 1)(random); }
-
-  std::mt19937 random{15};
-  // Without the traffic warning that the test waits for.
-  const std::string good = EnvelopeBuilder().Telemetry("altitude_agl: 42").SerializeAsString();
-};
-
 TEST(HardToBreak, GarbageOnEveryPortLeavesTheTelemetryWorking) {
   Program orvane({.settings = R"({"IsEulaAccepted": true, "LogSetting": {"MinimumLogLevel": 1, "LogEvents": true}})",
                   .size = "320x180"});
@@ -63,7 +24,8 @@ TEST(HardToBreak, GarbageOnEveryPortLeavesTheTelemetryWorking) {
   const std::vector<Endpoint> ports = ListeningPorts();
   {
     const std::jthread flood([&](const std::stop_token& stop) {
-      Garbage garbage;
+      // Without the traffic warning that the test waits for.
+      GarbageDatagrams garbage(EnvelopeBuilder().Telemetry("altitude_agl: 42").SerializeAsString(), 15);
       UdpSocket socket(0, {.multicastTimeToLive = 1});
       while (!stop.stop_requested()) {
         for (const Endpoint& port : ports) socket.SendTo(port, garbage.Next());

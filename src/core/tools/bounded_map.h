@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <unordered_map>
 #include <utility>
@@ -20,7 +21,9 @@ class BoundedMap {
     bool pushedOut = false;  // and another went to make room
   };
 
-  explicit BoundedMap(std::size_t capacity) : capacity(capacity) {}
+  // `forget(value)`, if given, is called with each value just before it is pushed out.
+  explicit BoundedMap(std::size_t capacity, std::function<void(Value&)> forget = {})
+      : capacity(capacity), forget(std::move(forget)) {}
 
   // The key's value, made from `arguments` if the key is new, and the key becomes the one heard of last. To make
   // room, the key heard of longest ago for which `keep(value)` is false goes; when `keep` holds on to all of them,
@@ -75,6 +78,7 @@ class BoundedMap {
     for (std::size_t left = order.size(); left > 0; --left) {
       const auto oldest = entries.find(order.front());
       if (!keep(std::as_const(oldest->second.value))) {
+        if (forget) forget(oldest->second.value);
         order.pop_front();
         entries.erase(oldest);
         return true;
@@ -85,6 +89,7 @@ class BoundedMap {
   }
 
   std::size_t capacity;
+  std::function<void(Value&)> forget;
   std::list<Key> order;  // from the key heard of longest ago
   Map<Key, Entry> entries;
 };

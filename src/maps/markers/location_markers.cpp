@@ -1,11 +1,19 @@
 #include "maps/markers/location_markers.h"
 
+#include <utility>
+
+#include "core/logging/logger.h"
 #include "core/records/telemetry_values.h"
 #include "maps/behaviours.h"
 #include "services/events/calibration_events.h"
 #include "services/events/drone_events.h"
 
 namespace Corvendale::Maps {
+namespace {
+
+const Logger kLog("SensorDataMarker");
+
+}  // namespace
 
 using namespace Engine;
 
@@ -66,9 +74,8 @@ void DroneLocationMarker::Start() {
 }
 
 void SensorDataMarker::Start() {
-  listeners += map->onUpdated.Subscribe([this] {
-    for (const auto& [id, thing] : spawnedMarkers) Place(thing);
-  });
+  listeners += map->onUpdated.Subscribe(
+      [this] { spawnedMarkers.ForEach([this](std::uint64_t, const Recognised& thing) { Place(thing); }); });
   listeners.OnEvent<OriginLocationEvent>([this] {
     if (!std::exchange(hasOriginLocation, true)) WatchSensors();
   });
@@ -76,17 +83,29 @@ void SensorDataMarker::Start() {
 
 void SensorDataMarker::WatchSensors() {
   listeners.OnEntityAppear<SensorEntity>([this](const SensorEntity& sensor) {
-    listeners.OnTelemetryOf<SensorRecognition>(
+    // A sensor pushed out ends its subscription, and the telemetry may then forget it too.
+    const auto followed = followedSensors.Hear(sensor.Id);
+    if (followed.pushedOut) WarnOfFirstPushOut();
+    if (!followed.added) return;
+    followed.value = Services::Get<ITelemetryListener2>().OnTelemetryOf<SensorRecognition>(
         sensor, [this](const SensorRecognition& recognition) { OnSensorTelemetry(recognition); });
   });
 }
 
 void SensorDataMarker::OnSensorTelemetry(const SensorRecognition& recognition) {
   if (!recognition.Location.HasValue()) return;
-  Recognised& thing = spawnedMarkers[recognition.Id];
+  const auto heard = spawnedMarkers.Hear(recognition.Id);
+  if (heard.pushedOut) WarnOfFirstPushOut();
+  Recognised& thing = heard.value;
   thing.latest = recognition;
   if (!thing.object) thing.object = SpawnMarker(recognition);
   Place(thing);
+}
+
+void SensorDataMarker::WarnOfFirstPushOut() {
+  if (std::exchange(warnedOfPushOut, true)) return;
+  kLog.Warning("More than {} sensors or {} recognitions: each new one now pushes out the one heard of longest ago",
+               kMaxSensors, kMaxRecognitions);
 }
 
 Object& SensorDataMarker::SpawnMarker(const SensorRecognition& recognition) const {

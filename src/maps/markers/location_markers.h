@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
 
 #include "core/records/entities.h"
+#include "core/tools/bounded_map.h"
 #include "engine/render/renderers.h"
 #include "maps/map_surface.h"
 
@@ -57,9 +59,13 @@ class DroneLocationMarker : public MapLocationMarker {
   void Start() override;
 };
 
-// Draws whatever the ground sensors recognise.
+// Draws whatever the ground sensors recognise. Anyone may send recognitions, so it follows at most kMaxSensors sensors
+// and draws at most kMaxRecognitions things: beyond them, a new one pushes out the one heard of longest ago.
 class SensorDataMarker : public Engine::Component {
  public:
+  static constexpr std::size_t kMaxSensors = 10'000;
+  static constexpr std::size_t kMaxRecognitions = 1'000;
+
   Engine::Ref<MapSurface> map;
   Engine::Ref<Engine::ClipVolume> clippingSphere;
   Engine::MeshPtr humanMarker;
@@ -81,8 +87,14 @@ class SensorDataMarker : public Engine::Component {
   Engine::Object& SpawnMarker(const SensorRecognition& recognition) const;
   void Place(const Recognised& thing) const;
 
+  void WarnOfFirstPushOut();
+
   bool hasOriginLocation = false;
-  std::map<std::uint64_t, Recognised> spawnedMarkers;
+  bool warnedOfPushOut = false;
+  BoundedMap<Uuid, Subscription> followedSensors{kMaxSensors};
+  BoundedMap<std::uint64_t, Recognised, std::map> spawnedMarkers{kMaxRecognitions, [](Recognised& thing) {
+                                                                   if (thing.object) thing.object->Destroy();
+                                                                 }};
   Listeners listeners;
 };
 

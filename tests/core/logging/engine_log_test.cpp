@@ -13,6 +13,12 @@
 namespace Corvendale {
 namespace {
 
+std::ptrdiff_t Occurrences(std::string_view text, std::string_view part) {
+  std::ptrdiff_t count = 0;
+  for (auto at = text.find(part); at != text.npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 // Standard error is a pipe that the test reads only when it chooses to.
 class StalledStandardError : public testing::Test {
  public:
@@ -59,18 +65,33 @@ TEST_F(StalledStandardError, NoCallerWaitsAndWhatFindsTheQueueFullIsCounted) {
     ASSERT_TRUE(inTime) << "The writer waited for standard error";
   }
 
+  // The queue may fill more than once while the reader catches up, and each time its count is written. Every line is
+  // either written or counted, the "After" lines too.
   std::string taken;
   const std::regex note(R"(warning: (\d+) lines of this log were dropped while standard error took nothing\n)");
-  std::smatch found;
+  std::ptrdiff_t written = 0;
+  int counted = 0;
+  int sent = 0;
+  std::ptrdiff_t seen = 0;
+  std::string afterLastNote;
   ASSERT_TRUE(Testing::PumpUntil([&] {
-    EngineLog::Warning("After");
     taken += Read();
-    return std::regex_search(taken, found, note);
-  }));
-  const auto written = std::ranges::count(taken, 'x') / static_cast<std::ptrdiff_t>(line.size());
-  EXPECT_EQ(written + std::stoi(found.str(1)), kLines);
+    written = std::ranges::count(taken, 'x') / static_cast<std::ptrdiff_t>(line.size());
+    seen = Occurrences(taken, "warning: After\n");
+    counted = 0;
+    for (std::sregex_iterator found(taken.begin(), taken.end(), note), end; found != end; ++found) {
+      counted += std::stoi(found->str(1));
+      afterLastNote = found->suffix().str();
+    }
+    if (sent > 0 && counted > 0 && written + counted + seen == kLines + sent) return true;
+    // A line after the writer's, which finds the queue with room once standard error takes again.
+    EngineLog::Warning("After");
+    ++sent;
+    return false;
+  })) << "written "
+      << written << ", counted " << counted << ", " << seen << " of " << sent << " seen";
   EXPECT_LE(written * static_cast<std::ptrdiff_t>(line.size()), 2 * EngineLog::kQueueBytes + 65536);
-  EXPECT_THAT(found.suffix().str(), testing::StartsWith("warning: After\n"));
+  EXPECT_THAT(afterLastNote, testing::StartsWith("warning: After\n"));
 }
 
 }  // namespace
