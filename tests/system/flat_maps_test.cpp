@@ -212,8 +212,9 @@ TEST_F(FlatMapsTest, TheMapCanBeCentredZoomedTurnedDraggedAndEnlarged) {
   ASSERT_TRUE(Sees(kHome, {-100 + 0.5F * 1.6F * kRadiusMetres, 0}));
 
   ASSERT_TRUE(orvane.Run("click Big Map\nexpect-no Loading map"));
+  // The ground shows between the demo town's buildings, which stand at their true height and hide some of it.
   ASSERT_TRUE(
-      Sees([](const Bitmap& picture) { return PixelsOf(picture, kSatellite).size() > picture.pixels.size() / 5; }));
+      Sees([](const Bitmap& picture) { return PixelsOf(picture, kSatellite).size() > picture.pixels.size() / 8; }));
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
