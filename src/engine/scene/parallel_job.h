@@ -9,7 +9,8 @@ namespace Corvendale::Engine {
 // Runs `body(begin, end)` over the indices 0 to `count` - 1 in batches of `batch`, on the job workers and on the
 // calling thread at once, and returns when every batch has run. The batches may run in any order and at the same
 // time, so each must touch only what is its own and read only what nothing changes meanwhile. An exception thrown by
-// a batch ends the program. Once the workers have started, it allocates nothing; a count within one batch runs on the
+// a batch ends the program, and a batch must not start a job of more than one batch itself, which would wait for ever
+// on the one it belongs to. Once the workers have started, it allocates nothing; a count within one batch runs on the
 // calling thread alone.
 template <class Body>
 void ParallelFor(std::size_t count, std::size_t batch, Body&& body);

@@ -397,6 +397,69 @@ TEST_F(DrawingTest, AKeptTextOrIconShowsEveryChange) {
   }
 }
 
+// Shapes and plain images keep their quads too, and show at once every change to themselves and to what holds them,
+// as new ones would.
+TEST_F(DrawingTest, AKeptShapeOrImageShowsEveryChange) {
+  using Change = std::function<void(Object&, Shape&, Image&)>;
+  const std::vector<std::pair<std::string, Change>> steps{
+      {"unchanged", [](Object&, Shape&, Image&) {}},
+      {"held elsewhere",
+       [](Object& holder, Shape&, Image&) { holder.SetLocalPosition(holder.LocalPosition() + kUp * 0.1F); }},
+      {"held turned", [](Object& holder, Shape&, Image&) { holder.SetLocalRotation(Euler(0, 0, 30)); }},
+      {"held stretched",
+       [](Object& holder, Shape&, Image&) {
+         holder.SetLocalScale({1.5F, 0.6F, 1});
+       }},
+      {"held nearer",
+       [this](Object& holder, Shape&, Image&) { holder.SetLocalPosition(Head().Position() + Vec3(0, 0.1F, 1.3F)); }},
+      {"pivoted",
+       [](Object&, Shape& shape, Image& image) {
+         shape.pivot = {0, 0};
+         image.pivot = {1, 1};
+       }},
+      {"larger and rounded",
+       [](Object&, Shape& shape, Image& image) {
+         shape.size = {0.4F, 0.2F};
+         shape.cornerRadius = 0.05F;
+         image.size = {0.2F, 0.4F};
+         image.cornerRadius = 0.05F;
+       }},
+      {"bordered",
+       [](Object&, Shape& shape, Image&) {
+         shape.borderWidth = 0.03F;
+         shape.borderColor = kBlue;
+       }},
+      {"half filled", [](Object&, Shape&, Image& image) { image.fillAmount = 0.5F; }},
+      {"filled from the top", [](Object&, Shape&, Image& image) { image.fillFrom = FillFrom::Top; }},
+      {"coloured",
+       [](Object&, Shape& shape, Image& image) {
+         shape.color = kRed;
+         image.material.color = kGreen;
+       }},
+      {"faded", [](Object& holder, Shape&, Image&) { holder.GetOrAdd<AlphaGroup>().alpha = 0.5F; }},
+  };
+  const auto build = [&](std::size_t upTo) -> std::tuple<Object&, Shape&, Image&> {
+    Object& holder = At({0, 0, 2});
+    auto& shape = holder.AddChild("Shape", {-0.25F, 0, 0}).Add<Shape>(Vec2(0.3F), kGreen);
+    auto& image = holder.AddChild("Image", {0.25F, 0, 0}).Add<Image>();
+    image.size = Vec2(0.3F);
+    for (std::size_t i = 0; i <= upTo; ++i) steps[i].second(holder, shape, image);
+    return {holder, shape, image};
+  };
+  auto [holder, shape, image] = build(0);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    steps[i].second(holder, shape, image);
+    Object& fresh = std::get<0>(build(i));
+    holder.SetActive(false);
+    const Bitmap expected = Draw();
+    fresh.Destroy();
+    holder.SetActive(true);
+    const Bitmap& drawn = Draw();
+    EXPECT_LE(CountDiffering(drawn, expected), 2) << steps[i].first;
+    EXPECT_GT(CountPixels(drawn, Not(IsColor(0))), kSide) << steps[i].first;
+  }
+}
+
 TEST_F(DrawingTest, ACameraRenderedByHandFillsItsTargetOnlyThen) {
   auto& cube = AddCube({0, 100, 3}, {.color = kRed});
   auto& projector = At({0, 100, 0}).Add<Camera>();
