@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,7 +20,15 @@ class JobWorkers {
     // Leaves cores for the frame loop's other work, the video decoder and the background tasks.
     const std::size_t count = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
     threads.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) threads.emplace_back([this] { Work(); });
+    for (std::size_t i = 0; i < count; ++i) {
+      // Where the system gives no more threads (a per-user limit, say), the job runs on those it has, or on the caller
+      // alone; those started must stay, since a half-built pool could not tell them to stop.
+      try {
+        threads.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
   }
 
   ~JobWorkers() {
