@@ -27,10 +27,15 @@ TexturePtr PlainTexture(Color color) { return std::make_shared<Texture>(Bitmap{1
 
 Object& AddNoVideoNotice(Object& display) {
   Object& notice = display.AddChild("No video");
-  notice.AddChild("Backing", kNoticeBackingPlace).Add<Shape>(kNoticeBackingSize, Theme::kWell, kCornerRadius);
-  notice.AddChild("Icon", kNoticeIconPlace).Add<Image>(Icon::VideocamOff, kNoticeIconSize).color = Theme::kMutedText;
-  notice.AddChild("Text", kNoticeTextPlace).Add<Text>("No video", kNoticeTextSize, Theme::kMutedText).style.align =
-      TextAlign::Center;
+  // The backing holds what it stands behind.
+  Object& backing = notice.AddChild("Backing", kNoticeBackingPlace);
+  backing.Add<Shape>(kNoticeBackingSize, Theme::kWell, kCornerRadius);
+  backing.AddChild("Icon", kNoticeIconPlace - kNoticeBackingPlace)
+      .Add<Image>(Icon::VideocamOff, kNoticeIconSize)
+      .color = Theme::kMutedText;
+  backing.AddChild("Text", kNoticeTextPlace - kNoticeBackingPlace)
+      .Add<Text>("No video", kNoticeTextSize, Theme::kMutedText)
+      .style.align = TextAlign::Center;
   return notice;
 }
 
