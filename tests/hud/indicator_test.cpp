@@ -201,6 +201,43 @@ TEST(DropToClearTest, MovesDownOnlyUnderAReservedArea) {
   for (const auto& test : cases) EXPECT_NEAR(DropToClear(test.panel, corner, kMargin), test.drop, 1e-5F) << test.name;
 }
 
+TEST(MoveToClearTest, TakesTheShortestMoveThatClearsEveryRectangleTakenBefore) {
+  const ViewRect taken[] = {{{0, 0}, {0.4F, 0.2F}}, {{0.5F, 0}, {0.9F, 0.2F}}};
+  const struct {
+    const char* name;
+    std::vector<ViewRect> wings;
+    Vec2 previous;
+    Vec2 move;
+  } cases[] = {
+      {"clear already", {{{0, 0.3F}, {0.4F, 0.5F}}}, {}, {0, 0}},
+      {"a little over the top", {{{0, 0.15F}, {0.3F, 0.35F}}}, {}, {0, 0.1F}},
+      {"beside the right edge", {{{0.85F, -0.1F}, {1.2F, 0.3F}}}, {}, {0.1F, 0}},
+      // Moving left past the first would land on the second; up is shorter than past both.
+      {"between the two", {{{0.3F, 0.05F}, {0.6F, 0.25F}}}, {}, {0, 0.2F}},
+      {"two wings, one over each", {{{0.35F, -0.3F}, {0.45F, 0.05F}}, {{0.6F, -0.3F}, {0.7F, 0.1F}}}, {}, {0, -0.15F}},
+      // Half over the top and half under the bottom: it stays on the side it went to before.
+      {"about as short either way",
+       {{{1.0F, -0.05F}, {1.2F, 0.05F}}, {{0.2F, 0.05F}, {0.3F, 0.15F}}},
+       {0, -1},
+       {0, -0.2F}},
+      {"about as short either way, before up",
+       {{{1.0F, -0.05F}, {1.2F, 0.05F}}, {{0.2F, 0.05F}, {0.3F, 0.15F}}},
+       {0, 1},
+       {0, 0.2F}},
+  };
+  constexpr float kMargin = 0.05F;
+  for (const auto& test : cases) {
+    const Vec2 move = MoveToClear(test.wings, taken, kMargin, test.previous);
+    EXPECT_NEAR(move.x, test.move.x, 1e-5F) << test.name;
+    EXPECT_NEAR(move.y, test.move.y, 1e-5F) << test.name;
+  }
+  // A move that a wing must not make is passed over for the next shortest.
+  const std::vector<ViewRect> over{{{0, 0.15F}, {0.3F, 0.35F}}};
+  const Vec2 notUp = MoveToClear(over, taken, kMargin, {}, [](const Vec2& move) { return move.y <= 0; });
+  EXPECT_NEAR(notUp.x, -0.35F, 1e-5F);
+  EXPECT_NEAR(notUp.y, 0, 1e-5F);
+}
+
 // Drone panels 2 m ahead of the head at the origin, which has one area of the HUD up and to the right.
 class HudClearanceTest : public Testing::SceneTest {
  protected:
@@ -212,10 +249,11 @@ class HudClearanceTest : public Testing::SceneTest {
   }
 
   // Its one wing is 0.4 m square, and as seen from the head it reaches 0.05 into the area from below.
-  Object& AddPanel(float x, float y = 0.3F) {
+  Object& AddPanel(float x, float y = 0.3F, bool keepsApart = false) {
     Object& content = AddObject("Content");
     content.SetPosition({x, y, 2});
     auto& clearance = content.AddChild("Clear of the HUD").Add<DetachablePanelHudClearance>();
+    clearance.keepsApart = keepsApart;
     Object& wing = clearance.Owner().AddChild("Wing");
     wing.Add<Element>().SetFixedSize({0.4F, 0.4F});
     clearance.wings = {wing};
@@ -253,6 +291,34 @@ TEST_F(HudClearanceTest, APanelClearsAnAreaThatKeepsSomethingInSightByUpToItsWho
   RunFor(2s);
   EXPECT_NEAR(panel->Position().y, kY - 2 * 0.15F, 1e-3F);
   EXPECT_FALSE(hudArea->IsYielding());
+}
+
+// Three panels at 2 m that keep apart and lie over one another, and one that does not: the first stays, and the others
+// move to the side that clears them soonest, though down for the second and up for the third would be shorter.
+TEST_F(HudClearanceTest, PanelsThatKeepApartMoveClearOfThoseBeforeThemAndStayThere) {
+  const Ref<Object> first = AddPanel(0.4F, -0.1F, true);
+  const Ref<Object> second = AddPanel(0.3F, -0.22F, true);
+  const Ref<Object> third = AddPanel(0.46F, 0.02F, true);
+  const Ref<Object> other = AddPanel(0.35F, -0.15F);
+  RunFor(2s);
+  // Half a degree, 0.01 in view, is 0.02 at 2 m.
+  EXPECT_THAT(first->Position(), IsNear({0.4F, -0.1F, 2}));
+  EXPECT_THAT(second->Position(), IsNear({-0.02F, -0.22F, 2}));
+  EXPECT_THAT(third->Position(), IsNear({0.82F, 0.02F, 2}));
+  EXPECT_THAT(other->Position(), IsNear({0.35F, -0.15F, 2}, 1e-6F));
+  EXPECT_FALSE(hudArea->IsYielding());
+
+  // Nothing moves further while the panels stand still.
+  const std::array before{second->Position(), third->Position()};
+  RunFor(1s);
+  EXPECT_THAT(second->Position(), IsNear(before[0], 1e-5F));
+  EXPECT_THAT(third->Position(), IsNear(before[1], 1e-5F));
+
+  // Once the first has gone, the second comes back, and the third, which now lies over it, stays to its side.
+  first->Parent()->Destroy();
+  RunFor(2s);
+  EXPECT_THAT(second->Position(), IsNear({0.3F, -0.22F, 2}));
+  EXPECT_THAT(third->Position(), IsNear({0.72F, 0.02F, 2}));
 }
 
 // A symbol in the world that cannot move aside, such as a waypoint, has the area yield while it lies behind it.

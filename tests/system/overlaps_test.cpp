@@ -172,7 +172,8 @@ void WalkCalibrated(const Overlaps& test, bool crowded) {
 
 TEST_P(Overlaps, FlightCalibrated) { WalkCalibrated(*this, false); }
 
-// Not yet clear: the panels of drones that fly close together lie over one another.
+// Not yet clear: the panels of drones that fly close together keep clear of one another, but the first drone's panel
+// still lies over the signs of the drones behind it.
 TEST_P(Overlaps, DISABLED_FlightSeveralDronesAndTraffic) { WalkCalibrated(*this, true); }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Overlaps, testing::Values("1280x720", "1600x900"));

@@ -27,6 +27,12 @@ constexpr float kMaxUnsnappedMetres = 10;
 // About a degree between the panel and the HUD.
 constexpr float kHudMargin = 0.02F;
 constexpr float kClearanceSeconds = 0.25F;
+// Half a degree between two panels.
+constexpr float kPanelMargin = 0.01F;
+constexpr float kMarginTolerance = 0.99F;
+// A move in the direction of the last one wins over a move the other way that is no shorter than this share of it.
+constexpr float kSameSideShare = 0.8F;
+constexpr Vec2 kZero2{0, 0};
 // Nearer than this, a point is not seen.
 constexpr float kNearestDepth = 0.05F;
 
@@ -98,9 +104,13 @@ void DroneIndicatorDetachablePanel::ShowFrame(bool whole) {
   bracketTop->SetActive(true);
 }
 
-ViewQuad ViewQuad::Lowered(float drop) const {
-  const Vec2 down{0, drop};
-  return {bottomLeft - down, bottomRight - down, topLeft - down, topRight - down};
+ViewRect ViewQuad::Around() const {
+  return {glm::min(glm::min(bottomLeft, bottomRight), glm::min(topLeft, topRight)),
+          glm::max(glm::max(bottomLeft, bottomRight), glm::max(topLeft, topRight))};
+}
+
+ViewQuad ViewQuad::Moved(const Vec2& offset) const {
+  return {bottomLeft + offset, bottomRight + offset, topLeft + offset, topRight + offset};
 }
 
 ViewRect ViewQuad::Within(float bottom, float top) const {
@@ -116,6 +126,43 @@ float DropToClear(const ViewQuad& panel, const ViewRect& area, float margin) {
   const ViewRect beside = panel.Within(clearBelow, area.max.y);
   if (beside.max.x + margin <= area.min.x || beside.min.x - margin >= area.max.x) return 0;
   return panel.Top() - clearBelow;
+}
+
+Vec2 MoveToClear(std::span<const ViewRect> wings, std::span<const ViewRect> taken, float margin, const Vec2& previous,
+                 const std::function<bool(const Vec2&)>& allowed) {
+  // A move that ends exactly `margin` away is clear.
+  const float within = margin * kMarginTolerance;
+  const auto meets = [within](const ViewRect& a, const ViewRect& b) {
+    return a.min.x < b.max.x + within && b.min.x < a.max.x + within && a.min.y < b.max.y + within &&
+           b.min.y < a.max.y + within;
+  };
+  const auto isClear = [&](const Vec2& move) {
+    for (const ViewRect& wing : wings) {
+      const ViewRect moved{wing.min + move, wing.max + move};
+      if (std::ranges::any_of(taken, [&](const ViewRect& other) { return meets(moved, other); })) return false;
+    }
+    return !allowed || allowed(move);
+  };
+  if (isClear(kZero2)) return kZero2;
+
+  // The shortest clear move takes some wing just past some other rectangle along one axis.
+  std::optional<Vec2> best;
+  float bestCost = std::numeric_limits<float>::max();
+  const auto consider = [&](const Vec2& move) {
+    const float cost = glm::length(move) * (glm::dot(move, previous) > 0 ? kSameSideShare : 1.0F);
+    if (cost >= bestCost || !isClear(move)) return;
+    best = move;
+    bestCost = cost;
+  };
+  for (const ViewRect& wing : wings) {
+    for (const ViewRect& other : taken) {
+      consider({other.max.x + margin - wing.min.x, 0});
+      consider({other.min.x - margin - wing.max.x, 0});
+      consider({0, other.max.y + margin - wing.min.y});
+      consider({0, other.min.y - margin - wing.max.y});
+    }
+  }
+  return best.value_or(kZero2);
 }
 
 void SeenHudAreas::OnCreated() {
@@ -135,13 +182,85 @@ std::span<const SeenHudAreas::Seen> SeenHudAreas::ThisFrame() {
   return seen;
 }
 
+void SeenPanelLayout::Join(DetachablePanelHudClearance& panel, SeenHudAreas& areas) {
+  reserved = areas;
+  panels.emplace_back(panel);
+}
+
+void SeenPanelLayout::Lay() {
+  if (std::exchange(laidInFrame, Time::FrameCount()) == Time::FrameCount()) return;
+  std::erase_if(panels, [](const Ref<DetachablePanelHudClearance>& panel) { return !panel; });
+  const std::span<const SeenHudAreas::Seen> areas =
+      reserved ? reserved->ThisFrame() : std::span<const SeenHudAreas::Seen>();
+  taken.clear();
+  for (const auto& panel : panels) {
+    panel->Measure(areas);
+    if (panel->seenWings.empty()) {
+      panel->apart = kZero2;
+      continue;
+    }
+    const Vec2 dropped{0, -panel->hudDrop};
+    wings.clear();
+    for (const ViewQuad& wing : panel->seenWings) {
+      const ViewRect around = wing.Moved(dropped).Around();
+      wings.push_back(around);
+    }
+    // Only to a side, so that it stays at its drone's height, clear of the belt below and the HUD above, and not
+    // under a corner of the HUD that the drop alone keeps it clear of.
+    const auto allowed = [&](const Vec2& move) {
+      if (move.y != 0) return false;
+      for (const auto& [area, rect] : areas) {
+        for (const ViewQuad& wing : panel->seenWings) {
+          if (DropToClear(wing.Moved(dropped + move), rect, kHudMargin) > 0 &&
+              DropToClear(wing.Moved(dropped), rect, kHudMargin) <= 0) {
+            return false;
+          }
+        }
+      }
+      return true;
+    };
+    panel->apart = MoveToClear(wings, taken, kPanelMargin, panel->apart, allowed);
+    for (const ViewRect& wing : wings) taken.push_back({wing.min + panel->apart, wing.max + panel->apart});
+  }
+}
+
 void DetachablePanelHudClearance::Start() {
   Object& head = Head();
   auto* areas = head.Get<SeenHudAreas>();
   reserved = areas != nullptr ? *areas : head.Add<SeenHudAreas>();
+  if (!keepsApart) return;
+  auto* panels = head.Get<SeenPanelLayout>();
+  layout = panels != nullptr ? *panels : head.Add<SeenPanelLayout>();
+  layout->Join(*this, *reserved);
 }
 
 void DetachablePanelHudClearance::LateUpdate() {
+  const std::span<const SeenHudAreas::Seen> seenAreas =
+      reserved ? reserved->ThisFrame() : std::span<const SeenHudAreas::Seen>();
+  if (layout) {
+    layout->Lay();
+  } else {
+    Measure(seenAreas);
+    apart = kZero2;
+  }
+  const Vec3 target(apart.x, apart.y - hudDrop, 0);
+  move = Vec2(SmoothDamp(Vec3(move, 0), target, moveVelocity, kClearanceSeconds, Time::Delta()));
+
+  for (const auto& [area, rect] : seenAreas) {
+    for (const ViewQuad& wing : seenWings) {
+      if (DropToClear(wing.Moved(move), rect, 0) > 0) area->Yield();
+    }
+  }
+
+  // As seen from the head, which moves every point at the panel's depth by the same amount in view.
+  const Object& head = Head();
+  Object& content = *Owner().Parent();
+  const float depth = std::max(head.InverseTransformPoint(content.Position()).z, kNearestDepth);
+  const Vec3 shift = head.Rotation() * (Vec3(move, 0) * depth);
+  Owner().SetLocalPosition(content.InverseTransformVector(shift));
+}
+
+void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> seenAreas) {
   const Object& head = Head();
   Object& content = *Owner().Parent();
   // Measured where the panel would stand without moving aside.
@@ -152,8 +271,6 @@ void DetachablePanelHudClearance::LateUpdate() {
       seenWings.push_back({(*corners)[0], (*corners)[1], (*corners)[2], (*corners)[3]});
     }
   }
-  const std::span<const SeenHudAreas::Seen> seenAreas =
-      reserved ? reserved->ThisFrame() : std::span<const SeenHudAreas::Seen>();
 
   // A column that can fade yields once the panel has moved by half its height; one that keeps something in sight
   // is cleared, by as much as the panel's whole height.
@@ -168,18 +285,7 @@ void DetachablePanelHudClearance::LateUpdate() {
     }
     target = std::max(target, std::min(areaTarget, mostDrop));
   }
-  drop = SmoothDamp(drop, target, dropVelocity, kClearanceSeconds, Time::Delta());
-
-  for (const auto& [area, rect] : seenAreas) {
-    for (const ViewQuad& wing : seenWings) {
-      if (DropToClear(wing.Lowered(drop), rect, 0) > 0) area->Yield();
-    }
-  }
-
-  // Straight down as seen from the head, which moves every point at the panel's depth by the same amount in view.
-  const float depth = std::max(head.InverseTransformPoint(content.Position()).z, kNearestDepth);
-  const Vec3 shift = head.Rotation() * kDown * (drop * depth);
-  Owner().SetLocalPosition(content.InverseTransformVector(shift));
+  hudDrop = target;
 }
 
 void DetachablePanelEventReceiver::Initialize(DroneIndicatorDetachablePanel& panel) {

@@ -101,7 +101,9 @@ struct ViewQuad {
 
   float Bottom() const { return std::min(bottomLeft.y, bottomRight.y); }
   float Top() const { return std::max(topLeft.y, topRight.y); }
-  ViewQuad Lowered(float drop) const;
+  ViewRect Around() const;
+  ViewQuad Lowered(float drop) const { return Moved({0, -drop}); }
+  ViewQuad Moved(const Engine::Vec2& offset) const;
   // What it covers between these heights.
   ViewRect Within(float bottom, float top) const;
 };
@@ -109,6 +111,14 @@ struct ViewQuad {
 // How far `panel` must move down, in the same units, to keep `margin` clear of `area`: not at all beside it, below it
 // or wholly above it.
 float DropToClear(const ViewQuad& panel, const ViewRect& area, float margin);
+
+// The shortest move, up, down or to either side, that takes every one of `wings` `margin` clear of every one of
+// `taken`, as seen from the head. Where a move to one side and one the other way are about as short, the one in the
+// direction of `previous`, the move of the frame before, wins, so that nothing jumps from side to side. `allowed`
+// rules out the moves that would take a wing where it must not go.
+Engine::Vec2 MoveToClear(std::span<const ViewRect> wings, std::span<const ViewRect> taken, float margin,
+                         const Engine::Vec2& previous,
+                         const std::function<bool(const Engine::Vec2&)>& allowed = nullptr);
 
 // The head-locked HUD's areas as seen from the head, which every drone's panel keeps clear of. It stands on the head,
 // and works them out once a frame for all the panels.
@@ -127,23 +137,52 @@ class SeenHudAreas : public Engine::Component {
   std::optional<std::uint64_t> seenInFrame;
 };
 
+class DetachablePanelHudClearance;
+
+// Keeps the panels that stand in view clear of one another. It stands on the head, and lays them out once a frame:
+// the first to come keeps its place, and each one after it moves by as little as takes it clear of those before it,
+// to one side or the other, which keeps it at its drone's height, clear of the belt below and the HUD above, but not
+// into a corner of the HUD that it did not already lie under.
+class SeenPanelLayout : public Engine::Component {
+ public:
+  void Join(DetachablePanelHudClearance& panel, SeenHudAreas& areas);
+  // Lays the panels out, once a frame.
+  void Lay();
+
+ private:
+  Engine::Ref<SeenHudAreas> reserved;
+  std::vector<Engine::Ref<DetachablePanelHudClearance>> panels;
+  std::vector<ViewRect> taken;  // kept, as `wings` are, to spare an allocation each frame
+  std::vector<ViewRect> wings;
+  std::optional<std::uint64_t> laidInFrame;
+};
+
 // Keeps the panel out of the corners of the view that the head-locked HUD holds. Where one of its wings would slide
 // under one of them, the panel moves down until it clears it, but by no more than half its height, so that it stays
 // beside the drone; a corner that it still lies behind then yields to it. A corner that keeps something in sight
-// while it yields, such as the link icons, is cleared by as much as the panel's whole height. Its object stands
-// between the panel's content and what it carries.
+// while it yields, such as the link icons, is cleared by as much as the panel's whole height. With `keepsApart`, it
+// also keeps clear of the other panels that do (`SeenPanelLayout`). Its object stands between the panel's content and
+// what it carries.
 class DetachablePanelHudClearance : public Engine::Component {
  public:
   std::vector<Engine::Ref<Engine::Object>> wings;  // elements under this object
+  bool keepsApart = false;
 
  private:
+  friend class SeenPanelLayout;
+
   void Start() override;
   void LateUpdate() override;
+  // Where the wings would stand without moving aside, and how far the HUD alone would have them drop.
+  void Measure(std::span<const SeenHudAreas::Seen> areas);
 
   Engine::Ref<SeenHudAreas> reserved;
+  Engine::Ref<SeenPanelLayout> layout;
   std::vector<ViewQuad> seenWings;  // kept to spare an allocation each frame
-  float drop = 0;                   // as seen from the head
-  float dropVelocity = 0;
+  float hudDrop = 0;                // as seen from the head, as are the moves
+  Engine::Vec2 apart{};             // on top of the drop, to keep clear of the other panels
+  Engine::Vec2 move{};
+  Engine::Vec3 moveVelocity{};
 };
 
 }  // namespace Corvendale::Hud

@@ -308,6 +308,7 @@ void BuildDronePanel(Object& root) {
   panel.rotator = AddRotator(root);
   panel.distanceAndScalingTransform = root.AddChild("Content");
   auto& clearance = panel.distanceAndScalingTransform->AddChild("Clear of the HUD").Add<DetachablePanelHudClearance>();
+  clearance.keepsApart = true;
   Object& centre = clearance.Owner().AddChild("Detached centre");
   centre.Add<Video::DetachablePanelCenterOffset>();
   clearance.wings = {BuildFlightWing(AddWingHolder(centre, kLeft), panel),

@@ -387,7 +387,10 @@ void BuildWorldSizeMarker(Object& marker) {
   // It stands in the world, where the user's look may bring it under the HUD's corners.
   Object& clearance = marker.AddChild("Clear of the HUD");
   info.infoText->SetParent(clearance, Keep::Local);
-  clearance.Add<Hud::DetachablePanelHudClearance>().wings = {*info.text->Owner().Parent()};
+  // It keeps clear of the drones' panels as they keep clear of one another.
+  auto& keepsClear = clearance.Add<Hud::DetachablePanelHudClearance>();
+  keepsClear.wings = {*info.text->Owner().Parent()};
+  keepsClear.keepsApart = true;
 }
 
 }  // namespace Corvendale::Maps
