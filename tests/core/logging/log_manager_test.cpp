@@ -135,7 +135,8 @@ TEST_F(LogManagerTest, CountsARepeatedLineAfterItsFirstFewInEachTenSeconds) {
   for (int i = 0; i < 7; ++i) log.Warning("Next {}", i);
 
   std::vector<std::string> written;
-  for (const std::string_view line : Split(Written(), '\n')) {
+  const std::string text = Written();
+  for (const std::string_view line : Split(text, '\n')) {
     if (!line.empty()) written.emplace_back(line.substr(std::string_view("[2024-03-05 07:08:09.012 Z] ").size()));
   }
   EXPECT_THAT(written,
