@@ -75,9 +75,8 @@ TEST_P(Overlaps, Demo) {
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
-// Not yet clear: on the big 3D map the belt's modes row stands over the near edge of the map, and in the EFPV view
-// the button that ends it lies over a waypoint.
-TEST_P(Overlaps, DISABLED_DemoGlobeAndEfpv) {
+// The belt's modes row stands over the near edge of the big 3D map.
+TEST_P(Overlaps, DemoGlobe) {
   Program orvane(At(kInDemo));
   Walk(orvane, "demo",
        {
@@ -85,8 +84,15 @@ TEST_P(Overlaps, DISABLED_DemoGlobeAndEfpv) {
             "expect-no Set Drone Position\nclick Play\nclick Big Map\nclick Map Settings\nclick Source 2\n"
             "click Map Settings\nwait 3",
             kAtTheTable},
-           {"efpv_view", "click Big Map\nclick EFPV View\nexpect Exit EFPV\nwait 2"},
        });
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// Not yet clear: in the EFPV view the button that ends it lies over a waypoint.
+TEST_P(Overlaps, DISABLED_DemoEfpv) {
+  Program orvane(At(kInDemo));
+  Walk(orvane, "demo",
+       {{"efpv_view", "expect-no Set Drone Position\nclick Play\nclick EFPV View\nexpect Exit EFPV\nwait 2"}});
   EXPECT_EQ(orvane.Quit(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "maps/scene/globe_maps_scene.h"
 
 #include "core/settings/deployment.h"
+#include "engine/scene/scene.h"
 #include "mapkit/demo_area.h"
 #include "maps/flat/map_modes.h"
 #include "maps/globe/globe_drivers.h"
@@ -9,6 +10,7 @@
 #include "maps/globe/tilesets.h"
 #include "maps/map_scroller.h"
 #include "maps/scene/marker_templates.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Maps {
 
@@ -25,6 +27,9 @@ constexpr Vec3 kHalfSize = {kBigMapSize.x / 2, 0, kBigMapSize.z / 2};
 // the flat one, so that its middle, some 16 degrees down, shows above it.
 constexpr Vec3 kBigMapOffset{0, -0.8F, 2.8F};
 constexpr Vec3 kNoticePlace{0, 0, 0};
+// How far a letter at the rim may come inward, and by how much at a time, in metres of the room.
+constexpr float kMostInward = 0.6F;
+constexpr float kInwardStep = 0.02F;
 
 // Stands in for the big map while there is nothing of it to see, and says why.
 class EmptyMapNotice : public Component {
@@ -40,6 +45,44 @@ class EmptyMapNotice : public Component {
     plate->SetActive(isEmpty);
     if (isEmpty) text->Set(tileset->LoadProgress() < 100 ? "Loading map" : "No 3D map available here");
   }
+};
+
+// Keeps a letter at the rim readable where the belt's modes row stands over it, as it does over the near one while the
+// user looks down at the table: the letter comes in along its side until it shows just clear of the row, and goes
+// back to the rim as soon as the row leaves it. Where no place on its way is clear it is hidden.
+class ClearOfModesRow : public Component {
+ public:
+  ClearOfModesRow(Object& modes, Object& label, const Vec3& rim) : modes(modes), label(label), rim(rim) {}
+
+ private:
+  void Start() override { group = Owner().Add<AlphaGroup>(); }
+
+  void LateUpdate() override {
+    const Object& head = Head();
+    std::vector<Ui::SeenRect> row;
+    for (const Object& part : modes->Children()) {
+      if (const auto seen = Ui::Seen(head, part)) row.push_back(*seen);
+    }
+    const auto isClear = [&] {
+      const auto seen = Ui::Seen(head, *label);
+      return !seen || std::ranges::none_of(row, [&](const Ui::SeenRect& rect) { return rect.Intersects(*seen); });
+    };
+    const Vec3 inward = -glm::normalize(rim);
+    for (float metres = 0; metres <= kMostInward; metres += kInwardStep) {
+      Owner().SetLocalPosition(rim + inward * metres);
+      if (isClear()) {
+        group->alpha = 1;
+        return;
+      }
+    }
+    Owner().SetLocalPosition(rim);
+    group->alpha = 0;
+  }
+
+  Ref<Object> modes;
+  Ref<Object> label;
+  Vec3 rim;
+  Ref<AlphaGroup> group;
 };
 
 // Fades its object out, and leaves it at work, while a condition does not hold.
@@ -78,10 +121,13 @@ void AddScroller(GlobeMapSurface& map) {
   scroller.Attach(handle.Add<Interactable>());
 }
 
-void AddSurround(GlobeMapSurface& map) {
+void AddSurround(GlobeMapSurface& map, Object& modes) {
   Object& surround = map.Frame().AddChild("Surround");
   for (const auto& [name, side] : kCardinalPoints) {
-    AddTag(surround.AddChild(name, side * kHalfSize), "Cardinal point").Set(name);
+    Object& place = surround.AddChild(name, side * kHalfSize);
+    Text& letter = AddTag(place, "Cardinal point");
+    letter.Set(name);
+    place.Add<ClearOfModesRow>(modes, *letter.Owner().Parent(), side * kHalfSize);
   }
   auto& notice = surround.Add<EmptyMapNotice>();
   notice.map = map;
@@ -103,7 +149,7 @@ GlobeMapSurface& BuildBigMap(const Ui::Stage& stage, const MapPlaces& flat, Loca
   manager.Add<GlobeMapDriver>(map);
   map.Frame().Add<SortingGroup>();
   AddScroller(map);
-  AddSurround(map);
+  AddSurround(map, stage.modes);
 
   Object& limits = map.Frame().AddChild("Limits");
   auto& clip = limits.Add<ClipVolume>();

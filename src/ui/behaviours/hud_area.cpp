@@ -16,18 +16,8 @@ constexpr float kFadeSeconds = 0.25F;
 // Nearer to the eye than this, in metres, a corner is taken for one behind it.
 constexpr float kNearestDepth = 0.05F;
 
-// A rectangle as seen from the head: x right and y up, in units of the distance ahead.
-struct SeenRect {
-  Vec2 min{std::numeric_limits<float>::max()};
-  Vec2 max{std::numeric_limits<float>::lowest()};
+}  // namespace
 
-  bool Intersects(const SeenRect& other) const {
-    return min.x < other.max.x && other.min.x < max.x && min.y < other.max.y && other.min.y < max.y;
-  }
-};
-
-// Around the corners of the object's element, which is centred on it, or else of its flat graphic, as seen from
-// `head`; none if it has neither, is not laid out or reaches behind the eye.
 std::optional<SeenRect> Seen(const Object& head, const Object& object) {
   if (!object.IsActiveInHierarchy()) return std::nullopt;
   Vec2 size{0};
@@ -49,8 +39,6 @@ std::optional<SeenRect> Seen(const Object& head, const Object& object) {
   }
   return rect;
 }
-
-}  // namespace
 
 void HudArea::Yield() {
   yieldFrame = Time::FrameCount();

@@ -1,12 +1,28 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "engine/render/render_node.h"
 #include "engine/scene/component.h"
 
 namespace Corvendale::Ui {
+
+// A rectangle as seen from the head: x right and y up, in units of the distance ahead.
+struct SeenRect {
+  Engine::Vec2 min{std::numeric_limits<float>::max()};
+  Engine::Vec2 max{std::numeric_limits<float>::lowest()};
+
+  bool Intersects(const SeenRect& other) const {
+    return min.x < other.max.x && other.min.x < max.x && min.y < other.max.y && other.min.y < max.y;
+  }
+};
+
+// Around the corners of the object's element, which is centred on it, or else of its flat graphic, as seen from
+// `head`; none if it has neither, is not laid out or reaches behind the eye.
+std::optional<SeenRect> Seen(const Engine::Object& head, const Engine::Object& object);
 
 // Marks a column of the head-locked HUD. What stands in the world keeps out of the corner of the view that it holds;
 // where it cannot, it asks the column to yield, and the column fades back in a moment after the last such frame.
