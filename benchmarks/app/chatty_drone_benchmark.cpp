@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "benchmarks/app/whole_application.h"
+#include "tests/app/support/whole_application.h"
 #include "core/settings/user_data.h"
 #include "proto/telemetry.pb.h"
 #include "services/services.h"
