@@ -137,25 +137,33 @@ void WalkCalibrated(const Overlaps& test, bool crowded) {
   // must say so now and then to stay connected.
   EnvelopeBuilder second(Uuid{0xD0, 0x2});
   EnvelopeBuilder third(Uuid{0xD0, 0x3});
-  std::vector<std::pair<EnvelopeBuilder*, Engine::Vec2>> drones{{&drone, {0, 40}}};
+  struct Flying {
+    EnvelopeBuilder* builder;
+    Engine::Vec2 place;
+    std::string vehicle;
+  };
+  std::vector<Flying> drones{{&drone, {0, 40}, ""}};
+  const auto report = [&] {
+    for (const Flying& flying : drones) {
+      const Location at = site.LocationAt(flying.place.x, flying.place.y);
+      sender.Send(flying.builder->Vehicle(flying.vehicle));
+      sender.Send(flying.builder->Telemetry(
+          "latitude: {} longitude: {} altitude_agl: 4 is_armed: true is_flying: true velocity_x: 1", at.Latitude,
+          at.Longitude));
+    }
+  };
   // Until the markers have come to rest.
   const auto settle = [&] {
-    for (int report = 0; report < 10; ++report) {
-      for (auto& [builder, place] : drones) {
-        const Location at = site.LocationAt(place.x, place.y);
-        sender.Send(builder->Telemetry(
-            "latitude: {} longitude: {} altitude_agl: 4 is_armed: true is_flying: true velocity_x: 1", at.Latitude,
-            at.Longitude));
-      }
+    for (int round = 0; round < 10; ++round) {
+      report();
       ASSERT_TRUE(orvane.Run("wait 0.3"));
     }
   };
-  sender.Send(drone.Vehicle());
   // It takes off where it stood, and the origin stays there.
-  const Engine::Vec2 destination = drones.front().second;
-  drones.front().second = {0, 0};
+  const Engine::Vec2 destination = drones.front().place;
+  drones.front().place = {0, 0};
   settle();
-  drones.front().second = destination;
+  drones.front().place = destination;
   settle();
   test.Walk(orvane, "flight",
             {{"calibrated", "wait 0"},
@@ -163,13 +171,16 @@ void WalkCalibrated(const Overlaps& test, bool crowded) {
              {"marker", "click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5",
               "head 0 1.7 0 -28 7\nwait 1.5"}});
   if (crowded) {
-    drones.insert(drones.end(), {{&second, {-12, 45}}, {&third, {10, 50}}});
-    sender.Send(second.Vehicle("name: 'Second'"));
-    sender.Send(third.Vehicle("name: 'Third'"));
+    drones.insert(drones.end(), {{&second, {-12, 45}, "name: 'Second'"}, {&third, {10, 50}, "name: 'Third'"}});
     settle();
     test.Walk(orvane, "flight", {{"several_drones", "wait 0"}});
+    // The drones stay connected while the traffic service is asked.
     hasTraffic = true;
-    ASSERT_TRUE(orvane.WaitForLog("Event: SafeSkyTrafficEvent(Instant"));
+    for (int round = 0; round < 20 && orvane.Log().find("Event: SafeSkyTrafficEvent(Instant") == std::string::npos;
+         ++round) {
+      settle();
+    }
+    ASSERT_TRUE(orvane.WaitForLog("Event: SafeSkyTrafficEvent(Instant", 0s));
     settle();
     test.Walk(orvane, "flight", {{"traffic_warning", "wait 0"}});
   }
@@ -178,9 +189,7 @@ void WalkCalibrated(const Overlaps& test, bool crowded) {
 
 TEST_P(Overlaps, FlightCalibrated) { WalkCalibrated(*this, false); }
 
-// Not yet clear: the panels of drones that fly close together keep clear of one another, but the first drone's panel
-// still lies over the signs of the drones behind it.
-TEST_P(Overlaps, DISABLED_FlightSeveralDronesAndTraffic) { WalkCalibrated(*this, true); }
+TEST_P(Overlaps, FlightSeveralDronesAndTraffic) { WalkCalibrated(*this, true); }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Overlaps, testing::Values("1280x720", "1600x900"));
 

@@ -37,6 +37,8 @@ constexpr Engine::DesignedOverlap kDesignedOverlaps[] = {
     {"Belt", "Floor compass"},
     // A drone's panel stands beside the drone, over the compass on the ground that it took off from.
     {"Wing holder", "Floor compass"},
+    // Where drones fly close together, a drone's sign is drawn over the panel of another that stands in front of it.
+    {"Drone sign", "Detachable panel"},
     // Symbols drawn in layers: a slider's fill and thumb on its track, the level over the empty bars, the free space on
     // the card, and a link's present look over the grey one it had before it was first heard of.
     {"Fill", "Track"},

@@ -262,7 +262,7 @@ Text& AddWaypointNumber(Object& head) {
 }
 
 InfoParts AddInfoParts(Object& parent, float textWidth) {
-  Object& sign = AddSign(parent, "Information", 0);
+  Object& sign = AddSign(parent, "Information", kInformationOrder);
   Object& panel =
       Widgets::Row(sign, {.spacing = Theme::kTightSpacing, .padding = kInfoPadding, .across = Align::Start});
   AddBacking(panel, Theme::kControlRadius).SetLocalPosition(kInfoPlace);

@@ -23,6 +23,11 @@ inline constexpr MarkerStyle kHomeStyle{Engine::Icon::Home, Engine::Theme::kGood
 inline constexpr MarkerStyle kRemoteDroneStyle{Engine::Icon::Flight, Engine::Color::Hex(0x9BE3D6), -3};
 inline constexpr MarkerStyle kWorldMarkerStyle{Engine::Icon::Place, Engine::Color::Hex(0xFF5FA8), -4};
 inline constexpr MarkerStyle kWaypointStyle{Engine::Icon::None, Engine::Color::Hex(0xA98BFF), -5};
+
+// Where a drone is counts for more than what a panel in the world shows: a drone's sign in the world is drawn after
+// all else there but the information that the user opened (and the HUD), so that no other drone's panel hides it.
+inline constexpr int kDroneSignOrder = 1;
+inline constexpr int kInformationOrder = kDroneSignOrder + 1;
 inline constexpr MarkerStyle kFirstWaypointStyle{Engine::Icon::PlayArrow, Engine::Color::Hex(0xD9CCFF), -5};
 inline constexpr MarkerStyle kLastWaypointStyle{Engine::Icon::Flag, Engine::Color::Hex(0xD98BFF), -5};
 // Around a tag's text, on its pill.

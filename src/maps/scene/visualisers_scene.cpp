@@ -108,7 +108,8 @@ Template WorldSizeDrone(Object& worldRoot) {
         indicator.Owner().SetPosition(followed.Position());
       });
     };
-    Object& anchor = AddSign(*drone.droneHolder, "Sign", 0).AddChild("Badge place", kDroneBadgePlace);
+    Object& anchor =
+        AddSign(*drone.droneHolder, "Drone sign", kDroneSignOrder).AddChild("Badge place", kDroneBadgePlace);
     drone.infoManager = AddEntityInfo(object, anchor, AddBadge(anchor, kDroneBadgeStyle), kDroneTargetRadius);
   };
 }
