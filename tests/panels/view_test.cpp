@@ -1,4 +1,5 @@
 #include "engine/render/camera.h"
+#include "engine/render/renderers.h"
 #include "engine/scene/scene.h"
 #include "engine/widgets/widgets.h"
 #include "mapkit/globe/tileset.h"
@@ -7,6 +8,7 @@
 #include "panels/view/visibility.h"
 #include "services/events/map_events.h"
 #include "tests/panels/support/panels_test.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Panels {
 namespace {
@@ -48,6 +50,34 @@ TEST_F(ViewModesTest, EfpvKeepsTheEyeOnTheDroneAndTheBeltWithTheUser) {
   EXPECT_EQ(camera.background, Background::Color);
   EXPECT_TRUE(IsOn(VisibilityTarget::ToggleMapPanel));
   EXPECT_FALSE(Shows("Exit"));
+}
+
+// Waypoints pass through the view as the drone flies: the exit button steps aside from one that comes to lie behind
+// it, by little, and comes back once it has gone.
+TEST_F(ViewModesTest, TheExitButtonStepsAsideFromAWaypointBehindIt) {
+  user.Click("EFPV View");
+  RunFor(1s);
+  const Object& exit = stage.root.Find("Clear of signs")->Children().front();
+  const auto seen = [&] { return Ui::Seen(Head(), exit).value(); };
+  const Ui::SeenRect alone = seen();
+
+  // A waypoint's head, about a degree across, 30 m away behind the button's left part.
+  constexpr float kMetres = 30;
+  const Vec2 behind = alone.min + (alone.max - alone.min) * Vec2(0.3F, 0.5F);
+  Object& waypoint = AddObject("Waypoint");
+  waypoint.SetPosition(Head().TransformPoint({behind * kMetres, kMetres}));
+  waypoint.SetRotation(Head().Rotation());
+  waypoint.Add<Shape>(Vec2(0.02F * kMetres), kWhite);
+  waypoint.Add<Ui::KeptClearSign>();
+  RunFor(1s);
+  const Ui::SeenRect aside = seen();
+  EXPECT_FALSE(aside.Intersects(Ui::Seen(Head(), waypoint).value()));
+  EXPECT_LT(glm::length(aside.min - alone.min), 0.1F) << "about 6 degrees";
+
+  waypoint.SetActive(false);
+  RunFor(1s);
+  EXPECT_LT(glm::length(seen().min - alone.min), 0.001F);
+  EXPECT_LT(glm::length(seen().max - alone.max), 0.001F);
 }
 
 // The flat big map takes the small map's place, and the bar comes down into it; a 3D big map leaves both in place.

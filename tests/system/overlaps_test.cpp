@@ -88,8 +88,7 @@ TEST_P(Overlaps, DemoGlobe) {
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
-// Not yet clear: in the EFPV view the button that ends it lies over a waypoint.
-TEST_P(Overlaps, DISABLED_DemoEfpv) {
+TEST_P(Overlaps, DemoEfpv) {
   Program orvane(At(kInDemo));
   Walk(orvane, "demo",
        {{"efpv_view", "expect-no Set Drone Position\nclick Play\nclick EFPV View\nexpect Exit EFPV\nwait 2"}});

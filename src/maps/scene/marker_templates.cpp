@@ -217,6 +217,7 @@ Object& AddPin(Object& parent) {
   Object& pin = AddSign(parent, "Pin", kWorldMarkerStyle.order);
   Object& head = pin.AddChild("Head", kUp * (kPinSize * kPinTip));
   AddIcon(head, kWorldMarkerStyle.icon, kPinSize, kWorldMarkerStyle.color, kSymbolOutline);
+  head.Add<Ui::KeptClearSign>();
   pin.Add<SphereCollider>(kPinSize / 2).centre = head.LocalPosition();
   ShowThroughMap(pin);
   return pin;
@@ -331,8 +332,10 @@ void AddWaypointParts(MissionMarker& marker) {
 
   Object& head = AddSign(object, "Head", kWaypointStyle.order);
   marker.HeadObject = AddDisc(head, kWhite);
-  // In the world, as in the EFPV view, a waypoint may come to lie behind a corner of the HUD.
+  // In the world, as in the EFPV view, a waypoint may come to lie behind a corner of the HUD, which yields to it, or
+  // behind the button that ends the view, which steps aside.
   head.Add<Ui::HudClearance>().panels = {head};
+  head.Add<Ui::KeptClearSign>();
   marker.NumberIndicator = AddWaypointNumber(head);
   marker.startIcon = AddIcon(head.AddChild("Start"), kFirstWaypointStyle.icon, kBadgeIconSize, kInk).Owner();
   marker.endIcon = AddIcon(head.AddChild("End"), kLastWaypointStyle.icon, kBadgeIconSize, kInk).Owner();

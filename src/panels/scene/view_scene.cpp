@@ -4,6 +4,7 @@
 #include "panels/scene/panels_scene.h"
 #include "panels/scene/parts.h"
 #include "panels/view/proximity_trigger.h"
+#include "panels/view/sign_clearance.h"
 #include "panels/view/view_modes.h"
 #include "panels/view/visibility.h"
 
@@ -62,14 +63,17 @@ void BuildModesBar(const Ui::Stage& stage) {
   AddModeTile(views, "EFPV View", Icon::Videocam, ButtonTarget::ViewModeEFPVBtn, ViewMode::EFPV);
 }
 
-// It stands alone and keeps itself in sight, so that a wave of the hand brings the real surroundings back.
+// It stands alone and keeps itself in sight, so that a wave of the hand brings the real surroundings back. It steps
+// aside from a waypoint that comes to lie behind it, as one does in the EFPV view.
 void BuildExitButton(Object& parent) {
   auto& solver = parent.AddChild("Exit view").Add<RadialView>();
   solver.minDistance = solver.maxDistance = kExitDistance;
   solver.maxViewDegrees = kExitSlackDeg;
   solver.fixedVerticalPosition = kExitAboveEyesMetres;
   solver.smoothing = false;
-  Button& exit = Widgets::Button(solver.Owner(), "Exit View", Icon::Close, ButtonKind::Primary);
+  auto& clearance = solver.Owner().AddChild("Clear of signs").Add<SignClearance>();
+  Button& exit = Widgets::Button(clearance.Owner(), "Exit View", Icon::Close, ButtonKind::Primary);
+  clearance.held = exit.Owner();
   exit.pressByTouch = false;
   exit.Owner().Add<ButtonProximityTrigger>();
   exit.Owner().SetActive(false);

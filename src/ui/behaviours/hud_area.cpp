@@ -16,6 +16,11 @@ constexpr float kFadeSeconds = 0.25F;
 // Nearer to the eye than this, in metres, a corner is taken for one behind it.
 constexpr float kNearestDepth = 0.05F;
 
+std::vector<KeptClearSign*>& KeptClearSigns() {
+  static std::vector<KeptClearSign*> signs;
+  return signs;
+}
+
 }  // namespace
 
 std::optional<SeenRect> Seen(const Object& head, const Object& object) {
@@ -92,5 +97,11 @@ void HudClearance::LateUpdate() {
     }
   }
 }
+
+std::span<KeptClearSign* const> KeptClearSign::All() { return KeptClearSigns(); }
+
+void KeptClearSign::OnCreated() { KeptClearSigns().push_back(this); }
+
+void KeptClearSign::OnDestroyed() { std::erase(KeptClearSigns(), this); }
 
 }  // namespace Corvendale::Ui

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/render/render_node.h"
@@ -62,6 +63,18 @@ class HudClearance : public Engine::Component {
   void LateUpdate() override;
 
   std::vector<Engine::Ref<HudArea>> areas;
+};
+
+// Marks a sign in the world, such as a waypoint, that the controls which travel before the eyes keep clear of. Its
+// object's element, or else its flat graphic, is what they keep clear of.
+class KeptClearSign : public Engine::Component {
+ public:
+  // Every one that exists, shown or not; main thread only.
+  static std::span<KeptClearSign* const> All();
+
+ private:
+  void OnCreated() override;
+  void OnDestroyed() override;
 };
 
 }  // namespace Corvendale::Ui
