@@ -31,13 +31,18 @@ void SignClearance::LateUpdate() {
   if (seen) {
     // Where it would stand without stepping aside.
     const Hud::ViewRect own{seen->min - move, seen->max - move};
+    // Only what lies within reach can stand in the way, however many signs a long mission has.
+    const Vec2 around(reach + kMargin);
+    const Ui::SeenRect near{own.min - around, own.max + around};
     taken.clear();
-    for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) {
-      if (const auto rect = Ui::Seen(head, sign->Owner())) taken.push_back({rect->min, rect->max});
-    }
+    const auto take = [&](const Object& object) {
+      if (const auto rect = Ui::Seen(head, object); rect && rect->Intersects(near)) {
+        taken.push_back({rect->min, rect->max});
+      }
+    };
+    for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) take(sign->Owner());
     for (const auto& area : areas) {
-      if (!area) continue;
-      if (const auto rect = Ui::Seen(head, area->Owner())) taken.push_back({rect->min, rect->max});
+      if (area) take(area->Owner());
     }
     const auto withinReach = [this](const Vec2& step) { return glm::length(step) <= reach; };
     target = Hud::MoveToClear({&own, 1}, taken, kMargin, target, withinReach);
