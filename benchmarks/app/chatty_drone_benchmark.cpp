@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/support/measured_span.h"
 #include "core/settings/user_data.h"
 #include "proto/telemetry.pb.h"
 #include "services/services.h"
@@ -58,7 +59,10 @@ void FrameWithChattyDrone(benchmark::State& state) {
     data.AutoSelectActivity = "Flight";
   });
   ChattyDrone drone(state.range() != 0);
-  for ([[maybe_unused]] auto iteration : state) drone.RunFrames(1);
+  {
+    const Testing::MeasuredSpan measured("FrameWithChattyDrone", state.range());
+    for ([[maybe_unused]] auto iteration : state) drone.RunFrames(1);
+  }
 }
 
 BENCHMARK(FrameWithChattyDrone)->Arg(0)->Arg(1)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);

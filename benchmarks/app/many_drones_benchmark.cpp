@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/support/measured_span.h"
 #include "core/settings/user_data.h"
 #include "tests/app/support/busy_skies.h"
 
@@ -22,7 +23,10 @@ void FrameWithDrones(benchmark::State& state) {
   });
   const auto count = static_cast<std::size_t>(state.range());
   Testing::Swarm swarm(count, kWarmUpFrames);
-  for ([[maybe_unused]] auto iteration : state) swarm.RunFrames(1);
+  {
+    const Testing::MeasuredSpan measured("FrameWithDrones", state.range());
+    for ([[maybe_unused]] auto iteration : state) swarm.RunFrames(1);
+  }
   state.SetComplexityN(state.range());
   state.SetLabel(Testing::WholeApplication::kPaced);
   if (swarm.ShownIndicators() != count) state.SkipWithError("Not every drone has its indicator");

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/support/measured_span.h"
 #include "core/settings/user_data.h"
 #include "tests/app/support/busy_skies.h"
 
@@ -22,7 +23,10 @@ void FrameWithAircraft(benchmark::State& state) {
   });
   const auto count = static_cast<std::size_t>(state.range());
   Testing::AirTraffic traffic(count, kWarmUpFrames);
-  for ([[maybe_unused]] auto iteration : state) traffic.RunFrames(1);
+  {
+    const Testing::MeasuredSpan measured("FrameWithAircraft", state.range());
+    for ([[maybe_unused]] auto iteration : state) traffic.RunFrames(1);
+  }
   state.SetLabel(Testing::WholeApplication::kPaced);
 
   const auto& aircraft = traffic.Manager().ActiveUavs();

@@ -236,6 +236,16 @@ TEST(MoveToClearTest, TakesTheShortestMoveThatClearsEveryRectangleTakenBefore) {
   const Vec2 notUp = MoveToClear(over, taken, kMargin, {}, [](const Vec2& move) { return move.y <= 0; });
   EXPECT_NEAR(notUp.x, -0.35F, 1e-5F);
   EXPECT_NEAR(notUp.y, 0, 1e-5F);
+  // Only to a side: past both rectangles, though up is shorter, and past a third that the first move would land on.
+  const ViewRect row[] = {taken[0], taken[1], {{1.0F, 0.1F}, {1.2F, 0.4F}}};
+  const std::vector<ViewRect> between{{{0.3F, 0.05F}, {0.6F, 0.25F}}};
+  const Vec2 aside = MoveToClear(between, row, kMargin, {1, 0}, nullptr, MoveAxes::Sideways);
+  EXPECT_NEAR(aside.x, -0.65F, 1e-5F);
+  EXPECT_NEAR(aside.y, 0, 1e-5F);
+  const Vec2 right = MoveToClear(
+      between, row, kMargin, {}, [](const Vec2& move) { return move.x > 0; }, MoveAxes::Sideways);
+  EXPECT_NEAR(right.x, 0.95F, 1e-5F);
+  EXPECT_NEAR(right.y, 0, 1e-5F);
 }
 
 // Drone panels 2 m ahead of the head at the origin, which has one area of the HUD up and to the right.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <span>
@@ -33,6 +34,21 @@ constexpr float kMarginTolerance = 0.99F;
 // A move in the direction of the last one wins over a move the other way that is no shorter than this share of it.
 constexpr float kSameSideShare = 0.8F;
 constexpr Vec2 kZero2{0, 0};
+
+// The moves along one axis, between `from` and `to` and not at either, for which a wing meets another rectangle.
+struct BlockedMoves {
+  int axis;
+  float from;
+  float to;
+};
+
+// A move that takes a wing just past another rectangle along one axis, and what it costs.
+struct CandidateMove {
+  Vec2 move;
+  float cost;
+  int axis;
+  int order;
+};
 // Nearer than this, a point is not seen.
 constexpr float kNearestDepth = 0.05F;
 
@@ -129,40 +145,90 @@ float DropToClear(const ViewQuad& panel, const ViewRect& area, float margin) {
 }
 
 Vec2 MoveToClear(std::span<const ViewRect> wings, std::span<const ViewRect> taken, float margin, const Vec2& previous,
-                 const std::function<bool(const Vec2&)>& allowed) {
+                 const std::function<bool(const Vec2&)>& allowed, MoveAxes axes) {
+  const bool mayRise = axes == MoveAxes::Any;
   // A move that ends exactly `margin` away is clear.
   const float within = margin * kMarginTolerance;
-  const auto meets = [within](const ViewRect& a, const ViewRect& b) {
-    return a.min.x < b.max.x + within && b.min.x < a.max.x + within && a.min.y < b.max.y + within &&
-           b.min.y < a.max.y + within;
+  const float slack = margin - within;
+  const auto overlap = [within](float fromA, float toA, float fromB, float toB) {
+    return fromA < toB + within && fromB < toA + within;
   };
-  const auto isClear = [&](const Vec2& move) {
-    for (const ViewRect& wing : wings) {
-      const ViewRect moved{wing.min + move, wing.max + move};
-      if (std::ranges::any_of(taken, [&](const ViewRect& other) { return meets(moved, other); })) return false;
-    }
-    return !allowed || allowed(move);
-  };
-  if (isClear(kZero2)) return kZero2;
-
-  // The shortest clear move takes some wing just past some other rectangle along one axis.
-  std::optional<Vec2> best;
-  float bestCost = std::numeric_limits<float>::max();
-  const auto consider = [&](const Vec2& move) {
-    const float cost = glm::length(move) * (glm::dot(move, previous) > 0 ? kSameSideShare : 1.0F);
-    if (cost >= bestCost || !isClear(move)) return;
-    best = move;
-    bestCost = cost;
-  };
+  // A wing and another rectangle that overlap across one axis meet for every move along it within an open span of
+  // moves; those that do not can never meet by a move along it. Kept, as the layout runs every frame.
+  thread_local std::vector<BlockedMoves> blocked;
+  blocked.clear();
   for (const ViewRect& wing : wings) {
     for (const ViewRect& other : taken) {
-      consider({other.max.x + margin - wing.min.x, 0});
-      consider({other.min.x - margin - wing.max.x, 0});
-      consider({0, other.max.y + margin - wing.min.y});
-      consider({0, other.min.y - margin - wing.max.y});
+      if (overlap(wing.min.y, wing.max.y, other.min.y, other.max.y)) {
+        blocked.push_back({0, other.min.x - within - wing.max.x, other.max.x + within - wing.min.x});
+      }
+      if (mayRise && overlap(wing.min.x, wing.max.x, other.min.x, other.max.x)) {
+        blocked.push_back({1, other.min.y - within - wing.max.y, other.max.y + within - wing.min.y});
+      }
     }
   }
-  return best.value_or(kZero2);
+  const auto isClear = [&](int axis, float along) {
+    return std::ranges::none_of(
+        blocked, [&](const BlockedMoves& span) { return span.axis == axis && span.from < along && along < span.to; });
+  };
+  const auto moveAlong = [](int axis, float along) { return axis == 0 ? Vec2(along, 0) : Vec2(0, along); };
+  const auto costOf = [&previous](const Vec2& move) {
+    return glm::length(move) * (glm::dot(move, previous) > 0 ? kSameSideShare : 1.0F);
+  };
+  if (isClear(0, 0) && (!allowed || allowed(kZero2))) return kZero2;
+
+  // The shortest clear move each way takes some wing just past the end of a span, `slack` beyond it, and then past
+  // every span that it lands in, until it lands in none: one sweep through the spans in the order that the move meets
+  // them.
+  thread_local std::vector<BlockedMoves> along;
+  const auto clearOnward = [&](int axis, bool upward) {
+    along.clear();
+    std::ranges::copy_if(blocked, std::back_inserter(along),
+                         [axis](const BlockedMoves& span) { return span.axis == axis; });
+    float reached = 0;
+    if (upward) {
+      std::ranges::sort(along, {}, &BlockedMoves::from);
+      for (const BlockedMoves& span : along) {
+        if (span.from >= reached) break;
+        if (span.to > reached) reached = span.to + slack;
+      }
+    } else {
+      std::ranges::sort(along, std::ranges::greater(), &BlockedMoves::to);
+      for (const BlockedMoves& span : along) {
+        if (span.to <= reached) break;
+        if (span.from < reached) reached = span.from - slack;
+      }
+    }
+    return moveAlong(axis, reached);
+  };
+  std::array<Vec2, 4> shortest{clearOnward(0, true), clearOnward(0, false)};
+  if (mayRise) {
+    shortest[2] = clearOnward(1, true);
+    shortest[3] = clearOnward(1, false);
+  }
+  std::ranges::stable_sort(shortest, {}, costOf);
+  for (const Vec2& move : shortest) {
+    if (move != kZero2 && (!allowed || allowed(move))) return move;
+  }
+  if (!allowed) return kZero2;
+
+  // None of those may be made: try every end of a span, the cheapest first. Of moves that cost the same, the one found
+  // first wins.
+  thread_local std::vector<CandidateMove> candidates;
+  candidates.clear();
+  for (const BlockedMoves& span : blocked) {
+    for (const float along : {span.to + slack, span.from - slack}) {
+      const Vec2 move = moveAlong(span.axis, along);
+      candidates.push_back({move, costOf(move), span.axis, static_cast<int>(candidates.size())});
+    }
+  }
+  std::ranges::sort(candidates, [](const CandidateMove& a, const CandidateMove& b) {
+    return a.cost != b.cost ? a.cost < b.cost : a.order < b.order;
+  });
+  for (const CandidateMove& candidate : candidates) {
+    if (isClear(candidate.axis, candidate.move[candidate.axis]) && allowed(candidate.move)) return candidate.move;
+  }
+  return kZero2;
 }
 
 void SeenHudAreas::OnCreated() {
@@ -208,7 +274,6 @@ void SeenPanelLayout::Lay() {
     // Only to a side, so that it stays at its drone's height, clear of the belt below and the HUD above, and not
     // under a corner of the HUD that the drop alone keeps it clear of.
     const auto allowed = [&](const Vec2& move) {
-      if (move.y != 0) return false;
       for (const auto& [area, rect] : areas) {
         for (const ViewQuad& wing : panel->seenWings) {
           if (DropToClear(wing.Moved(dropped + move), rect, kHudMargin) > 0 &&
@@ -219,7 +284,7 @@ void SeenPanelLayout::Lay() {
       }
       return true;
     };
-    panel->apart = MoveToClear(wings, taken, kPanelMargin, panel->apart, allowed);
+    panel->apart = MoveToClear(wings, taken, kPanelMargin, panel->apart, allowed, MoveAxes::Sideways);
     for (const ViewRect& wing : wings) taken.push_back({wing.min + panel->apart, wing.max + panel->apart});
   }
 }

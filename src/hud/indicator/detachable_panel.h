@@ -112,13 +112,16 @@ struct ViewQuad {
 // or wholly above it.
 float DropToClear(const ViewQuad& panel, const ViewRect& area, float margin);
 
-// The shortest move, up, down or to either side, that takes every one of `wings` `margin` clear of every one of
-// `taken`, as seen from the head. Where a move to one side and one the other way are about as short, the one in the
-// direction of `previous`, the move of the frame before, wins, so that nothing jumps from side to side. `allowed`
-// rules out the moves that would take a wing where it must not go.
+enum class MoveAxes { Any, Sideways };
+
+// The shortest move, up, down or to either side (or only to a side, with `MoveAxes::Sideways`), that takes every one of
+// `wings` `margin` clear of every one of `taken`, as seen from the head. Where a move to one side and one the other way
+// are about as short, the one in the direction of `previous`, the move of the frame before, wins, so that nothing jumps
+// from side to side. `allowed` rules out the moves that would take a wing where it must not go.
 Engine::Vec2 MoveToClear(std::span<const ViewRect> wings, std::span<const ViewRect> taken, float margin,
                          const Engine::Vec2& previous,
-                         const std::function<bool(const Engine::Vec2&)>& allowed = nullptr);
+                         const std::function<bool(const Engine::Vec2&)>& allowed = nullptr,
+                         MoveAxes axes = MoveAxes::Any);
 
 // The head-locked HUD's areas as seen from the head, which every drone's panel keeps clear of. It stands on the head,
 // and works them out once a frame for all the panels.
