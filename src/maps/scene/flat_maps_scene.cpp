@@ -8,6 +8,7 @@
 #include "maps/markers/location_markers.h"
 #include "maps/scene/marker_templates.h"
 #include "maps/world_markers/marker_managers.h"
+#include "ui/behaviours/hud_area.h"
 #include "ui/scene/buttons.h"
 
 namespace Corvendale::Maps {
@@ -160,12 +161,23 @@ void AddScale(Object& labels, Object& managers, MapKit::TileMap& tiles) {
   scale.bar->Add<Image>().size = {kPanelScale, kScaleBarThickness};
 }
 
-void AddLockButton(Object& face) {
-  Button& button = Widgets::Tile(face.AddChild("Lock mount", kLockPlace), "Lock", Icon::Lock);
+Object& AddLockButton(Object& face) {
+  Object& mount = face.AddChild("Lock mount", kLockPlace);
+  Button& button = Widgets::Tile(mount, "Lock", Icon::Lock);
   Widgets::Sized(button, kLockSize.x, kLockSize.y).Owner().SetName("Map lock");
   auto& lock = button.Owner().Add<MapScrollerLockManager>();
   lock.button = button;
   Ui::OnPress(button, [lock = Ref(lock)] { lock->ToggleScrollerLock(); });
+  return mount;
+}
+
+// While the big map is shown the belt would hold the map's own buttons and the demo's bar over its middle: they stand
+// in one row at its far edge instead, the bar, the map's buttons and the lock.
+void AddBigMapControls(const MapPlaces& places, const Ui::Stage& stage, Object& lock) {
+  auto& controls = stage.root.AddChild("Big map controls").Add<BigMapControls>();
+  controls.map = places.front;
+  controls.hud = *stage.belt.Get<Ui::HudClearance>();
+  controls.controls = {{stage.modes, true}, {stage.mapRow, true}, {lock}};
 }
 
 void AddGrabHint(Object& parent, const Vec3& place, UIComponentStateTarget target, Icon icon) {
@@ -396,7 +408,7 @@ MapPlaces BuildFlatMaps(const Ui::Stage& stage) {
                          .smallMapPivot = smallMapPivot,
                          .bigMapPivot = bigMapPivot};
   AddModes(places, stage, face);
-  AddLockButton(face);
+  AddBigMapControls(places, stage, AddLockButton(face));
   AddSkyMap(places, face, stage.hud);
   AddLoadingIndicator(bigMapPivot);
   AddGrabHint(stage.beltHandle, kBeltHintPlace, UIComponentStateTarget::BeltGuiHandle, Icon::OpenWith);
