@@ -1,5 +1,6 @@
 #include "maps/scene/flat_maps_scene.h"
 
+#include "engine/scene/clear_area.h"
 #include "maps/behaviours.h"
 #include "maps/flat/map_modes.h"
 #include "maps/flat/map_panel.h"
@@ -241,7 +242,8 @@ Interactable& AddHandle(Object& object) {
 }
 
 // The surfaces to drag by are flat, so that the markers on them can be reached.
-MapScroller& AddScroller(MapSurface& map, Object& smallMapParts, Object& bigMapParts) {
+// The HUD gives way where the big map lies behind it.
+MapScroller& AddScroller(MapSurface& map, Object& smallMapParts, Object& bigMapParts, Ui::HudClearance& hud) {
   auto& scroller = map.Frame().AddChild("Scroller").Add<MapScroller>();
   scroller.map = map;
   scroller.Owner().Add<MapScrollerLockReceiver>();
@@ -252,6 +254,8 @@ MapScroller& AddScroller(MapSurface& map, Object& smallMapParts, Object& bigMapP
 
   Object& rectangle = bigMapParts.AddChild("Big map surface");
   rectangle.Add<MapExtentReceiver>();
+  rectangle.Add<ClearArea>().centre = {0.5F, 0, 0.5F};
+  hud.panels.emplace_back(rectangle);
   rectangle.Add<BoxCollider>(Vec3(1, 0, 1)).centre = {0.5F, 0, 0.5F};
   scroller.Attach(AddHandle(rectangle));
   return scroller;
@@ -370,7 +374,8 @@ void AddModes(const MapPlaces& places, const Ui::Stage& stage, Object& face) {
   auto& toggle = AddManager(places.managers, "Map panel toggle").Add<FrontPanelToggleReceiver>();
   toggle.open = face;
   toggle.distanceLabels = smallFace.AddChild("Distance labels");
-  toggle.touchPanel = AddScroller(places.front, places.smallMapParts, *modes.bigMapComponents);
+  toggle.touchPanel =
+      AddScroller(places.front, places.smallMapParts, *modes.bigMapComponents, *stage.belt.Get<Ui::HudClearance>());
   AddScale(*toggle.distanceLabels, places.managers, places.front.Tiles());
 }
 

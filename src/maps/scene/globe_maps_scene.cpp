@@ -1,6 +1,7 @@
 #include "maps/scene/globe_maps_scene.h"
 
 #include "core/settings/deployment.h"
+#include "engine/scene/clear_area.h"
 #include "engine/scene/scene.h"
 #include "mapkit/demo_area.h"
 #include "maps/flat/map_modes.h"
@@ -24,8 +25,8 @@ constexpr float kRoomMetresPerMetre = 0.0013F;
 constexpr Vec3 kBigMapSize{2.4F, 200, 2};
 constexpr Vec3 kHalfSize = {kBigMapSize.x / 2, 0, kBigMapSize.z / 2};
 // The small map stays in front on the belt, about 25 to 45 degrees down: the big one stands further and higher than
-// the flat one, so that its middle, some 16 degrees down, shows above it.
-constexpr Vec3 kBigMapOffset{0, -0.8F, 2.8F};
+// the flat one, so that its middle, some 14 degrees down, and its near edge show above it.
+constexpr Vec3 kBigMapOffset{0, -0.8F, 3.2F};
 constexpr Vec3 kNoticePlace{0, 0, 0};
 // How far a letter at the rim may come inward, and by how much at a time, in metres of the room.
 constexpr float kMostInward = 0.6F;
@@ -112,10 +113,13 @@ Tileset& AddTileset(GlobeMapSurface& map, const std::string& url, LocalTilesetBi
 }
 
 // The surface to drag by is flat, so that the markers on it can be reached.
-void AddScroller(GlobeMapSurface& map) {
+// The HUD gives way where it lies behind it.
+void AddScroller(GlobeMapSurface& map, Ui::HudClearance& hud) {
   Object& handle = map.Frame().AddChild("3D map surface");
   handle.SetLayer(Layers::ScrollHandle);
   handle.Add<BoxCollider>(WithY(kBigMapSize, 0));
+  handle.Add<ClearArea>().size = {kBigMapSize.x, kBigMapSize.z};
+  hud.panels.emplace_back(handle);
   auto& scroller = handle.Add<MapScroller>();
   scroller.map = map;
   scroller.Attach(handle.Add<Interactable>());
@@ -148,7 +152,7 @@ GlobeMapSurface& BuildBigMap(const Ui::Stage& stage, const MapPlaces& flat, Loca
       manager.Add<GlobeMapSurface>(geoRef, MapExtentEvent(-kHalfSize.x, kHalfSize.x, -kHalfSize.z, kHalfSize.z));
   manager.Add<GlobeMapDriver>(map);
   map.Frame().Add<SortingGroup>();
-  AddScroller(map);
+  AddScroller(map, *stage.belt.Get<Ui::HudClearance>());
   AddSurround(map, stage.modes);
 
   Object& limits = map.Frame().AddChild("Limits");
