@@ -41,8 +41,9 @@ class Overlaps : public testing::TestWithParam<const char*> {
       ASSERT_TRUE(orvane.Run(state.lines)) << state.name;
       ASSERT_TRUE(orvane.Run(state.look)) << state.name;
       const std::string name = fmt::format("overlaps_{}_{}_{}", walk, state.name, GetParam());
-      orvane.Screenshot(name);
+      // The picture follows the check at once, so that it shows what was checked.
       std::vector<std::string> overlaps = orvane.Lines("overlaps");
+      orvane.Screenshot(name);
       std::erase_if(overlaps, [](const std::string& line) { return line.find(" overlaps ") == std::string::npos; });
       EXPECT_THAT(overlaps, IsEmpty()) << name;
     }

@@ -49,19 +49,28 @@ class EmptyMapNotice : public Component {
 };
 
 // Keeps a letter at the rim readable where the belt's modes row stands over it, as it does over the near one while the
-// user looks down at the table: the letter comes in along its side until it shows just clear of the row, and goes
-// back to the rim as soon as the row leaves it. Where no place on its way is clear it is hidden.
+// user looks down at the table, or the HUD's feed while it stays whole for a caution, as over the far ones: the letter
+// comes in along its side until it shows just clear of them, and goes back to the rim as soon as they leave it. Where
+// no place on its way is clear it is hidden.
 class ClearOfModesRow : public Component {
  public:
-  ClearOfModesRow(Object& modes, Object& label, const Vec3& rim) : modes(modes), label(label), rim(rim) {}
+  ClearOfModesRow(Object& modes, Object& feed, Object& label, const Vec3& rim)
+      : modes(modes), feed(feed), label(label), rim(rim) {}
 
  private:
+  // A feed that has faded this far lets what lies behind it show.
+  static constexpr float kFeedCovers = 0.5F;
+
   void Start() override { group = Owner().Add<AlphaGroup>(); }
 
   void LateUpdate() override {
     const Object& head = Head();
     std::vector<Ui::SeenRect> row;
     for (const Object& part : modes->Children()) {
+      if (const auto seen = Ui::Seen(head, part)) row.push_back(*seen);
+    }
+    for (const Object& part : feed->Children()) {
+      if (GroupAlpha(part) < kFeedCovers) continue;
       if (const auto seen = Ui::Seen(head, part)) row.push_back(*seen);
     }
     const auto isClear = [&] {
@@ -81,6 +90,7 @@ class ClearOfModesRow : public Component {
   }
 
   Ref<Object> modes;
+  Ref<Object> feed;  // the column, whose parts may stay whole while the rest fades
   Ref<Object> label;
   Vec3 rim;
   Ref<AlphaGroup> group;
@@ -125,13 +135,13 @@ void AddScroller(GlobeMapSurface& map, Ui::HudClearance& hud) {
   scroller.Attach(handle.Add<Interactable>());
 }
 
-void AddSurround(GlobeMapSurface& map, Object& modes) {
+void AddSurround(GlobeMapSurface& map, Object& modes, Object& feed) {
   Object& surround = map.Frame().AddChild("Surround");
   for (const auto& [name, side] : kCardinalPoints) {
     Object& place = surround.AddChild(name, side * kHalfSize);
     Text& letter = AddTag(place, "Cardinal point");
     letter.Set(name);
-    place.Add<ClearOfModesRow>(modes, *letter.Owner().Parent(), side * kHalfSize);
+    place.Add<ClearOfModesRow>(modes, feed, *letter.Owner().Parent(), side * kHalfSize);
   }
   auto& notice = surround.Add<EmptyMapNotice>();
   notice.map = map;
@@ -153,7 +163,7 @@ GlobeMapSurface& BuildBigMap(const Ui::Stage& stage, const MapPlaces& flat, Loca
   manager.Add<GlobeMapDriver>(map);
   map.Frame().Add<SortingGroup>();
   AddScroller(map, *stage.belt.Get<Ui::HudClearance>());
-  AddSurround(map, stage.modes);
+  AddSurround(map, stage.modes, stage.hudFeed);
 
   Object& limits = map.Frame().AddChild("Limits");
   auto& clip = limits.Add<ClipVolume>();
