@@ -1,6 +1,7 @@
 #include "core/records/telemetry_values.h"
 #include "core/settings/user_data.h"
 #include "engine/text/shown_texts.h"
+#include "engine/widgets/layout.h"
 #include "maps/behaviours.h"
 #include "maps/flat/world_size_map.h"
 #include "maps/map_scroller.h"
@@ -178,6 +179,50 @@ TEST_F(FlatMapTest, TheBigMapStandsLevelAndNorthUpOnlyForTheFirstSource) {
   EXPECT_THAT(frame.Position(), IsNear(places.smallMapPivot.Position()));
   EXPECT_EQ(tiles.Exaggeration(), 0);
   EXPECT_FALSE(places.clip.Contains(OnMap(0.2F, 0.2F)));
+}
+
+// The controls that the belt holds over the middle of the big map stand in one row beyond its far edge instead, raised
+// and in view, and go back to the belt with the small map; a 3D big map leaves them on the belt.
+TEST_F(FlatMapTest, TheBeltsMapControlsStandAtTheBigMapsFarEdge) {
+  const auto addBar = [](Object& column, const Vec2& size) -> Object& {
+    Object& bar = column.AddChild("Bar");
+    bar.Add<Element>().SetFixedSize(size);
+    return bar;
+  };
+  Object& modes = addBar(stage.modes, {0.13F, 0.07F});
+  Object& buttons = addBar(stage.mapRow, {0.37F, 0.09F});
+  Object& lock = *stage.root.Find("Lock mount");
+  const std::array<Object*, 3> carried{&modes, &buttons, &lock};
+  std::vector<Vec3> onBelt;
+  StartMaps();
+  for (const Object* control : carried) onBelt.push_back(control->Position());
+
+  Services::Send(BigMapSourceEvent(BigMapSource::Source2));
+  Switch(Target::BigMapMode, true);
+  RunFor(1s);
+  for (std::size_t i = 0; i < carried.size(); ++i) EXPECT_THAT(carried[i]->Position(), IsNear(onBelt[i], 0.05F));
+  Switch(Target::BigMapMode, false);
+  RunFor(1s);
+
+  OpenBigMap();
+  const Vec3 eyes = Head().Position();
+  const Vec3 centre = places.front.Frame().Position();
+  float lastX = -std::numeric_limits<float>::max();
+  for (const Object* control : carried) {
+    const Vec3 seen = Head().InverseTransformPoint(control->Position());
+    EXPECT_GT(seen.z, 0);
+    EXPECT_GT(seen.x, lastX);
+    lastX = seen.x;
+    const Vec3 onGround = InFrame(*control);
+    EXPECT_FALSE(places.front.Extent().IsWithinExtent(WithY(onGround, 0), true)) << control->Name();
+    EXPECT_GT(onGround.y, places.front.GroundLevel());
+    EXPECT_GT(Length(WithY(control->Position() - eyes, 0)), Length(WithY(centre - eyes, 0)));
+  }
+
+  Switch(Target::BigMapMode, false);
+  RunFor(1s);
+  for (std::size_t i = 0; i < carried.size(); ++i) EXPECT_THAT(carried[i]->Position(), IsNear(onBelt[i], 0.05F));
+  EXPECT_EQ(buttons.Parent(), &stage.mapRow);
 }
 
 // The projection stretches the ground by 1 / cos(latitude), twice over at the demo town's 60° N: heights, of the relief

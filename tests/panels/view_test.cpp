@@ -80,21 +80,6 @@ TEST_F(ViewModesTest, TheExitButtonStepsAsideFromAWaypointBehindIt) {
   EXPECT_LT(glm::length(seen().max - alone.max), 0.001F);
 }
 
-// The flat big map takes the small map's place, and the bar comes down into it; a 3D big map leaves both in place.
-TEST_F(ViewModesTest, TheModesBarComesDownOnlyForTheFlatBigMap) {
-  const float up = stage.modes.LocalPosition().y;
-  for (const auto& [source, comesDown] :
-       {std::pair{BigMapSource::Source2, false}, std::pair{BigMapSource::Source1, true}}) {
-    Services::Send(BigMapSourceEvent(source));
-    Services::Send(UIComponentVisibilityEvent(VisibilityTarget::BigMapMode, true));
-    RunFrames();
-    EXPECT_EQ(stage.modes.LocalPosition().y < up - 0.1F, comesDown);
-    Services::Send(UIComponentVisibilityEvent(VisibilityTarget::BigMapMode, false));
-    RunFrames();
-    EXPECT_FLOAT_EQ(stage.modes.LocalPosition().y, up);
-  }
-}
-
 TEST_F(ViewModesTest, SkyProjectsAndIsTheSameEachTime) {
   Object& canvas = AddObject("Canvas");
   scene.Root().GetInChildren<ViewModeManager>()->videoCanvas = canvas;

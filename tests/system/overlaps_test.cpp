@@ -41,8 +41,9 @@ class Overlaps : public testing::TestWithParam<const char*> {
       ASSERT_TRUE(orvane.Run(state.lines)) << state.name;
       ASSERT_TRUE(orvane.Run(state.look)) << state.name;
       const std::string name = fmt::format("overlaps_{}_{}_{}", walk, state.name, GetParam());
-      orvane.Screenshot(name);
+      // The picture follows the check at once, so that it shows what was checked.
       std::vector<std::string> overlaps = orvane.Lines("overlaps");
+      orvane.Screenshot(name);
       std::erase_if(overlaps, [](const std::string& line) { return line.find(" overlaps ") == std::string::npos; });
       EXPECT_THAT(overlaps, IsEmpty()) << name;
     }
@@ -189,6 +190,31 @@ void WalkCalibrated(const Overlaps& test, bool crowded) {
 TEST_P(Overlaps, FlightCalibrated) { WalkCalibrated(*this, false); }
 
 TEST_P(Overlaps, FlightSeveralDronesAndTraffic) { WalkCalibrated(*this, true); }
+
+// The drone far out, beyond the widest range arc, whose label lies on the ground under the drone's panel as seen.
+TEST_P(Overlaps, FlightDroneFarAway) {
+  Launch launch = InFlight();
+  launch.size = GetParam();
+  Program orvane(launch);
+  EnvelopeBuilder drone;
+  const Site site;
+  ASSERT_TRUE(Calibrate(orvane, drone, site));
+  EnvelopeSender sender;
+  sender.Send(drone.Vehicle());
+  // It takes off where it stood, which keeps the origin there, and flies out north, saying so often enough to stay
+  // connected.
+  const auto report = [&](float north) {
+    const Location at = site.LocationAt(0, north);
+    sender.Send(
+        drone.Telemetry("latitude: {} longitude: {} altitude_agl: 4 is_armed: true is_flying: true velocity_y: 20",
+                        at.Latitude, at.Longitude));
+    return orvane.Run("wait 0.3");
+  };
+  for (float north = 0; north <= 500; north += 25) ASSERT_TRUE(report(north));
+  for (int settled = 0; settled < 5; ++settled) ASSERT_TRUE(report(500));
+  Walk(orvane, "flight", {{"drone_far_away", "wait 0", kStill}});
+  EXPECT_EQ(orvane.Quit(), 0);
+}
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Overlaps, testing::Values("1280x720", "1600x900"));
 

@@ -32,6 +32,24 @@ constexpr Engine::DesignedOverlap kDesignedOverlaps[] = {
     {"World-size map", "World-size map"},
     {"Big 3D map", "Big 3D map"},
     {"World-size 3D map", "World-size 3D map"},
+    // A big map's markers, letters and loading wheel stand on its area.
+    {"Front map", "Big map surface"},
+    {"Big map labels", "Big map surface"},
+    {"Loading indicator", "Big map surface"},
+    {"Big 3D map", "3D map surface"},
+    {"Surround", "3D map surface"},
+    // The big flat map reaches from the user's feet: the belt's side slots, its lock and its handle stand at the waist
+    // over its near corners and near edge, where the user looks down to use them. The map's own buttons leave the belt
+    // for its far edge.
+    {"Left slot", "Big map surface"},
+    {"Right slot", "Big map surface"},
+    {"Belt lock mount", "Big map surface"},
+    {"Handle bar", "Big map surface"},
+    // The HUD gives way where a big map lies behind it, but its feed stays whole while a caution is active: over a far
+    // corner of the map, at the top of the view while the user looks down at the table or the belt. The 3D map's
+    // letters there come in clear of it.
+    {"Feed panel", "Big map surface"},
+    {"Feed panel", "3D map surface"},
     // The belt stands at the waist over the ground in front of the user: whatever is drawn on the floor there, such as
     // the compass around the take-off point, lies under it whenever the user looks down.
     {"Belt", "Floor compass"},

@@ -25,7 +25,7 @@ constexpr int kNamedLevels = 3;
 
 std::span<const DesignedOverlap> designed;
 
-enum class Kind { Text, Icon, Panel };
+enum class Kind { Text, Icon, Panel, Area };
 
 // Something shown, as the corners of its rectangle on the view, in pixels.
 struct Shown {
@@ -73,6 +73,10 @@ class Search {
       }
     }
     for (const auto& component : object.Components()) {
+      if (const auto* area = dynamic_cast<const ClearArea*>(component.get()); area != nullptr && area->IsEnabled()) {
+        AddArea(*area);
+        continue;
+      }
       const RenderNode* node = component->AsRenderNode();
       if (node == nullptr || !camera.layers.Contains(object.Layer())) continue;
       if (const auto* graphic = dynamic_cast<const Graphic*>(node); graphic != nullptr && graphic->IsShown()) {
@@ -88,6 +92,7 @@ class Search {
       for (std::size_t j = i + 1; j < shown.size(); ++j) {
         const Shown& a = shown[i];
         const Shown& b = shown[j];
+        if (a.kind == Kind::Area && b.kind == Kind::Area) continue;
         if (Holds(*a.object, b.object) || Holds(*b.object, a.object) || !Overlap(a, b) || IsDesigned(a, b)) continue;
         lines.push_back(fmt::format("{} overlaps {}", Describe(a), Describe(b)));
       }
@@ -126,6 +131,13 @@ class Search {
     for (std::size_t i = 0; i < 4; ++i) world[i] = Vec3(toWorld * Vec4(centre + signs[i] * size / 2.0F, 0, 1));
     if (clip != nullptr && !ClipToBox(*clip, world)) return;
 
+    Project(std::move(item), world);
+  }
+
+  void AddArea(const ClearArea& area) { Project({.object = &area.Owner(), .kind = Kind::Area}, area.Corners()); }
+
+  // Keeps the item with its corners on the view, if it is seen.
+  void Project(Shown item, const std::array<Vec3, 4>& world) {
     item.min = Vec2(std::numeric_limits<float>::max());
     item.max = Vec2(std::numeric_limits<float>::lowest());
     for (std::size_t i = 0; i < 4; ++i) {
@@ -205,6 +217,8 @@ class Search {
         return fmt::format("icon ({})", path);
       case Kind::Panel:
         return fmt::format("panel ({})", path);
+      case Kind::Area:
+        return fmt::format("area ({})", path);
     }
     return path;
   }

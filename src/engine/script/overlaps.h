@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/math/vector.h"
+#include "engine/scene/clear_area.h"
 
 namespace Corvendale::Engine {
 

@@ -2,6 +2,9 @@
 
 #include "engine/physics/physics.h"
 #include "engine/scene/scene.h"
+#include "engine/widgets/layout.h"
+#include "engine/widgets/theme.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Maps {
 
@@ -16,6 +19,10 @@ constexpr float kBigViewExtent = 1.3F;
 constexpr float kSmallViewExtent = 0.5F;
 constexpr float kClipHeight = 200;
 constexpr float kExtentBoxHeight = 0.2F;
+// The controls at the big map's far edge read as if this far off, in metres, and their foot clears the ground there by
+// this much of their own height, so that buildings at the edge do not reach into them.
+constexpr float kControlsReadAt = 0.95F;
+constexpr float kControlsRise = 0.25F;
 
 }  // namespace
 
@@ -94,6 +101,111 @@ void BigMapAnchor::OnCreated() {
     if (std::exchange(wasOn, on) || !on) return;
     Owner().SetPosition(Head().Position() + Euler(0, Heading(Head().Forward()), 0) * offset);
   });
+}
+
+void BigMapControls::Start() {
+  Owner().SetActive(false);
+  for (const Control& control : controls) {
+    if (!control.object) continue;
+    if (!control.isColumn) {
+      carried.emplace_back(*control.object);
+    } else if (control.object->ChildCount() > 0) {
+      carried.emplace_back(control.object->Child(0));
+    }
+  }
+  for (const Ref<Object>& object : carried) {
+    if (!hud) break;
+    hud->panels.emplace_back(object->Get<Element>() != nullptr || object->ChildCount() == 0 ? *object
+                                                                                            : object->Child(0));
+  }
+  bigMap.Watch(BigMapSource::Source1, [this] { Carry(bigMap.IsVisible()); });
+}
+
+void BigMapControls::Carry(bool toMap) {
+  if (toMap == isCarried) return;
+  isCarried = toMap;
+  Owner().SetActive(toMap);
+  if (toMap) {
+    homes.clear();
+    for (const Ref<Object>& control : carried) {
+      Object& object = *control;
+      homes.push_back({*object.Parent(), object.LocalPosition(), object.LocalRotation(), object.LocalScale()});
+      object.SetParent(Owner(), Keep::Local);
+      object.SetLocalRotation(kIdentity);
+      object.SetLocalScale(1);
+    }
+    LayOut();
+    LateUpdate();
+    return;
+  }
+  for (std::size_t i = 0; i < carried.size() && i < homes.size(); ++i) {
+    if (!carried[i] || !homes[i].parent) continue;
+    Object& object = *carried[i];
+    object.SetParent(*homes[i].parent, Keep::Local);
+    object.SetLocalPosition(homes[i].position);
+    object.SetLocalRotation(homes[i].rotation);
+    object.SetLocalScale(homes[i].scale);
+    if (auto* column = homes[i].parent->Get<Element>()) column->Invalidate();
+  }
+}
+
+namespace {
+
+Element* LaidOut(Object& object) {
+  if (auto* element = object.Get<Element>()) return element;
+  return object.ChildCount() > 0 ? object.Child(0).Get<Element>() : nullptr;
+}
+
+}  // namespace
+
+// An element is centred on its object.
+void BigMapControls::LayOut() {
+  std::vector<Vec2> sizes;
+  float width = 0;
+  height = 0;
+  for (const Ref<Object>& control : carried) {
+    Vec2 size{0};
+    if (Element* element = LaidOut(*control)) {
+      element->Invalidate();
+      element->LayOutNow();
+      size = element->Size();
+    }
+    sizes.push_back(size);
+    width += size.x;
+    height = std::max(height, size.y);
+  }
+  width += Theme::kTightSpacing * static_cast<float>(std::max<std::size_t>(carried.size(), 1) - 1);
+  float left = -width / 2;
+  for (std::size_t i = 0; i < carried.size(); ++i) {
+    Object& object = *carried[i];
+    const Vec3 centreOffset =
+        object.Get<Element>() != nullptr || object.ChildCount() == 0 ? kZero : -object.Child(0).LocalPosition();
+    object.SetLocalPosition(Vec3(left + sizes[i].x / 2, height / 2, 0) + centreOffset);
+    left += sizes[i].x + Theme::kTightSpacing;
+  }
+}
+
+// Where the line from the eyes over the middle of the map leaves it on the far side.
+void BigMapControls::LateUpdate() {
+  const Object& frame = map->Frame();
+  const Vec3 eyes = Head().Position();
+  Vec3 away = frame.InverseTransformDirection(WithY(frame.Position() - eyes, 0));
+  away.y = 0;
+  if (glm::length(away) < 1e-4F) away = kForward;
+  away = glm::normalize(away);
+  const MapExtentEvent extent = map->Extent();
+  float reach = std::numeric_limits<float>::max();
+  if (away.x > 1e-4F) reach = std::min(reach, extent.MaxX / away.x);
+  if (away.x < -1e-4F) reach = std::min(reach, extent.MinX / away.x);
+  if (away.z > 1e-4F) reach = std::min(reach, extent.MaxZ / away.z);
+  if (away.z < -1e-4F) reach = std::min(reach, extent.MinZ / away.z);
+  if (reach == std::numeric_limits<float>::max() || reach <= 0) return;
+  const Vec3 edge = frame.TransformPoint(away * reach + kUp * map->GroundLevel());
+  const float scale = glm::distance(eyes, edge) / Theme::kReadingDistance * kControlsReadAt;
+  const Vec3 foot = edge + kUp * (scale * height * kControlsRise);
+  Owner().SetPosition(foot);
+  Owner().SetRotation(LookRotation(foot - eyes));
+  Owner().SetLocalScale(Vec3(scale));
 }
 
 void BigMapLoadingReceiver::Start() {

@@ -5,6 +5,10 @@
 
 // The front map as the small map on the belt and as the big map in the room.
 
+namespace Corvendale::Ui {
+class HudClearance;
+}
+
 namespace Corvendale::Maps {
 
 // Moves the map's frame between its two anchors, switches its layers, and levels the big map.
@@ -48,6 +52,40 @@ class BigMapAnchor : public Engine::Component {
 
   bool wasOn = false;
   Listeners listeners;
+};
+
+// Brings controls that stand on the belt to the big map's far edge while it is shown, where they stand clear of it and
+// in view, raised and turned to the eyes, and puts them back when it goes. There they stand in one row, left to right,
+// scaled to read as they do on the belt.
+class BigMapControls : public Engine::Component {
+ public:
+  Engine::Ref<MapSurface> map;
+  Engine::Ref<Ui::HudClearance> hud;  // which the controls join, for the HUD to give way to them at the edge too
+  // Each laid out, with an element on itself or its first child; or a column, whose content goes once it is built.
+  struct Control {
+    Engine::Ref<Engine::Object> object;
+    bool isColumn = false;
+  };
+  std::vector<Control> controls;
+
+ private:
+  struct Home {
+    Engine::Ref<Engine::Object> parent;
+    Engine::Vec3 position;
+    Engine::Quat rotation;
+    Engine::Vec3 scale;
+  };
+
+  void Start() override;
+  void LateUpdate() override;
+  void Carry(bool toMap);
+  void LayOut();
+
+  BigMapWatcher bigMap;
+  std::vector<Engine::Ref<Engine::Object>> carried;
+  std::vector<Home> homes;
+  float height = 0;  // of the row, in metres of the belt
+  bool isCarried = false;
 };
 
 // Shows its object while the big map is being levelled.

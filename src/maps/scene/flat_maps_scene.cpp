@@ -1,5 +1,6 @@
 #include "maps/scene/flat_maps_scene.h"
 
+#include "engine/scene/clear_area.h"
 #include "maps/behaviours.h"
 #include "maps/flat/map_modes.h"
 #include "maps/flat/map_panel.h"
@@ -8,6 +9,7 @@
 #include "maps/markers/location_markers.h"
 #include "maps/scene/marker_templates.h"
 #include "maps/world_markers/marker_managers.h"
+#include "ui/behaviours/hud_area.h"
 #include "ui/scene/buttons.h"
 
 namespace Corvendale::Maps {
@@ -160,12 +162,23 @@ void AddScale(Object& labels, Object& managers, MapKit::TileMap& tiles) {
   scale.bar->Add<Image>().size = {kPanelScale, kScaleBarThickness};
 }
 
-void AddLockButton(Object& face) {
-  Button& button = Widgets::Tile(face.AddChild("Lock mount", kLockPlace), "Lock", Icon::Lock);
+Object& AddLockButton(Object& face) {
+  Object& mount = face.AddChild("Lock mount", kLockPlace);
+  Button& button = Widgets::Tile(mount, "Lock", Icon::Lock);
   Widgets::Sized(button, kLockSize.x, kLockSize.y).Owner().SetName("Map lock");
   auto& lock = button.Owner().Add<MapScrollerLockManager>();
   lock.button = button;
   Ui::OnPress(button, [lock = Ref(lock)] { lock->ToggleScrollerLock(); });
+  return mount;
+}
+
+// While the big map is shown the belt would hold the map's own buttons and the demo's bar over its middle: they stand
+// in one row at its far edge instead, the bar, the map's buttons and the lock.
+void AddBigMapControls(const MapPlaces& places, const Ui::Stage& stage, Object& lock) {
+  auto& controls = stage.root.AddChild("Big map controls").Add<BigMapControls>();
+  controls.map = places.front;
+  controls.hud = *stage.belt.Get<Ui::HudClearance>();
+  controls.controls = {{stage.modes, true}, {stage.mapRow, true}, {lock}};
 }
 
 void AddGrabHint(Object& parent, const Vec3& place, UIComponentStateTarget target, Icon icon) {
@@ -229,7 +242,8 @@ Interactable& AddHandle(Object& object) {
 }
 
 // The surfaces to drag by are flat, so that the markers on them can be reached.
-MapScroller& AddScroller(MapSurface& map, Object& smallMapParts, Object& bigMapParts) {
+// The HUD gives way where the big map lies behind it.
+MapScroller& AddScroller(MapSurface& map, Object& smallMapParts, Object& bigMapParts, Ui::HudClearance& hud) {
   auto& scroller = map.Frame().AddChild("Scroller").Add<MapScroller>();
   scroller.map = map;
   scroller.Owner().Add<MapScrollerLockReceiver>();
@@ -240,6 +254,8 @@ MapScroller& AddScroller(MapSurface& map, Object& smallMapParts, Object& bigMapP
 
   Object& rectangle = bigMapParts.AddChild("Big map surface");
   rectangle.Add<MapExtentReceiver>();
+  rectangle.Add<ClearArea>().centre = {0.5F, 0, 0.5F};
+  hud.panels.emplace_back(rectangle);
   rectangle.Add<BoxCollider>(Vec3(1, 0, 1)).centre = {0.5F, 0, 0.5F};
   scroller.Attach(AddHandle(rectangle));
   return scroller;
@@ -358,7 +374,8 @@ void AddModes(const MapPlaces& places, const Ui::Stage& stage, Object& face) {
   auto& toggle = AddManager(places.managers, "Map panel toggle").Add<FrontPanelToggleReceiver>();
   toggle.open = face;
   toggle.distanceLabels = smallFace.AddChild("Distance labels");
-  toggle.touchPanel = AddScroller(places.front, places.smallMapParts, *modes.bigMapComponents);
+  toggle.touchPanel =
+      AddScroller(places.front, places.smallMapParts, *modes.bigMapComponents, *stage.belt.Get<Ui::HudClearance>());
   AddScale(*toggle.distanceLabels, places.managers, places.front.Tiles());
 }
 
@@ -396,7 +413,7 @@ MapPlaces BuildFlatMaps(const Ui::Stage& stage) {
                          .smallMapPivot = smallMapPivot,
                          .bigMapPivot = bigMapPivot};
   AddModes(places, stage, face);
-  AddLockButton(face);
+  AddBigMapControls(places, stage, AddLockButton(face));
   AddSkyMap(places, face, stage.hud);
   AddLoadingIndicator(bigMapPivot);
   AddGrabHint(stage.beltHandle, kBeltHintPlace, UIComponentStateTarget::BeltGuiHandle, Icon::OpenWith);

@@ -1,6 +1,7 @@
 #include "maps/scene/globe_maps_scene.h"
 
 #include "core/settings/deployment.h"
+#include "engine/scene/clear_area.h"
 #include "engine/scene/scene.h"
 #include "mapkit/demo_area.h"
 #include "maps/flat/map_modes.h"
@@ -24,8 +25,8 @@ constexpr float kRoomMetresPerMetre = 0.0013F;
 constexpr Vec3 kBigMapSize{2.4F, 200, 2};
 constexpr Vec3 kHalfSize = {kBigMapSize.x / 2, 0, kBigMapSize.z / 2};
 // The small map stays in front on the belt, about 25 to 45 degrees down: the big one stands further and higher than
-// the flat one, so that its middle, some 16 degrees down, shows above it.
-constexpr Vec3 kBigMapOffset{0, -0.8F, 2.8F};
+// the flat one, so that its middle, some 14 degrees down, and its near edge show above it.
+constexpr Vec3 kBigMapOffset{0, -0.8F, 3.2F};
 constexpr Vec3 kNoticePlace{0, 0, 0};
 // How far a letter at the rim may come inward, and by how much at a time, in metres of the room.
 constexpr float kMostInward = 0.6F;
@@ -48,19 +49,28 @@ class EmptyMapNotice : public Component {
 };
 
 // Keeps a letter at the rim readable where the belt's modes row stands over it, as it does over the near one while the
-// user looks down at the table: the letter comes in along its side until it shows just clear of the row, and goes
-// back to the rim as soon as the row leaves it. Where no place on its way is clear it is hidden.
+// user looks down at the table, or the HUD's feed while it stays whole for a caution, as over the far ones: the letter
+// comes in along its side until it shows just clear of them, and goes back to the rim as soon as they leave it. Where
+// no place on its way is clear it is hidden.
 class ClearOfModesRow : public Component {
  public:
-  ClearOfModesRow(Object& modes, Object& label, const Vec3& rim) : modes(modes), label(label), rim(rim) {}
+  ClearOfModesRow(Object& modes, Object& feed, Object& label, const Vec3& rim)
+      : modes(modes), feed(feed), label(label), rim(rim) {}
 
  private:
+  // A feed that has faded this far lets what lies behind it show.
+  static constexpr float kFeedCovers = 0.5F;
+
   void Start() override { group = Owner().Add<AlphaGroup>(); }
 
   void LateUpdate() override {
     const Object& head = Head();
     std::vector<Ui::SeenRect> row;
     for (const Object& part : modes->Children()) {
+      if (const auto seen = Ui::Seen(head, part)) row.push_back(*seen);
+    }
+    for (const Object& part : feed->Children()) {
+      if (GroupAlpha(part) < kFeedCovers) continue;
       if (const auto seen = Ui::Seen(head, part)) row.push_back(*seen);
     }
     const auto isClear = [&] {
@@ -80,6 +90,7 @@ class ClearOfModesRow : public Component {
   }
 
   Ref<Object> modes;
+  Ref<Object> feed;  // the column, whose parts may stay whole while the rest fades
   Ref<Object> label;
   Vec3 rim;
   Ref<AlphaGroup> group;
@@ -112,22 +123,25 @@ Tileset& AddTileset(GlobeMapSurface& map, const std::string& url, LocalTilesetBi
 }
 
 // The surface to drag by is flat, so that the markers on it can be reached.
-void AddScroller(GlobeMapSurface& map) {
+// The HUD gives way where it lies behind it.
+void AddScroller(GlobeMapSurface& map, Ui::HudClearance& hud) {
   Object& handle = map.Frame().AddChild("3D map surface");
   handle.SetLayer(Layers::ScrollHandle);
   handle.Add<BoxCollider>(WithY(kBigMapSize, 0));
+  handle.Add<ClearArea>().size = {kBigMapSize.x, kBigMapSize.z};
+  hud.panels.emplace_back(handle);
   auto& scroller = handle.Add<MapScroller>();
   scroller.map = map;
   scroller.Attach(handle.Add<Interactable>());
 }
 
-void AddSurround(GlobeMapSurface& map, Object& modes) {
+void AddSurround(GlobeMapSurface& map, Object& modes, Object& feed) {
   Object& surround = map.Frame().AddChild("Surround");
   for (const auto& [name, side] : kCardinalPoints) {
     Object& place = surround.AddChild(name, side * kHalfSize);
     Text& letter = AddTag(place, "Cardinal point");
     letter.Set(name);
-    place.Add<ClearOfModesRow>(modes, *letter.Owner().Parent(), side * kHalfSize);
+    place.Add<ClearOfModesRow>(modes, feed, *letter.Owner().Parent(), side * kHalfSize);
   }
   auto& notice = surround.Add<EmptyMapNotice>();
   notice.map = map;
@@ -148,8 +162,8 @@ GlobeMapSurface& BuildBigMap(const Ui::Stage& stage, const MapPlaces& flat, Loca
       manager.Add<GlobeMapSurface>(geoRef, MapExtentEvent(-kHalfSize.x, kHalfSize.x, -kHalfSize.z, kHalfSize.z));
   manager.Add<GlobeMapDriver>(map);
   map.Frame().Add<SortingGroup>();
-  AddScroller(map);
-  AddSurround(map, stage.modes);
+  AddScroller(map, *stage.belt.Get<Ui::HudClearance>());
+  AddSurround(map, stage.modes, stage.hudFeed);
 
   Object& limits = map.Frame().AddChild("Limits");
   auto& clip = limits.Add<ClipVolume>();

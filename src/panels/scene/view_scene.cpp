@@ -1,6 +1,5 @@
 #include "engine/scene/scene.h"
 #include "engine/widgets/solvers.h"
-#include "maps/map_surface.h"
 #include "panels/scene/panels_scene.h"
 #include "panels/scene/parts.h"
 #include "panels/view/proximity_trigger.h"
@@ -22,34 +21,12 @@ constexpr float kExitAboveEyesMetres = 0.195F;
 constexpr float kExitSlackDeg = 3;
 constexpr float kPlayWidth = 0.12F;
 
-// The flat big map takes the room above the belt, where the bar would float over its middle: the bar comes down into
-// the small map's place, just above the map's buttons, and goes back up with the small map. A 3D big map leaves the
-// small map where it is, and the bar above it.
-class BigMapModesDrop : public Component {
- public:
-  float metres = 0;
-
- private:
-  void Start() override {
-    flatBigMap.Watch(BigMapSource::Source1, [this] {
-      const bool big = flatBigMap.IsVisible();
-      if (big == dropped) return;
-      dropped = big;
-      Owner().SetLocalPosition(Owner().LocalPosition() + kDown * (big ? metres : -metres));
-    });
-  }
-
-  Maps::BigMapWatcher flatBigMap;
-  bool dropped = false;
-};
-
 void AddModeTile(Object& row, std::string_view label, Icon icon, ButtonTarget target, ViewMode mode) {
   AddTile(row, label, icon, target).Owner().Add<ViewModeHighlight>(mode);
 }
 
 void BuildModesBar(const Ui::Stage& stage) {
   Object& bar = AddBar(stage.modes, "Modes");
-  stage.modes.Add<BigMapModesDrop>().metres = Ui::Stage::kMapDiameter + Theme::kTightSpacing;
   Button& play = AddToggle(bar, "Play", ButtonTarget::DemoModePlayToggleBtn, Icon::PlayArrow);
   play.SetKind(ButtonKind::Primary);
   play.label->style.bold = true;

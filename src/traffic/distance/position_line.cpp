@@ -5,10 +5,13 @@
 
 #include "core/settings/user_data.h"
 #include "engine/scene/frame.h"
+#include "engine/scene/scene.h"
+#include "hud/indicator/detachable_panel.h"
 #include "services/events/calibration_events.h"
 #include "services/events/drone_events.h"
 #include "services/events/map_events.h"
 #include "traffic/distance/line_parts.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Traffic {
 
@@ -190,6 +193,53 @@ void DroneHeightLine::Update() {
   const Vec3 heightVec = Owner().Position() - dronePos;
   const Vec3 scale = Owner().LocalScale();
   Owner().SetLocalScale({scale.x, Length(heightVec), scale.z});
+}
+
+namespace {
+
+// Panels come and go with the drones: so often, in frames, their wings are looked for again.
+constexpr std::uint64_t kWingsLookupFrames = 60;
+constexpr float kLabelStepDeg = 2;
+
+}  // namespace
+
+bool ArcLabelsClearOfPanels::IsClear(const Object& pill) const {
+  const Object& head = Head();
+  const auto seen = Ui::Seen(head, pill);
+  return !seen || std::ranges::none_of(wings, [&](const Ref<Object>& wing) {
+    const auto over = wing ? Ui::Seen(head, *wing) : std::nullopt;
+    return over && over->Intersects(*seen);
+  });
+}
+
+void ArcLabelsClearOfPanels::LateUpdate() {
+  const auto isShown = [](const Label& label) { return label.place && label.place->IsActiveInHierarchy(); };
+  if (std::ranges::none_of(labels, isShown)) return;
+  if (!haveLooked || Time::FrameCount() - lookedForWingsInFrame >= kWingsLookupFrames) {
+    haveLooked = true;
+    lookedForWingsInFrame = Time::FrameCount();
+    wings.clear();
+    for (const auto* panel : Scene::Current().Root().AllInChildren<Hud::DetachablePanelHudClearance>()) {
+      for (const Ref<Object>& wing : panel->wings) {
+        if (wing) wings.push_back(wing);
+      }
+    }
+  }
+  for (const Label& label : labels) {
+    if (!isShown(label) || !label.pill) continue;
+    auto* group = label.pill->Get<AlphaGroup>();
+    const float side = label.endDeg < 0 ? -1 : 1;
+    const auto placeAt = [&](float deg) {
+      label.place->SetLocalPosition(AngleAxis(side * deg, kUp) * (kForward * label.radius));
+    };
+    bool clear = false;
+    for (float deg = std::abs(label.endDeg); deg <= farthestDeg && !clear; deg += kLabelStepDeg) {
+      placeAt(deg);
+      clear = IsClear(*label.pill);
+    }
+    if (!clear) placeAt(std::abs(label.endDeg));
+    if (group != nullptr) group->alpha = clear ? 1 : 0;
+  }
 }
 
 }  // namespace Corvendale::Traffic

@@ -86,6 +86,31 @@ class HorizontalArcsManager : public Engine::Component {
   Listeners listeners;
 };
 
+// Keeps the range arcs' labels clear of the drones' panels as seen from the head. Each arc brackets the drone, so its
+// label, at one end, lies where a panel beside the drone stands: the label slides on along its circle, away from the
+// drone, until it shows clear of every panel, and goes back to the end of the arc as soon as that is clear. Where no
+// place on its way is clear it is hidden.
+class ArcLabelsClearOfPanels : public Engine::Component {
+ public:
+  struct Label {
+    Engine::Ref<Engine::Object> place;  // on the arc's circle, about the arcs' centre
+    Engine::Ref<Engine::Object> pill;   // laid out, under an alpha group of its own
+    float radius = 0;
+    float endDeg = 0;  // where the arc ends, from the line to the drone; the sign gives the side
+  };
+
+  std::vector<Label> labels;
+  float farthestDeg = 60;  // from the line to the drone
+
+ private:
+  void LateUpdate() override;
+  bool IsClear(const Engine::Object& pill) const;
+
+  std::vector<Engine::Ref<Engine::Object>> wings;  // of every drone's panel, looked for again now and then
+  std::uint64_t lookedForWingsInFrame = 0;
+  bool haveLooked = false;
+};
+
 // Stretches its first child, a bar of unit height along y, from its object up to the drone.
 class DroneHeightLine : public Engine::Component {
  private:

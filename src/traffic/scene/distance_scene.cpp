@@ -114,6 +114,7 @@ void BuildRangeArcs(Object& worldRoot) {
   Object& object = worldRoot.AddChild("Range arcs");
   auto& manager = object.Add<HorizontalArcsManager>();
   manager.arcObjectsParent = object.AddChild("Arcs");
+  auto& clearOfPanels = object.Add<ArcLabelsClearOfPanels>();
   for (std::size_t index = 0; index < kArcRadii.size(); ++index) {
     const float radius = kArcRadii[index];
     Object& arc = manager.arcObjectsParent->AddChild(fmt::format("Arc {} m", radius));
@@ -125,9 +126,13 @@ void BuildRangeArcs(Object& worldRoot) {
       line.points.push_back(AngleAxis(kArcHalfSpanDeg * (2 * way - 1), kUp) * (kForward * radius));
     }
     // At an end, clear of the line to the drone, which crosses the middle; the two arcs shown have opposite ends.
-    const float side = index % 2 == 0 ? 1 : -1;
-    const Vec3 end = AngleAxis(side * kArcHalfSpanDeg, kUp) * (kForward * radius);
-    Maps::AddTag(arc.AddChild("Label place", end), "Range", kArcTagOffset).Set(FormatNumber(radius, "0 m"));
+    const float endDeg = index % 2 == 0 ? kArcHalfSpanDeg : -kArcHalfSpanDeg;
+    Object& place = arc.AddChild("Label place", AngleAxis(endDeg, kUp) * (kForward * radius));
+    Text& label = Maps::AddTag(place, "Range", kArcTagOffset);
+    label.Set(FormatNumber(radius, "0 m"));
+    Object& pill = *label.Owner().Parent();
+    pill.Add<AlphaGroup>();
+    clearOfPanels.labels.push_back({.place = place, .pill = pill, .radius = radius, .endDeg = endDeg});
   }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/behaviours/hud_area.h"
 
 #include "engine/math/scalar.h"
+#include "engine/scene/clear_area.h"
 #include "engine/scene/frame.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
@@ -25,6 +26,16 @@ std::vector<KeptClearSign*>& KeptClearSigns() {
 
 std::optional<SeenRect> Seen(const Object& head, const Object& object) {
   if (!object.IsActiveInHierarchy()) return std::nullopt;
+  if (const auto* area = object.Get<ClearArea>(); area != nullptr && area->IsEnabled()) {
+    SeenRect rect;
+    for (const Vec3& corner : area->Corners()) {
+      const Vec3 seen = head.InverseTransformPoint(corner);
+      if (seen.z < kNearestDepth) return std::nullopt;
+      rect.min = glm::min(rect.min, Vec2(seen) / seen.z);
+      rect.max = glm::max(rect.max, Vec2(seen) / seen.z);
+    }
+    return rect;
+  }
   Vec2 size{0};
   Vec2 centre{0};
   if (const auto* element = object.Get<Element>()) {

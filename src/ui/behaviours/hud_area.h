@@ -21,8 +21,8 @@ struct SeenRect {
   }
 };
 
-// Around the corners of the object's element, which is centred on it, or else of its flat graphic, as seen from
-// `head`; none if it has neither, is not laid out or reaches behind the eye.
+// Around the corners of the object's clear area, or else of its element, which is centred on it, or else of its flat
+// graphic, as seen from `head`; none if it has neither, is not laid out or reaches behind the eye.
 std::optional<SeenRect> Seen(const Engine::Object& head, const Engine::Object& object);
 
 // Marks a column of the head-locked HUD. What stands in the world keeps out of the corner of the view that it holds;
@@ -53,10 +53,11 @@ class HudArea : public Engine::Component {
 };
 
 // Has every column of the HUD that one of `panels` stands behind, as seen from the head, yield to it: for panels in
-// the world that the user turns to, such as the start-up panel or the belt, which no place keeps clear of the HUD.
+// the world that the user turns to, such as the start-up panel, the belt or a big map, which no place keeps clear of
+// the HUD.
 class HudClearance : public Engine::Component {
  public:
-  std::vector<Engine::Ref<Engine::Object>> panels;  // each laid out, with an element, or with a flat graphic
+  std::vector<Engine::Ref<Engine::Object>> panels;  // each with a clear area, laid out with an element, or flat
 
  private:
   void Start() override;

@@ -111,7 +111,7 @@ void AddLockButton(Object& belt, Object& middleSlot, const BeltSizeAdjusments& s
   following.iconLocked = Icon::PushPin;
   following.iconUnlocked = Icon::DirectionsWalk;
 
-  Object& mount = AddLeaning(middleSlot, "Lock mount", {kLockButtonAside, -kHandleDrop, -size.barOffset});
+  Object& mount = AddLeaning(middleSlot, "Belt lock mount", {kLockButtonAside, -kHandleDrop, -size.barOffset});
   Button& button = BindButton(Widgets::Button(mount, "Lock", Icon::DirectionsWalk), ButtonTarget::BeltGuiLockToggleBtn);
   auto& proximity = button.Owner().Add<LockedButtonController>();
   proximity.beltCenterPivot = middleSlot;

@@ -1,0 +1,65 @@
+#include "engine/script/overlaps.h"
+
+#include "engine/render/camera.h"
+#include "engine/render/renderers.h"
+#include "engine/scene/clear_area.h"
+#include "tests/engine/support/scene_test.h"
+
+namespace Corvendale::Engine {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+constexpr DesignedOverlap kDesigned[] = {{"Marker", "Table"}};
+
+// A table 2 m square, 1 m below the eyes and 2 m ahead, which the head looks down at.
+class OverlapsTest : public Testing::SceneTest {
+ protected:
+  OverlapsTest() {
+    SetDesignedOverlaps(kDesigned);
+    Head().SetPosition({0, 1.7F, 0});
+    Head().SetRotation(Euler(35, 0, 0));
+    table.Add<ClearArea>().size = {2, 2};
+    RunFrames();
+  }
+  ~OverlapsTest() override { SetDesignedOverlaps({}); }
+
+  // A panel that stands upright, facing the head.
+  Object& AddPanel(std::string name, const Vec3& place) {
+    Object& panel = scene.Root().AddChild(std::move(name), place);
+    panel.Add<Shape>(Vec2(0.3F), Color::Hex(0x202020));
+    return panel;
+  }
+
+  static std::vector<std::string> Found() { return FindOverlaps({640, 480}); }
+
+  Object& table = AddObject("Table");
+};
+
+TEST_F(OverlapsTest, AMapsAreaIsCoveredByWhatStandsBeforeItOnlyWhereNotDesigned) {
+  table.SetPosition({0, 0.7F, 2});
+  EXPECT_THAT(Found(), IsEmpty());
+
+  AddPanel("Buttons", {0, 0.9F, 1.2F});
+  AddPanel("Marker", {0.5F, 0.8F, 2.3F});
+  AddPanel("Aside", {2.5F, 0.9F, 1.2F});
+  RunFrames();
+  EXPECT_THAT(Found(), ElementsAre(HasSubstr("area (Scene/Table) overlaps panel (Scene/Buttons)")));
+
+  // Beyond the far edge, seen above it.
+  scene.Root().Find("Buttons")->SetPosition({0, 1.1F, 3.3F});
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
+
+  // Two areas that meet on the view do not cover each other.
+  Object& second = AddObject("Second table");
+  second.Add<ClearArea>().size = {2, 2};
+  second.SetPosition({-1.5F, 0.7F, 2});
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Corvendale::Engine
