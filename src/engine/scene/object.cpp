@@ -259,12 +259,29 @@ Vec3 Object::InverseTransformVector(const Vec3& worldVector) const {
 }
 
 void Object::RecomputeWorld() const {
+  const bool evenlyScaled = localScale.x == localScale.y && localScale.y == localScale.z;
+  if (parent != nullptr && localRotation == kIdentity) {
+    // Most objects are only placed in their parent, and some scaled: their axes are the parent's, each scaled, and
+    // the product below comes to the same but for the sign of a zero.
+    const WorldTransform& above = parent->World();
+    const Mat4& turn = above.matrix;
+    world.matrix[0] = turn[0] * localScale.x;
+    world.matrix[1] = turn[1] * localScale.y;
+    world.matrix[2] = turn[2] * localScale.z;
+    world.matrix[3] = turn * Vec4(localPosition, 1);
+    world.rotation = above.rotation;
+    world.scale = localScale * above.scale;
+    world.uniform = evenlyScaled && above.uniform;
+    ++world.version;
+    worldIsStale = false;
+    return;
+  }
   const glm::mat3 axes = glm::mat3_cast(localRotation);
   world.matrix = Mat4(Vec4(axes[0] * localScale.x, 0), Vec4(axes[1] * localScale.y, 0), Vec4(axes[2] * localScale.z, 0),
                       Vec4(localPosition, 1));
   world.rotation = localRotation;
   world.scale = localScale;
-  world.uniform = localScale.x == localScale.y && localScale.y == localScale.z;
+  world.uniform = evenlyScaled;
   if (parent != nullptr) {
     const WorldTransform& above = parent->World();
     // Both transforms keep their last row (0, 0, 0, 1), so only the axes need turning, each as a full product would.

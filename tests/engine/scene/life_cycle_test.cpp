@@ -330,6 +330,43 @@ TEST_F(LifeCycleTest, WorldPositionsAreUndoneUnderEveryKindOfParent) {
   }
 }
 
+// Every level's world transform against the product of the local ones, for chains that mix turned levels with ones that
+// are only placed or scaled, so that each way of working a transform out has a turned, a scaled and a mirrored parent.
+TEST_F(LifeCycleTest, WorldTransformsAreTheProductOfTheLocalOnes) {
+  struct Level {
+    Vec3 position;
+    Vec3 eulerDeg;
+    Vec3 scale;
+  };
+  const std::vector<std::vector<Level>> chains = {
+      {{{10, 0, 0}, {0, 90, 0}, kOne}, {{0, 2, 1}, kZero, kOne}, {{3, -1, 2}, kZero, Vec3(2)}},
+      {{{1, 2, 3}, {20, 30, 40}, {2, 1, 3}}, {{0, 1, 0}, kZero, {1, 4, 0.5F}}, {{1, 1, 1}, {0, 60, 30}, Vec3(3)}},
+      {{{0, 5, 0}, {0, 45, 0}, Vec3(-2)}, {{4, 0, 1}, kZero, {-1, 1, 1}}, {{0, 0, 2}, kZero, kOne}},
+  };
+  for (std::size_t c = 0; c < chains.size(); ++c) {
+    SCOPED_TRACE(c);
+    Object* object = &scene.Root();
+    Mat4 product(1);
+    Quat turn = kIdentity;
+    Vec3 scale = kOne;
+    for (const Level& level : chains[c]) {
+      object = &object->AddChild("Level", level.position);
+      object->SetLocalRotation(Euler(level.eulerDeg));
+      object->SetLocalScale(level.scale);
+      product = product * glm::translate(Mat4(1), level.position) * glm::mat4_cast(Euler(level.eulerDeg)) *
+                glm::scale(Mat4(1), level.scale);
+      turn = turn * Euler(level.eulerDeg);
+      scale *= level.scale;
+      for (int column = 0; column < 4; ++column)
+        EXPECT_THAT(Vec3(object->LocalToWorld()[column]), IsNear(product[column]));
+      EXPECT_THAT(object->Forward(), IsNear(turn * kForward));
+      EXPECT_THAT(object->WorldScale(), IsNear(scale));
+      const Vec3 point(3, -7, 11);
+      EXPECT_THAT(object->InverseTransformPoint(object->TransformPoint(point)), IsNear(point));
+    }
+  }
+}
+
 TEST_F(LifeCycleTest, APositionIsTheSameBeforeAndAfterItsTransformIsWorkedOut) {
   Object& parent = scene.Root().AddChild("Parent", {1234.567F, -89.01F, 0.3F});
   parent.SetLocalRotation(Euler(13, 57, 91));
