@@ -113,6 +113,7 @@ void Object::SetParent(Object& newParent, Keep keep) {
   const Vec3 scale = WorldScale();
   newParent.children.push_back(Detach());
   parent = &newParent;
+  if (!worldIsStale) ++parent->freshChildren;
   InvalidateWorld();
   if (keep == Keep::World) {
     SetWorldPose(pose);
@@ -130,6 +131,7 @@ std::unique_ptr<Object> Object::Detach() {
   const auto place = siblings.begin() + static_cast<std::ptrdiff_t>(SiblingIndex());
   std::unique_ptr<Object> self = std::move(*place);
   siblings.erase(place);
+  if (!worldIsStale) --parent->freshChildren;
   return self;
 }
 
@@ -147,6 +149,7 @@ std::size_t Object::SiblingIndex() const {
 void Object::SetSiblingIndex(std::size_t index) {
   if (parent == nullptr) return;
   std::unique_ptr<Object> self = Detach();
+  if (!worldIsStale) ++parent->freshChildren;
   auto& siblings = parent->children;
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(index, siblings.size())), std::move(self));
 }
@@ -274,6 +277,7 @@ void Object::RecomputeWorld() const {
     world.uniform = evenlyScaled && above.uniform;
     ++world.version;
     worldIsStale = false;
+    ++parent->freshChildren;
     return;
   }
   const glm::mat3 axes = glm::mat3_cast(localRotation);
@@ -295,6 +299,7 @@ void Object::RecomputeWorld() const {
     world.rotation = above.rotation * world.rotation;
     world.scale *= above.scale;
     world.uniform = world.uniform && above.uniform;
+    ++parent->freshChildren;
   }
   ++world.version;
   worldIsStale = false;
@@ -302,8 +307,13 @@ void Object::RecomputeWorld() const {
 
 void Object::InvalidateWorld() {
   if (std::exchange(worldIsStale, true)) return;
+  if (parent != nullptr) --parent->freshChildren;
+  if (freshChildren == 0) return;
   for (const auto& child : children) child->PrefetchFields();
-  for (const auto& child : children) child->InvalidateWorld();
+  for (const auto& child : children) {
+    child->InvalidateWorld();
+    if (freshChildren == 0) return;
+  }
 }
 
 Object& Instantiate(Object& parent, std::string name, const Template& build) {
