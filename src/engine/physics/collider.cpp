@@ -6,6 +6,12 @@
 #include "engine/physics/sweep.h"
 
 namespace Corvendale::Engine {
+namespace {
+
+// By how much, as a share of the distances involved, a cast widens the ball that it first tries.
+constexpr float kBallSlack = 1e-5F;
+
+}  // namespace
 
 std::optional<Vec3> Collider::ClosestPointWithin(float distance, const Vec3& point) const {
   const Vec3 closest = ClosestPoint(point);
@@ -34,6 +40,16 @@ Vec3 SolidCollider::ClosestPoint(const Vec3& point) const {
 std::optional<Hit> SolidCollider::Cast(const Ray& ray, float radius, float maxDistance) {
   const Pose frame = Frame();
   const Vec3 half = WorldHalfSize();
+  // Most casts pass well clear of most colliders, and a ray that misses the ball about the shape needs no sweep. The
+  // ball is widened by far more than the sweep forgives, so that it turns away nothing that the sweep would hit.
+  const Vec3 toCentre = frame.position - ray.origin;
+  const float along = Dot(toCentre, ray.direction);
+  const float reach = Length(half) + radius;
+  const float bound = reach + kBallSlack * (Length(toCentre) + reach);
+  if (SquaredLength(toCentre - ray.direction * along) > bound * bound || along < -bound ||
+      along - bound > maxDistance) {
+    return std::nullopt;
+  }
   const Quat toLocal = Inverse(frame.rotation);
   const Ray local{toLocal * (ray.origin - frame.position), toLocal * ray.direction};
   auto hit = Detail::SweepAtConvex(local, radius, maxDistance, [&](const Vec3& point) { return Closest(point, half); });

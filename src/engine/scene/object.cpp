@@ -113,6 +113,7 @@ void Object::SetParent(Object& newParent, Keep keep) {
   const Vec3 scale = WorldScale();
   newParent.children.push_back(Detach());
   parent = &newParent;
+  if (!worldIsStale) ++parent->freshChildren;
   InvalidateWorld();
   if (keep == Keep::World) {
     SetWorldPose(pose);
@@ -130,6 +131,7 @@ std::unique_ptr<Object> Object::Detach() {
   const auto place = siblings.begin() + static_cast<std::ptrdiff_t>(SiblingIndex());
   std::unique_ptr<Object> self = std::move(*place);
   siblings.erase(place);
+  if (!worldIsStale) --parent->freshChildren;
   return self;
 }
 
@@ -147,6 +149,7 @@ std::size_t Object::SiblingIndex() const {
 void Object::SetSiblingIndex(std::size_t index) {
   if (parent == nullptr) return;
   std::unique_ptr<Object> self = Detach();
+  if (!worldIsStale) ++parent->freshChildren;
   auto& siblings = parent->children;
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(index, siblings.size())), std::move(self));
 }
@@ -259,12 +262,30 @@ Vec3 Object::InverseTransformVector(const Vec3& worldVector) const {
 }
 
 void Object::RecomputeWorld() const {
+  const bool evenlyScaled = localScale.x == localScale.y && localScale.y == localScale.z;
+  if (parent != nullptr && localRotation == kIdentity) {
+    // Most objects are only placed in their parent, and some scaled: their axes are the parent's, each scaled, and
+    // the product below comes to the same but for the sign of a zero.
+    const WorldTransform& above = parent->World();
+    const Mat4& turn = above.matrix;
+    world.matrix[0] = turn[0] * localScale.x;
+    world.matrix[1] = turn[1] * localScale.y;
+    world.matrix[2] = turn[2] * localScale.z;
+    world.matrix[3] = turn * Vec4(localPosition, 1);
+    world.rotation = above.rotation;
+    world.scale = localScale * above.scale;
+    world.uniform = evenlyScaled && above.uniform;
+    ++world.version;
+    worldIsStale = false;
+    ++parent->freshChildren;
+    return;
+  }
   const glm::mat3 axes = glm::mat3_cast(localRotation);
   world.matrix = Mat4(Vec4(axes[0] * localScale.x, 0), Vec4(axes[1] * localScale.y, 0), Vec4(axes[2] * localScale.z, 0),
                       Vec4(localPosition, 1));
   world.rotation = localRotation;
   world.scale = localScale;
-  world.uniform = localScale.x == localScale.y && localScale.y == localScale.z;
+  world.uniform = evenlyScaled;
   if (parent != nullptr) {
     const WorldTransform& above = parent->World();
     // Both transforms keep their last row (0, 0, 0, 1), so only the axes need turning, each as a full product would.
@@ -278,6 +299,7 @@ void Object::RecomputeWorld() const {
     world.rotation = above.rotation * world.rotation;
     world.scale *= above.scale;
     world.uniform = world.uniform && above.uniform;
+    ++parent->freshChildren;
   }
   ++world.version;
   worldIsStale = false;
@@ -285,8 +307,13 @@ void Object::RecomputeWorld() const {
 
 void Object::InvalidateWorld() {
   if (std::exchange(worldIsStale, true)) return;
+  if (parent != nullptr) --parent->freshChildren;
+  if (freshChildren == 0) return;
   for (const auto& child : children) child->PrefetchFields();
-  for (const auto& child : children) child->InvalidateWorld();
+  for (const auto& child : children) {
+    child->InvalidateWorld();
+    if (freshChildren == 0) return;
+  }
 }
 
 Object& Instantiate(Object& parent, std::string name, const Template& build) {

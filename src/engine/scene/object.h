@@ -205,6 +205,9 @@ class Object : public Referent {
   mutable bool worldIsStale = true;  // if set, it is set on all descendants
   Layers layer;
   std::uint32_t inheritingNodes = 0;  // the first of runningNodes
+  // Children whose transforms have been worked out since they were last invalidated: the only ones that a moved
+  // object must tell, so that a subtree already waiting, hidden or not, is not walked again.
+  std::uint32_t freshChildren = 0;
   std::vector<std::unique_ptr<Object>> children;
   // Kept by the components as they start and stop running, so that the walk that draws touches no other component.
   std::vector<const RenderNode*> runningNodes;

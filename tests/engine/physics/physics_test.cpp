@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine/physics/mesh_collider.h"
+#include "engine/physics/sweep.h"
 #include "tests/engine/support/scene_test.h"
 
 namespace Corvendale::Engine {
@@ -73,6 +74,61 @@ TEST_F(PhysicsTest, NoRaySlipsThroughAFlatShape) {
     const auto hit = Raycast({from, aim - from});
     ASSERT_TRUE(hit) << i;
     ASSERT_THAT(hit->point, IsNear(aim, 0.01F));
+  }
+}
+
+// A cast first tries the ball about the shape: rays that graze the corners and rims of turned, scaled shapes, from
+// near and far, hit exactly where the sweep of the shape itself says, and miss where it misses.
+TEST_F(PhysicsTest, RaysThatGrazeAShapeFindWhatItsSweepFinds) {
+  struct Case {
+    const char* name;
+    Collider* collider;
+    Vec3 half;  // the half size in metres along the object's axes
+    std::function<Vec3(const Vec3&)> closest;
+  };
+  auto& box = Put<BoxCollider>({3, 1.7F, 2}, Layers::Default, Vec3(1, 0.5F, 0.2F));
+  box.Owner().SetLocalRotation(Euler(20, 50, 10));
+  box.Owner().SetLocalScale({2, 1, 3});
+  auto& ball = Put<SphereCollider>({-4, 2, 9}, Layers::Default, 0.7F);
+  auto& disc = Put<DiscCollider>({1, -1, -6}, Layers::Default, 0.5F, 0.3F);
+  disc.Owner().SetLocalRotation(Euler(70, 0, 30));
+  const Vec3 boxHalf = Vec3(1, 0.5F, 0.2F) * Vec3(2, 1, 3) / 2.0F;
+  const Case cases[] = {
+      {"box", &box, boxHalf, [&](const Vec3& point) { return glm::clamp(point, -boxHalf, boxHalf); }},
+      {"ball", &ball, Vec3(0.7F), [](const Vec3& point) { return ClampLength(point, 0.7F); }},
+      {"disc",
+       &disc,
+       {0.5F, 0.15F, 0.5F},
+       [](const Vec3& point) { return WithY(ClampLength(WithY(point, 0), 0.5F), glm::clamp(point.y, -0.15F, 0.15F)); }},
+  };
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Object& object = c.collider->Owner();
+    int hits = 0;
+    int misses = 0;
+    for (int i = 0; i < 3000; ++i) {
+      // At a corner or on the rim, give or take a few per cent of the size.
+      Vec3 corner(unit(random) < 0 ? -1 : 1, unit(random) < 0 ? -1 : 1, unit(random) < 0 ? -1 : 1);
+      if (i % 3 == 0) corner.x = unit(random);
+      const Vec3 aim = object.Position() + object.Rotation() * (c.half * corner * (1 + 0.05F * unit(random)));
+      const Vec3 from = aim + Normalized(Vec3(unit(random), unit(random), unit(random))) * (i % 2 == 0 ? 3.0F : 400.0F);
+      const Ray ray{from, Normalized(aim - from + Vec3(unit(random), unit(random), unit(random)) * 0.01F)};
+      const float radius = i % 4 == 0 ? 0.05F : 0;
+      const float reach = i % 5 == 0 ? Distance(from, aim) : kUnlimited;
+      const Ray local{Inverse(object.Rotation()) * (ray.origin - object.Position()),
+                      Inverse(object.Rotation()) * ray.direction};
+      const auto swept = Detail::SweepAtConvex(local, radius, reach, c.closest);
+      const auto cast = c.collider->Cast(ray, radius, reach);
+      ASSERT_EQ(cast.has_value(), swept.has_value()) << i;
+      if (cast) {
+        ASSERT_EQ(cast->distance, swept->distance) << i;
+      }
+      ++(cast ? hits : misses);
+    }
+    EXPECT_GT(hits, 300);
+    EXPECT_GT(misses, 300);
   }
 }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <random>
 #include <stdexcept>
 
 #include "engine/render/renderers.h"
@@ -326,6 +327,109 @@ TEST_F(LifeCycleTest, WorldPositionsAreUndoneUnderEveryKindOfParent) {
         child.SetWorldPose({point, Euler(0, 20, 0)});
         EXPECT_THAT(child.Position(), IsNear(point));
       }
+    }
+  }
+}
+
+// Every level's world transform against the product of the local ones, for chains that mix turned levels with ones that
+// are only placed or scaled, so that each way of working a transform out has a turned, a scaled and a mirrored parent.
+TEST_F(LifeCycleTest, WorldTransformsAreTheProductOfTheLocalOnes) {
+  struct Level {
+    Vec3 position;
+    Vec3 eulerDeg;
+    Vec3 scale;
+  };
+  const std::vector<std::vector<Level>> chains = {
+      {{{10, 0, 0}, {0, 90, 0}, kOne}, {{0, 2, 1}, kZero, kOne}, {{3, -1, 2}, kZero, Vec3(2)}},
+      {{{1, 2, 3}, {20, 30, 40}, {2, 1, 3}}, {{0, 1, 0}, kZero, {1, 4, 0.5F}}, {{1, 1, 1}, {0, 60, 30}, Vec3(3)}},
+      {{{0, 5, 0}, {0, 45, 0}, Vec3(-2)}, {{4, 0, 1}, kZero, {-1, 1, 1}}, {{0, 0, 2}, kZero, kOne}},
+  };
+  for (std::size_t c = 0; c < chains.size(); ++c) {
+    SCOPED_TRACE(c);
+    Object* object = &scene.Root();
+    Mat4 product(1);
+    Quat turn = kIdentity;
+    Vec3 scale = kOne;
+    for (const Level& level : chains[c]) {
+      object = &object->AddChild("Level", level.position);
+      object->SetLocalRotation(Euler(level.eulerDeg));
+      object->SetLocalScale(level.scale);
+      product = product * glm::translate(Mat4(1), level.position) * glm::mat4_cast(Euler(level.eulerDeg)) *
+                glm::scale(Mat4(1), level.scale);
+      turn = turn * Euler(level.eulerDeg);
+      scale *= level.scale;
+      for (int column = 0; column < 4; ++column)
+        EXPECT_THAT(Vec3(object->LocalToWorld()[column]), IsNear(product[column]));
+      EXPECT_THAT(object->Forward(), IsNear(turn * kForward));
+      EXPECT_THAT(object->WorldScale(), IsNear(scale));
+      const Vec3 point(3, -7, 11);
+      EXPECT_THAT(object->InverseTransformPoint(object->TransformPoint(point)), IsNear(point));
+    }
+  }
+}
+
+// A moved object tells only the children whose transforms were worked out since they were last invalidated. Mixed
+// moves, reads, moves to other parents and places among the siblings, hiding and destroying, against the product of
+// the local transforms, catch any child that a moved ancestor failed to tell.
+TEST_F(LifeCycleTest, TransformsStayRightThroughMovesReadsAndReparenting) {
+  std::vector<Object*> objects{&scene.Root()};
+  for (int i = 1; i < 14; ++i) {
+    Object& object = objects[static_cast<std::size_t>(i - 1) / 3]->AddChild("Object", {1, 0, 0});
+    objects.push_back(&object);
+  }
+  const auto expected = [](const Object& object) {
+    Mat4 product(1);
+    for (const Object* level = &object; level != nullptr; level = level->Parent()) {
+      product = glm::translate(Mat4(1), level->LocalPosition()) * glm::mat4_cast(level->LocalRotation()) *
+                glm::scale(Mat4(1), level->LocalScale()) * product;
+    }
+    return product;
+  };
+  std::minstd_rand random(7);
+  const auto pick = [&](std::size_t from = 1) { return objects[from + random() % (objects.size() - from)]; };
+  const auto number = [&] { return static_cast<float>(random() % 200) / 40 - 2.5F; };
+  for (int step = 0; step < 2000; ++step) {
+    SCOPED_TRACE(step);
+    Object& object = *pick();
+    switch (random() % 8) {
+      case 0:
+        object.SetLocalPosition({number(), number(), number()});
+        break;
+      case 1:
+        object.SetLocalRotation(Euler(number() * 30, number() * 30, 0));
+        break;
+      case 2:
+        object.SetLocalScale(random() % 2 == 0 ? Vec3(number()) : Vec3(number(), 1, number()));
+        break;
+      case 3: {
+        Object& newParent = *pick(0);
+        if (!newParent.IsSelfOrDescendantOf(object)) object.SetParent(newParent, Keep::Local);
+        break;
+      }
+      case 4:
+        object.SetSiblingIndex(random() % 3);
+        break;
+      case 5:
+        object.SetActive(!object.IsActiveSelf());
+        break;
+      default: {
+        const Object& read = *pick();
+        const Mat4 world = read.LocalToWorld();
+        const Mat4 product = expected(read);
+        for (int column = 0; column < 4; ++column) {
+          ASSERT_THAT(Vec3(world[column]), IsNear(product[column], 1e-2F)) << "column " << column;
+        }
+      }
+    }
+  }
+  const auto leaf = std::ranges::find_if(objects, [](const Object* object) { return object->ChildCount() == 0; });
+  (*leaf)->Destroy();
+  RunFrames();
+  objects.erase(leaf);
+  for (Object* object : objects) {
+    object->SetLocalPosition(object->LocalPosition() + kUp);
+    for (int column = 0; column < 4; ++column) {
+      EXPECT_THAT(Vec3(object->LocalToWorld()[column]), IsNear(expected(*object)[column], 1e-2F));
     }
   }
 }
