@@ -62,6 +62,7 @@ class HudClearance : public Engine::Component {
   void LateUpdate() override;
 
   std::vector<Engine::Ref<HudArea>> areas;
+  std::vector<SeenRect> seen;  // this frame's, kept to spare an allocation each frame
 };
 
 }  // namespace Corvendale::Ui
