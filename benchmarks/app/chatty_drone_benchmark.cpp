@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include "tests/app/support/whole_application.h"
 #include "core/settings/user_data.h"
 #include "proto/telemetry.pb.h"
 #include "services/services.h"
 #include "telemetry/telemetry_service.h"
+#include "tests/app/support/whole_application.h"
 #include "tests/telemetry/support/envelope_builder.h"
 
 namespace Corvendale {
