@@ -2,6 +2,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/support/allocations.h"
+#include "core/settings/user_data.h"
+#include "engine/input/simulator.h"
+#include "services/events/demo_events.h"
+#include "services/services.h"
+#include "tests/app/support/whole_application.h"
 #include "tests/system/support/program.h"
 
 namespace Corvendale {
@@ -38,6 +44,35 @@ void PlayingDemo(benchmark::State& state) {
 }
 
 BENCHMARK(PlayingDemo)->Iterations(1)->Unit(benchmark::kSecond);
+
+using Testing::WholeApplication;
+
+// The same demo in this process on a stepped clock, so that the main thread's allocations can be counted, after it
+// has played for a while. The CPU column is the main thread's time for one frame, drawn; the frames are paced, so the
+// wall time says nothing.
+void PlayingDemoFrame(benchmark::State& state) {
+  UserDataFile::Update([](UserData& data) {
+    data.IsEulaAccepted = true;
+    data.AutoSelectActivity = "Demo";
+  });
+  WholeApplication application;
+  application.RunFrames(2 * WholeApplication::kFramesPerSecond);
+  Services::Send(DemoModeControlEvent(DemoModeState::DemoOnPlay));
+  application.User().PlaceHead({0, 1.7F, 0}, 0, 18);
+  application.Renderer().DrawEveryFrame();
+  application.RunFrames(10 * WholeApplication::kFramesPerSecond);
+  std::uint64_t allocations = 0;
+  for ([[maybe_unused]] auto iteration : state) {
+    const std::uint64_t before = Testing::AllocationCount();
+    application.RunFrames(1);
+    allocations += Testing::AllocationCount() - before;
+  }
+  state.counters["allocations_per_frame"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  state.SetLabel(WholeApplication::kPaced);
+}
+
+BENCHMARK(PlayingDemoFrame)->Iterations(20 * WholeApplication::kFramesPerSecond)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Corvendale

@@ -16,6 +16,15 @@ void Send(const DataEnvelope& envelope) {
   if (const auto source = Services::TryGet<Links::TelemetrySourceEditor>()) source->NextDataEnvelope(envelope);
 }
 
+// An envelope that holds only an empty payload of one kind. Each kind keeps its envelope, which is emptied and filled
+// again for the next report, so that a steady stream of reports allocates nothing. Main thread.
+template <auto payloadOf>
+DataEnvelope& Emptied() {
+  static DataEnvelope envelope;
+  (envelope.*payloadOf)()->Clear();
+  return envelope;
+}
+
 template <class Payload>
 Payload& OfVehicle(Payload& payload, const DroneValues& drone, std::uint64_t timestamp) {
   payload.set_timestamp(timestamp);
@@ -36,7 +45,7 @@ void SetLocation(DroneValues& drone, const Location& location) {
 }
 
 void SendVehicle(const DroneValues& drone, std::uint64_t timestamp) {
-  DataEnvelope envelope;
+  DataEnvelope& envelope = Emptied<&DataEnvelope::mutable_vehicle>();
   auto& vehicle = *envelope.mutable_vehicle();
   vehicle.set_timestamp(timestamp);
   vehicle.set_id_lo(drone.idLo);
@@ -46,7 +55,7 @@ void SendVehicle(const DroneValues& drone, std::uint64_t timestamp) {
 }
 
 void SendVehicleTelemetry(const DroneValues& drone, std::uint64_t timestamp) {
-  DataEnvelope envelope;
+  DataEnvelope& envelope = Emptied<&DataEnvelope::mutable_vehicle_telemetry>();
   auto& telemetry = OfVehicle(*envelope.mutable_vehicle_telemetry(), drone, timestamp);
   telemetry.set_heading_deg(drone.heading);
   telemetry.set_latitude(drone.latitude);
@@ -77,7 +86,7 @@ void SendVehicleTelemetry(const DroneValues& drone, std::uint64_t timestamp) {
 }
 
 void SendRemote(const DroneValues& drone, const Uuid& remoteId, std::uint64_t timestamp) {
-  DataEnvelope envelope;
+  DataEnvelope& envelope = Emptied<&DataEnvelope::mutable_remote_controller>();
   auto& remote = *envelope.mutable_remote_controller();
   remote.set_timestamp(timestamp);
   if (remoteId.MostSignificantBits != 0) remote.set_id_hi(remoteId.MostSignificantBits);
@@ -88,7 +97,7 @@ void SendRemote(const DroneValues& drone, const Uuid& remoteId, std::uint64_t ti
 }
 
 void SendGimbal(const DroneValues& drone, float pitchDeg, std::uint64_t timestamp) {
-  DataEnvelope envelope;
+  DataEnvelope& envelope = Emptied<&DataEnvelope::mutable_gimbal>();
   auto& gimbal = OfVehicle(*envelope.mutable_gimbal(), drone, timestamp);
   gimbal.set_heading_deg(drone.heading);
   gimbal.set_pitch_deg(pitchDeg);

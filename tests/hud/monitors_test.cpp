@@ -157,5 +157,20 @@ TEST(MachineBatteryTest, IsTheSystemsOwnOrNone) {
   EXPECT_EQ(ReadMachineBatteryLevel(supplies.Path()), 0.75F);
 }
 
+// The reads happen on a thread of the manager's own; the frames only pick up the latest.
+TEST_F(MonitorsTest, TheMachinesBatteryIsReadAgainWhileItRuns) {
+  const Testing::TemporaryFolder supplies;
+  Testing::WriteFile(supplies / "BAT0/type", "Battery\n");
+  Testing::WriteFile(supplies / "BAT0/capacity", "75\n");
+  AddObject().Add<BatteryLevelManager>().powerSupplies = supplies.Path();
+  const auto headset = [this] { return events.Last<BatteryLevelEvent>(BatteryLevelTarget::Headset).BatteryLevel; };
+  ASSERT_TRUE(RunInRealTimeUntil([&] { return headset() == 0.75F; }));
+  Testing::WriteFile(supplies / "BAT0/capacity", "50\n");
+  ASSERT_TRUE(RunInRealTimeUntil([&] { return headset() == 0.5F; }));
+  std::filesystem::remove(supplies / "BAT0/capacity");
+  ASSERT_TRUE(RunInRealTimeUntil([&] { return events.Count<BatteryLevelEvent>(BatteryLevelTarget::Headset) == 3; }));
+  EXPECT_EQ(headset(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace Corvendale::Hud

@@ -143,12 +143,14 @@ const Glyph& Fonts::Find(Typeface face, char32_t character) {
 
 float Fonts::Kerning(const Glyph& left, const Glyph& right) {
   if (left.font != right.font || left.face == Typeface::Icons) return 0;
-  const auto [entry, isNew] = kernings.try_emplace(Key(left.font, left.index, right.index));
-  if (isNew) {
+  constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15;
+  const std::uint64_t key = Key(left.font, left.index, right.index);
+  KerningSlot& slot = kernings[(key * kGoldenRatio) >> (64 - kKerningSlotBits)];
+  if (slot.key != key) {
     const Faces::Face& font = (*faces)[left.font];
-    entry->second = stbtt_GetGlyphKernAdvance(&font.pairs, left.index, right.index) * font.EmPerUnit();
+    slot = {key, stbtt_GetGlyphKernAdvance(&font.pairs, left.index, right.index) * font.EmPerUnit()};
   }
-  return entry->second;
+  return slot.advance;
 }
 
 const GlyphImage& Fonts::ImageOf(const Glyph& glyph) {

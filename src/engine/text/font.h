@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -59,13 +60,20 @@ class Fonts {
 
  private:
   struct Faces;
+  // A pair as it was last looked up. Pairs share the slots by a hash of their key, and one that another has pushed out
+  // is looked up again: the cache never allocates, however many pairs a changing text brings.
+  struct KerningSlot {
+    std::uint64_t key = ~std::uint64_t{0};
+    float advance = 0;
+  };
+  static constexpr int kKerningSlotBits = 12;
 
   Fonts();
   GlyphImage Bake(const Glyph& glyph);
 
   std::unique_ptr<Faces> faces;
   std::unordered_map<std::uint64_t, Glyph> glyphs;
-  std::unordered_map<std::uint64_t, float> kernings;
+  std::array<KerningSlot, std::size_t{1} << kKerningSlotBits> kernings{};
   std::unordered_map<std::uint64_t, GlyphImage> images;
   std::vector<std::uint8_t> atlas;
   int shelfRow = 0;

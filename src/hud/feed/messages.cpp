@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "core/tools/number_format.h"
@@ -49,7 +50,9 @@ const auto& RowOf(const Table& table, Enum value) {
   return table[index < table.size() ? index : 0];
 }
 
-std::string SpriteTag(FeedSprite sprite) { return fmt::format("<sprite={} tint=1> ", static_cast<int>(sprite)); }
+void AppendSpriteTag(std::string& text, FeedSprite sprite) {
+  fmt::format_to(std::back_inserter(text), "<sprite={} tint=1> ", static_cast<int>(sprite));
+}
 
 FeedSprite SpriteOf(WarningType level) {
   switch (level) {
@@ -77,7 +80,7 @@ std::string DistanceText(int metres) {
 }  // namespace
 
 void IMessage::Build(std::string& builder) const {
-  builder += SpriteTag(SpriteOf(Level));
+  AppendSpriteTag(builder, SpriteOf(Level));
   builder += body;
 }
 
@@ -117,8 +120,10 @@ bool AdsbMessage::Update(const AdsbWarningEvent& report) {
   const std::string distance = HasDistance(report) ? " " + DistanceText(report.DistanceMeter) : "";
   const std::string heading =
       HasHeading(report) ? FormatNumber(std::nearbyint(report.HeadingDeg), "0") + "°" : std::string("Unknown");
-  body = fmt::format("{}Plane {}: {}{} Dir: {} Head: {}", SpriteTag(FeedSprite::Aircraft), planeNumber, row.word,
-                     distance, DirectionText(report.RelativeDirection), heading);
+  body.clear();
+  AppendSpriteTag(body, FeedSprite::Aircraft);
+  fmt::format_to(std::back_inserter(body), "Plane {}: {}{} Dir: {} Head: {}", planeNumber, row.word, distance,
+                 DirectionText(report.RelativeDirection), heading);
   return true;
 }
 

@@ -39,8 +39,11 @@ Task<> DroneLatLongDisplay::UpdateRoutine() {
     co_await WaitSeconds(kLatLongUpdateSeconds);
     const Location location = CurrentValueFor<DroneLocation>(*this).Value;
     displayTextField->Owner().SetActive(location.HasValue());
-    displayTextField->Set(FormatNumber(Rounded(location.Latitude, kMillionths), "0.000000") + "<br>" +
-                          FormatNumber(Rounded(location.Longitude, kMillionths), "0.000000"));
+    shown.clear();
+    AppendNumber(shown, Rounded(location.Latitude, kMillionths), "0.000000");
+    shown += "<br>";
+    AppendNumber(shown, Rounded(location.Longitude, kMillionths), "0.000000");
+    displayTextField->Set(shown);
   }
 }
 

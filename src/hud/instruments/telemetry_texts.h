@@ -18,6 +18,7 @@ class DroneLatLongDisplay : public Engine::Component {
 
   Engine::Routine updates{*this};
   Listeners listeners;
+  std::string shown;  // kept, so that a new place is written without an allocation
 };
 
 // Lists the drone's identity, heading, place and heights as plain figures.

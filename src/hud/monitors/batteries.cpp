@@ -3,8 +3,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "core/async/completion.h"
-#include "core/async/dispatcher.h"
+#include "core/async/sleep.h"
 #include "core/records/telemetry_values.h"
 #include "engine/math/scalar.h"
 
@@ -49,17 +48,15 @@ void BatteryLevelManager::Start() {
   listeners.OnEvent<DroneConnectionStateEvent>([this](const DroneConnectionStateEvent& link) {
     if (link.State != ConnectionStates::Connected) SetLevel(Drone, std::nullopt);
   });
-  StartTask(UpdateHeadsetBatteryLevelRoutine());
+  headsetReader = std::jthread([this, folder = powerSupplies](const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
+      headsetLevel = ReadMachineBatteryLevel(folder).value_or(-1);
+      SleepUnlessStopped(stop, kHeadsetPeriod);
+    }
+  });
 }
 
-Task<> BatteryLevelManager::UpdateHeadsetBatteryLevelRoutine() {
-  const auto read = [folder = powerSupplies] { return ReadMachineBatteryLevel(folder); };
-  for (;;) {
-    const std::optional<float> level = co_await RunInBackground(read);
-    SetLevel(BatteryLevelTarget::Headset, level);
-    co_await Delay(kHeadsetPeriod);
-  }
-}
+void BatteryLevelManager::Update() { SetLevel(BatteryLevelTarget::Headset, headsetLevel.load()); }
 
 void BatteryLevelManager::SetLevel(BatteryLevelTarget target, std::optional<float> level) {
   // Sources that cannot tell send a negative level.

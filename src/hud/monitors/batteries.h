@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "engine/scene/component.h"
 #include "services/events/status_events.h"
@@ -24,11 +26,15 @@ class BatteryLevelManager : public Engine::Component {
 
  private:
   void Start() override;
-  Task<> UpdateHeadsetBatteryLevelRoutine();
+  void Update() override;
   void SetLevel(BatteryLevelTarget target, std::optional<float> level);
 
   std::array<std::optional<float>, 4> levels;  // by BatteryLevelTarget
   Listeners listeners;
+  // The machine's battery is read on a thread of its own, so that the frames spend nothing on the disk; negative while
+  // it cannot tell.
+  std::atomic<float> headsetLevel = -1;
+  std::jthread headsetReader;  // declared last, so that it stops before the rest goes
 };
 
 // Tells the feed when a battery runs low: once, until it has been well above that again.

@@ -6,7 +6,11 @@
 
 namespace Corvendale::Traffic {
 
-std::string DistanceText(float metres) { return FormatNumber(metres, "0<size=8\\0\\%>.0</size>"); }
+namespace {
+constexpr std::string_view kDistancePattern = "0<size=8\\0\\%>.0</size>";
+}  // namespace
+
+std::string DistanceText(float metres) { return FormatNumber(metres, kDistancePattern); }
 
 void DroneDistanceTextEventReceiver::Start() {
   if (!body) body = text->Owner();
@@ -22,7 +26,10 @@ void DroneDistanceTextEventReceiver::Start() {
 
 void DroneDistanceTextEventReceiver::Show(bool isVisible, float distance) {
   body->SetActive(isVisible);
-  if (isVisible) text->Set(DistanceText(distance));
+  if (!isVisible) return;
+  shown.clear();
+  AppendNumber(shown, distance, kDistancePattern);
+  text->Set(shown);
 }
 
 }  // namespace Corvendale::Traffic

@@ -26,6 +26,7 @@ class DroneDistanceTextEventReceiver : public Engine::Component {
 
   Uuid id;
   Listeners listeners;
+  std::string shown;  // kept, so that a new distance is written without an allocation
 };
 
 }  // namespace Corvendale::Traffic

@@ -94,7 +94,7 @@ void HudClearance::Start() {
 
 void HudClearance::LateUpdate() {
   const Object& head = Head();
-  std::vector<SeenRect> seen;
+  seen.clear();
   for (const Ref<Object>& panel : panels) {
     if (!panel) continue;
     if (const auto rect = Seen(head, *panel)) seen.push_back(*rect);

@@ -64,6 +64,7 @@ class HudClearance : public Engine::Component {
   void LateUpdate() override;
 
   std::vector<Engine::Ref<HudArea>> areas;
+  std::vector<SeenRect> seen;  // this frame's, kept to spare an allocation each frame
 };
 
 // Marks a sign in the world, such as a waypoint, that the controls which travel before the eyes keep clear of. Its

@@ -33,6 +33,8 @@ class WholeApplication {
   Engine::Bitmap DrawAgain();
 
   Engine::Scene& Scene() { return scene; }
+  Engine::Simulator& User() { return display->SimulatedUser(); }
+  Engine::FrameRenderer& Renderer() { return renderer; }
 
  private:
   SteppedClock clock;

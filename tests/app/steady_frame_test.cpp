@@ -1,0 +1,67 @@
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include <gtest/gtest.h>
+
+#include "core/settings/user_data.h"
+#include "engine/input/simulator.h"
+#include "services/events/demo_events.h"
+#include "services/services.h"
+#include "tests/app/support/whole_application.h"
+
+// Every thread of this program counts its calls of operator new.
+namespace {
+thread_local std::uint64_t allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
+
+namespace Corvendale::Testing {
+namespace {
+
+// A steady run of frames, of scene time, and how long the demo may take to reach one.
+constexpr int kSteadyFrames = 3 * WholeApplication::kFramesPerSecond;
+constexpr int kMostFrames = 60 * WholeApplication::kFramesPerSecond;
+// The drones' panels still allocate once a frame as they lay themselves out, for the function that rules out their
+// moves; lower this to zero once they do not.
+constexpr std::uint64_t kStillAllocating = 1;
+
+// As a new user sees it: the demo playing, the head lowered so that the belt, the map and the video are in view, and
+// every frame drawn. The first pass over the flight shows some things for the first time, which allocates once, so
+// the frames run until a steady run of them is seen, in which the main thread allocates nothing.
+TEST(SteadyFrame, ThePlayingDemoAllocatesNothingOnTheMainThread) {
+  UserDataFile::Update([](UserData& data) {
+    data.IsEulaAccepted = true;
+    data.AutoSelectActivity = "Demo";
+  });
+  WholeApplication application;
+  application.RunFrames(2 * WholeApplication::kFramesPerSecond);
+  Services::Send(DemoModeControlEvent(DemoModeState::DemoOnPlay));
+  application.User().PlaceHead({0, 1.7F, 0}, 0, 18);
+  application.Renderer().DrawEveryFrame();
+
+  int steady = 0;
+  int frames = 0;
+  std::uint64_t lastExcess = 0;
+  for (; frames < kMostFrames && steady < kSteadyFrames; ++frames) {
+    const std::uint64_t before = allocations;
+    application.RunFrames(1);
+    const std::uint64_t made = allocations - before;
+    if (made > kStillAllocating) lastExcess = made;
+    steady = made > kStillAllocating ? 0 : steady + 1;
+  }
+  EXPECT_EQ(steady, kSteadyFrames) << "In " << frames << " frames no " << kSteadyFrames
+                                   << " in a row allocated at most " << kStillAllocating << "; the last that did, "
+                                   << lastExcess << " times";
+}
+
+}  // namespace
+}  // namespace Corvendale::Testing
