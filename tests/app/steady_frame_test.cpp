@@ -30,9 +30,6 @@ namespace {
 // A steady run of frames, of scene time, and how long the demo may take to reach one.
 constexpr int kSteadyFrames = 3 * WholeApplication::kFramesPerSecond;
 constexpr int kMostFrames = 60 * WholeApplication::kFramesPerSecond;
-// The drones' panels still allocate once a frame as they lay themselves out, for the function that rules out their
-// moves; lower this to zero once they do not.
-constexpr std::uint64_t kStillAllocating = 1;
 
 // As a new user sees it: the demo playing, the head lowered so that the belt, the map and the video are in view, and
 // every frame drawn. The first pass over the flight shows some things for the first time, which allocates once, so
@@ -55,12 +52,11 @@ TEST(SteadyFrame, ThePlayingDemoAllocatesNothingOnTheMainThread) {
     const std::uint64_t before = allocations;
     application.RunFrames(1);
     const std::uint64_t made = allocations - before;
-    if (made > kStillAllocating) lastExcess = made;
-    steady = made > kStillAllocating ? 0 : steady + 1;
+    if (made > 0) lastExcess = made;
+    steady = made > 0 ? 0 : steady + 1;
   }
   EXPECT_EQ(steady, kSteadyFrames) << "In " << frames << " frames no " << kSteadyFrames
-                                   << " in a row allocated at most " << kStillAllocating << "; the last that did, "
-                                   << lastExcess << " times";
+                                   << " in a row allocated nothing; the last that did, " << lastExcess << " times";
 }
 
 }  // namespace

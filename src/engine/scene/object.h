@@ -98,6 +98,16 @@ class Object : public Referent {
     }
     return found;
   }
+  // Calls `visit` with each one in this object and below, in the order of `AllInChildren`, without gathering them
+  // first, so that it allocates nothing. `visit` must not add or remove objects or components.
+  template <class T, class Visit>
+  void ForEachInChildren(Visit&& visit) const {
+    for (const auto& component : components) {
+      if (component->IsDestroyed()) continue;
+      if (void* match = As<T>(*component)) visit(*static_cast<T*>(match));
+    }
+    for (const Object& child : Children()) child.ForEachInChildren<T>(visit);
+  }
   // Includes those destroyed in this frame.
   const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
   // The render nodes that are active and enabled, each in the order of the components: those that pass something on

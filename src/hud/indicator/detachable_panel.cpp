@@ -145,7 +145,7 @@ float DropToClear(const ViewQuad& panel, const ViewRect& area, float margin) {
 }
 
 Vec2 MoveToClear(std::span<const ViewRect> wings, std::span<const ViewRect> taken, float margin, const Vec2& previous,
-                 const std::function<bool(const Vec2&)>& allowed, MoveAxes axes) {
+                 FunctionRef<bool(const Vec2&)> allowed, MoveAxes axes) {
   const bool mayRise = axes == MoveAxes::Any;
   // A move that ends exactly `margin` away is clear.
   const float within = margin * kMarginTolerance;

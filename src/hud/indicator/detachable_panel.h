@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/tools/function_ref.h"
 #include "hud/indicator/drone_indicator.h"
 
 namespace Corvendale::Ui {
@@ -119,8 +120,7 @@ enum class MoveAxes { Any, Sideways };
 // are about as short, the one in the direction of `previous`, the move of the frame before, wins, so that nothing jumps
 // from side to side. `allowed` rules out the moves that would take a wing where it must not go.
 Engine::Vec2 MoveToClear(std::span<const ViewRect> wings, std::span<const ViewRect> taken, float margin,
-                         const Engine::Vec2& previous,
-                         const std::function<bool(const Engine::Vec2&)>& allowed = nullptr,
+                         const Engine::Vec2& previous, FunctionRef<bool(const Engine::Vec2&)> allowed = nullptr,
                          MoveAxes axes = MoveAxes::Any);
 
 // The head-locked HUD's areas as seen from the head, which every drone's panel keeps clear of. It stands on the head,

@@ -219,11 +219,12 @@ void ArcLabelsClearOfPanels::LateUpdate() {
     haveLooked = true;
     lookedForWingsInFrame = Time::FrameCount();
     wings.clear();
-    for (const auto* panel : Scene::Current().Root().AllInChildren<Hud::DetachablePanelHudClearance>()) {
-      for (const Ref<Object>& wing : panel->wings) {
-        if (wing) wings.push_back(wing);
-      }
-    }
+    Scene::Current().Root().ForEachInChildren<Hud::DetachablePanelHudClearance>(
+        [this](const Hud::DetachablePanelHudClearance& panel) {
+          for (const Ref<Object>& wing : panel.wings) {
+            if (wing) wings.push_back(wing);
+          }
+        });
   }
   for (const Label& label : labels) {
     if (!isShown(label) || !label.pill) continue;

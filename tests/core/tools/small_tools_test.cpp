@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tools/collections.h"
+#include "core/tools/function_ref.h"
 #include "core/tools/md5_tool.h"
 #include "core/tools/stat_info.h"
 #include "core/tools/strings.h"
@@ -65,6 +66,27 @@ TEST(Strings, SplitsAndTrims) {
   EXPECT_EQ(Split("a,,b,", ','), (std::vector<std::string_view>{"a", "", "b", ""}));
   EXPECT_EQ(Trim("\t a b\r\n"), "a b");
   EXPECT_EQ(Trim("  "), "");
+}
+
+// It calls the callable it was given, as it now stands, and never copies it.
+TEST(FunctionRef, CallsWhatItRefersToWithoutCopyingIt) {
+  struct Counter {
+    int* copies;
+    int step;
+    Counter(int* copies, int step) : copies(copies), step(step) {}
+    Counter(const Counter& other) : copies(other.copies), step(other.step) { ++*copies; }
+    int operator()(int value) const { return value + step; }
+  };
+  int copies = 0;
+  Counter counter(&copies, 1);
+  const FunctionRef<int(int)> add(counter);
+  EXPECT_EQ(add(2), 3);
+  counter.step = 10;
+  EXPECT_EQ(add(2), 12);
+  EXPECT_EQ(copies, 0);
+  EXPECT_TRUE(add);
+  EXPECT_FALSE(FunctionRef<int(int)>(nullptr));
+  EXPECT_FALSE(FunctionRef<int(int)>());
 }
 
 }  // namespace
