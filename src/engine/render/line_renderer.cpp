@@ -180,6 +180,11 @@ class Ribbon {
     if (stretch) Stretch(*stretch, segments, metres);
   }
 
+  // Of the angle between the way to the viewer and the stretch drawn so far that points most nearly at it, 1 for a
+  // line that does not face the viewer. The sides of a stretch turn by about the angle by which the viewer moves, over
+  // this: much more for one that points nearly at it.
+  float LeastSine() const { return leastSine; }
+
   // Draws the whole line, as BuildAll would make it.
   void DrawAll(DrawList& into) {
     list = &into;
@@ -325,12 +330,16 @@ class Ribbon {
   }
 
   // Zero for a stretch that has no length, points at the viewer or is not finite.
-  Vec3 SideOf(std::size_t from, std::size_t to) const {
+  // Notes how nearly it points at the viewer.
+  Vec3 SideOf(std::size_t from, std::size_t to) {
     const Vec3& start = Point(from);
+    const Vec3 along = Point(to) - start;
     const Vec3 facing = line.facing == LineFacing::Viewer ? view.eye - start : normal;
-    const Vec3 side = Cross(Point(to) - start, facing);
+    const Vec3 side = Cross(along, facing);
     const float length = Length(side);
-    return length > 0 && std::isfinite(length) ? side / length : kZero;
+    if (!(length > 0 && std::isfinite(length))) return kZero;
+    if (line.facing == LineFacing::Viewer) leastSine = std::min(leastSine, length / (Length(along) * Length(facing)));
+    return side / length;
   }
 
   Corner CornerAt(const Vec3& position, float place, float metres) const {
@@ -404,6 +413,7 @@ class Ribbon {
   Vec3 normal;                 // of a line that does not face the viewer
   std::optional<Vec3> first;   // the side of the first stretch
   std::optional<Pixel> solid;  // the colour all along a line of one colour
+  float leastSine = 1;         // of the angle between a stretch and the way to the viewer
   // Where the quads go: straight into a list, or kept with their places.
   DrawList* list = nullptr;
   std::vector<FlatQuad>* built = nullptr;
@@ -487,9 +497,10 @@ bool LineRenderer::BuildGeometry() const {
   built.piecesHold = false;
   built.hasGeometry = true;
   // Whether the kept quads still hold for what changed is asked when they are to be drawn; a line that has changed
-  // its kind has none. Quads left to be made once the line is drawn again unchanged are not made.
-  built.hasQuads = built.hasQuads && sameShape && !built.quadsPending;
-  built.quadsPending = false;
+  // its kind has none. Quads left to be made once the line is drawn again with the same points are not made if its
+  // points have changed.
+  built.hasQuads = built.hasQuads && sameShape && (samePoints || !built.quadsPending);
+  built.quadsPending = built.quadsPending && built.hasQuads;
   return true;
 }
 
@@ -637,6 +648,7 @@ bool LineRenderer::ShiftQuads(std::size_t dropped) const {
   }
   ribbon.AssignPieces(places, built.pieces);
 
+  built.leastSine = std::min(built.leastSine, ribbon.LeastSine());
   built.nearest = NearestPiece(built.pieces, built.eye);
   built.frame = Time::FrameCount();
   NoteQuadsPoints();
@@ -663,12 +675,15 @@ bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& st
     return false;
   }
   // The quads would be made the same for a line moved with its object and a viewer moved the other way, but for the
-  // widths, which are in metres: seen from the place where the quads were made, the viewer must not have moved far.
+  // widths, which are in metres: seen from the place where the quads were made, the viewer must not have moved far,
+  // and less where a stretch points nearly at it, whose sides turn the more.
   const BuiltLine::Move& move = MoveOfQuads();
   const float scale = move.scale;
   const bool growsAsMade = style.dashLength == 0 && !std::signbit(view.PixelScale());
   if (!(scale > 0) || (!growsAsMade && std::abs(scale - 1) > kShapeSlack)) return false;
-  if (!(Distance(Vec3(move.back * Vec4(view.eye, 1)), built.eye) <= kSteadyShare * built.nearest)) return false;
+  if (!(Distance(Vec3(move.back * Vec4(view.eye, 1)), built.eye) <= kSteadyShare * built.leastSine * built.nearest)) {
+    return false;
+  }
   if (style.endWidth.has_value() != built.style.endWidth.has_value()) return false;
   BuiltLine::Style rest = style;
   rest.width = built.style.width;
@@ -749,11 +764,21 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     built.quadsPending = built.moving && std::ranges::all_of(built.pieces, maySee);
     if (built.quadsPending) return ribbon.DrawAll(list);
     ribbon.BuildAll(built.quads, built.places, built.pieces);
+    built.leastSine = ribbon.LeastSine();
     NoteCorners();
   } else if (built.quadsPending) {
-    Ribbon(*this, Sight(built.eye, built.pixelScale), WorldPoints(), built.style)
-        .BuildAll(built.quads, built.places, built.pieces);
+    // Drawn again with the same points and from where its quads would hold, so made now, for this viewer.
+    list.CountMadeLine();
+    built.nearest = NearestPiece(built.pieces, view.eye);
+    Ribbon ribbon(*this, Sight(view), WorldPoints(), style);
     built.quadsPending = false;
+    if (!KeepsQuadsAt(built.nearest)) {
+      built.hasQuads = false;
+      return ribbon.DrawVisible(list, maySee, built.pieces);
+    }
+    NoteQuadsMade(view, style);
+    ribbon.BuildAll(built.quads, built.places, built.pieces);
+    built.leastSine = ribbon.LeastSine();
     NoteCorners();
   }
   PlaceQuads();

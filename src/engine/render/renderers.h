@@ -218,6 +218,8 @@ struct BuiltLine {
   std::vector<Piece> pieces;
   bool piecesHold = false;  // for the points and the transform of now
   float nearest = 0;        // from the viewer it was built for to the closest piece
+  // Of the angle between the way to that viewer and the stretch that points most nearly at it.
+  float leastSine = 1;
   bool hasQuads = false;
   bool moving = false;                    // its quads were made anew in the frame before as well
   std::optional<std::uint64_t> remadeIn;  // the frame in which the quads were last made anew

@@ -650,9 +650,10 @@ TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
          line.Owner().SetLocalScale({1.5F, 1.2F, 1.5F});
        },
        true, true},
-      {"its object moved",
+      {"its object moved, at its own size again",
        [&] {
          move(line.Owner(), {0, -0.5F, 0});
+         line.Owner().SetLocalScale(1);
        },
        true, true},
       {"its object moved a little",
