@@ -33,6 +33,7 @@ class WholeApplication {
   Engine::Bitmap DrawAgain();
 
   Engine::Scene& Scene() { return scene; }
+  Engine::FrameRenderer& Renderer() { return renderer; }
 
  private:
   SteppedClock clock;
