@@ -674,6 +674,11 @@ bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& st
   if (!built.hasQuads || built.pixelScale != view.PixelScale() || built.pointWidths.size() != pointWidths.size()) {
     return false;
   }
+  const float steadyEye = kSteadyShare * built.leastSine * built.nearest;
+  // Most often nothing but the viewer has moved.
+  if (built.style == style && built.pointWidths == pointWidths && (worldSpace || built.toWorld == built.quadsToWorld)) {
+    return Distance(view.eye, built.eye) <= steadyEye;
+  }
   // The quads would be made the same for a line moved with its object and a viewer moved the other way, but for the
   // widths, which are in metres: seen from the place where the quads were made, the viewer must not have moved far,
   // and less where a stretch points nearly at it, whose sides turn the more.
@@ -681,9 +686,7 @@ bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& st
   const float scale = move.scale;
   const bool growsAsMade = style.dashLength == 0 && !std::signbit(view.PixelScale());
   if (!(scale > 0) || (!growsAsMade && std::abs(scale - 1) > kShapeSlack)) return false;
-  if (!(Distance(Vec3(move.back * Vec4(view.eye, 1)), built.eye) <= kSteadyShare * built.leastSine * built.nearest)) {
-    return false;
-  }
+  if (!(Distance(Vec3(move.back * Vec4(view.eye, 1)), built.eye) <= steadyEye)) return false;
   if (style.endWidth.has_value() != built.style.endWidth.has_value()) return false;
   BuiltLine::Style rest = style;
   rest.width = built.style.width;
