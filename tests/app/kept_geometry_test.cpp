@@ -2,6 +2,8 @@
 
 #include "core/settings/user_data.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/renderers.h"
+#include "hud/indicator/drone_indicator.h"
 #include "services/events/demo_events.h"
 #include "services/services.h"
 #include "tests/app/support/busy_skies.h"
@@ -57,6 +59,22 @@ TEST_F(KeptGeometry, ThePlayingDemo) {
 TEST_F(KeptGeometry, AHundredDrones) {
   Swarm swarm(100, 3 * WholeApplication::kFramesPerSecond);
   ExpectKeptAsMade(swarm.Application(), [&] { swarm.RunFrames(1); });
+}
+
+// The drones fly on, and their indicators turn to the user and shrink as they go, but the lines of an indicator keep
+// their quads and only move them: few of them are made anew in a frame.
+TEST_F(KeptGeometry, FlyingDronesKeepTheirIndicatorsLines) {
+  Swarm swarm(100, 3 * WholeApplication::kFramesPerSecond);
+  std::size_t indicatorLines = 0;
+  for (const auto* indicator : swarm.Application().Scene().Root().AllInChildren<Hud::DroneIndicator>()) {
+    indicatorLines += indicator->Owner().AllInChildren<Engine::LineRenderer>().size();
+  }
+  std::size_t made = 0;
+  const Subscription counting =
+      swarm.Application().Renderer().OnFrame.Subscribe([&](const Engine::FrameCost& cost) { made += cost.linesMade; });
+  swarm.RunFrames(WholeApplication::kFramesPerSecond);
+  EXPECT_GT(indicatorLines, 1000);
+  EXPECT_LT(made, indicatorLines / 10 * WholeApplication::kFramesPerSecond);
 }
 
 TEST_F(KeptGeometry, AircraftWithTrails) {

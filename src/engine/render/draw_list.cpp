@@ -77,6 +77,7 @@ void DrawList::Build(const Object& root, const Camera& from, const Viewpoint& vi
   quadIndices.clear();
   linesRemade = 0;
   linesFollowed = 0;
+  linesMade = 0;
 
   if (backdrop.mesh != nullptr) {
     AddToBucket({.mesh = backdrop.mesh, .blend = Blend::Opaque, .depthTest = DepthTest::Always}, Stage::Backdrop,

@@ -134,6 +134,9 @@ class DrawList {
   // lost its oldest points and gained new ones. One whose points changed while it was out of view does so once it is
   // drawn again.
   std::size_t LinesFollowed() const { return linesFollowed; }
+  // Lines whose quads were made for this frame, whether they are kept from now on or not, rather than drawn from what
+  // was kept, where it was or moved along with the object.
+  std::size_t LinesMade() const { return linesMade; }
 
   // For render nodes, during Build.
 
@@ -155,6 +158,7 @@ class DrawList {
   void AddKeptQuads(std::span<const FlatQuad> kept);
   void CountRemadeLine() { ++linesRemade; }
   void CountFollowedLine() { ++linesFollowed; }
+  void CountMadeLine() { ++linesMade; }
 
  private:
   enum class Stage { Backdrop, DepthOnly, Opaque, Pass };
@@ -220,6 +224,7 @@ class DrawList {
   std::vector<std::uint32_t> quadIndices;
   std::size_t linesRemade = 0;
   std::size_t linesFollowed = 0;
+  std::size_t linesMade = 0;
 };
 
 }  // namespace Corvendale::Engine

@@ -122,8 +122,12 @@ void FrameRenderer::RenderUserView(Camera& camera) {
   list.Build(Scene::Current().Root(), camera,
              {head.position, {viewProjections.data(), views.size()}, views.front().surface.height}, BackdropOf(camera));
   if (drawsThisFrame) painter.Upload(list);
-  cost = {ThreadCpuTime() - cpuTimeAtStart, list.Batches().size(), list.TriangleCount(), list.LinesRemade(),
-          list.LinesFollowed()};
+  cost = {ThreadCpuTime() - cpuTimeAtStart,
+          list.Batches().size(),
+          list.TriangleCount(),
+          list.LinesRemade(),
+          list.LinesFollowed(),
+          list.LinesMade()};
 
   for (std::size_t i = 0; drawsThisFrame && i < views.size(); ++i) {
     painter.Draw(list, views[i].surface, UniformsOf(camera, viewProjections[i], eyes[i]), BackgroundOf(camera));

@@ -17,6 +17,7 @@ struct FrameCost {
   std::size_t triangles = 0;
   std::size_t linesRemade = 0;    // see DrawList::LinesRemade
   std::size_t linesFollowed = 0;  // see DrawList::LinesFollowed
+  std::size_t linesMade = 0;      // see DrawList::LinesMade
 };
 
 // Runs the current scene's frames on a display. Every frame is culled, sorted and batched; it is drawn only if

@@ -30,6 +30,14 @@ constexpr float kSteadyShare = 0.005F;
 // Quads are kept only for lines so far off that a steady head stays within that share from frame to frame. Closer
 // ones are made anew each frame, and only where they may be seen.
 constexpr float kSteadyHeadMetres = 0.005F;
+// Kept quads are drawn while the widths they were made for lie this close, in pixels, to those of now: an edge then
+// moves by less than it takes to change a pixel's colour by more than a few steps.
+constexpr float kSteadyPixels = 0.02F;
+// How far a transform may bend or stretch the kept quads unevenly, in a share of their size, and still move them; and
+// how far those of a dashed line may grow, as its dashes would not.
+constexpr float kShapeSlack = 1e-5F;
+// How far, in radians, the plane of a line that does not face the viewer may turn under kept quads.
+constexpr float kSteadyTurn = 1e-4F;
 
 // A place on the line's middle, with what it looks like there.
 struct Corner {
@@ -99,6 +107,39 @@ class PieceSight {
   bool whole = false;
 };
 
+// How much a transform makes everything grow, if it keeps shapes as they are (turning and moving them, and growing
+// them evenly, but neither stretching nor mirroring them); 0 if it does not.
+float ShapeKeepingScale(const Mat4& transform) {
+  const Vec3 x(transform[0]);
+  const Vec3 y(transform[1]);
+  const Vec3 z(transform[2]);
+  const float squared = Dot(x, x);
+  const float slack = 2 * kShapeSlack * squared;
+  const bool keeps = std::abs(Dot(y, y) - squared) <= slack && std::abs(Dot(z, z) - squared) <= slack &&
+                     std::abs(Dot(x, y)) <= slack && std::abs(Dot(x, z)) <= slack && std::abs(Dot(y, z)) <= slack &&
+                     Dot(Cross(x, y), z) > 0 && transform[0].w == 0 && transform[1].w == 0 && transform[2].w == 0 &&
+                     transform[3].w == 1;
+  const float scale = std::sqrt(squared);
+  return keeps && std::isfinite(scale) && scale > 0 ? scale : 0;
+}
+
+// The inverse of a transform that keeps shapes and grows them by `scale`: its turn backwards, shrunk by as much.
+Mat4 ShapeKeepingInverse(const Mat4& transform, float scale) {
+  Mat4 inverse = glm::transpose(Mat4(glm::mat3(transform))) / (scale * scale);
+  inverse[3] = Vec4(-Vec3(inverse * Vec4(Vec3(transform[3]), 0)), 1);
+  return inverse;
+}
+
+// The most that a transform makes any length grow: exactly for one that keeps shapes, else a bound.
+float LargestStretch(const Mat4& transform) {
+  const float scale = ShapeKeepingScale(transform);
+  if (scale > 0) return scale;
+  const Vec3 x(transform[0]);
+  const Vec3 y(transform[1]);
+  const Vec3 z(transform[2]);
+  return std::sqrt(Dot(x, x) + Dot(y, y) + Dot(z, z));
+}
+
 float Widest(const LineRenderer& line) {
   float widest = std::max(line.width, line.endWidth.value_or(0));
   for (const float width : line.pointWidths) widest = std::max(widest, width);
@@ -138,6 +179,11 @@ class Ribbon {
     }
     if (stretch) Stretch(*stretch, segments, metres);
   }
+
+  // Of the angle between the way to the viewer and the stretch drawn so far that points most nearly at it, 1 for a
+  // line that does not face the viewer. The sides of a stretch turn by about the angle by which the viewer moves, over
+  // this: much more for one that points nearly at it.
+  float LeastSine() const { return leastSine; }
 
   // Draws the whole line, as BuildAll would make it.
   void DrawAll(DrawList& into) {
@@ -284,12 +330,16 @@ class Ribbon {
   }
 
   // Zero for a stretch that has no length, points at the viewer or is not finite.
-  Vec3 SideOf(std::size_t from, std::size_t to) const {
+  // Notes how nearly it points at the viewer.
+  Vec3 SideOf(std::size_t from, std::size_t to) {
     const Vec3& start = Point(from);
+    const Vec3 along = Point(to) - start;
     const Vec3 facing = line.facing == LineFacing::Viewer ? view.eye - start : normal;
-    const Vec3 side = Cross(Point(to) - start, facing);
+    const Vec3 side = Cross(along, facing);
     const float length = Length(side);
-    return length > 0 && std::isfinite(length) ? side / length : kZero;
+    if (!(length > 0 && std::isfinite(length))) return kZero;
+    if (line.facing == LineFacing::Viewer) leastSine = std::min(leastSine, length / (Length(along) * Length(facing)));
+    return side / length;
   }
 
   Corner CornerAt(const Vec3& position, float place, float metres) const {
@@ -363,6 +413,7 @@ class Ribbon {
   Vec3 normal;                 // of a line that does not face the viewer
   std::optional<Vec3> first;   // the side of the first stretch
   std::optional<Pixel> solid;  // the colour all along a line of one colour
+  float leastSine = 1;         // of the angle between a stretch and the way to the viewer
   // Where the quads go: straight into a list, or kept with their places.
   DrawList* list = nullptr;
   std::vector<FlatQuad>* built = nullptr;
@@ -435,38 +486,50 @@ Bounds LineRenderer::LocalBounds() const {
 Bounds LineRenderer::WorldBounds() const { return worldSpace ? PointBounds() : Renderer::WorldBounds(); }
 
 bool LineRenderer::BuildGeometry() const {
-  const bool same = built.hasGeometry && built.version == points.Version() && built.worldSpace == worldSpace &&
-                    built.loop == loop && (worldSpace || built.toWorld == Owner().LocalToWorld());
-  if (same) return false;
-  // Quads kept for points that have since only lost some at the start and gained some at the end can follow them.
-  const bool follows = built.worldSpace == worldSpace && built.loop == loop && DroppedSinceQuads().has_value();
+  const bool sameShape = built.hasGeometry && built.worldSpace == worldSpace && built.loop == loop;
+  const bool samePoints = sameShape && built.version == points.Version();
+  if (samePoints && (worldSpace || built.toWorld == Owner().LocalToWorld())) return false;
   built.version = points.Version();
   built.worldSpace = worldSpace;
   built.loop = loop;
   built.toWorld = worldSpace ? Mat4(1) : Owner().LocalToWorld();
   built.bounds = worldSpace ? PointBounds() : PointBounds().Transformed(built.toWorld);
-  built.pieces.clear();
-  built.moving = built.hasGeometry && built.madeIn + 1 == Time::FrameCount();
-  built.madeIn = Time::FrameCount();
+  built.piecesHold = false;
   built.hasGeometry = true;
-  built.hasQuads = built.hasQuads && follows;
-  built.quadsPending = false;
+  // Whether the kept quads still hold for what changed is asked when they are to be drawn; a line that has changed
+  // its kind has none. Quads left to be made once the line is drawn again with the same points are not made if its
+  // points have changed.
+  built.hasQuads = built.hasQuads && sameShape && (samePoints || !built.quadsPending);
+  built.quadsPending = built.quadsPending && built.hasQuads;
   return true;
 }
 
 void LineRenderer::BuildPieces() const {
-  const std::span<const Vec3> world = WorldPoints();
-  const std::size_t segments = loop ? world.size() : world.size() - 1;
-  built.pieces.clear();
-  for (std::size_t at = 0; at < segments; at += kPiecePoints) {
-    Bounds bounds;
-    for (std::size_t i = at; i <= std::min(at + kPiecePoints, segments); ++i) {
-      const Vec3& point = world[i % world.size()];
-      bounds.min = glm::min(bounds.min, point);
-      bounds.max = glm::max(bounds.max, point);
+  // A loop has one segment more.
+  if (built.ownPiecesVersion != points.Version() || built.ownPiecesLoop != loop || built.ownPieces.empty()) {
+    const std::size_t segments = loop ? points.size() : points.size() - 1;
+    built.ownPieces.clear();
+    for (std::size_t at = 0; at < segments; at += kPiecePoints) {
+      Bounds bounds;
+      for (std::size_t i = at; i <= std::min(at + kPiecePoints, segments); ++i) {
+        const Vec3& point = points[i % points.size()];
+        bounds.min = glm::min(bounds.min, point);
+        bounds.max = glm::max(bounds.max, point);
+      }
+      built.ownPieces.push_back({bounds.Centre(), Length(bounds.Size()) / 2});
     }
-    built.pieces.push_back({bounds.Centre(), Length(bounds.Size()) / 2});
+    built.ownPiecesVersion = points.Version();
+    built.ownPiecesLoop = loop;
   }
+  // The kept quads that each piece draws stay with it for as long as the quads hold.
+  built.pieces.resize(built.ownPieces.size());
+  const float stretch = worldSpace ? 1 : LargestStretch(built.toWorld);
+  for (std::size_t i = 0; i < built.pieces.size(); ++i) {
+    const BuiltLine::Sphere& own = built.ownPieces[i];
+    built.pieces[i].centre = worldSpace ? own.centre : Vec3(built.toWorld * Vec4(own.centre, 1));
+    built.pieces[i].radius = own.radius * stretch;
+  }
+  built.piecesHold = true;
 }
 
 std::span<const Vec3> LineRenderer::WorldPoints() const {
@@ -524,6 +587,20 @@ std::optional<std::size_t> LineRenderer::DroppedSinceQuads() const {
 void LineRenderer::NoteQuadsPoints() const {
   built.quadsLineage = points.History();
   built.quadsPoints = points.size();
+  built.quadsVersion = points.Version();
+}
+
+void LineRenderer::NoteQuadsMade(const Viewpoint& view, const BuiltLine::Style& style) const {
+  built.frame = Time::FrameCount();
+  built.style = style;
+  built.pointWidths.assign(pointWidths.begin(), pointWidths.end());
+  built.eye = view.eye;
+  built.pixelScale = view.PixelScale();
+  built.quadsToWorld = built.toWorld;
+  built.quadsFromWorld = worldSpace ? Mat4(1) : glm::inverse(built.toWorld);
+  built.cornersAt = built.toWorld;
+  built.move = {.of = built.toWorld};
+  NoteQuadsPoints();
 }
 
 bool LineRenderer::ShiftQuads(std::size_t dropped) const {
@@ -571,6 +648,7 @@ bool LineRenderer::ShiftQuads(std::size_t dropped) const {
   }
   ribbon.AssignPieces(places, built.pieces);
 
+  built.leastSine = std::min(built.leastSine, ribbon.LeastSine());
   built.nearest = NearestPiece(built.pieces, built.eye);
   built.frame = Time::FrameCount();
   NoteQuadsPoints();
@@ -578,9 +656,69 @@ bool LineRenderer::ShiftQuads(std::size_t dropped) const {
   return KeepsQuadsAt(built.nearest);
 }
 
+const BuiltLine::Move& LineRenderer::MoveOfQuads() const {
+  BuiltLine::Move& move = built.move;
+  if (move.of == built.toWorld) return move;
+  move.of = built.toWorld;
+  move.forth = built.toWorld * built.quadsFromWorld;
+  move.scale = ShapeKeepingScale(move.forth);
+  move.back = move.scale > 0 ? ShapeKeepingInverse(move.forth, move.scale) : Mat4(1);
+  return move;
+}
+
+float LineRenderer::PixelAtNearest(const Viewpoint& view) const {
+  return Sight(view).PixelSizeAtDistance(built.nearest * MoveOfQuads().scale);
+}
+
 bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const {
-  return built.hasQuads && built.style == style && built.pointWidths == pointWidths &&
-         built.pixelScale == view.PixelScale() && Distance(view.eye, built.eye) <= kSteadyShare * built.nearest;
+  if (!built.hasQuads || built.pixelScale != view.PixelScale() || built.pointWidths.size() != pointWidths.size()) {
+    return false;
+  }
+  const float steadyEye = kSteadyShare * built.leastSine * built.nearest;
+  // Most often nothing but the viewer has moved.
+  if (built.style == style && built.pointWidths == pointWidths && (worldSpace || built.toWorld == built.quadsToWorld)) {
+    return Distance(view.eye, built.eye) <= steadyEye;
+  }
+  // The quads would be made the same for a line moved with its object and a viewer moved the other way, but for the
+  // widths, which are in metres: seen from the place where the quads were made, the viewer must not have moved far,
+  // and less where a stretch points nearly at it, whose sides turn the more.
+  const BuiltLine::Move& move = MoveOfQuads();
+  const float scale = move.scale;
+  const bool growsAsMade = style.dashLength == 0 && !std::signbit(view.PixelScale());
+  if (!(scale > 0) || (!growsAsMade && std::abs(scale - 1) > kShapeSlack)) return false;
+  if (!(Distance(Vec3(move.back * Vec4(view.eye, 1)), built.eye) <= steadyEye)) return false;
+  if (style.endWidth.has_value() != built.style.endWidth.has_value()) return false;
+  BuiltLine::Style rest = style;
+  rest.width = built.style.width;
+  rest.endWidth = built.style.endWidth;
+  rest.normal = built.style.normal;
+  if (rest != built.style) return false;
+  if (style.facing != LineFacing::Viewer &&
+      !(Distance(Normalized(Vec3(move.forth * Vec4(built.style.normal, 0))), style.normal) <= kSteadyTurn)) {
+    return false;
+  }
+  // A width counts only where it is wider than the least that is drawn, which is narrowest where the line is closest.
+  const float pixel = PixelAtNearest(view);
+  const float least = minPixels * pixel;
+  const auto holds = [&](float now, float made) {
+    return std::abs(std::max(now, least) - std::max(made * scale, least)) <= 2 * kSteadyPixels * pixel;
+  };
+  if (!holds(style.width, built.style.width) || (style.endWidth && !holds(*style.endWidth, *built.style.endWidth))) {
+    return false;
+  }
+  for (std::size_t i = 0; i < pointWidths.size(); ++i) {
+    if (!holds(pointWidths[i], built.pointWidths[i])) return false;
+  }
+  return true;
+}
+
+void LineRenderer::PlaceQuads() const {
+  if (worldSpace || built.cornersAt == built.toWorld) return;
+  const PackedVec3* corner = built.corners.data();
+  for (FlatQuad& quad : built.quads) {
+    for (FlatVertex& vertex : quad) vertex.position = Vec3(built.toWorld * Vec4(Vec3(*corner++), 1));
+  }
+  built.cornersAt = built.toWorld;
 }
 
 void LineRenderer::Draw(DrawList& list, DrawState& state) const {
@@ -591,23 +729,25 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   const Viewpoint& view = list.View();
   const PieceSight maySee(view, bounds, Widest(*this), minPixels);
   if (!maySee.Any()) return;
-  if (built.pieces.empty()) BuildPieces();
+  if (!built.piecesHold) BuildPieces();
   list.StartQuads(*this, bounds.Centre(), state);
 
   const BuiltLine::Style style = StyleIn(state);
   if (!DrawList::keepsGeometry) {
     // Made anew for this viewer, and what was kept stays as it was.
+    list.CountMadeLine();
     return Ribbon(*this, Sight(view), WorldPoints(), style).DrawVisible(list, maySee, built.pieces);
   }
-  if (built.hasQuads && built.quadsLineage != points.History() && HasQuadsFor(view, style)) {
-    const std::optional<std::size_t> dropped = DroppedSinceQuads();
+  if (built.hasQuads && built.quadsVersion != points.Version() && HasQuadsFor(view, style)) {
     // The quads follow the points for the viewer they were made for, which must still be near enough to this one.
+    const std::optional<std::size_t> dropped = DroppedSinceQuads();
     built.hasQuads = dropped && ShiftQuads(*dropped) && HasQuadsFor(view, style);
     if (built.hasQuads) list.CountFollowedLine();
   }
   if (!HasQuadsFor(view, style)) {
     const float nearest = NearestPiece(built.pieces, view.eye);
     Ribbon ribbon(*this, Sight(view), WorldPoints(), style);
+    list.CountMadeLine();
     // Another camera that draws the line in the same frame leaves the quads to the first.
     const bool builtForOther = built.hasQuads && built.frame == Time::FrameCount();
     if (builtForOther || !KeepsQuadsAt(nearest)) {
@@ -615,24 +755,36 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
       ribbon.DrawVisible(list, maySee, built.pieces);
       return;
     }
+    if (built.remadeIn != Time::FrameCount()) {
+      built.moving = built.remadeIn && *built.remadeIn + 1 == Time::FrameCount();
+      built.remadeIn = Time::FrameCount();
+    }
     built.hasQuads = true;
-    built.frame = Time::FrameCount();
-    built.style = style;
-    built.pointWidths.assign(pointWidths.begin(), pointWidths.end());
-    built.eye = view.eye;
-    built.pixelScale = view.PixelScale();
     built.nearest = nearest;
-    NoteQuadsPoints();
-    // A line that moved in the frame before as well is likely to move again. Drawn whole it looks as its kept quads
-    // would, so those are made only once it is drawn again unchanged.
+    NoteQuadsMade(view, style);
+    // A line whose quads had to be made anew in the frame before as well is likely to change again. Drawn whole it
+    // looks as its kept quads would, so those are made only once it is drawn again unchanged.
     built.quadsPending = built.moving && std::ranges::all_of(built.pieces, maySee);
     if (built.quadsPending) return ribbon.DrawAll(list);
     ribbon.BuildAll(built.quads, built.places, built.pieces);
+    built.leastSine = ribbon.LeastSine();
+    NoteCorners();
   } else if (built.quadsPending) {
-    Ribbon(*this, Sight(built.eye, built.pixelScale), WorldPoints(), built.style)
-        .BuildAll(built.quads, built.places, built.pieces);
+    // Drawn again with the same points and from where its quads would hold, so made now, for this viewer.
+    list.CountMadeLine();
+    built.nearest = NearestPiece(built.pieces, view.eye);
+    Ribbon ribbon(*this, Sight(view), WorldPoints(), style);
     built.quadsPending = false;
+    if (!KeepsQuadsAt(built.nearest)) {
+      built.hasQuads = false;
+      return ribbon.DrawVisible(list, maySee, built.pieces);
+    }
+    NoteQuadsMade(view, style);
+    ribbon.BuildAll(built.quads, built.places, built.pieces);
+    built.leastSine = ribbon.LeastSine();
+    NoteCorners();
   }
+  PlaceQuads();
 
   // The quads of the pieces that may be seen, each once.
   const std::span<const BuiltLine::Piece> pieces = built.pieces;
@@ -647,6 +799,16 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     const std::size_t from = std::max<std::size_t>(next, pieces[first].firstQuad);
     next = std::max<std::size_t>(from, pieces[piece - 1].endQuad);
     list.AddKeptQuads(std::span(built.quads).subspan(from, next - from));
+  }
+}
+
+void LineRenderer::NoteCorners() const {
+  built.corners.clear();
+  if (worldSpace) return;
+  for (const FlatQuad& quad : built.quads) {
+    for (const FlatVertex& vertex : quad) {
+      built.corners.emplace_back(Vec3(built.quadsFromWorld * Vec4(Vec3(vertex.position), 1)));
+    }
   }
 }
 

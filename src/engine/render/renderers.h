@@ -148,9 +148,11 @@ enum class LineFacing {
 };
 
 // What a LineRenderer worked out when it was last drawn. The bounds and pieces hold while the points keep their version
-// and the transform stays the same; the quads also while the style does and the viewer has moved too little to change
-// them by more than a small part of a pixel. Kept from frame to frame, so that a steady line costs no more than telling
-// the draw list which of its quads may be seen, which are read from here.
+// and the transform stays the same. The quads hold while the points do, and what else they would be made from now
+// differs from what they were made from by less than a small part of a pixel: the style, the viewer's place and, for a
+// line in its object's space, where the object stands, which they follow as long as it keeps their shape. Kept from
+// frame to frame, so that a steady line costs no more than telling the draw list which of its quads may be seen, which
+// are read from here, and a line that only moves with its object the moving of their corners.
 struct BuiltLine {
   // All that the quads depend on but the points and the viewer.
   struct Style {
@@ -177,6 +179,19 @@ struct BuiltLine {
     std::uint32_t firstQuad = 0;
     std::uint32_t endQuad = 0;
   };
+  // A sphere around a piece in the points' own space.
+  struct Sphere {
+    Vec3 centre;
+    float radius = 0;
+  };
+  // How the transform has changed since the quads were made: `forth` takes where they stood then to where they would
+  // stand now, `back` the other way. `scale` is how much it makes them grow, or 0 if it would change their shape.
+  struct Move {
+    Mat4 of{};  // the transform now
+    Mat4 forth{1};
+    Mat4 back{1};
+    float scale = 1;
+  };
   // Where a kept quad lies along the line: its ends, as places in the list of points that may fall between two, and the
   // points from and up to which the stretch that it straightens goes.
   struct Place {
@@ -194,13 +209,20 @@ struct BuiltLine {
   bool worldSpace = false;
   bool loop = false;  // its pieces have one segment more
   bool hasGeometry = false;
-  bool moving = false;       // made anew in the frame before as well
-  std::uint64_t madeIn = 0;  // the frame in which the geometry was last made
   Bounds bounds;
-  // Made only once the line as a whole may be seen, which many lines out of view never are; none until then.
+  // Made only once the line as a whole may be seen, which many lines out of view never are; none until then. Those in
+  // the points' own space are made once for each version of the points, and those in the world from them.
+  std::vector<Sphere> ownPieces;
+  std::uint64_t ownPiecesVersion = 0;
+  bool ownPiecesLoop = false;
   std::vector<Piece> pieces;
-  float nearest = 0;  // from the viewer it was built for to the closest piece
+  bool piecesHold = false;  // for the points and the transform of now
+  float nearest = 0;        // from the viewer it was built for to the closest piece
+  // Of the angle between the way to that viewer and the stretch that points most nearly at it.
+  float leastSine = 1;
   bool hasQuads = false;
+  bool moving = false;                    // its quads were made anew in the frame before as well
+  std::optional<std::uint64_t> remadeIn;  // the frame in which the quads were last made anew
   // A moving line draws its quads straight into the list; they are kept only once it is drawn again unchanged, then
   // made for the viewer that they were first drawn for.
   bool quadsPending = false;
@@ -215,6 +237,14 @@ struct BuiltLine {
   // gained some at the end.
   LinePoints::Lineage quadsLineage;
   std::size_t quadsPoints = 0;
+  std::uint64_t quadsVersion = 0;
+  // Of a line in its object's space: the transform that the quads were made for, its inverse, the place of each of
+  // their corners in the object's space, and the transform that the corners now stand for.
+  Mat4 quadsToWorld{1};
+  Mat4 quadsFromWorld{1};
+  std::vector<PackedVec3> corners;
+  Mat4 cornersAt{1};
+  Move move;  // of the transform of now
 };
 
 // An anti-aliased polyline. A texture runs once along it, times the material's tiling.
@@ -253,7 +283,17 @@ class LineRenderer : public Renderer {
   void BuildPieces() const;
   // Where the points stand in the world, as last worked out; until the next call on the same thread.
   std::span<const Vec3> WorldPoints() const;
+  // Whether the kept quads still draw what the line would be made into now, as far as anything but its points goes.
   bool HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const;
+  // The size of a pixel where the line is closest to the viewer, as the quads were made for it.
+  float PixelAtNearest(const Viewpoint& view) const;
+  const BuiltLine::Move& MoveOfQuads() const;
+  // Notes what the quads that were just made were made from.
+  void NoteQuadsMade(const Viewpoint& view, const BuiltLine::Style& style) const;
+  // Puts the kept quads' corners where the object stands now.
+  void PlaceQuads() const;
+  // Notes where the corners of the quads that were just made stand in the object's space.
+  void NoteCorners() const;
   // How many points the kept quads' points have lost at the start, if they have otherwise only gained some at the end
   // and the quads can follow them.
   std::optional<std::size_t> DroppedSinceQuads() const;

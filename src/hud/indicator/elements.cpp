@@ -24,7 +24,9 @@ constexpr float kLineWeightAtBracketSize = 7;
 constexpr float kArcWidth = 0.0048F;
 constexpr float kSightLineWidth = 0.0018F;
 
-// Each reaches inwards and outwards from its offset, by lengths that grow with the weight.
+// Each reaches inwards and outwards from its offset, by lengths that grow with the weight. Its object stands at the
+// offset and takes the weight as its scale, so that its points stay as they are and it only moves as the weight
+// changes.
 struct SightLine {
   const char* name;
   Vec3 direction;
@@ -92,7 +94,10 @@ DroneIndicatorBrackets::DroneIndicatorBrackets() {
 void DroneIndicatorBrackets::OnInitialize() {
   arcs = {CreateArc(Owner(), "LeftBracket", color, kLeft), CreateArc(Owner(), "RightBracket", color, kRight)};
   for (std::size_t i = 0; i < kSightLines.size(); ++i) {
-    sightLines[i] = RimmedLine::Create(Owner(), kSightLines[i].name, color);
+    const SightLine& sight = kSightLines[i];
+    sightLines[i] = RimmedLine::Create(Owner(), sight.name, color);
+    sightLines[i]->Owner().SetLocalPosition(sight.direction * sight.offset);
+    sightLines[i]->SetEnds(sight.direction * -sight.inwards, sight.direction * sight.outwards);
   }
 }
 
@@ -105,9 +110,7 @@ void DroneIndicatorBrackets::OnUpdateElement() {
       Lerp(kLineWeightAtBracketSize, droneIndicator->CurrentIndicatorScale() / bracketSize, kLineWeightBlend);
   for (const auto& arc : arcs) arc->SetWidth(weight * kArcWidth * bracketSize);
   for (std::size_t i = 0; i < kSightLines.size(); ++i) {
-    const SightLine& sight = kSightLines[i];
-    sightLines[i]->SetEnds(sight.direction * (sight.offset - sight.inwards * weight),
-                           sight.direction * (sight.offset + sight.outwards * weight));
+    sightLines[i]->Owner().SetLocalScale(weight);
     sightLines[i]->SetWidth(weight * kSightLineWidth * bracketSize);
   }
 }

@@ -573,7 +573,9 @@ TEST_F(DrawingTest, WithRealPassthroughTheBackgroundLetsAsMuchOfItThroughAsTheOp
 }
 
 // A line that is drawn again as it was is not made anew, however its points are read or set to what they were, but
-// every change to it, its object or the view shows at once, just as a new line would.
+// every change to it, its object or the view shows at once, just as a new line would. Its quads are made anew only for
+// a change that alters them: one that only turns, moves or grows it with its object moves them, as long as it looks the
+// same from where the viewer stands.
 TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
   auto& line = At(kZero).Add<LineRenderer>(0.05F, kWhite);
   for (int i = 0; i <= 100; ++i) line.points.emplace_back(static_cast<float>(i - 50) / 20, 0, 3);
@@ -582,6 +584,8 @@ TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
     fresh.points = line.points;
     fresh.loop = line.loop;
     fresh.Owner().SetRotation(line.Owner().Rotation());
+    fresh.Owner().SetLocalScale(line.Owner().LocalScale());
+    fresh.material = line.material;
     line.SetEnabled(false);
     const Bitmap expected = Draw();
     fresh.Owner().Destroy();
@@ -598,63 +602,85 @@ TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
     std::string name;
     std::function<void()> change;
     bool remade;  // its points, or where they stand
+    bool made;    // its quads
   };
   const std::vector<Step> steps{
-      {"unchanged", [] {}, false},
+      {"unchanged", [] {}, false, false},
       {"its points read where they may be changed",
        [&] {
          LinePoints& points = line.points;
          EXPECT_NE(points[0], points[1]);
          EXPECT_NE(points.at(1), points.back());
        },
-       false},
+       false, false},
       {"given the points it has",
        [&] {
          line.points = std::vector<Vec3>(line.points.begin(), line.points.end());
          line.points.Set(3, line.points[3]);
          line.points.resize(line.points.size());
        },
-       false},
-      {"a point moved in place", [&] { line.points.Set(50, raised(50, 0.3F)); }, true},
+       false, false},
+      {"a point moved in place", [&] { line.points.Set(50, raised(50, 0.3F)); }, true, true},
       {"every point moved",
        [&] {
          for (std::size_t i = 0; i < line.points.size(); ++i) line.points.Set(i, WithY(line.points[i], 0.6F));
        },
+       true, true},
+      {"a point added", [&] { line.points.push_back(raised(line.points.size() - 1, 0.2F)); }, true, true},
+      {"the first points dropped", [&] { line.points.erase(line.points.begin(), line.points.begin() + 10); }, true,
        true},
-      {"a point added", [&] { line.points.push_back(raised(line.points.size() - 1, 0.2F)); }, true},
-      {"the first points dropped", [&] { line.points.erase(line.points.begin(), line.points.begin() + 10); }, true},
-      {"a point put between", [&] { line.points.insert(line.points.begin() + 40, raised(40, -0.4F)); }, true},
-      {"the last point dropped", [&] { line.points.pop_back(); }, true},
-      {"cut short", [&] { line.points.resize(60); }, true},
-      {"coloured", [&] { line.color = kRed; }, false},
-      {"made wider", [&] { line.width = 0.1F; }, false},
-      {"closed", [&] { line.loop = true; }, true},
-      {"its object moved",
+      {"a point put between", [&] { line.points.insert(line.points.begin() + 40, raised(40, -0.4F)); }, true, true},
+      {"the last point dropped", [&] { line.points.pop_back(); }, true, true},
+      {"cut short", [&] { line.points.resize(60); }, true, true},
+      {"coloured", [&] { line.color = kRed; }, false, true},
+      {"faded", [&] { line.material.color = kWhite.WithAlpha(0.5F); }, false, true},
+      {"made wider", [&] { line.width = 0.1F; }, false, true},
+      {"made wider by a share of a pixel", [&] { line.width += 1e-5F; }, false, false},
+      {"closed", [&] { line.loop = true; }, true, true},
+      {"its object turned", [&] { line.Owner().SetRotation(Euler(0, 0, 20)); }, true, false},
+      {"its object grew, and the line as wide", [&] { line.Owner().SetLocalScale(1.25F); }, true, true},
+      {"its object grew, and the line with it",
+       [&] {
+         line.Owner().SetLocalScale(1.5F);
+         line.width *= 1.5F / 1.25F;
+       },
+       true, false},
+      {"its object stretched",
+       [&] {
+         line.Owner().SetLocalScale({1.5F, 1.2F, 1.5F});
+       },
+       true, true},
+      {"its object moved, at its own size again",
        [&] {
          move(line.Owner(), {0, -0.5F, 0});
+         line.Owner().SetLocalScale(1);
        },
-       true},
-      {"its object turned", [&] { line.Owner().SetRotation(Euler(0, 0, 20)); }, true},
+       true, true},
+      {"its object moved a little",
+       [&] {
+         move(line.Owner(), {0.005F, 0, 0});
+       },
+       true, false},
       {"the head turned",
        [&] {
          user.PlaceHead({user.HeadPose().position, Euler(0, -40, 0)});
        },
-       false},
+       false, false},
       {"the head moved a little",
        [&] {
          moveHead({0.01F, 0, 0});
        },
-       false},
+       false, false},
       {"the head rose",
        [&] {
          moveHead({0, 1, 0});
        },
-       false},
+       false, true},
       {"the head came close",
        [&] {
          moveHead({0, -1, 2.5F});
        },
-       false},
+       false, true},
   };
   Draw();
   for (const Step& step : steps) {
@@ -664,6 +690,7 @@ TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
     EXPECT_EQ(CountDiffering(drawn, expected), 0) << step.name;
     EXPECT_GT(CountPixels(drawn, Not(IsColor(0))), kSide) << step.name;
     EXPECT_EQ(cost.linesRemade, step.remade ? 1 : 0) << step.name;
+    EXPECT_EQ(cost.linesMade, step.made ? 1 : 0) << step.name;
   }
 }
 
