@@ -45,7 +45,7 @@ constexpr Engine::DesignedOverlap kDesignedOverlaps[] = {
     {"Right slot", "Big map surface"},
     {"Belt lock mount", "Big map surface"},
     {"Handle bar", "Big map surface"},
-    // The HUD gives way where a big map lies behind it, but its feed stays whole while a caution is active: over a far
+    // The HUD gives way where a big map lies behind it, but its feed stays whole while it shows a caution: over a far
     // corner of the map, at the top of the view while the user looks down at the table or the belt. The 3D map's
     // letters there come in clear of it.
     {"Feed panel", "Big map surface"},
