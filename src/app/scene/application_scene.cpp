@@ -38,6 +38,11 @@ constexpr Engine::DesignedOverlap kDesignedOverlaps[] = {
     {"Loading indicator", "Big map surface"},
     {"Big 3D map", "3D map surface"},
     {"Surround", "3D map surface"},
+    // A video screen's picture, frame, notices and the markers projected into it stand on its area.
+    {"Video display", "Video area"},
+    // The signs of waypoints and markers in the world show at their true places over a video screen as over the
+    // world, so that the user sees where they lie while watching the video.
+    {"World-size 3D map", "Video area"},
     // The big flat map reaches from the user's feet: the belt's side slots, its lock and its handle stand at the waist
     // over its near corners and near edge, where the user looks down to use them. The map's own buttons leave the belt
     // for its far edge.
