@@ -6,6 +6,7 @@
 #include "hud/indicator/prediction.h"
 #include "hud/monitors/connections.h"
 #include "hud/scene/indicator_scene.h"
+#include "services/events/button_events.h"
 #include "services/events/calibration_events.h"
 #include "services/events/demo_events.h"
 #include "services/events/map_events.h"
@@ -396,26 +397,35 @@ TEST_F(IndicatorTest, ACoveredStatusColumnFadesButKeepsItsWarningsAndLinksInSigh
   EXPECT_THAT(keptAlphas(), Each(FloatEq(1)));
 }
 
-TEST_F(IndicatorTest, ACoveredFeedFadesUnlessItHoldsACautionOrAWarning) {
+TEST_F(IndicatorTest, ACoveredFeedFadesUnlessItShowsACautionOrAWarning) {
   Start();
   const Object& feed = Find("Feed panel");
-  const auto say = [](std::string text, WarningType level) {
-    Services::Send(StatusMessageEvent(StatusMessageID::None, std::move(text), static_cast<int>(level)));
+  const auto say = [this](std::string text, WarningType level) {
+    Services::Send(StatusMessageEvent(StatusMessageID::Internet, std::move(text), static_cast<int>(level)));
+    RunFor(150ms);  // the feed is composed ten times a second
   };
+  const auto isFaded = [&] { return std::abs(GroupAlpha(feed) - Ui::HudArea::kYieldedAlpha) < 1e-4F; };
   // Up to the left, where the drone's panel lies behind the feed.
   Hover({-22, 16, 40});
   say("Ready", WarningType::Low);
   RunFor(1s);
   ASSERT_TRUE(Find("Feed area").Get<Ui::HudArea>()->IsYielding());
-  EXPECT_NEAR(GroupAlpha(feed), Ui::HudArea::kYieldedAlpha, 1e-4F);
+  EXPECT_TRUE(isFaded());
   for (const WarningType level : {WarningType::Medium, WarningType::High}) {
     say("Strong wind", level);
-    RunFrames(2);
     EXPECT_FLOAT_EQ(GroupAlpha(feed), 1) << static_cast<int>(level);
-    Services::Send(DiagnosticsWarningIconEvent(level, false));
-    RunFrames(2);
-    EXPECT_NEAR(GroupAlpha(feed), Ui::HudArea::kYieldedAlpha, 1e-4F) << static_cast<int>(level);
+    // The same entry comes down to information while its level's icon is still lit, until the feed next ages.
+    say("Calm", WarningType::Low);
+    ASSERT_TRUE(events.Last<DiagnosticsWarningIconEvent>(level).IsActive);
+    RunFor(1s);
+    EXPECT_TRUE(isFaded()) << static_cast<int>(level);
   }
+  // A caution that the feed's filter leaves out is not shown, so it does not hold the feed either.
+  Services::Send(StatusMessageEvent(StatusMessageID::None, "Ready", static_cast<int>(WarningType::Low)));
+  Services::Send(ButtonClickEvent(ButtonTarget::WarningFilterBtn));
+  say("Strong wind", WarningType::Medium);
+  RunFor(1s);
+  EXPECT_TRUE(isFaded());
 }
 
 TEST_F(IndicatorTest, PerDroneIndicatorTakesOnlyItsOwnFocusAndHeading) {

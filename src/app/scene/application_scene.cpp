@@ -38,6 +38,11 @@ constexpr Engine::DesignedOverlap kDesignedOverlaps[] = {
     {"Loading indicator", "Big map surface"},
     {"Big 3D map", "3D map surface"},
     {"Surround", "3D map surface"},
+    // A video screen's picture, frame, notices and the markers projected into it stand on its area.
+    {"Video display", "Video area"},
+    // The signs of waypoints and markers in the world show at their true places over a video screen as over the
+    // world, so that the user sees where they lie while watching the video.
+    {"World-size 3D map", "Video area"},
     // The big flat map reaches from the user's feet: the belt's side slots, its lock and its handle stand at the waist
     // over its near corners and near edge, where the user looks down to use them. The map's own buttons leave the belt
     // for its far edge.
@@ -45,11 +50,12 @@ constexpr Engine::DesignedOverlap kDesignedOverlaps[] = {
     {"Right slot", "Big map surface"},
     {"Belt lock mount", "Big map surface"},
     {"Handle bar", "Big map surface"},
-    // The HUD gives way where a big map lies behind it, but its feed stays whole while a caution is active: over a far
-    // corner of the map, at the top of the view while the user looks down at the table or the belt. The 3D map's
-    // letters there come in clear of it.
+    // The HUD gives way where a big map or a video screen lies behind it, but its feed stays whole while it shows a
+    // caution: over a far corner of the map, at the top of the view while the user looks down at the table or the
+    // belt, or over the top corner of the EFPV view's picture. The 3D map's letters there come in clear of it.
     {"Feed panel", "Big map surface"},
     {"Feed panel", "3D map surface"},
+    {"Feed panel", "Video area"},
     // The belt stands at the waist over the ground in front of the user: whatever is drawn on the floor there, such as
     // the compass around the take-off point, lies under it whenever the user looks down.
     {"Belt", "Floor compass"},

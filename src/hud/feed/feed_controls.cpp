@@ -6,6 +6,7 @@
 #include "engine/animation/fade.h"
 #include "engine/scene/object.h"
 #include "engine/widgets/layout.h"
+#include "hud/feed/feed_manager.h"
 #include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Hud {
@@ -56,16 +57,13 @@ void DiagnosticsWarningIconManager::LowWarning(bool state) {
   WarningIconLow->Owner().SetActive(state && !isOutranked);
 }
 
+// The feed's text comes with each composition, after which the source says what it holds.
 void FeedWarningsInSight::Start() {
-  using Event = DiagnosticsWarningIconEvent;
-  const auto follow = [this](std::size_t index) {
-    return [this, index](const Event& level) {
-      isActive.at(index) = level.IsActive;
-      if (column && feed) column->KeepInSight(*feed, isActive[0] || isActive[1]);
-    };
-  };
-  listeners.OnEvent<Event>(Event::When(WarningType::Medium), follow(0));
-  listeners.OnEvent<Event>(Event::When(WarningType::High), follow(1));
+  listeners.OnEvent<DiagnosticsPanelTextEvent>([this](const DiagnosticsPanelTextEvent&) {
+    const bool keep = source && source->ShowsCaution();
+    if (keep == std::exchange(isKept, keep) || !column || !feed) return;
+    column->KeepInSight(*feed, keep);
+  });
 }
 
 void FeedOverlay::Start() {

@@ -14,6 +14,8 @@ class HudArea;
 
 namespace Corvendale::Hud {
 
+class DiagnosticsFeedManager;
+
 // Owns the feed's four filter buttons. The feed shows nothing until this has published their states.
 class DiagnosticsFilterManager : public Engine::Component {
  private:
@@ -50,16 +52,18 @@ class DiagnosticsWarningIconManager : public Engine::Component {
   Listeners listeners;
 };
 
-// Keeps the feed whole while it holds an active caution or warning, even where the drone's panel covers its column.
+// Keeps the feed whole while it shows an active caution or warning, even where the drone's panel covers its column. A
+// level that is still active but filtered out of the feed, or an entry that has come down to information, does not.
 class FeedWarningsInSight : public Engine::Component {
  public:
+  Engine::Ref<DiagnosticsFeedManager> source;
   Engine::Ref<Ui::HudArea> column;
   Engine::Ref<Engine::Object> feed;  // in the column
 
  private:
   void Start() override;
 
-  std::array<bool, 2> isActive{};  // medium, high
+  bool isKept = false;
   Listeners listeners;
 };
 

@@ -157,8 +157,10 @@ void DiagnosticsFeedManager::Compose() {
   SortEntries();
   std::string& builder = text.Builder;
   builder.clear();
+  showsCaution = false;
   for (const Entry& entry : entries) {
     if (!IsNotFiltered(*entry.message)) continue;
+    showsCaution = showsCaution || (entry.isActive && entry.message->Level >= WarningType::Medium);
     if (!entry.isActive) builder += "<alpha=#49>";
     builder += "<line-height=75%>";
     entry.message->Build(builder);

@@ -28,6 +28,9 @@ class DiagnosticsFeedManager : public Engine::Component {
   Engine::Ref<Engine::Object> audioEvtAssociatedObjNotMiniPanel;
   Engine::Ref<Engine::Object> audioEvtAssociatedObjObjMiniPanel;
 
+  // Whether the text last published holds an active caution or warning line: one that passes the filters.
+  bool ShowsCaution() const { return showsCaution; }
+
  private:
   struct Entry {
     std::string id;  // unique among the entries of one class
@@ -61,6 +64,7 @@ class DiagnosticsFeedManager : public Engine::Component {
   std::vector<Entry> entries;
   std::array<bool, 5> isVisible{};  // by DiagnosticsFilterTarget
   bool hasNewValue = false;
+  bool showsCaution = false;
   bool appIsPastStartupScreen = false;
   bool mapPanelIsShown = true;
   int planeNumber = 0;

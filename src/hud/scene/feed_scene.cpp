@@ -44,6 +44,7 @@ void BuildFeed(const Ui::Stage& stage) {
   Object& panel = AddDisplayPanel(stage.hudFeed, "Feed panel");
   BuildOverlay(panel);
   auto& warnings = managers.Add<FeedWarningsInSight>();
+  warnings.source = feed;
   warnings.column = *stage.hudFeed.Get<Ui::HudArea>();
   warnings.feed = panel;
 }

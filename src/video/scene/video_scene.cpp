@@ -1,8 +1,10 @@
 #include "video/scene/video_scene.h"
 
 #include "engine/physics/collider.h"
+#include "engine/scene/clear_area.h"
 #include "engine/scene/scene.h"
 #include "engine/widgets/theme.h"
+#include "ui/behaviours/hud_area.h"
 #include "video/display/placement.h"
 #include "video/display/video_display.h"
 #include "video/display/video_settings.h"
@@ -177,8 +179,9 @@ struct Screen {
   Object& quad;
 };
 
-// `markers` must be always active, or it would miss the markers that are placed while the screen is hidden.
-Screen BuildScreen(Object& eye, const ScreenPlace& place, Camera& projector, Object& markers) {
+// `markers` must be always active, or it would miss the markers that are placed while the screen is hidden. The HUD
+// gives way where the screen lies behind it.
+Screen BuildScreen(Object& eye, const ScreenPlace& place, Camera& projector, Object& markers, Ui::HudClearance& hud) {
   Object& mount = eye.AddChild("Screen", place.centre);
   mount.SetLocalRotation(LookRotation(WithY(place.centre, 0)));
   mount.SetLocalScale(place.height);
@@ -197,6 +200,11 @@ Screen BuildScreen(Object& eye, const ScreenPlace& place, Camera& projector, Obj
   Object& quad = mount.AddChild("Display quad");
   quad.SetLocalScale({image.size, 1});
   quad.Add<BoxCollider>(Vec3(1, 1, 0));
+  // The picture's rectangle, in the area's x-z plane.
+  Object& area = quad.AddChild("Video area");
+  area.SetLocalRotation(FromToRotation(kForward, kUp));
+  area.Add<ClearArea>();
+  hud.panels.emplace_back(area);
   auto& display = *image.Owner().Get<VideoDisplay>();
   display.bindings += display.aspectRatioEvent.Subscribe([&image, quad = Ref(quad)](AspectRatio) {
     if (quad) quad->SetLocalScale({image.size, 1});
@@ -212,16 +220,16 @@ Object& BuildPanelRoot() {
   return *root.videoPanel;
 }
 
-Object& BuildEfpvView(Object& eye, Camera& projector, Object& markers) {
+Object& BuildEfpvView(Object& eye, Camera& projector, Object& markers, Ui::HudClearance& hud) {
   auto& positioner = AddForMode(eye, "EFPV video", ViewMode::EFPV).Add<VideoPositioner2>();
-  const Screen screen = BuildScreen(positioner.Owner(), kEfpvScreen, projector, markers);
+  const Screen screen = BuildScreen(positioner.Owner(), kEfpvScreen, projector, markers, hud);
   positioner.activeViewMode = ViewMode::EFPV;
   positioner.offset = screen.mount;
   return screen.quad;
 }
 
-void BuildSkyView(Object& parent, Object& eye, Camera& projector, Object& markers) {
-  const Screen screen = BuildScreen(AddForMode(eye, "Sky video", ViewMode::Sky), kSkyScreen, projector, markers);
+void BuildSkyView(Object& parent, Object& eye, Camera& projector, Object& markers, Ui::HudClearance& hud) {
+  const Screen screen = BuildScreen(AddForMode(eye, "Sky video", ViewMode::Sky), kSkyScreen, projector, markers, hud);
   screen.display.bindings += screen.display.videoTextureEvent.Subscribe(
       [touch = Ref(screen.quad.Add<VideoTouchHandler>())](const TexturePtr& texture) {
         if (touch) touch->videoTexture = texture;
@@ -242,8 +250,9 @@ VideoScene BuildVideo(const Ui::Stage& stage) {
   Object& frustumQuad = BuildCatchPlane(video, projector);
   Object& markers = stage.managers.AddChild("Video markers");
   Object& eye = BuildPanelRoot();
-  Object& displayQuad = BuildEfpvView(eye, projector, markers);
-  BuildSkyView(video, eye, projector, markers);
+  auto& hud = *stage.belt.Get<Ui::HudClearance>();
+  Object& displayQuad = BuildEfpvView(eye, projector, markers, hud);
+  BuildSkyView(video, eye, projector, markers, hud);
   Object& drone = *projector.Owner().GetInParents<CameraGimbalFollower>()->followTarget;
   return {clipSource, drone, projector, displayQuad, frustumQuad};
 }
