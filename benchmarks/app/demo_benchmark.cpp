@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "benchmarks/support/allocations.h"
+#include "benchmarks/support/measured_span.h"
 #include "core/settings/user_data.h"
 #include "engine/input/simulator.h"
 #include "services/events/demo_events.h"
@@ -62,10 +63,13 @@ void PlayingDemoFrame(benchmark::State& state) {
   application.Renderer().DrawEveryFrame();
   application.RunFrames(10 * WholeApplication::kFramesPerSecond);
   std::uint64_t allocations = 0;
-  for ([[maybe_unused]] auto iteration : state) {
-    const std::uint64_t before = Testing::AllocationCount();
-    application.RunFrames(1);
-    allocations += Testing::AllocationCount() - before;
+  {
+    const Testing::MeasuredSpan measured("PlayingDemoFrame");
+    for ([[maybe_unused]] auto iteration : state) {
+      const std::uint64_t before = Testing::AllocationCount();
+      application.RunFrames(1);
+      allocations += Testing::AllocationCount() - before;
+    }
   }
   state.counters["allocations_per_frame"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
