@@ -4,11 +4,7 @@
 
 #include "benchmarks/support/allocations.h"
 #include "benchmarks/support/measured_span.h"
-#include "core/settings/user_data.h"
-#include "engine/input/simulator.h"
-#include "services/events/demo_events.h"
-#include "services/services.h"
-#include "tests/app/support/whole_application.h"
+#include "tests/app/support/busy_skies.h"
 #include "tests/system/support/program.h"
 
 namespace Corvendale {
@@ -52,15 +48,8 @@ using Testing::WholeApplication;
 // has played for a while. The CPU column is the main thread's time for one frame, drawn; the frames are paced, so the
 // wall time says nothing.
 void PlayingDemoFrame(benchmark::State& state) {
-  UserDataFile::Update([](UserData& data) {
-    data.IsEulaAccepted = true;
-    data.AutoSelectActivity = "Demo";
-  });
-  WholeApplication application;
-  application.RunFrames(2 * WholeApplication::kFramesPerSecond);
-  Services::Send(DemoModeControlEvent(DemoModeState::DemoOnPlay));
-  application.User().PlaceHead({0, 1.7F, 0}, 0, 18);
-  application.Renderer().DrawEveryFrame();
+  Testing::PlayingDemo demo;
+  WholeApplication& application = demo.Application();
   application.RunFrames(10 * WholeApplication::kFramesPerSecond);
   std::uint64_t allocations = 0;
   {

@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/settings/user_data.h"
-#include "engine/input/simulator.h"
-#include "services/events/demo_events.h"
-#include "services/services.h"
-#include "tests/app/support/whole_application.h"
+#include "tests/app/support/busy_skies.h"
 
 // Every thread of this program counts its calls of operator new. Every form that frees with operator delete is
 // replaced, so that what one form allocates another may free, as the library does, with a sanitizer too.
@@ -50,15 +46,8 @@ constexpr int kMostFrames = 60 * WholeApplication::kFramesPerSecond;
 // every frame drawn. The first pass over the flight shows some things for the first time, which allocates once, so
 // the frames run until a steady run of them is seen, in which the main thread allocates nothing.
 TEST(SteadyFrame, ThePlayingDemoAllocatesNothingOnTheMainThread) {
-  UserDataFile::Update([](UserData& data) {
-    data.IsEulaAccepted = true;
-    data.AutoSelectActivity = "Demo";
-  });
-  WholeApplication application;
-  application.RunFrames(2 * WholeApplication::kFramesPerSecond);
-  Services::Send(DemoModeControlEvent(DemoModeState::DemoOnPlay));
-  application.User().PlaceHead({0, 1.7F, 0}, 0, 18);
-  application.Renderer().DrawEveryFrame();
+  PlayingDemo demo;
+  WholeApplication& application = demo.Application();
 
   int steady = 0;
   int frames = 0;

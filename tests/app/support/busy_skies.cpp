@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/settings/user_data.h"
+#include "engine/input/simulator.h"
 #include "engine/scene/frame.h"
 #include "hud/indicator/drone_indicator.h"
 #include "mapkit/demo_area.h"
 #include "services/events/alarm_events.h"
+#include "services/events/demo_events.h"
 #include "telemetry/telemetry_service.h"
 
 namespace Corvendale::Testing {
@@ -98,6 +101,21 @@ void AirTraffic::Report(std::size_t index) {
                                      static_cast<float>(std::fmod(bearingDeg + 90, 360)),
                                      150 + 30 * static_cast<int>(index % 10), at.Latitude, at.Longitude, "AIRBORNE",
                                      static_cast<int>(kGroundSpeed), AdsbWarningLevel::Level0, direction));
+}
+
+PlayingDemo::PlayingDemo() {
+  application.RunFrames(2 * kFramesPerSecond);
+  Services::Send(DemoModeControlEvent(DemoModeState::DemoOnPlay));
+  application.User().PlaceHead({0, 1.7F, 0}, 0, 18);
+  application.Renderer().DrawEveryFrame();
+}
+
+bool PlayingDemo::ChooseTheDemo() {
+  UserDataFile::Update([](UserData& data) {
+    data.IsEulaAccepted = true;
+    data.AutoSelectActivity = "Demo";
+  });
+  return true;
 }
 
 }  // namespace Corvendale::Testing

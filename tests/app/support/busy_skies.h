@@ -48,4 +48,20 @@ class AirTraffic {
   DataEnvelope report;
 };
 
+// The whole application with the demo playing, as a new user sees it: the licence accepted, the head lowered so that
+// the belt, the map and the video are in view, and every frame drawn.
+class PlayingDemo {
+ public:
+  PlayingDemo();
+
+  WholeApplication& Application() { return application; }
+
+ private:
+  // Before the application starts, which reads it.
+  static bool ChooseTheDemo();
+
+  const bool demoChosen = ChooseTheDemo();
+  WholeApplication application;
+};
+
 }  // namespace Corvendale::Testing
