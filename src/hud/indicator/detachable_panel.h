@@ -9,9 +9,9 @@
 
 #include "core/tools/function_ref.h"
 #include "hud/indicator/drone_indicator.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Ui {
-class HudArea;
 class SnappableLookRotator;
 }  // namespace Corvendale::Ui
 
@@ -87,11 +87,8 @@ class DetachablePanelBracketAnchor : public Engine::Component {
   Engine::Vec3 anchorPosition;  // in bracket sizes
 };
 
-// A rectangle as seen from the head: x right and y up, in units of the distance ahead.
-struct ViewRect {
-  Engine::Vec2 min;
-  Engine::Vec2 max;
-};
+// A rectangle as seen from the head, as the HUD's areas are.
+using ViewRect = Ui::SeenRect;
 
 // A panel's outline as seen from the head, which perspective may lean.
 struct ViewQuad {

@@ -37,7 +37,7 @@ void SignClearance::LateUpdate() {
     taken.clear();
     const auto take = [&](const Object& object) {
       if (const auto rect = Ui::Seen(head, object); rect && rect->Intersects(near)) {
-        taken.push_back({rect->min, rect->max});
+        taken.push_back(*rect);
       }
     };
     for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) take(sign->Owner());
