@@ -1,3 +1,7 @@
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "links/mqtt/kestrafeed_source.h"
 #include "telemetry/telemetry_service.h"
 #include "tests/links/envelopes.h"
@@ -50,6 +54,24 @@ TEST_F(KestrafeedMessages, AnnounceEachModuleOnce) {
   EXPECT_EQ(recognition.recognized_as(), "car");
   EXPECT_EQ(recognition.heading_deg(), 90);
   EXPECT_FALSE(recognition.has_latitude());
+}
+
+// A feed that names a new module in every message must not have the converter keep them all.
+TEST_F(KestrafeedMessages, RememberOnlyTheModulesHeardOfLast) {
+  const auto announcements = [this] {
+    return std::ranges::count_if(yielded, [](const DataEnvelope& envelope) { return envelope.has_vehicle(); });
+  };
+  const auto drone = [](std::size_t module) {
+    return fmt::format(R"({{"Id":"m","ModuleId":"ad-{}","Data":[{{"Type":"d-mlc"}}]}})", module);
+  };
+  Convert(drone(0));
+  for (std::size_t module = 1; module < KestrafeedConversions::kMostModulesKept; ++module) Convert(drone(module));
+  Convert(drone(0));
+  EXPECT_EQ(announcements(), KestrafeedConversions::kMostModulesKept) << "the first module is still among them";
+
+  Convert(drone(KestrafeedConversions::kMostModulesKept));
+  Convert(drone(1));
+  EXPECT_EQ(announcements(), KestrafeedConversions::kMostModulesKept + 2) << "the second one was pushed out";
 }
 
 TEST_F(KestrafeedMessages, ThatAreIncompleteYieldNothing) {

@@ -189,6 +189,24 @@ TEST_F(GlobeMapsTest, RemoteDronesAndWaypointsStandOnTheTown) {
   RunFrames();
   EXPECT_EQ(drones.ChildCount(), 0U);
 
+  // The drones heard directly are remembered as far as the telemetry keeps them, not without end.
+  const auto hearOthers = [this](std::uint64_t from, std::uint64_t to) {
+    for (std::uint64_t other = from; other < to; ++other) telemetry.Send<DroneLocation>(At(0, 0), Uuid{8, other});
+  };
+  const auto reportAgain = [&] {
+    Services::Send(EntityControlEvent(remote, EntityControlAction::Destroy));
+    report(At(16, -10));
+    RunFrames();
+    return remoteSymbol().IsActiveSelf();
+  };
+  hearOthers(1, GlobeDroneLocationMarkerSpawner::kMostHeardDirectly);
+  EXPECT_FALSE(reportAgain()) << "still among the drones heard of last";
+  hearOthers(GlobeDroneLocationMarkerSpawner::kMostHeardDirectly,
+             GlobeDroneLocationMarkerSpawner::kMostHeardDirectly + 1);
+  EXPECT_TRUE(reportAgain()) << "forgotten";
+  Services::Send(EntityControlEvent(remote, EntityControlAction::Destroy));
+  RunFrames();
+
   // A mission that replaces one still being placed leaves nothing of it behind.
   Switch(Target::MissionWaypoints, true);
   const auto& waypoints = places.classicMarkers.Find("Big 3D map waypoints")->Get<MissionMarkerController>()->Markers();

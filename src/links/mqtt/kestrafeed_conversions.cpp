@@ -148,11 +148,11 @@ void KestrafeedConversions::Convert(std::string_view json, const Sink& sink) {
     const auto type = Text(item, "Type");
     if (type == "d-od") {
       const Module sensor(message, kIdPrefixSensor);
-      if (announced.insert(sensor.id).second) sink(SensorOf(sensor, *sourceId));
+      if (announced.Hear(sensor.id).added) sink(SensorOf(sensor, *sourceId));
       sink(MeasurementOf(sensor, item));
     } else if (type == "d-mlc") {
       const Module drone(message, kIdPrefixDrone);
-      if (announced.insert(drone.id).second) sink(VehicleOf(drone));
+      if (announced.Hear(drone.id).added) sink(VehicleOf(drone));
       if (const Json* location = Member(item, "Location")) sink(TelemetryOf(drone, *location));
     }
   }

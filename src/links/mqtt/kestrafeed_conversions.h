@@ -1,24 +1,29 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
-#include <set>
 #include <string_view>
 
 #include "core/records/uuid.h"
+#include "core/tools/bounded_map.h"
 #include "core/wire/schemas.h"
 
 namespace Corvendale::Links {
 
-// Turns the partner network's JSON data messages into envelopes. Each module's sensor and drone are announced once.
+// Turns the partner network's JSON data messages into envelopes. Each module's sensor and drone are announced once,
+// while it is among the modules heard of last; one heard of again after more new ones than that is announced again.
 class KestrafeedConversions {
  public:
+  // As many as the telemetry hub keeps entities of one kind.
+  static constexpr std::size_t kMostModulesKept = 10'000;
+
   using Sink = std::function<void(DataEnvelope&&)>;
 
   // Throws for text that is no data message, and at an item that cannot be converted; what came before it stands.
   void Convert(std::string_view json, const Sink& sink);
 
  private:
-  std::set<Uuid> announced;
+  BoundedMap<Uuid, bool> announced{kMostModulesKept};
 };
 
 }  // namespace Corvendale::Links

@@ -42,7 +42,7 @@ class GlobeDroneLocationMarkerSpawner::EntityMarker : public GlobeLocationMarker
 void GlobeDroneLocationMarkerSpawner::Start() {
   listeners.OnEvent<EntityControlEvent>([this](const EntityControlEvent& command) { OnCommand(command); });
   listeners.OnTelemetry<DroneLocation>([this](const DroneLocation& drone) {
-    if (!heardDirectly.insert(drone.EntityId).second) return;
+    if (!heardDirectly.Hear(drone.EntityId).added) return;
     if (const auto found = markerCollection.find(drone.EntityId); found != markerCollection.end() && found->second) {
       found->second->HideAsHeardDirectly();
     }
@@ -67,7 +67,7 @@ void GlobeDroneLocationMarkerSpawner::SpawnEntityMarker(const Guid& id, const Lo
   if (!marker) {
     marker = Owner().AddChild(ToString(id)).Add<EntityMarker>(*map);
     marker->markerPrefab = markerPrefab;
-    if (heardDirectly.contains(Uuid::FromGuid(id))) marker->HideAsHeardDirectly();
+    if (heardDirectly.Find(Uuid::FromGuid(id)) != nullptr) marker->HideAsHeardDirectly();
   }
   marker->OnLocationChange(location);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <map>
-#include <set>
 
+#include "core/tools/bounded_map.h"
 #include "maps/globe/globe_surface.h"
 #include "maps/markers/line_to_ground.h"
 #include "maps/markers/location_markers.h"
@@ -56,6 +56,10 @@ class GlobeDroneLocationMarkerSpawner : public Engine::Component {
   Engine::Ref<GlobeMapSurface> map;
   Engine::Template markerPrefab;
 
+  // As many as the telemetry hub keeps entities of one kind: beyond them, the drone heard of longest ago is forgotten,
+  // and a marker that the backend has made for it since shows.
+  static constexpr std::size_t kMostHeardDirectly = 10'000;
+
  private:
   class EntityMarker;
 
@@ -64,7 +68,7 @@ class GlobeDroneLocationMarkerSpawner : public Engine::Component {
   void SpawnEntityMarker(const Guid& id, const Location& location);
 
   std::map<Uuid, Engine::Ref<EntityMarker>> markerCollection;
-  std::set<Uuid> heardDirectly;  // drones whose telemetry this headset receives itself
+  BoundedMap<Uuid, bool> heardDirectly{kMostHeardDirectly};  // drones whose telemetry this headset receives itself
   Listeners listeners;
 };
 
