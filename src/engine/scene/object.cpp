@@ -1,6 +1,8 @@
 #include "engine/scene/object.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/render/render_node.h"
@@ -13,6 +15,18 @@ namespace {
 Vec3 DivideOrZero(const Vec3& value, const Vec3& by) {
   const auto divide = [](float a, float b) { return b == 0 ? 0 : a / b; };
   return {divide(value.x, by.x), divide(value.y, by.y), divide(value.z, by.z)};
+}
+
+// Two units in the last place of a unit quaternion's components: what a rotation loses on its way through a parent's
+// rotation and back, some 0.00003 degrees. A turn no larger cannot be seen, and is not worth telling a whole subtree
+// of.
+constexpr float kRotationNoise = 2 * std::numeric_limits<float>::epsilon();
+
+// Both of unit length. A quaternion and its negative are the same rotation.
+bool SameButNoise(const Quat& a, const Quat& b) {
+  const Quat near = glm::dot(a, b) < 0 ? -b : b;
+  return std::max({std::abs(a.x - near.x), std::abs(a.y - near.y), std::abs(a.z - near.z), std::abs(a.w - near.w)}) <=
+         kRotationNoise;
 }
 
 }  // namespace
@@ -225,7 +239,9 @@ void Object::SetLocalPosition(const Vec3& value) {
 
 void Object::SetLocalRotation(const Quat& value) {
   if (value == localRotation || !IsFinite(value)) return;
-  localRotation = glm::normalize(value);
+  const Quat normalized = glm::normalize(value);
+  if (SameButNoise(normalized, localRotation)) return;
+  localRotation = normalized;
   InvalidateWorld();
 }
 
@@ -235,12 +251,18 @@ void Object::SetLocalScale(const Vec3& value) {
   InvalidateWorld();
 }
 
+// A world value that the object already has would come back from the parent's space with a change in the last bits.
+// Each looks at the world transform only if it is known: working it out for the look would cost more than it saves.
 void Object::SetPosition(const Vec3& value) {
-  SetLocalPosition(parent != nullptr ? parent->InverseTransformPoint(value) : value);
+  if (parent == nullptr) return SetLocalPosition(value);
+  if (!worldIsStale && value == Vec3(world.matrix[3])) return;
+  SetLocalPosition(parent->InverseTransformPoint(value));
 }
 
 void Object::SetRotation(const Quat& value) {
-  SetLocalRotation(parent != nullptr ? Inverse(parent->Rotation()) * value : value);
+  if (parent == nullptr) return SetLocalRotation(value);
+  if (!worldIsStale && SameButNoise(value, world.rotation)) return;
+  SetLocalRotation(Inverse(parent->Rotation()) * value);
 }
 
 void Object::SetWorldPose(const Pose& pose) {

@@ -446,5 +446,39 @@ TEST_F(LifeCycleTest, APositionIsTheSameBeforeAndAfterItsTransformIsWorkedOut) {
   }
 }
 
+// What sets an object to the place or turn that it already has, as near as a float can tell, leaves its subtree's
+// transforms as they were worked out; a turn that can be seen still reaches every level below.
+TEST_F(LifeCycleTest, ASetThatChangesNothingLeavesTheSubtreeAlone) {
+  Object& turned = scene.Root().AddChild("Turned", {1234.5F, -8.9F, 0.3F});
+  turned.SetLocalRotation(Euler(13, 57, 91));
+  turned.SetLocalScale(0.37F);
+  Object& moved = turned.AddChild("Moved", {0.1F, 2, -3});
+  moved.SetLocalRotation(Euler(-20, 110, 5));
+  Object& leaf = moved.AddChild("Leaf", {0, 0, 1}).AddChild("Deeper", {0, 1, 0});
+  const Quat noise = glm::normalize(moved.LocalRotation() + Quat(1e-7F, 0, 0, 0));
+  const struct {
+    const char* name;
+    std::function<void()> set;
+  } noOps[] = {
+      {"the same world position", [&] { moved.SetPosition(moved.Position()); }},
+      {"the same world rotation", [&] { moved.SetRotation(moved.Rotation()); }},
+      {"the same world pose", [&] { moved.SetWorldPose(moved.WorldPose()); }},
+      {"the same local rotation, negated", [&] { moved.SetLocalRotation(-moved.LocalRotation()); }},
+      {"a local rotation a bit away", [&] { moved.SetLocalRotation(noise); }},
+  };
+  for (const auto& noOp : noOps) {
+    SCOPED_TRACE(noOp.name);
+    const Mat4 before = leaf.LocalToWorld();
+    const std::uint32_t version = leaf.TransformVersion();
+    noOp.set();
+    EXPECT_EQ(leaf.TransformVersion(), version);
+    EXPECT_EQ(leaf.LocalToWorld(), before);
+  }
+  const std::uint32_t version = leaf.TransformVersion();
+  moved.SetRotation(moved.Rotation() * Euler(0, 0.01F, 0));
+  EXPECT_EQ(leaf.TransformVersion(), version + 1);
+  EXPECT_THAT(leaf.Position(), IsNear(moved.TransformPoint({0, 1, 1})));
+}
+
 }  // namespace
 }  // namespace Corvendale::Engine
