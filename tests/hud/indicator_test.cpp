@@ -2,6 +2,7 @@
 #include "engine/physics/mesh_collider.h"
 #include "engine/widgets/layout.h"
 #include "hud/indicator/detachable_panel.h"
+#include "hud/indicator/drone_feed.h"
 #include "hud/indicator/hazard_warning.h"
 #include "hud/indicator/prediction.h"
 #include "hud/monitors/connections.h"
@@ -45,6 +46,21 @@ class IndicatorTest : public HudTest {
   }
 
   Vec3 Marked() { return Find("Brackets").Position(); }
+};
+
+// Writes down the height that its drone's feed tells it.
+class HeightProbe : public Component {
+ public:
+  std::vector<float> told;
+
+ private:
+  void Start() override {
+    DroneFeed(*this, listeners).OnAltitude([this](const DroneAltitudeEvent& altitude) {
+      told.push_back(altitude.Value);
+    });
+  }
+
+  Listeners listeners;
 };
 
 TEST(ScaleAtDistanceTest, ThreePartsMeetAndBlend) {
@@ -426,6 +442,25 @@ TEST_F(IndicatorTest, ACoveredFeedFadesUnlessItShowsACautionOrAWarning) {
   say("Strong wind", WarningType::Medium);
   RunFor(1s);
   EXPECT_TRUE(isFaded());
+}
+
+// Height and flight come as two series, mostly in one envelope: the drone's instruments hear of each new height once,
+// as 0 while the drone has landed, and of nothing when only a repeated flight state comes.
+TEST_F(IndicatorTest, AScopedDronesHeightIsToldOnceForEachReadingThatChangesIt) {
+  telemetry.Send<IsFlying>(false);
+  telemetry.Send<AltitudeAgl>(12);
+  Object& scope = scene.Root().AddChild("Drone");
+  scope.Add<DroneScope>(Testing::TelemetryFeed::kDroneId);
+  const HeightProbe& probe = scope.AddChild("Probe").Add<HeightProbe>();
+  RunFrames(1);
+  EXPECT_THAT(probe.told, testing::ElementsAre(0));
+
+  telemetry.Send<IsFlying>(true);
+  telemetry.Send<AltitudeAgl>(30);
+  telemetry.Send<IsFlying>(true);
+  telemetry.Send<AltitudeAgl>(30);
+  telemetry.Send<AltitudeAgl>(31, Uuid(0xD0, 0x2));
+  EXPECT_THAT(probe.told, testing::ElementsAre(0, 12, 30, 30));
 }
 
 TEST_F(IndicatorTest, PerDroneIndicatorTakesOnlyItsOwnFocusAndHeading) {
