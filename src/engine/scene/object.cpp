@@ -242,12 +242,15 @@ void Object::SetLocalRotation(const Quat& value) {
   const Quat normalized = glm::normalize(value);
   if (SameButNoise(normalized, localRotation)) return;
   localRotation = normalized;
+  turnedLocally = localRotation != kIdentity;
   InvalidateWorld();
 }
 
 void Object::SetLocalScale(const Vec3& value) {
   if (value == localScale || !IsFinite(value)) return;
   localScale = value;
+  scaledLocally = localScale != kOne;
+  evenlyScaledLocally = localScale.x == localScale.y && localScale.y == localScale.z;
   InvalidateWorld();
 }
 
@@ -284,19 +287,25 @@ Vec3 Object::InverseTransformVector(const Vec3& worldVector) const {
 }
 
 void Object::RecomputeWorld() const {
-  const bool evenlyScaled = localScale.x == localScale.y && localScale.y == localScale.z;
-  if (parent != nullptr && localRotation == kIdentity) {
+  if (parent != nullptr && !turnedLocally) {
     // Most objects are only placed in their parent, and some scaled: their axes are the parent's, each scaled, and
     // the product below comes to the same but for the sign of a zero.
     const WorldTransform& above = parent->World();
     const Mat4& turn = above.matrix;
-    world.matrix[0] = turn[0] * localScale.x;
-    world.matrix[1] = turn[1] * localScale.y;
-    world.matrix[2] = turn[2] * localScale.z;
+    if (scaledLocally) {
+      world.matrix[0] = turn[0] * localScale.x;
+      world.matrix[1] = turn[1] * localScale.y;
+      world.matrix[2] = turn[2] * localScale.z;
+      world.scale = localScale * above.scale;
+    } else {
+      world.matrix[0] = turn[0];
+      world.matrix[1] = turn[1];
+      world.matrix[2] = turn[2];
+      world.scale = above.scale;
+    }
     world.matrix[3] = turn * Vec4(localPosition, 1);
     world.rotation = above.rotation;
-    world.scale = localScale * above.scale;
-    world.uniform = evenlyScaled && above.uniform;
+    world.uniform = evenlyScaledLocally && above.uniform;
     ++world.version;
     worldIsStale = false;
     ++parent->freshChildren;
@@ -307,7 +316,7 @@ void Object::RecomputeWorld() const {
                       Vec4(localPosition, 1));
   world.rotation = localRotation;
   world.scale = localScale;
-  world.uniform = evenlyScaled;
+  world.uniform = evenlyScaledLocally;
   if (parent != nullptr) {
     const WorldTransform& above = parent->World();
     // Both transforms keep their last row (0, 0, 0, 1), so only the axes need turning, each as a full product would.

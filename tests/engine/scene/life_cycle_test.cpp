@@ -396,10 +396,12 @@ TEST_F(LifeCycleTest, TransformsStayRightThroughMovesReadsAndReparenting) {
         object.SetLocalPosition({number(), number(), number()});
         break;
       case 1:
-        object.SetLocalRotation(Euler(number() * 30, number() * 30, 0));
+        object.SetLocalRotation(random() % 4 == 0 ? kIdentity : Euler(number() * 30, number() * 30, 0));
         break;
       case 2:
-        object.SetLocalScale(random() % 2 == 0 ? Vec3(number()) : Vec3(number(), 1, number()));
+        object.SetLocalScale(random() % 4 == 0   ? kOne
+                             : random() % 2 == 0 ? Vec3(number())
+                                                 : Vec3(number(), 1, number()));
         break;
       case 3: {
         Object& newParent = *pick(0);
