@@ -5,6 +5,7 @@
 #include "hud/indicator/drone_feed.h"
 #include "hud/indicator/hazard_warning.h"
 #include "hud/indicator/prediction.h"
+#include "hud/instruments/sensed_height.h"
 #include "hud/monitors/connections.h"
 #include "hud/scene/indicator_scene.h"
 #include "services/events/button_events.h"
@@ -58,6 +59,20 @@ class HeightProbe : public Component {
     DroneFeed(*this, listeners).OnAltitude([this](const DroneAltitudeEvent& altitude) {
       told.push_back(altitude.Value);
     });
+  }
+
+  Listeners listeners;
+};
+
+// Counts the judgements that change its drone's sensed height.
+class SensedHeightProbe : public Component {
+ public:
+  SensedHeight height;
+  int changes = 0;
+
+ private:
+  void Start() override {
+    height.Listen(DroneFeed(*this, listeners), [this] { ++changes; });
   }
 
   Listeners listeners;
@@ -461,6 +476,24 @@ TEST_F(IndicatorTest, AScopedDronesHeightIsToldOnceForEachReadingThatChangesIt) 
   telemetry.Send<AltitudeAgl>(30);
   telemetry.Send<AltitudeAgl>(31, Uuid(0xD0, 0x2));
   EXPECT_THAT(probe.told, testing::ElementsAre(0, 12, 30, 30));
+}
+
+// Every height and every sensor reading has the sensed height judged again; what shows it hears only of a change.
+TEST_F(IndicatorTest, ASensedHeightTellsOnlyOfJudgementsThatChangeIt) {
+  Object& scope = scene.Root().AddChild("Drone");
+  scope.Add<DroneScope>(Testing::TelemetryFeed::kDroneId);
+  const SensedHeightProbe& probe = scope.AddChild("Probe").Add<SensedHeightProbe>();
+  RunFrames(1);
+  telemetry.Send<ObservedAltitude>(8);
+  telemetry.Send<AltitudeAgl>(30);
+  telemetry.Send<ObservedAltitude>(8);
+  EXPECT_EQ(probe.changes, 1);
+  telemetry.Send<ObservedAltitude>(9);
+  EXPECT_EQ(probe.height.Metres(), 9);
+  RunFor(7s);
+  telemetry.Send<AltitudeAgl>(31);
+  EXPECT_EQ(probe.height.Metres(), std::nullopt);
+  EXPECT_EQ(probe.changes, 3);
 }
 
 TEST_F(IndicatorTest, PerDroneIndicatorTakesOnlyItsOwnFocusAndHeading) {
