@@ -476,8 +476,11 @@ TEST_F(LifeCycleTest, ASetThatChangesNothingLeavesTheSubtreeAlone) {
     EXPECT_EQ(leaf.TransformVersion(), version);
     EXPECT_EQ(leaf.LocalToWorld(), before);
   }
+  // However often the levels above it move before it is read again, it is worked out once.
   const std::uint32_t version = leaf.TransformVersion();
   moved.SetRotation(moved.Rotation() * Euler(0, 0.01F, 0));
+  turned.SetLocalPosition(turned.LocalPosition() + kUp);
+  moved.SetLocalScale(2);
   EXPECT_EQ(leaf.TransformVersion(), version + 1);
   EXPECT_THAT(leaf.Position(), IsNear(moved.TransformPoint({0, 1, 1})));
 }
