@@ -2,8 +2,10 @@
 #include "engine/physics/mesh_collider.h"
 #include "engine/widgets/layout.h"
 #include "hud/indicator/detachable_panel.h"
+#include "hud/indicator/drone_feed.h"
 #include "hud/indicator/hazard_warning.h"
 #include "hud/indicator/prediction.h"
+#include "hud/instruments/sensed_height.h"
 #include "hud/monitors/connections.h"
 #include "hud/scene/indicator_scene.h"
 #include "services/events/button_events.h"
@@ -45,6 +47,35 @@ class IndicatorTest : public HudTest {
   }
 
   Vec3 Marked() { return Find("Brackets").Position(); }
+};
+
+// Writes down the height that its drone's feed tells it.
+class HeightProbe : public Component {
+ public:
+  std::vector<float> told;
+
+ private:
+  void Start() override {
+    DroneFeed(*this, listeners).OnAltitude([this](const DroneAltitudeEvent& altitude) {
+      told.push_back(altitude.Value);
+    });
+  }
+
+  Listeners listeners;
+};
+
+// Counts the judgements that change its drone's sensed height.
+class SensedHeightProbe : public Component {
+ public:
+  SensedHeight height;
+  int changes = 0;
+
+ private:
+  void Start() override {
+    height.Listen(DroneFeed(*this, listeners), [this] { ++changes; });
+  }
+
+  Listeners listeners;
 };
 
 TEST(ScaleAtDistanceTest, ThreePartsMeetAndBlend) {
@@ -426,6 +457,43 @@ TEST_F(IndicatorTest, ACoveredFeedFadesUnlessItShowsACautionOrAWarning) {
   say("Strong wind", WarningType::Medium);
   RunFor(1s);
   EXPECT_TRUE(isFaded());
+}
+
+// Height and flight come as two series, mostly in one envelope: the drone's instruments hear of each new height once,
+// as 0 while the drone has landed, and of nothing when only a repeated flight state comes.
+TEST_F(IndicatorTest, AScopedDronesHeightIsToldOnceForEachReadingThatChangesIt) {
+  telemetry.Send<IsFlying>(false);
+  telemetry.Send<AltitudeAgl>(12);
+  Object& scope = scene.Root().AddChild("Drone");
+  scope.Add<DroneScope>(Testing::TelemetryFeed::kDroneId);
+  const HeightProbe& probe = scope.AddChild("Probe").Add<HeightProbe>();
+  RunFrames(1);
+  EXPECT_THAT(probe.told, testing::ElementsAre(0));
+
+  telemetry.Send<IsFlying>(true);
+  telemetry.Send<AltitudeAgl>(30);
+  telemetry.Send<IsFlying>(true);
+  telemetry.Send<AltitudeAgl>(30);
+  telemetry.Send<AltitudeAgl>(31, Uuid(0xD0, 0x2));
+  EXPECT_THAT(probe.told, testing::ElementsAre(0, 12, 30, 30));
+}
+
+// Every height and every sensor reading has the sensed height judged again; what shows it hears only of a change.
+TEST_F(IndicatorTest, ASensedHeightTellsOnlyOfJudgementsThatChangeIt) {
+  Object& scope = scene.Root().AddChild("Drone");
+  scope.Add<DroneScope>(Testing::TelemetryFeed::kDroneId);
+  const SensedHeightProbe& probe = scope.AddChild("Probe").Add<SensedHeightProbe>();
+  RunFrames(1);
+  telemetry.Send<ObservedAltitude>(8);
+  telemetry.Send<AltitudeAgl>(30);
+  telemetry.Send<ObservedAltitude>(8);
+  EXPECT_EQ(probe.changes, 1);
+  telemetry.Send<ObservedAltitude>(9);
+  EXPECT_EQ(probe.height.Metres(), 9);
+  RunFor(7s);
+  telemetry.Send<AltitudeAgl>(31);
+  EXPECT_EQ(probe.height.Metres(), std::nullopt);
+  EXPECT_EQ(probe.changes, 3);
 }
 
 TEST_F(IndicatorTest, PerDroneIndicatorTakesOnlyItsOwnFocusAndHeading) {

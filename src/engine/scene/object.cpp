@@ -1,6 +1,8 @@
 #include "engine/scene/object.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/render/render_node.h"
@@ -13,6 +15,18 @@ namespace {
 Vec3 DivideOrZero(const Vec3& value, const Vec3& by) {
   const auto divide = [](float a, float b) { return b == 0 ? 0 : a / b; };
   return {divide(value.x, by.x), divide(value.y, by.y), divide(value.z, by.z)};
+}
+
+// Two units in the last place of a unit quaternion's components: what a rotation loses on its way through a parent's
+// rotation and back, some 0.00003 degrees. A turn no larger cannot be seen, and is not worth telling a whole subtree
+// of.
+constexpr float kRotationNoise = 2 * std::numeric_limits<float>::epsilon();
+
+// Both of unit length. A quaternion and its negative are the same rotation.
+bool SameButNoise(const Quat& a, const Quat& b) {
+  const Quat near = glm::dot(a, b) < 0 ? -b : b;
+  return std::max({std::abs(a.x - near.x), std::abs(a.y - near.y), std::abs(a.z - near.z), std::abs(a.w - near.w)}) <=
+         kRotationNoise;
 }
 
 }  // namespace
@@ -225,22 +239,33 @@ void Object::SetLocalPosition(const Vec3& value) {
 
 void Object::SetLocalRotation(const Quat& value) {
   if (value == localRotation || !IsFinite(value)) return;
-  localRotation = glm::normalize(value);
+  const Quat normalized = glm::normalize(value);
+  if (SameButNoise(normalized, localRotation)) return;
+  localRotation = normalized;
+  turnedLocally = localRotation != kIdentity;
   InvalidateWorld();
 }
 
 void Object::SetLocalScale(const Vec3& value) {
   if (value == localScale || !IsFinite(value)) return;
   localScale = value;
+  scaledLocally = localScale != kOne;
+  evenlyScaledLocally = localScale.x == localScale.y && localScale.y == localScale.z;
   InvalidateWorld();
 }
 
+// A world value that the object already has would come back from the parent's space with a change in the last bits.
+// Each looks at the world transform only if it is known: working it out for the look would cost more than it saves.
 void Object::SetPosition(const Vec3& value) {
-  SetLocalPosition(parent != nullptr ? parent->InverseTransformPoint(value) : value);
+  if (parent == nullptr) return SetLocalPosition(value);
+  if (!worldIsStale && value == Vec3(world.matrix[3])) return;
+  SetLocalPosition(parent->InverseTransformPoint(value));
 }
 
 void Object::SetRotation(const Quat& value) {
-  SetLocalRotation(parent != nullptr ? Inverse(parent->Rotation()) * value : value);
+  if (parent == nullptr) return SetLocalRotation(value);
+  if (!worldIsStale && SameButNoise(value, world.rotation)) return;
+  SetLocalRotation(Inverse(parent->Rotation()) * value);
 }
 
 void Object::SetWorldPose(const Pose& pose) {
@@ -262,19 +287,25 @@ Vec3 Object::InverseTransformVector(const Vec3& worldVector) const {
 }
 
 void Object::RecomputeWorld() const {
-  const bool evenlyScaled = localScale.x == localScale.y && localScale.y == localScale.z;
-  if (parent != nullptr && localRotation == kIdentity) {
+  if (parent != nullptr && !turnedLocally) {
     // Most objects are only placed in their parent, and some scaled: their axes are the parent's, each scaled, and
     // the product below comes to the same but for the sign of a zero.
     const WorldTransform& above = parent->World();
     const Mat4& turn = above.matrix;
-    world.matrix[0] = turn[0] * localScale.x;
-    world.matrix[1] = turn[1] * localScale.y;
-    world.matrix[2] = turn[2] * localScale.z;
+    if (scaledLocally) {
+      world.matrix[0] = turn[0] * localScale.x;
+      world.matrix[1] = turn[1] * localScale.y;
+      world.matrix[2] = turn[2] * localScale.z;
+      world.scale = localScale * above.scale;
+    } else {
+      world.matrix[0] = turn[0];
+      world.matrix[1] = turn[1];
+      world.matrix[2] = turn[2];
+      world.scale = above.scale;
+    }
     world.matrix[3] = turn * Vec4(localPosition, 1);
     world.rotation = above.rotation;
-    world.scale = localScale * above.scale;
-    world.uniform = evenlyScaled && above.uniform;
+    world.uniform = evenlyScaledLocally && above.uniform;
     ++world.version;
     worldIsStale = false;
     ++parent->freshChildren;
@@ -285,7 +316,7 @@ void Object::RecomputeWorld() const {
                       Vec4(localPosition, 1));
   world.rotation = localRotation;
   world.scale = localScale;
-  world.uniform = evenlyScaled;
+  world.uniform = evenlyScaledLocally;
   if (parent != nullptr) {
     const WorldTransform& above = parent->World();
     // Both transforms keep their last row (0, 0, 0, 1), so only the axes need turning, each as a full product would.

@@ -225,6 +225,10 @@ class Object : public Referent {
   Vec3 localPosition;
   Quat localRotation;
   Vec3 localScale = kOne;
+  // Kept by the setters, so that working out the world transform need not compare rotations and scales first.
+  bool turnedLocally = false;       // the local rotation is not the identity
+  bool scaledLocally = false;       // the local scale is not one on every axis
+  bool evenlyScaledLocally = true;  // the local scale is the same on every axis
   mutable WorldTransform world;
   std::string name;
   std::string tag;

@@ -1,5 +1,7 @@
 #include "hud/indicator/drone_feed.h"
 
+#include <memory>
+
 #include "core/records/telemetry_values.h"
 
 namespace Corvendale::Hud {
@@ -11,15 +13,31 @@ std::optional<EntityRecord> ScopedDrone(const Engine::Component& instrument) {
 
 void DroneFeed::OnAltitude(const std::function<void(const DroneAltitudeEvent&)>& callback) const {
   if (!drone) return listeners.OnEvent<DroneAltitudeEvent>(callback);
-  const auto tell = [id = drone->Id, callback] {
-    const auto& hub = Services::Get<ITelemetryListener2>();
-    const auto height = hub.CurrentTelemetryValueOf<AltitudeAgl>(id);
-    const auto flying = hub.CurrentTelemetryValueOf<IsFlying>(id);
-    const bool isLanded = flying.HasValue() && !flying.Value;
-    callback(DroneAltitudeEvent(height.Timestamp, isLanded ? 0 : static_cast<float>(height.Value)));
+  // The newest of each series, as each arrives, rather than looked up in the hub every time. Both usually come in one
+  // envelope, and the second then often tells nothing new.
+  struct Heard {
+    AltitudeAgl height;
+    IsFlying flying;
+    std::optional<DroneAltitudeEvent> told;
   };
-  On<AltitudeAgl>(tell);
-  On<IsFlying>(tell);
+  const auto& hub = Services::Get<ITelemetryListener2>();
+  const auto heard = std::make_shared<Heard>(Heard{.height = hub.CurrentTelemetryValueOf<AltitudeAgl>(drone->Id),
+                                                   .flying = hub.CurrentTelemetryValueOf<IsFlying>(drone->Id)});
+  const auto tell = [heard, callback] {
+    const bool isLanded = heard->flying.HasValue() && !heard->flying.Value;
+    const DroneAltitudeEvent altitude(heard->height.Timestamp, isLanded ? 0 : static_cast<float>(heard->height.Value));
+    if (heard->told == altitude) return;
+    heard->told = altitude;
+    callback(altitude);
+  };
+  On<AltitudeAgl>([heard, tell](const AltitudeAgl& height) {
+    heard->height = height;
+    tell();
+  });
+  On<IsFlying>([heard, tell](const IsFlying& flying) {
+    heard->flying = flying;
+    tell();
+  });
 }
 
 void DroneFeed::OnIsEmulator(const std::function<void(bool)>& callback) const {

@@ -115,6 +115,8 @@ void DroneIndicator::Step() {
 void DroneIndicator::Measure() {
   vectorFromUser = Owner().Position() - Head().Position();
   billboardRotation = LookRotation(vectorFromUser);
+  distanceToUser = Length(vectorFromUser);
+  indicatorScale = GetIndicatorScaleAtDistance(distanceToUser);
 }
 
 void IndicatorViewModeReactor::Start() {

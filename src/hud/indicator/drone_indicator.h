@@ -53,10 +53,11 @@ class DroneIndicator : public Engine::Component {
   Engine::Template sensoredHeightVisualizerTemplate;
   Engine::Template hazardWarningTemplate;
 
+  // Worked out once a frame, before the elements are updated.
   const Engine::Vec3& CurrentVectorFromUser() const { return vectorFromUser; }
   const Engine::Quat& CurrentBillboardRotation() const { return billboardRotation; }
-  float CurrentDistanceToUser() const { return Engine::Length(vectorFromUser); }
-  float CurrentIndicatorScale() const { return GetIndicatorScaleAtDistance(CurrentDistanceToUser()); }
+  float CurrentDistanceToUser() const { return distanceToUser; }
+  float CurrentIndicatorScale() const { return indicatorScale; }
   // The brackets' radius in metres.
   float CurrentBracketSize() const;
   float GetIndicatorScaleAtDistance(float distance) const { return scaleAtDistance.GetScaleAtDistance(distance); }
@@ -77,6 +78,8 @@ class DroneIndicator : public Engine::Component {
   ScaleAtDistanceAlgorithm_FixedAbsoluteToFixedRelative scaleAtDistance{kFixedSizeWithinMetres, 1};
   Engine::Vec3 vectorFromUser{};
   Engine::Quat billboardRotation = Engine::kIdentity;
+  float distanceToUser = 0;
+  float indicatorScale = 0;
   std::vector<Engine::Ref<DroneIndicatorElement>> elements;
   Engine::Ref<DroneIndicatorBrackets> brackets;
   Engine::Ref<DroneIndicatorDetachablePanel> detachablePanel;

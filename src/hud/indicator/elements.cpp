@@ -129,8 +129,10 @@ void DroneIndicatorBackgroundBlocker::OnUpdateElement() {
   Owner().SetRotation(droneIndicator->CurrentBillboardRotation());
   Owner().SetLocalScale(2 * droneIndicator->CurrentBracketSize());
 
+  // Its own forward, taken from the turn just given rather than from its transform, which the move below would
+  // only have to work out again.
   const Vec3 drone = droneIndicator->Owner().Position();
-  const Vec3 away = Owner().Forward();
+  const Vec3 away = droneIndicator->CurrentBillboardRotation() * kForward;
   float depth = 0;
   for (const auto& [id, position] : droneModelPositions) depth = std::max(depth, Dot(position - drone, away));
   Owner().SetPosition(drone + away * (depth + kBlockerClearanceMetres));

@@ -1,5 +1,7 @@
 #include "hud/instruments/sensed_height.h"
 
+#include <utility>
+
 #include "ui/common.h"
 
 namespace Corvendale::Hud {
@@ -22,8 +24,8 @@ void SensedHeight::Listen(const DroneFeed& feed, std::function<void()> onJudged)
 
 void SensedHeight::Judge() {
   const bool valid = Ui::Common::ObservedAltitudeIsValid(observed, receptionTime, altitude, vehicleIsEmulator);
-  metres = valid && observed.Value > 0 ? std::optional(observed.Value) : std::nullopt;
-  if (judged) judged();
+  const std::optional<float> judgement = valid && observed.Value > 0 ? std::optional(observed.Value) : std::nullopt;
+  if (std::exchange(metres, judgement) != judgement && judged) judged();
 }
 
 }  // namespace Corvendale::Hud

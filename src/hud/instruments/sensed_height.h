@@ -13,7 +13,8 @@ namespace Corvendale::Hud {
 // a height, or the kind of vehicle, is reported.
 class SensedHeight {
  public:
-  // `onJudged` is called after each judgement. The feed's bag must not outlive this object.
+  // `onJudged` is called after each judgement that changes the height, or whether there is one. The feed's bag must
+  // not outlive this object.
   void Listen(const DroneFeed& feed, std::function<void()> onJudged = {});
 
   // Above 0, or nothing.

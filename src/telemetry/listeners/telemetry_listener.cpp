@@ -20,6 +20,11 @@ std::vector<std::unique_ptr<Kind>> MakeHolders(Converters converters) {
 
 template <class Kind>
 Kind& HolderOf(const std::vector<std::unique_ptr<Kind>>& holders, const std::type_info& type) {
+  // A type has one type_info in the program, which a pass by address finds without comparing names; the pass by
+  // equality is for a type_info that another library holds of its own.
+  for (const auto& holder : holders) {
+    if (&holder->Type() == &type) return *holder;
+  }
   for (const auto& holder : holders) {
     if (holder->Type() == type) return *holder;
   }

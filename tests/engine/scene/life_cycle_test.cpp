@@ -396,10 +396,12 @@ TEST_F(LifeCycleTest, TransformsStayRightThroughMovesReadsAndReparenting) {
         object.SetLocalPosition({number(), number(), number()});
         break;
       case 1:
-        object.SetLocalRotation(Euler(number() * 30, number() * 30, 0));
+        object.SetLocalRotation(random() % 4 == 0 ? kIdentity : Euler(number() * 30, number() * 30, 0));
         break;
       case 2:
-        object.SetLocalScale(random() % 2 == 0 ? Vec3(number()) : Vec3(number(), 1, number()));
+        object.SetLocalScale(random() % 4 == 0   ? kOne
+                             : random() % 2 == 0 ? Vec3(number())
+                                                 : Vec3(number(), 1, number()));
         break;
       case 3: {
         Object& newParent = *pick(0);
@@ -444,6 +446,43 @@ TEST_F(LifeCycleTest, APositionIsTheSameBeforeAndAfterItsTransformIsWorkedOut) {
     const Vec3 early = child.Position();
     EXPECT_EQ(early, Vec3(child.LocalToWorld()[3]));
   }
+}
+
+// What sets an object to the place or turn that it already has, as near as a float can tell, leaves its subtree's
+// transforms as they were worked out; a turn that can be seen still reaches every level below.
+TEST_F(LifeCycleTest, ASetThatChangesNothingLeavesTheSubtreeAlone) {
+  Object& turned = scene.Root().AddChild("Turned", {1234.5F, -8.9F, 0.3F});
+  turned.SetLocalRotation(Euler(13, 57, 91));
+  turned.SetLocalScale(0.37F);
+  Object& moved = turned.AddChild("Moved", {0.1F, 2, -3});
+  moved.SetLocalRotation(Euler(-20, 110, 5));
+  Object& leaf = moved.AddChild("Leaf", {0, 0, 1}).AddChild("Deeper", {0, 1, 0});
+  const Quat noise = glm::normalize(moved.LocalRotation() + Quat(1e-7F, 0, 0, 0));
+  const struct {
+    const char* name;
+    std::function<void()> set;
+  } noOps[] = {
+      {"the same world position", [&] { moved.SetPosition(moved.Position()); }},
+      {"the same world rotation", [&] { moved.SetRotation(moved.Rotation()); }},
+      {"the same world pose", [&] { moved.SetWorldPose(moved.WorldPose()); }},
+      {"the same local rotation, negated", [&] { moved.SetLocalRotation(-moved.LocalRotation()); }},
+      {"a local rotation a bit away", [&] { moved.SetLocalRotation(noise); }},
+  };
+  for (const auto& noOp : noOps) {
+    SCOPED_TRACE(noOp.name);
+    const Mat4 before = leaf.LocalToWorld();
+    const std::uint32_t version = leaf.TransformVersion();
+    noOp.set();
+    EXPECT_EQ(leaf.TransformVersion(), version);
+    EXPECT_EQ(leaf.LocalToWorld(), before);
+  }
+  // However often the levels above it move before it is read again, it is worked out once.
+  const std::uint32_t version = leaf.TransformVersion();
+  moved.SetRotation(moved.Rotation() * Euler(0, 0.01F, 0));
+  turned.SetLocalPosition(turned.LocalPosition() + kUp);
+  moved.SetLocalScale(2);
+  EXPECT_EQ(leaf.TransformVersion(), version + 1);
+  EXPECT_THAT(leaf.Position(), IsNear(moved.TransformPoint({0, 1, 1})));
 }
 
 }  // namespace
