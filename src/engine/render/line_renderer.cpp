@@ -27,8 +27,9 @@ constexpr std::size_t kPiecePoints = 16;
 // The viewer may move this share of the distance to a line's closest piece before its quads are made anew: its widths
 // and sides then change by less than this share, a small part of a pixel.
 constexpr float kSteadyShare = 0.005F;
-// Quads are kept only for lines so far off that a steady head stays within that share from frame to frame. Closer
-// ones are made anew each frame, and only where they may be seen.
+// Quads are made to keep at once only for lines so far off that a steady head stays within that share from frame to
+// frame. Closer ones wait until they are drawn again from where their quads would hold, as they are when the head is
+// still.
 constexpr float kSteadyHeadMetres = 0.005F;
 // Kept quads are drawn while the widths they were made for lie this close, in pixels, to those of now: an edge then
 // moves by less than it takes to change a pixel's colour by more than a few steps.
@@ -749,12 +750,7 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     Ribbon ribbon(*this, Sight(view), WorldPoints(), style);
     list.CountMadeLine();
     // Another camera that draws the line in the same frame leaves the quads to the first.
-    const bool builtForOther = built.hasQuads && built.frame == Time::FrameCount();
-    if (builtForOther || !KeepsQuadsAt(nearest)) {
-      built.hasQuads = builtForOther;
-      ribbon.DrawVisible(list, maySee, built.pieces);
-      return;
-    }
+    if (built.hasQuads && built.frame == Time::FrameCount()) return ribbon.DrawVisible(list, maySee, built.pieces);
     if (built.remadeIn != Time::FrameCount()) {
       built.moving = built.remadeIn && *built.remadeIn + 1 == Time::FrameCount();
       built.remadeIn = Time::FrameCount();
@@ -762,10 +758,17 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     built.hasQuads = true;
     built.nearest = nearest;
     NoteQuadsMade(view, style);
-    // A line whose quads had to be made anew in the frame before as well is likely to change again. Drawn whole it
-    // looks as its kept quads would, so those are made only once it is drawn again unchanged.
-    built.quadsPending = built.moving && std::ranges::all_of(built.pieces, maySee);
-    if (built.quadsPending) return ribbon.DrawAll(list);
+    // A line whose quads had to be made anew in the frame before as well is likely to change again, and one so close
+    // that the head moves it out of its quads' hold within a frame or two may well be seen from elsewhere in the next.
+    // Their quads are made to keep only once they are drawn again unchanged, from where those would hold: until then
+    // they are drawn straight into the list, whole if they are seen whole, which looks as the kept quads will.
+    const bool seenWhole = std::ranges::all_of(built.pieces, maySee);
+    built.quadsPending = (built.moving && seenWhole) || !KeepsQuadsAt(nearest);
+    if (built.quadsPending) {
+      seenWhole ? ribbon.DrawAll(list) : ribbon.DrawVisible(list, maySee, built.pieces);
+      built.leastSine = ribbon.LeastSine();
+      return;
+    }
     ribbon.BuildAll(built.quads, built.places, built.pieces);
     built.leastSine = ribbon.LeastSine();
     NoteCorners();
@@ -775,10 +778,6 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     built.nearest = NearestPiece(built.pieces, view.eye);
     Ribbon ribbon(*this, Sight(view), WorldPoints(), style);
     built.quadsPending = false;
-    if (!KeepsQuadsAt(built.nearest)) {
-      built.hasQuads = false;
-      return ribbon.DrawVisible(list, maySee, built.pieces);
-    }
     NoteQuadsMade(view, style);
     ribbon.BuildAll(built.quads, built.places, built.pieces);
     built.leastSine = ribbon.LeastSine();

@@ -223,8 +223,8 @@ struct BuiltLine {
   bool hasQuads = false;
   bool moving = false;                    // its quads were made anew in the frame before as well
   std::optional<std::uint64_t> remadeIn;  // the frame in which the quads were last made anew
-  // A moving line draws its quads straight into the list; they are kept only once it is drawn again unchanged, then
-  // made for the viewer that they were first drawn for.
+  // A moving line, or one close to the viewer, draws its quads straight into the list; they are kept only once it is
+  // drawn again unchanged from where they would still hold.
   bool quadsPending = false;
   std::uint64_t frame = 0;  // in which they were made
   Style style;

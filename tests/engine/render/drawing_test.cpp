@@ -719,6 +719,64 @@ TEST_F(DrawingTest, ALineThatStopsMovingShowsWhereItStopped) {
   }
 }
 
+// A line within arm's reach, as on a panel that the user holds, keeps its quads while the head holds still, from the
+// second frame that draws it unchanged, and shows every change as a new line would. A head that moves makes it anew.
+TEST_F(DrawingTest, ALineCloseByIsKeptWhileTheHeadHoldsStill) {
+  for (const bool worldSpace : {false, true}) {
+    const std::string kind = worldSpace ? " in world space" : "";
+    auto& line = At(worldSpace ? kZero : Vec3(0, 0, 0.5F)).Add<LineRenderer>(0.004F, kWhite);
+    line.worldSpace = worldSpace;
+    const Vec3 origin = worldSpace ? Head().Position() + Vec3(0, 0, 0.5F) : kZero;
+    for (int i = 0; i <= 20; ++i) {
+      const float along = static_cast<float>(i - 10) / 40;
+      line.points.push_back(origin + Vec3(along, std::sin(along * 12) / 20, 0));
+    }
+    const auto drawnAfresh = [&] {
+      auto& fresh = At(line.Owner().Position() - Head().Position()).Add<LineRenderer>(line.width, line.color);
+      fresh.worldSpace = line.worldSpace;
+      fresh.points.assign(line.points.begin(), line.points.end());
+      line.SetEnabled(false);
+      const Bitmap expected = Draw();
+      fresh.Owner().Destroy();
+      line.SetEnabled(true);
+      return expected;
+    };
+    Simulator& user = display->SimulatedUser();
+    struct Step {
+      std::string name;
+      std::function<void()> change;
+      bool made;  // in the frame after the change, which draws it once more
+    };
+    const std::vector<Step> steps{
+        {"unchanged", [] {}, false},
+        {"a point moved", [&] { line.points.Set(4, line.points[4] + Vec3(0, 0.02F, 0)); }, true},
+        {"made wider", [&] { line.width = 0.008F; }, true},
+        {"coloured", [&] { line.color = kRed; }, true},
+        {"the head moved",
+         [&] {
+           user.PlaceHead({user.HeadPose().position + Vec3(0.02F, 0, 0), user.HeadPose().rotation});
+         },
+         true},
+    };
+    Draw();
+    Draw();
+    for (const Step& step : steps) {
+      step.change();
+      const Bitmap expected = drawnAfresh();
+      const Bitmap& drawn = Draw();
+      EXPECT_EQ(CountDiffering(drawn, expected), 0) << step.name << kind;
+      EXPECT_GT(CountPixels(drawn, Not(IsColor(0))), kSide) << step.name << kind;
+      EXPECT_EQ(cost.linesMade, step.made ? 1 : 0) << step.name << kind;
+      // Once it has been drawn unchanged, it is kept.
+      Draw();
+      Draw();
+      EXPECT_EQ(cost.linesMade, 0) << step.name << kind;
+      EXPECT_EQ(CountDiffering(picture, expected), 0) << step.name << kind;
+    }
+    line.Owner().Destroy();
+  }
+}
+
 // A trail that loses its oldest points and gains new ones is drawn from what was kept of it: only its ends are made
 // anew, and the rest takes the colour and the texture of its new place along the line. It looks just as a new line
 // would. What else changes, and a line whose width or dashes depend on the place, are made anew as before.
