@@ -131,9 +131,14 @@ Mat4 ShapeKeepingInverse(const Mat4& transform, float scale) {
   return inverse;
 }
 
-// The most that a transform makes any length grow: exactly for one that keeps shapes, else a bound.
-float LargestStretch(const Mat4& transform) {
-  const float scale = ShapeKeepingScale(transform);
+// Where a transform that keeps shapes and grows them by `scale` takes a place from, without making its inverse.
+Vec3 ShapeKeepingUndo(const Mat4& transform, float scale, const Vec3& place) {
+  return glm::transpose(glm::mat3(transform)) * (place - Vec3(transform[3])) / (scale * scale);
+}
+
+// The most that a transform makes any length grow: exactly for one that keeps shapes and grows them by `scale`, else a
+// bound.
+float LargestStretch(const Mat4& transform, float scale) {
   if (scale > 0) return scale;
   const Vec3 x(transform[0]);
   const Vec3 y(transform[1]);
@@ -524,7 +529,8 @@ void LineRenderer::BuildPieces() const {
   }
   // The kept quads that each piece draws stay with it for as long as the quads hold.
   built.pieces.resize(built.ownPieces.size());
-  const float stretch = worldSpace ? 1 : LargestStretch(built.toWorld);
+  built.toWorldScale = worldSpace ? 1 : ShapeKeepingScale(built.toWorld);
+  const float stretch = worldSpace ? 1 : LargestStretch(built.toWorld, built.toWorldScale);
   for (std::size_t i = 0; i < built.pieces.size(); ++i) {
     const BuiltLine::Sphere& own = built.ownPieces[i];
     built.pieces[i].centre = worldSpace ? own.centre : Vec3(built.toWorld * Vec4(own.centre, 1));
@@ -598,6 +604,7 @@ void LineRenderer::NoteQuadsMade(const Viewpoint& view, const BuiltLine::Style& 
   built.eye = view.eye;
   built.pixelScale = view.PixelScale();
   built.quadsToWorld = built.toWorld;
+  built.quadsScale = built.toWorldScale;
   built.quadsFromWorld = worldSpace ? Mat4(1) : glm::inverse(built.toWorld);
   built.cornersAt = built.toWorld;
   built.move = {.of = built.toWorld};
@@ -661,14 +668,26 @@ const BuiltLine::Move& LineRenderer::MoveOfQuads() const {
   BuiltLine::Move& move = built.move;
   if (move.of == built.toWorld) return move;
   move.of = built.toWorld;
-  move.forth = built.toWorld * built.quadsFromWorld;
-  move.scale = ShapeKeepingScale(move.forth);
-  move.back = move.scale > 0 ? ShapeKeepingInverse(move.forth, move.scale) : Mat4(1);
+  // Most often the object only turns and moves, or grows evenly, as it did when the quads were made.
+  move.hasBack = !(built.toWorldScale > 0 && built.quadsScale > 0);
+  if (!move.hasBack) {
+    move.scale = built.toWorldScale / built.quadsScale;
+    return move;
+  }
+  const Mat4 forth = built.toWorld * built.quadsFromWorld;
+  move.scale = ShapeKeepingScale(forth);
+  move.back = move.scale > 0 ? ShapeKeepingInverse(forth, move.scale) : Mat4(1);
   return move;
 }
 
-float LineRenderer::PixelAtNearest(const Viewpoint& view) const {
-  return Sight(view).PixelSizeAtDistance(built.nearest * MoveOfQuads().scale);
+Vec3 LineRenderer::AsWhenQuadsWereMade(const Vec3& place) const {
+  const BuiltLine::Move& move = MoveOfQuads();
+  if (move.hasBack) return Vec3(move.back * Vec4(place, 1));
+  return Vec3(built.quadsToWorld * Vec4(ShapeKeepingUndo(built.toWorld, built.toWorldScale, place), 1));
+}
+
+float LineRenderer::PixelAtNearest(const Viewpoint& view, float scale) const {
+  return Sight(view).PixelSizeAtDistance(built.nearest * scale);
 }
 
 bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const {
@@ -676,10 +695,10 @@ bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& st
     return false;
   }
   const float steadyEye = kSteadyShare * built.leastSine * built.nearest;
-  // Most often nothing but the viewer has moved.
-  if (built.style == style && built.pointWidths == pointWidths && (worldSpace || built.toWorld == built.quadsToWorld)) {
-    return Distance(view.eye, built.eye) <= steadyEye;
-  }
+  // Most often nothing but the viewer has moved, or the object as well.
+  const bool sameStyle = built.style == style;
+  const bool moved = !worldSpace && built.toWorld != built.quadsToWorld;
+  if (sameStyle && !moved && built.pointWidths == pointWidths) return Distance(view.eye, built.eye) <= steadyEye;
   // The quads would be made the same for a line moved with its object and a viewer moved the other way, but for the
   // widths, which are in metres: seen from the place where the quads were made, the viewer must not have moved far,
   // and less where a stretch points nearly at it, whose sides turn the more.
@@ -687,19 +706,21 @@ bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& st
   const float scale = move.scale;
   const bool growsAsMade = style.dashLength == 0 && !std::signbit(view.PixelScale());
   if (!(scale > 0) || (!growsAsMade && std::abs(scale - 1) > kShapeSlack)) return false;
-  if (!(Distance(Vec3(move.back * Vec4(view.eye, 1)), built.eye) <= steadyEye)) return false;
-  if (style.endWidth.has_value() != built.style.endWidth.has_value()) return false;
-  BuiltLine::Style rest = style;
-  rest.width = built.style.width;
-  rest.endWidth = built.style.endWidth;
-  rest.normal = built.style.normal;
-  if (rest != built.style) return false;
-  if (style.facing != LineFacing::Viewer &&
-      !(Distance(Normalized(Vec3(move.forth * Vec4(built.style.normal, 0))), style.normal) <= kSteadyTurn)) {
-    return false;
+  if (!(Distance(AsWhenQuadsWereMade(view.eye), built.eye) <= steadyEye)) return false;
+  if (!sameStyle) {
+    if (style.endWidth.has_value() != built.style.endWidth.has_value()) return false;
+    BuiltLine::Style rest = style;
+    rest.width = built.style.width;
+    rest.endWidth = built.style.endWidth;
+    rest.normal = built.style.normal;
+    if (rest != built.style) return false;
+  }
+  if (style.facing != LineFacing::Viewer) {
+    const Vec3 normalThen = Vec3(built.quadsFromWorld * Vec4(built.style.normal, 0));
+    if (!(Distance(Normalized(Vec3(built.toWorld * Vec4(normalThen, 0))), style.normal) <= kSteadyTurn)) return false;
   }
   // A width counts only where it is wider than the least that is drawn, which is narrowest where the line is closest.
-  const float pixel = PixelAtNearest(view);
+  const float pixel = PixelAtNearest(view, scale);
   const float least = minPixels * pixel;
   const auto holds = [&](float now, float made) {
     return std::abs(std::max(now, least) - std::max(made * scale, least)) <= 2 * kSteadyPixels * pixel;
@@ -715,9 +736,17 @@ bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& st
 
 void LineRenderer::PlaceQuads() const {
   if (worldSpace || built.cornersAt == built.toWorld) return;
+  const Mat4& to = built.toWorld;
+  const Vec3 x(to[0]);
+  const Vec3 y(to[1]);
+  const Vec3 z(to[2]);
+  const Vec3 origin(to[3]);
   const PackedVec3* corner = built.corners.data();
   for (FlatQuad& quad : built.quads) {
-    for (FlatVertex& vertex : quad) vertex.position = Vec3(built.toWorld * Vec4(Vec3(*corner++), 1));
+    for (FlatVertex& vertex : quad) {
+      vertex.position = (x * corner->x + y * corner->y) + (z * corner->z + origin);
+      ++corner;
+    }
   }
   built.cornersAt = built.toWorld;
 }
