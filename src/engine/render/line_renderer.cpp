@@ -258,6 +258,7 @@ class Ribbon {
  private:
   // Draws the points from `start` to `end` and returns how far along the line the last one is.
   float Stretch(std::size_t start, std::size_t end, float metres) {
+    if (points.size() == 2 && !line.loop && start == 0 && end == 1) return Single(metres);
     std::size_t to = Straight(start, end);
     Vec3 side = SideOf(start, to);
     if (start == 0) first = side;
@@ -283,6 +284,21 @@ class Ribbon {
       at = std::exchange(to, next);
     }
     return from.metres;
+  }
+
+  // A line of two points, drawn as Stretch would draw it without looking for straight stretches or mitring corners:
+  // its one segment has no neighbours.
+  float Single(float metres) {
+    const Vec3& start = points[0];
+    const Vec3& end = points[1];
+    const Vec3 side = SideOf(0, 1);
+    first = side;
+    const Corner from = CornerAt(start, 0, metres);
+    const Corner to = CornerAt(end, 1, metres + (side != kZero ? Distance(start, end) : 0));
+    spanFirst = 0;
+    spanEnd = 1;
+    if (side != kZero) Segment(from, side, to, side, side, 0);
+    return to.metres;
   }
 
   float SegmentLength(std::size_t segment) const {
@@ -605,7 +621,9 @@ void LineRenderer::NoteQuadsMade(const Viewpoint& view, const BuiltLine::Style& 
   built.pixelScale = view.PixelScale();
   built.quadsToWorld = built.toWorld;
   built.quadsScale = built.toWorldScale;
-  built.quadsFromWorld = worldSpace ? Mat4(1) : glm::inverse(built.toWorld);
+  built.quadsFromWorld = worldSpace               ? Mat4(1)
+                         : built.toWorldScale > 0 ? ShapeKeepingInverse(built.toWorld, built.toWorldScale)
+                                                  : glm::inverse(built.toWorld);
   built.cornersAt = built.toWorld;
   built.move = {.of = built.toWorld};
   NoteQuadsPoints();
@@ -768,10 +786,10 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     list.CountMadeLine();
     return Ribbon(*this, Sight(view), WorldPoints(), style).DrawVisible(list, maySee, built.pieces);
   }
-  if (built.hasQuads && built.quadsVersion != points.Version() && HasQuadsFor(view, style)) {
+  if (built.hasQuads && built.quadsVersion != points.Version()) {
     // The quads follow the points for the viewer they were made for, which must still be near enough to this one.
     const std::optional<std::size_t> dropped = DroppedSinceQuads();
-    built.hasQuads = dropped && ShiftQuads(*dropped) && HasQuadsFor(view, style);
+    built.hasQuads = dropped && HasQuadsFor(view, style) && ShiftQuads(*dropped) && HasQuadsFor(view, style);
     if (built.hasQuads) list.CountFollowedLine();
   }
   if (!HasQuadsFor(view, style)) {

@@ -572,6 +572,57 @@ TEST_F(DrawingTest, WithRealPassthroughTheBackgroundLetsAsMuchOfItThroughAsTheOp
   }
 }
 
+// A line of two points, which many markers draw and move in every frame, is drawn as one segment at once. It looks
+// just as the same line with a point halfway between its ends, which is drawn as a line of many points: one that is
+// straight and short enough for its distance as one segment too, and the others nearly so.
+TEST_F(DrawingTest, ALineOfTwoPointsLooksAsOneOfManyPoints) {
+  struct Case {
+    std::string name;
+    Vec3 from;
+    Vec3 to;
+    std::function<void(LineRenderer&)> look;
+    int mostDiffering;
+  };
+  const std::vector<Case> cases{
+      {"far", {-0.8F, -0.3F, 8}, {0.8F, 0.3F, 8}, [](LineRenderer&) {}, 0},
+      {"textured, faded and narrowing",
+       {-0.3F, 0.2F, 3},
+       {0.3F, -0.2F, 3},
+       [](LineRenderer& line) {
+         line.material.tiling = {3, 1};
+         line.material.offset = {0.25F, 0};
+         line.material.color = kWhite.WithAlpha(0.5F);
+         line.endWidth = 0.01F;
+       },
+       0},
+      {"fading, flat in its object",
+       {-0.3F, -1, 3},
+       {0.3F, -1, 3.3F},
+       [](LineRenderer& line) {
+         line.endColor = kBlue;
+         line.facing = LineFacing::LocalY;
+       },
+       0},
+      {"passing close by", {-0.4F, -0.3F, 0.3F}, {3, 1, 20}, [](LineRenderer&) {}, 8},
+      {"dashed", {-0.5F, 0, 3}, {0.5F, 0.1F, 3}, [](LineRenderer& line) { line.dashLength = 0.05F; }, 8},
+  };
+  for (const Case& test : cases) {
+    const auto drawn = [&](bool between) {
+      auto& line = At(kZero).Add<LineRenderer>(0.03F, kGreen);
+      test.look(line);
+      line.points = {test.from, test.to};
+      if (between) line.points.insert(line.points.begin() + 1, (test.from + test.to) / 2.0F);
+      const Bitmap picture = Draw();
+      EXPECT_EQ(cost.linesMade, 1) << test.name;
+      line.Owner().Destroy();
+      return picture;
+    };
+    const Bitmap two = drawn(false);
+    EXPECT_GT(CountPixels(two, Not(IsColor(0))), 30) << test.name;
+    EXPECT_LE(CountDiffering(two, drawn(true)), test.mostDiffering) << test.name;
+  }
+}
+
 // A line that is drawn again as it was is not made anew, however its points are read or set to what they were, but
 // every change to it, its object or the view shows at once, just as a new line would. Its quads are made anew only for
 // a change that alters them: one that only turns, moves or grows it with its object moves them, as long as it looks the
