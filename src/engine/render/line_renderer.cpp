@@ -798,6 +798,9 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     list.CountMadeLine();
     // Another camera that draws the line in the same frame leaves the quads to the first.
     if (built.hasQuads && built.frame == Time::FrameCount()) return ribbon.DrawVisible(list, maySee, built.pieces);
+    // Whether the viewer stands where the quads were last made for, as a head that is still does.
+    const bool viewerStayed = built.remadeIn && built.pixelScale == view.PixelScale() &&
+                              Distance(view.eye, built.eye) <= kSteadyShare * built.leastSine * nearest;
     if (built.remadeIn != Time::FrameCount()) {
       built.moving = built.remadeIn && *built.remadeIn + 1 == Time::FrameCount();
       built.remadeIn = Time::FrameCount();
@@ -806,11 +809,13 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     built.nearest = nearest;
     NoteQuadsMade(view, style);
     // A line whose quads had to be made anew in the frame before as well is likely to change again, and one so close
-    // that the head moves it out of its quads' hold within a frame or two may well be seen from elsewhere in the next.
-    // Their quads are made to keep only once they are drawn again unchanged, from where those would hold: until then
-    // they are drawn straight into the list, whole if they are seen whole, which looks as the kept quads will.
+    // that the head moves it out of its quads' hold within a frame or two may well be seen from elsewhere in the next,
+    // unless the head has kept still. Their quads are made to keep only once they are drawn again unchanged, from where
+    // those would hold: until then they are drawn straight into the list, whole if they are seen whole, which looks as
+    // the kept quads will.
     const bool seenWhole = std::ranges::all_of(built.pieces, maySee);
-    built.quadsPending = (built.moving && seenWhole) || !KeepsQuadsAt(nearest);
+    const bool close = !KeepsQuadsAt(nearest);
+    built.quadsPending = (built.moving && (seenWhole || close)) || (close && !viewerStayed);
     if (built.quadsPending) {
       seenWhole ? ribbon.DrawAll(list) : ribbon.DrawVisible(list, maySee, built.pieces);
       built.leastSine = ribbon.LeastSine();

@@ -770,8 +770,9 @@ TEST_F(DrawingTest, ALineThatStopsMovingShowsWhereItStopped) {
   }
 }
 
-// A line within arm's reach, as on a panel that the user holds, keeps its quads while the head holds still, from the
-// second frame that draws it unchanged, and shows every change as a new line would. A head that moves makes it anew.
+// A line within arm's reach, as on a panel that the user holds, keeps its quads while the head holds still, and shows
+// every change as a new line would. A head that moves makes it anew, to keep from the next frame that draws it
+// unchanged.
 TEST_F(DrawingTest, ALineCloseByIsKeptWhileTheHeadHoldsStill) {
   for (const bool worldSpace : {false, true}) {
     const std::string kind = worldSpace ? " in world space" : "";
@@ -796,18 +797,19 @@ TEST_F(DrawingTest, ALineCloseByIsKeptWhileTheHeadHoldsStill) {
     struct Step {
       std::string name;
       std::function<void()> change;
-      bool made;  // in the frame after the change, which draws it once more
+      bool made;
+      bool madeToKeep;  // in the next frame, which draws it unchanged
     };
     const std::vector<Step> steps{
-        {"unchanged", [] {}, false},
-        {"a point moved", [&] { line.points.Set(4, line.points[4] + Vec3(0, 0.02F, 0)); }, true},
-        {"made wider", [&] { line.width = 0.008F; }, true},
-        {"coloured", [&] { line.color = kRed; }, true},
+        {"unchanged", [] {}, false, false},
+        {"a point moved", [&] { line.points.Set(4, line.points[4] + Vec3(0, 0.02F, 0)); }, true, false},
+        {"made wider", [&] { line.width = 0.008F; }, true, false},
+        {"coloured", [&] { line.color = kRed; }, true, false},
         {"the head moved",
          [&] {
            user.PlaceHead({user.HeadPose().position + Vec3(0.02F, 0, 0), user.HeadPose().rotation});
          },
-         true},
+         true, true},
     };
     Draw();
     Draw();
@@ -818,8 +820,8 @@ TEST_F(DrawingTest, ALineCloseByIsKeptWhileTheHeadHoldsStill) {
       EXPECT_EQ(CountDiffering(drawn, expected), 0) << step.name << kind;
       EXPECT_GT(CountPixels(drawn, Not(IsColor(0))), kSide) << step.name << kind;
       EXPECT_EQ(cost.linesMade, step.made ? 1 : 0) << step.name << kind;
-      // Once it has been drawn unchanged, it is kept.
       Draw();
+      EXPECT_EQ(cost.linesMade, step.madeToKeep ? 1 : 0) << step.name << kind;
       Draw();
       EXPECT_EQ(cost.linesMade, 0) << step.name << kind;
       EXPECT_EQ(CountDiffering(picture, expected), 0) << step.name << kind;
