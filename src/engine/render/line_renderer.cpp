@@ -714,9 +714,10 @@ bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& st
   }
   const float steadyEye = kSteadyShare * built.leastSine * built.nearest;
   // Most often nothing but the viewer has moved, or the object as well.
-  const bool sameStyle = built.style == style;
   const bool moved = !worldSpace && built.toWorld != built.quadsToWorld;
-  if (sameStyle && !moved && built.pointWidths == pointWidths) return Distance(view.eye, built.eye) <= steadyEye;
+  if (!moved && built.style == style && built.pointWidths == pointWidths) {
+    return Distance(view.eye, built.eye) <= steadyEye;
+  }
   // The quads would be made the same for a line moved with its object and a viewer moved the other way, but for the
   // widths, which are in metres: seen from the place where the quads were made, the viewer must not have moved far,
   // and less where a stretch points nearly at it, whose sides turn the more.
@@ -725,14 +726,12 @@ bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& st
   const bool growsAsMade = style.dashLength == 0 && !std::signbit(view.PixelScale());
   if (!(scale > 0) || (!growsAsMade && std::abs(scale - 1) > kShapeSlack)) return false;
   if (!(Distance(AsWhenQuadsWereMade(view.eye), built.eye) <= steadyEye)) return false;
-  if (!sameStyle) {
-    if (style.endWidth.has_value() != built.style.endWidth.has_value()) return false;
-    BuiltLine::Style rest = style;
-    rest.width = built.style.width;
-    rest.endWidth = built.style.endWidth;
-    rest.normal = built.style.normal;
-    if (rest != built.style) return false;
-  }
+  if (style.endWidth.has_value() != built.style.endWidth.has_value()) return false;
+  BuiltLine::Style rest = style;
+  rest.width = built.style.width;
+  rest.endWidth = built.style.endWidth;
+  rest.normal = built.style.normal;
+  if (rest != built.style) return false;
   if (style.facing != LineFacing::Viewer) {
     const Vec3 normalThen = Vec3(built.quadsFromWorld * Vec4(built.style.normal, 0));
     if (!(Distance(Normalized(Vec3(built.toWorld * Vec4(normalThen, 0))), style.normal) <= kSteadyTurn)) return false;
