@@ -27,8 +27,9 @@ constexpr std::size_t kPiecePoints = 16;
 // The viewer may move this share of the distance to a line's closest piece before its quads are made anew: its widths
 // and sides then change by less than this share, a small part of a pixel.
 constexpr float kSteadyShare = 0.005F;
-// Quads are kept only for lines so far off that a steady head stays within that share from frame to frame. Closer
-// ones are made anew each frame, and only where they may be seen.
+// Quads are made to keep at once only for lines so far off that a steady head stays within that share from frame to
+// frame. Closer ones wait until they are drawn again from where their quads would hold, as they are when the head is
+// still.
 constexpr float kSteadyHeadMetres = 0.005F;
 // Kept quads are drawn while the widths they were made for lie this close, in pixels, to those of now: an edge then
 // moves by less than it takes to change a pixel's colour by more than a few steps.
@@ -130,9 +131,14 @@ Mat4 ShapeKeepingInverse(const Mat4& transform, float scale) {
   return inverse;
 }
 
-// The most that a transform makes any length grow: exactly for one that keeps shapes, else a bound.
-float LargestStretch(const Mat4& transform) {
-  const float scale = ShapeKeepingScale(transform);
+// Where a transform that keeps shapes and grows them by `scale` takes a place from, without making its inverse.
+Vec3 ShapeKeepingUndo(const Mat4& transform, float scale, const Vec3& place) {
+  return glm::transpose(glm::mat3(transform)) * (place - Vec3(transform[3])) / (scale * scale);
+}
+
+// The most that a transform makes any length grow: exactly for one that keeps shapes and grows them by `scale`, else a
+// bound.
+float LargestStretch(const Mat4& transform, float scale) {
   if (scale > 0) return scale;
   const Vec3 x(transform[0]);
   const Vec3 y(transform[1]);
@@ -252,6 +258,7 @@ class Ribbon {
  private:
   // Draws the points from `start` to `end` and returns how far along the line the last one is.
   float Stretch(std::size_t start, std::size_t end, float metres) {
+    if (points.size() == 2 && !line.loop && start == 0 && end == 1) return Single(metres);
     std::size_t to = Straight(start, end);
     Vec3 side = SideOf(start, to);
     if (start == 0) first = side;
@@ -277,6 +284,21 @@ class Ribbon {
       at = std::exchange(to, next);
     }
     return from.metres;
+  }
+
+  // A line of two points, drawn as Stretch would draw it without looking for straight stretches or mitring corners:
+  // its one segment has no neighbours.
+  float Single(float metres) {
+    const Vec3& start = points[0];
+    const Vec3& end = points[1];
+    const Vec3 side = SideOf(0, 1);
+    first = side;
+    const Corner from = CornerAt(start, 0, metres);
+    const Corner to = CornerAt(end, 1, metres + (side != kZero ? Distance(start, end) : 0));
+    spanFirst = 0;
+    spanEnd = 1;
+    if (side != kZero) Segment(from, side, to, side, side, 0);
+    return to.metres;
   }
 
   float SegmentLength(std::size_t segment) const {
@@ -523,7 +545,8 @@ void LineRenderer::BuildPieces() const {
   }
   // The kept quads that each piece draws stay with it for as long as the quads hold.
   built.pieces.resize(built.ownPieces.size());
-  const float stretch = worldSpace ? 1 : LargestStretch(built.toWorld);
+  built.toWorldScale = worldSpace ? 1 : ShapeKeepingScale(built.toWorld);
+  const float stretch = worldSpace ? 1 : LargestStretch(built.toWorld, built.toWorldScale);
   for (std::size_t i = 0; i < built.pieces.size(); ++i) {
     const BuiltLine::Sphere& own = built.ownPieces[i];
     built.pieces[i].centre = worldSpace ? own.centre : Vec3(built.toWorld * Vec4(own.centre, 1));
@@ -597,7 +620,10 @@ void LineRenderer::NoteQuadsMade(const Viewpoint& view, const BuiltLine::Style& 
   built.eye = view.eye;
   built.pixelScale = view.PixelScale();
   built.quadsToWorld = built.toWorld;
-  built.quadsFromWorld = worldSpace ? Mat4(1) : glm::inverse(built.toWorld);
+  built.quadsScale = built.toWorldScale;
+  built.quadsFromWorld = worldSpace               ? Mat4(1)
+                         : built.toWorldScale > 0 ? ShapeKeepingInverse(built.toWorld, built.toWorldScale)
+                                                  : glm::inverse(built.toWorld);
   built.cornersAt = built.toWorld;
   built.move = {.of = built.toWorld};
   NoteQuadsPoints();
@@ -660,14 +686,26 @@ const BuiltLine::Move& LineRenderer::MoveOfQuads() const {
   BuiltLine::Move& move = built.move;
   if (move.of == built.toWorld) return move;
   move.of = built.toWorld;
-  move.forth = built.toWorld * built.quadsFromWorld;
-  move.scale = ShapeKeepingScale(move.forth);
-  move.back = move.scale > 0 ? ShapeKeepingInverse(move.forth, move.scale) : Mat4(1);
+  // Most often the object only turns and moves, or grows evenly, as it did when the quads were made.
+  move.hasBack = !(built.toWorldScale > 0 && built.quadsScale > 0);
+  if (!move.hasBack) {
+    move.scale = built.toWorldScale / built.quadsScale;
+    return move;
+  }
+  const Mat4 forth = built.toWorld * built.quadsFromWorld;
+  move.scale = ShapeKeepingScale(forth);
+  move.back = move.scale > 0 ? ShapeKeepingInverse(forth, move.scale) : Mat4(1);
   return move;
 }
 
-float LineRenderer::PixelAtNearest(const Viewpoint& view) const {
-  return Sight(view).PixelSizeAtDistance(built.nearest * MoveOfQuads().scale);
+Vec3 LineRenderer::AsWhenQuadsWereMade(const Vec3& place) const {
+  const BuiltLine::Move& move = MoveOfQuads();
+  if (move.hasBack) return Vec3(move.back * Vec4(place, 1));
+  return Vec3(built.quadsToWorld * Vec4(ShapeKeepingUndo(built.toWorld, built.toWorldScale, place), 1));
+}
+
+float LineRenderer::PixelAtNearest(const Viewpoint& view, float scale) const {
+  return Sight(view).PixelSizeAtDistance(built.nearest * scale);
 }
 
 bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const {
@@ -675,8 +713,9 @@ bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& st
     return false;
   }
   const float steadyEye = kSteadyShare * built.leastSine * built.nearest;
-  // Most often nothing but the viewer has moved.
-  if (built.style == style && built.pointWidths == pointWidths && (worldSpace || built.toWorld == built.quadsToWorld)) {
+  // Most often nothing but the viewer has moved, or the object as well.
+  const bool moved = !worldSpace && built.toWorld != built.quadsToWorld;
+  if (!moved && built.style == style && built.pointWidths == pointWidths) {
     return Distance(view.eye, built.eye) <= steadyEye;
   }
   // The quads would be made the same for a line moved with its object and a viewer moved the other way, but for the
@@ -686,19 +725,19 @@ bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& st
   const float scale = move.scale;
   const bool growsAsMade = style.dashLength == 0 && !std::signbit(view.PixelScale());
   if (!(scale > 0) || (!growsAsMade && std::abs(scale - 1) > kShapeSlack)) return false;
-  if (!(Distance(Vec3(move.back * Vec4(view.eye, 1)), built.eye) <= steadyEye)) return false;
+  if (!(Distance(AsWhenQuadsWereMade(view.eye), built.eye) <= steadyEye)) return false;
   if (style.endWidth.has_value() != built.style.endWidth.has_value()) return false;
   BuiltLine::Style rest = style;
   rest.width = built.style.width;
   rest.endWidth = built.style.endWidth;
   rest.normal = built.style.normal;
   if (rest != built.style) return false;
-  if (style.facing != LineFacing::Viewer &&
-      !(Distance(Normalized(Vec3(move.forth * Vec4(built.style.normal, 0))), style.normal) <= kSteadyTurn)) {
-    return false;
+  if (style.facing != LineFacing::Viewer) {
+    const Vec3 normalThen = Vec3(built.quadsFromWorld * Vec4(built.style.normal, 0));
+    if (!(Distance(Normalized(Vec3(built.toWorld * Vec4(normalThen, 0))), style.normal) <= kSteadyTurn)) return false;
   }
   // A width counts only where it is wider than the least that is drawn, which is narrowest where the line is closest.
-  const float pixel = PixelAtNearest(view);
+  const float pixel = PixelAtNearest(view, scale);
   const float least = minPixels * pixel;
   const auto holds = [&](float now, float made) {
     return std::abs(std::max(now, least) - std::max(made * scale, least)) <= 2 * kSteadyPixels * pixel;
@@ -714,9 +753,17 @@ bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& st
 
 void LineRenderer::PlaceQuads() const {
   if (worldSpace || built.cornersAt == built.toWorld) return;
+  const Mat4& to = built.toWorld;
+  const Vec3 x(to[0]);
+  const Vec3 y(to[1]);
+  const Vec3 z(to[2]);
+  const Vec3 origin(to[3]);
   const PackedVec3* corner = built.corners.data();
   for (FlatQuad& quad : built.quads) {
-    for (FlatVertex& vertex : quad) vertex.position = Vec3(built.toWorld * Vec4(Vec3(*corner++), 1));
+    for (FlatVertex& vertex : quad) {
+      vertex.position = (x * corner->x + y * corner->y) + (z * corner->z + origin);
+      ++corner;
+    }
   }
   built.cornersAt = built.toWorld;
 }
@@ -738,10 +785,10 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     list.CountMadeLine();
     return Ribbon(*this, Sight(view), WorldPoints(), style).DrawVisible(list, maySee, built.pieces);
   }
-  if (built.hasQuads && built.quadsVersion != points.Version() && HasQuadsFor(view, style)) {
+  if (built.hasQuads && built.quadsVersion != points.Version()) {
     // The quads follow the points for the viewer they were made for, which must still be near enough to this one.
     const std::optional<std::size_t> dropped = DroppedSinceQuads();
-    built.hasQuads = dropped && ShiftQuads(*dropped) && HasQuadsFor(view, style);
+    built.hasQuads = dropped && HasQuadsFor(view, style) && ShiftQuads(*dropped) && HasQuadsFor(view, style);
     if (built.hasQuads) list.CountFollowedLine();
   }
   if (!HasQuadsFor(view, style)) {
@@ -749,12 +796,10 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     Ribbon ribbon(*this, Sight(view), WorldPoints(), style);
     list.CountMadeLine();
     // Another camera that draws the line in the same frame leaves the quads to the first.
-    const bool builtForOther = built.hasQuads && built.frame == Time::FrameCount();
-    if (builtForOther || !KeepsQuadsAt(nearest)) {
-      built.hasQuads = builtForOther;
-      ribbon.DrawVisible(list, maySee, built.pieces);
-      return;
-    }
+    if (built.hasQuads && built.frame == Time::FrameCount()) return ribbon.DrawVisible(list, maySee, built.pieces);
+    // Whether the viewer stands where the quads were last made for, as a head that is still does.
+    const bool viewerStayed = built.remadeIn && built.pixelScale == view.PixelScale() &&
+                              Distance(view.eye, built.eye) <= kSteadyShare * built.leastSine * nearest;
     if (built.remadeIn != Time::FrameCount()) {
       built.moving = built.remadeIn && *built.remadeIn + 1 == Time::FrameCount();
       built.remadeIn = Time::FrameCount();
@@ -762,10 +807,19 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     built.hasQuads = true;
     built.nearest = nearest;
     NoteQuadsMade(view, style);
-    // A line whose quads had to be made anew in the frame before as well is likely to change again. Drawn whole it
-    // looks as its kept quads would, so those are made only once it is drawn again unchanged.
-    built.quadsPending = built.moving && std::ranges::all_of(built.pieces, maySee);
-    if (built.quadsPending) return ribbon.DrawAll(list);
+    // A line whose quads had to be made anew in the frame before as well is likely to change again, and one so close
+    // that the head moves it out of its quads' hold within a frame or two may well be seen from elsewhere in the next,
+    // unless the head has kept still. Their quads are made to keep only once they are drawn again unchanged, from where
+    // those would hold: until then they are drawn straight into the list, whole if they are seen whole, which looks as
+    // the kept quads will.
+    const bool seenWhole = std::ranges::all_of(built.pieces, maySee);
+    const bool close = !KeepsQuadsAt(nearest);
+    built.quadsPending = (built.moving && (seenWhole || close)) || (close && !viewerStayed);
+    if (built.quadsPending) {
+      seenWhole ? ribbon.DrawAll(list) : ribbon.DrawVisible(list, maySee, built.pieces);
+      built.leastSine = ribbon.LeastSine();
+      return;
+    }
     ribbon.BuildAll(built.quads, built.places, built.pieces);
     built.leastSine = ribbon.LeastSine();
     NoteCorners();
@@ -775,10 +829,6 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     built.nearest = NearestPiece(built.pieces, view.eye);
     Ribbon ribbon(*this, Sight(view), WorldPoints(), style);
     built.quadsPending = false;
-    if (!KeepsQuadsAt(built.nearest)) {
-      built.hasQuads = false;
-      return ribbon.DrawVisible(list, maySee, built.pieces);
-    }
     NoteQuadsMade(view, style);
     ribbon.BuildAll(built.quads, built.places, built.pieces);
     built.leastSine = ribbon.LeastSine();

@@ -184,13 +184,14 @@ struct BuiltLine {
     Vec3 centre;
     float radius = 0;
   };
-  // How the transform has changed since the quads were made: `forth` takes where they stood then to where they would
-  // stand now, `back` the other way. `scale` is how much it makes them grow, or 0 if it would change their shape.
+  // How the transform has changed since the quads were made. `scale` is how much it makes them grow, or 0 if it would
+  // change their shape. Where the transforms of then and now both keep shapes, a place now is taken back to then
+  // through them; else `back` takes it there.
   struct Move {
     Mat4 of{};  // the transform now
-    Mat4 forth{1};
-    Mat4 back{1};
     float scale = 1;
+    bool hasBack = false;
+    Mat4 back{1};
   };
   // Where a kept quad lies along the line: its ends, as places in the list of points that may fall between two, and the
   // points from and up to which the stretch that it straightens goes.
@@ -206,6 +207,7 @@ struct BuiltLine {
   Bounds pointBounds;
   std::uint64_t pointBoundsVersion = 0;
   Mat4 toWorld{};
+  float toWorldScale = 1;  // how much it makes everything grow, or 0 if it changes shapes; worked out with the pieces
   bool worldSpace = false;
   bool loop = false;  // its pieces have one segment more
   bool hasGeometry = false;
@@ -223,8 +225,8 @@ struct BuiltLine {
   bool hasQuads = false;
   bool moving = false;                    // its quads were made anew in the frame before as well
   std::optional<std::uint64_t> remadeIn;  // the frame in which the quads were last made anew
-  // A moving line draws its quads straight into the list; they are kept only once it is drawn again unchanged, then
-  // made for the viewer that they were first drawn for.
+  // A moving line, or one close to the viewer, draws its quads straight into the list; they are kept only once it is
+  // drawn again unchanged from where they would still hold.
   bool quadsPending = false;
   std::uint64_t frame = 0;  // in which they were made
   Style style;
@@ -241,6 +243,7 @@ struct BuiltLine {
   // Of a line in its object's space: the transform that the quads were made for, its inverse, the place of each of
   // their corners in the object's space, and the transform that the corners now stand for.
   Mat4 quadsToWorld{1};
+  float quadsScale = 1;  // as toWorldScale
   Mat4 quadsFromWorld{1};
   std::vector<PackedVec3> corners;
   Mat4 cornersAt{1};
@@ -286,8 +289,10 @@ class LineRenderer : public Renderer {
   // Whether the kept quads still draw what the line would be made into now, as far as anything but its points goes.
   bool HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const;
   // The size of a pixel where the line is closest to the viewer, as the quads were made for it.
-  float PixelAtNearest(const Viewpoint& view) const;
+  float PixelAtNearest(const Viewpoint& view, float scale) const;
   const BuiltLine::Move& MoveOfQuads() const;
+  // Where a place in the world of now stood in the world that the quads were made for, if it moved with the object.
+  Vec3 AsWhenQuadsWereMade(const Vec3& place) const;
   // Notes what the quads that were just made were made from.
   void NoteQuadsMade(const Viewpoint& view, const BuiltLine::Style& style) const;
   // Puts the kept quads' corners where the object stands now.

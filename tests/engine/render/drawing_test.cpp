@@ -572,6 +572,57 @@ TEST_F(DrawingTest, WithRealPassthroughTheBackgroundLetsAsMuchOfItThroughAsTheOp
   }
 }
 
+// A line of two points, which many markers draw and move in every frame, is drawn as one segment at once. It looks
+// just as the same line with a point halfway between its ends, which is drawn as a line of many points: one that is
+// straight and short enough for its distance as one segment too, and the others nearly so.
+TEST_F(DrawingTest, ALineOfTwoPointsLooksAsOneOfManyPoints) {
+  struct Case {
+    std::string name;
+    Vec3 from;
+    Vec3 to;
+    std::function<void(LineRenderer&)> look;
+    int mostDiffering;
+  };
+  const std::vector<Case> cases{
+      {"far", {-0.8F, -0.3F, 8}, {0.8F, 0.3F, 8}, [](LineRenderer&) {}, 0},
+      {"textured, faded and narrowing",
+       {-0.3F, 0.2F, 3},
+       {0.3F, -0.2F, 3},
+       [](LineRenderer& line) {
+         line.material.tiling = {3, 1};
+         line.material.offset = {0.25F, 0};
+         line.material.color = kWhite.WithAlpha(0.5F);
+         line.endWidth = 0.01F;
+       },
+       0},
+      {"fading, flat in its object",
+       {-0.3F, -1, 3},
+       {0.3F, -1, 3.3F},
+       [](LineRenderer& line) {
+         line.endColor = kBlue;
+         line.facing = LineFacing::LocalY;
+       },
+       0},
+      {"passing close by", {-0.4F, -0.3F, 0.3F}, {3, 1, 20}, [](LineRenderer&) {}, 8},
+      {"dashed", {-0.5F, 0, 3}, {0.5F, 0.1F, 3}, [](LineRenderer& line) { line.dashLength = 0.05F; }, 8},
+  };
+  for (const Case& test : cases) {
+    const auto drawn = [&](bool between) {
+      auto& line = At(kZero).Add<LineRenderer>(0.03F, kGreen);
+      test.look(line);
+      line.points = {test.from, test.to};
+      if (between) line.points.insert(line.points.begin() + 1, (test.from + test.to) / 2.0F);
+      const Bitmap picture = Draw();
+      EXPECT_EQ(cost.linesMade, 1) << test.name;
+      line.Owner().Destroy();
+      return picture;
+    };
+    const Bitmap two = drawn(false);
+    EXPECT_GT(CountPixels(two, Not(IsColor(0))), 30) << test.name;
+    EXPECT_LE(CountDiffering(two, drawn(true)), test.mostDiffering) << test.name;
+  }
+}
+
 // A line that is drawn again as it was is not made anew, however its points are read or set to what they were, but
 // every change to it, its object or the view shows at once, just as a new line would. Its quads are made anew only for
 // a change that alters them: one that only turns, moves or grows it with its object moves them, as long as it looks the
@@ -716,6 +767,66 @@ TEST_F(DrawingTest, ALineThatStopsMovingShowsWhereItStopped) {
     EXPECT_EQ(CountDiffering(drawn, Draw()), 0) << by;
     still.Owner().Destroy();
     line.SetEnabled(true);
+  }
+}
+
+// A line within arm's reach, as on a panel that the user holds, keeps its quads while the head holds still, and shows
+// every change as a new line would. A head that moves makes it anew, to keep from the next frame that draws it
+// unchanged.
+TEST_F(DrawingTest, ALineCloseByIsKeptWhileTheHeadHoldsStill) {
+  for (const bool worldSpace : {false, true}) {
+    const std::string kind = worldSpace ? " in world space" : "";
+    auto& line = At(worldSpace ? kZero : Vec3(0, 0, 0.5F)).Add<LineRenderer>(0.004F, kWhite);
+    line.worldSpace = worldSpace;
+    const Vec3 origin = worldSpace ? Head().Position() + Vec3(0, 0, 0.5F) : kZero;
+    for (int i = 0; i <= 20; ++i) {
+      const float along = static_cast<float>(i - 10) / 40;
+      line.points.push_back(origin + Vec3(along, std::sin(along * 12) / 20, 0));
+    }
+    const auto drawnAfresh = [&] {
+      auto& fresh = At(line.Owner().Position() - Head().Position()).Add<LineRenderer>(line.width, line.color);
+      fresh.worldSpace = line.worldSpace;
+      fresh.points.assign(line.points.begin(), line.points.end());
+      line.SetEnabled(false);
+      const Bitmap expected = Draw();
+      fresh.Owner().Destroy();
+      line.SetEnabled(true);
+      return expected;
+    };
+    Simulator& user = display->SimulatedUser();
+    struct Step {
+      std::string name;
+      std::function<void()> change;
+      bool made;
+      bool madeToKeep;  // in the next frame, which draws it unchanged
+    };
+    const std::vector<Step> steps{
+        {"unchanged", [] {}, false, false},
+        {"a point moved", [&] { line.points.Set(4, line.points[4] + Vec3(0, 0.02F, 0)); }, true, false},
+        {"made wider", [&] { line.width = 0.008F; }, true, false},
+        {"coloured", [&] { line.color = kRed; }, true, false},
+        {"the head moved",
+         [&] {
+           user.PlaceHead({user.HeadPose().position + Vec3(0.02F, 0, 0), user.HeadPose().rotation});
+         },
+         true, true},
+    };
+    Draw();
+    Draw();
+    for (const Step& step : steps) {
+      step.change();
+      const Bitmap expected = drawnAfresh();
+      const Bitmap& drawn = Draw();
+      EXPECT_EQ(CountDiffering(drawn, expected), 0) << step.name << kind;
+      EXPECT_GT(CountPixels(drawn, Not(IsColor(0))), kSide) << step.name << kind;
+      EXPECT_EQ(cost.linesMade, step.made ? 1 : 0) << step.name << kind;
+      Draw();
+      EXPECT_EQ(cost.linesMade, step.madeToKeep ? 1 : 0) << step.name << kind;
+      Draw();
+      EXPECT_EQ(cost.linesMade, 0) << step.name << kind;
+      EXPECT_EQ(CountDiffering(picture, expected), 0) << step.name << kind;
+    }
+    line.Owner().Destroy();
   }
 }
 
