@@ -200,11 +200,11 @@ TEST_P(Overlaps, FlightDroneFarAway) {
   const Site site;
   ASSERT_TRUE(Calibrate(orvane, drone, site));
   EnvelopeSender sender;
-  sender.Send(drone.Vehicle());
-  // It takes off where it stood, which keeps the origin there, and flies out north, saying so often enough to stay
-  // connected.
+  // It takes off where it stood, which keeps the origin there, and flies out north, saying so and what it is often
+  // enough to stay connected.
   const auto report = [&](float north) {
     const Location at = site.LocationAt(0, north);
+    sender.Send(drone.Vehicle());
     sender.Send(
         drone.Telemetry("latitude: {} longitude: {} altitude_agl: 4 is_armed: true is_flying: true velocity_y: 20",
                         at.Latitude, at.Longitude));
@@ -212,6 +212,7 @@ TEST_P(Overlaps, FlightDroneFarAway) {
   };
   for (float north = 0; north <= 500; north += 25) ASSERT_TRUE(report(north));
   for (int settled = 0; settled < 5; ++settled) ASSERT_TRUE(report(500));
+  ASSERT_TRUE(orvane.Run("expect-no Connection lost!"));
   Walk(orvane, "flight", {{"drone_far_away", "wait 0", kStill}});
   EXPECT_EQ(orvane.Quit(), 0);
 }
