@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 
 #include "core/records/json.h"
+#include "engine/math/color.h"
+#include "engine/render/bitmap.h"
 #include "tests/support/web/web_server.h"
 #include "tests/system/support/calibration.h"
 #include "tests/system/support/program.h"
@@ -106,15 +108,33 @@ TEST_P(Overlaps, FlightBeforeCalibration) {
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
+// The pixels of an aircraft's sign in the upper half of a picture, where the surroundings are while the head looks
+// ahead; the small map's signs of aircraft are in the lower half.
+int AircraftSignPixels(const Engine::Bitmap& picture) {
+  constexpr int kTolerance = 6;
+  const Engine::Pixel sign = Engine::Pixel::From(Engine::Color::Hex(0xFFD166));
+  int count = 0;
+  for (int y = 0; y < picture.height / 2; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const Engine::Pixel pixel = picture.At(x, y);
+      count += std::max({abs(pixel.r - sign.r), abs(pixel.g - sign.g), abs(pixel.b - sign.b)}) <= kTolerance;
+    }
+  }
+  return count;
+}
+
 // Calibrated on a drone and, with `crowded`, two more drones in the new marker system and an aircraft close by.
 void WalkCalibrated(const Overlaps& test, bool crowded) {
   CertificateAuthority authority;
   WebServer traffic(authority.Issue());
   const Site site;
   std::atomic<bool> hasTraffic = false;
+  // It creeps south by a metre a report: an aircraft whose reports are all the same is never placed in the
+  // surroundings.
+  std::atomic<int> reports = 0;
   traffic.Handle("/v1/uav", [&](const WebRequest&) {
     if (!hasTraffic) return WebReply{200, "[]"};
-    const Location at = site.LocationAt(0, 160);
+    const Location at = site.LocationAt(0, 160 - reports++);
     return WebReply{200, CompactJson(Json::array({{{"id", "N"},
                                                    {"last_update", Clock::UnixMilliseconds() / 1000},
                                                    {"altitude", 20},
@@ -174,15 +194,18 @@ void WalkCalibrated(const Overlaps& test, bool crowded) {
     drones.insert(drones.end(), {{&second, {-12, 45}, "name: 'Second'"}, {&third, {10, 50}, "name: 'Third'"}});
     settle();
     test.Walk(orvane, "flight", {{"several_drones", "wait 0"}});
-    // The drones stay connected while the traffic service is asked.
+    // The drones stay connected while the traffic service is asked. The aircraft stands in the surroundings from its
+    // second report on, and is checked there.
     hasTraffic = true;
-    for (int round = 0; round < 20 && orvane.Log().find("Event: SafeSkyTrafficEvent(Instant") == std::string::npos;
-         ++round) {
-      settle();
-    }
-    ASSERT_TRUE(orvane.WaitForLog("Event: SafeSkyTrafficEvent(Instant", 0s));
+    constexpr std::string_view kReport = "Event: SafeSkyTrafficEvent(Instant";
+    for (int round = 0; round < 20 && Occurrences(orvane.Log(), kReport) < 2; ++round) settle();
+    ASSERT_GE(Occurrences(orvane.Log(), kReport), 2);
     settle();
+    // Its sign tells its height above the ground.
+    ASSERT_TRUE(orvane.Run("expect 24 m"));
     test.Walk(orvane, "flight", {{"traffic_warning", "wait 0"}});
+    // It is drawn over the information of the marker that stands before it.
+    EXPECT_GT(AircraftSignPixels(orvane.Screenshot()), 60);
   }
   EXPECT_EQ(orvane.Quit(), 0);
 }
@@ -200,11 +223,11 @@ TEST_P(Overlaps, FlightDroneFarAway) {
   const Site site;
   ASSERT_TRUE(Calibrate(orvane, drone, site));
   EnvelopeSender sender;
-  sender.Send(drone.Vehicle());
-  // It takes off where it stood, which keeps the origin there, and flies out north, saying so often enough to stay
-  // connected.
+  // It takes off where it stood, which keeps the origin there, and flies out north, saying so and what it is often
+  // enough to stay connected.
   const auto report = [&](float north) {
     const Location at = site.LocationAt(0, north);
+    sender.Send(drone.Vehicle());
     sender.Send(
         drone.Telemetry("latitude: {} longitude: {} altitude_agl: 4 is_armed: true is_flying: true velocity_y: 20",
                         at.Latitude, at.Longitude));
@@ -212,6 +235,7 @@ TEST_P(Overlaps, FlightDroneFarAway) {
   };
   for (float north = 0; north <= 500; north += 25) ASSERT_TRUE(report(north));
   for (int settled = 0; settled < 5; ++settled) ASSERT_TRUE(report(500));
+  ASSERT_TRUE(orvane.Run("expect-no Connection lost!"));
   Walk(orvane, "flight", {{"drone_far_away", "wait 0", kStill}});
   EXPECT_EQ(orvane.Quit(), 0);
 }

@@ -63,6 +63,9 @@ constexpr Engine::DesignedOverlap kDesignedOverlaps[] = {
     {"Wing holder", "Floor compass"},
     // Where drones fly close together, a drone's sign is drawn over the panel of another that stands in front of it.
     {"Drone sign", "Detachable panel"},
+    // An aircraft's sign is drawn over whatever panel in the world stands in front of it, so that none hides it.
+    {"Traffic aircraft", "Detachable panel"},
+    {"Traffic aircraft", "Information"},
     // Symbols drawn in layers: a slider's fill and thumb on its track, the level over the empty bars, the free space on
     // the card, and a link's present look over the grey one it had before it was first heard of.
     {"Fill", "Track"},

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/color.h"
@@ -12,6 +13,18 @@ namespace Corvendale::Engine {
 
 class DrawList;
 struct DrawState;
+class Graphic;
+
+// A graphic that a node draws by itself, at a place of its own, as it stands in for many objects: where it is drawn,
+// and as large as it is there. `copy` tells apart the copies that one node draws of one graphic.
+struct StandInGraphic {
+  const Graphic* graphic = nullptr;
+  Mat4 toWorld{1};
+  Vec2 centre{};  // in the graphic's own space
+  Vec2 size{};
+  std::string_view text;  // that a Text shows there
+  std::size_t copy = 0;
+};
 
 // A component that takes part in drawing while it is enabled. None of them needs a graphics device.
 class RenderNode : public Component {
@@ -23,6 +36,9 @@ class RenderNode : public Component {
   Role NodeRole() const { return role; }
   // Adds the texts that it draws by itself, each as one line, for a node that stands in for many Texts.
   virtual void ListShownTexts(std::vector<std::string>& /*lines*/) const {}
+  // Adds the graphics that it draws by itself, for a node that stands in for many objects. The views hold until the
+  // node changes.
+  virtual void ListShownGraphics(std::vector<StandInGraphic>& /*graphics*/) const {}
 
  protected:
   explicit RenderNode(Role role) : role(role) {}

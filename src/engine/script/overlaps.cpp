@@ -30,6 +30,9 @@ enum class Kind { Text, Icon, Panel, Area };
 // Something shown, as the corners of its rectangle on the view, in pixels.
 struct Shown {
   const Object* object = nullptr;
+  // Of a graphic that a node draws in its stead, which node and which of the copies; each copy is a thing of its own.
+  const RenderNode* standsIn = nullptr;
+  std::size_t copy = 0;
   Kind kind = Kind::Text;
   std::string text;
   std::array<Vec2, 4> corners{};
@@ -42,6 +45,12 @@ bool Holds(const Object& outer, const Object* inner) {
     if (inner == &outer) return true;
   }
   return false;
+}
+
+// Whether the two are parts of one thing, one of them holding the other.
+bool AreOneThing(const Shown& a, const Shown& b) {
+  if (a.standsIn != b.standsIn || a.copy != b.copy) return false;
+  return Holds(*a.object, b.object) || Holds(*b.object, a.object);
 }
 
 bool IsOnOrBelow(const Object* object, std::string_view name) {
@@ -81,6 +90,10 @@ class Search {
       if (node == nullptr || !camera.layers.Contains(object.Layer())) continue;
       if (const auto* graphic = dynamic_cast<const Graphic*>(node); graphic != nullptr && graphic->IsShown()) {
         Add(*graphic, graphic->clip ? graphic->clip.Get() : clip);
+      } else if (graphic == nullptr && node->IsEnabled()) {
+        standIns.clear();
+        node->ListShownGraphics(standIns);
+        for (const StandInGraphic& standIn : standIns) AddStandIn(*node, standIn, clip);
       }
     }
     for (const Object& child : object.Children()) Collect(child, clip);
@@ -93,7 +106,7 @@ class Search {
         const Shown& a = shown[i];
         const Shown& b = shown[j];
         if (a.kind == Kind::Area && b.kind == Kind::Area) continue;
-        if (Holds(*a.object, b.object) || Holds(*b.object, a.object) || !Overlap(a, b) || IsDesigned(a, b)) continue;
+        if (AreOneThing(a, b) || !Overlap(a, b) || IsDesigned(a, b)) continue;
         lines.push_back(fmt::format("{} overlaps {}", Describe(a), Describe(b)));
       }
     }
@@ -102,17 +115,37 @@ class Search {
 
  private:
   void Add(const Graphic& graphic, const ClipVolume* clip) {
+    StandInGraphic own{.graphic = &graphic, .toWorld = graphic.Owner().LocalToWorld()};
+    std::string text;
+    if (const auto* shown = dynamic_cast<const Text*>(&graphic)) {
+      text = shown->Plain();
+      const Bounds bounds = shown->LocalBounds();
+      own.size = Vec2(bounds.Size());
+      own.centre = Vec2(bounds.Centre());
+      own.text = text;
+    } else {
+      own.size = graphic.size;
+      own.centre = graphic.Centre();
+    }
+    AddAt({.object = &graphic.Owner()}, own, clip);
+  }
+
+  // Placed by the node, which hides what it stands for.
+  void AddStandIn(const RenderNode& node, const StandInGraphic& standIn, const ClipVolume* clip) {
+    const Graphic& graphic = *standIn.graphic;
+    AddAt({.object = &graphic.Owner(), .standsIn = &node, .copy = standIn.copy}, standIn,
+          graphic.clip ? graphic.clip.Get() : clip);
+  }
+
+  void AddAt(Shown item, const StandInGraphic& where, const ClipVolume* clip) {
+    const Graphic& graphic = *where.graphic;
     // What a group has faded this far yields to what lies under it.
     if (GroupAlpha(graphic.Owner()) < kCoveringAlpha) return;
-    Shown item{.object = &graphic.Owner()};
-    Vec2 size = graphic.size;
-    Vec2 centre = graphic.Centre();
-    if (const auto* text = dynamic_cast<const Text*>(&graphic)) {
-      item.text = Trim(text->Plain());
+    Vec2 size = where.size;
+    const Vec2 centre = where.centre;
+    if (dynamic_cast<const Text*>(&graphic) != nullptr) {
+      item.text = Trim(where.text);
       if (item.text.empty()) return;
-      const Bounds bounds = text->LocalBounds();
-      size = Vec2(bounds.Size());
-      centre = Vec2(bounds.Centre());
     } else if (const auto* image = dynamic_cast<const Image*>(&graphic)) {
       if (image->icon == Icon::None) return;
       item.kind = Kind::Icon;
@@ -126,7 +159,7 @@ class Search {
     if (size.x <= 0 || size.y <= 0) return;
 
     std::array<Vec3, 4> world{};
-    const Mat4& toWorld = graphic.Owner().LocalToWorld();
+    const Mat4& toWorld = where.toWorld;
     const std::array<Vec2, 4> signs{Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)};
     for (std::size_t i = 0; i < 4; ++i) world[i] = Vec3(toWorld * Vec4(centre + signs[i] * size / 2.0F, 0, 1));
     if (clip != nullptr && !ClipToBox(*clip, world)) return;
@@ -227,6 +260,7 @@ class Search {
   Mat4 viewProjection;
   Vec2 viewPixels;
   std::vector<Shown> shown;
+  std::vector<StandInGraphic> standIns;
 };
 
 }  // namespace

@@ -21,7 +21,8 @@ struct DesignedOverlap {
 void SetDesignedOverlaps(std::span<const DesignedOverlap> table);
 
 // Every pair of shown texts, icons and panels (opaque shapes) whose areas on the main camera's view, `viewPixels`
-// large, intersect where neither holds the other and the table does not allow it: one line each, naming both.
+// large, intersect where neither holds the other and the table does not allow it: one line each, naming both. Those
+// that a node draws in the stead of many objects count too, each copy as a thing of its own.
 std::vector<std::string> FindOverlaps(const Vec2& viewPixels);
 
 }  // namespace Corvendale::Engine

@@ -28,6 +28,8 @@ inline constexpr MarkerStyle kWaypointStyle{Engine::Icon::None, Engine::Color::H
 // all else there but the information that the user opened (and the HUD), so that no other drone's panel hides it.
 inline constexpr int kDroneSignOrder = 1;
 inline constexpr int kInformationOrder = kDroneSignOrder + 1;
+// An aircraft in the surroundings counts for more still: its sign is drawn over all else there, the information too.
+inline constexpr int kAircraftSignOrder = kInformationOrder + 1;
 inline constexpr MarkerStyle kFirstWaypointStyle{Engine::Icon::PlayArrow, Engine::Color::Hex(0xD9CCFF), -5};
 inline constexpr MarkerStyle kLastWaypointStyle{Engine::Icon::Flag, Engine::Color::Hex(0xD98BFF), -5};
 // Around a tag's text, on its pill.

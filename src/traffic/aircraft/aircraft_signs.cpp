@@ -107,6 +107,25 @@ void AircraftSigns::ListShownTexts(std::vector<std::string>& lines) const {
   }
 }
 
+void AircraftSigns::ListShownGraphics(std::vector<StandInGraphic>& graphics) const {
+  for (std::size_t copy = 0; copy < signs.size(); ++copy) {
+    const Entry& sign = signs[copy];
+    if (!sign.isPlaced) continue;
+    for (const Part& part : parts) {
+      StandInGraphic shown{.graphic = part.graphic, .toWorld = sign.toWorld * part.fromSign, .copy = copy};
+      const Graphic& graphic = *part.graphic;
+      shown.centre = graphic.Centre();
+      shown.size = part.graphic == fitted.Get() ? sign.fittedSize : graphic.size;
+      if (part.kind == Part::Kind::Text) {
+        shown.centre = Vec2(sign.stamp.bounds.Centre());
+        shown.size = Vec2(sign.stamp.bounds.Size());
+        shown.text = sign.text;
+      }
+      graphics.push_back(shown);
+    }
+  }
+}
+
 void AircraftSigns::BeforeRender() {
   const Vec3 head = Head().Position();
   for (Entry& sign : signs) {

@@ -46,6 +46,8 @@ class AircraftSigns : public Engine::RenderNode {
   const Engine::Vec3& LineEndOf(Handle handle) const { return signs.at(handle).line[1]; }
   // The text of each sign that is placed.
   void ListShownTexts(std::vector<std::string>& lines) const override;
+  // The parts of each sign that is placed, where they are drawn.
+  void ListShownGraphics(std::vector<Engine::StandInGraphic>& graphics) const override;
 
  private:
   // A graphic of the sign, and where it stands in the sign's space.

@@ -84,8 +84,10 @@ void BuildWorldAircraft(Object& aircraft) { AddTrail(aircraft, aircraft, kTrailW
 void BuildWorldSign(Object& holder) {
   Object& badge = Maps::AddBadge(holder, kTrafficStyle);
   Maps::AddTagToSign(badge, "Altitude", kAltitudeOffset);
+  auto& group = *badge.Get<SortingGroup>();
+  group.order = Maps::kAircraftSignOrder;
   // Most aircraft are out of view at any time: one test passes over all of the sign.
-  badge.Get<SortingGroup>()->reach = kSignReach;
+  group.reach = kSignReach;
   AddLine(holder, "Speed", kSpeedLineWidth, kTrafficStyle.color);
   Maps::ShowThroughMap(holder);
 }

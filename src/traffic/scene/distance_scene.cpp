@@ -58,6 +58,8 @@ Object& AddGroundRing(Object& parent, float radius, Color color) {
 // The distance under the drone, on a dark pill; `owner` carries its receiver, which must stay active.
 DroneDistanceTextEventReceiver& AddDistanceLabel(Object& owner, Object& parent) {
   Text& text = Maps::AddTag(parent, "Distance", kDistanceTagOffset);
+  // Far out, it lies inside the drone's brackets, across the lower sight line: it is drawn over them, to read whole.
+  text.Owner().GetInParents<SortingGroup>()->order = Maps::kDroneSignOrder;
   auto& receiver = owner.Add<DroneDistanceTextEventReceiver>();
   receiver.text = text;
   receiver.body = text.Owner().Parent();  // the sign

@@ -61,5 +61,42 @@ TEST_F(OverlapsTest, AMapsAreaIsCoveredByWhatStandsBeforeItOnlyWhereNotDesigned)
   EXPECT_THAT(Found(), IsEmpty());
 }
 
+// Draws a panel of its own, kept inactive, at each of its places, as a node that stands in for many objects does.
+class Copies : public RenderNode {
+ public:
+  Copies() : RenderNode(Role::Draws) {}
+
+  std::vector<Vec3> places;
+  Ref<Shape> panel;
+
+  void ListShownGraphics(std::vector<StandInGraphic>& graphics) const override {
+    for (std::size_t copy = 0; copy < places.size(); ++copy) {
+      graphics.push_back({.graphic = panel.Get(),
+                          .toWorld = glm::translate(Mat4(1), places[copy]),
+                          .centre = panel->Centre(),
+                          .size = panel->size,
+                          .copy = copy});
+    }
+  }
+};
+
+TEST_F(OverlapsTest, SeesWhatANodeDrawsInTheSteadOfManyObjects) {
+  Object& signs = AddObject("Signs");
+  auto& copies = signs.Add<Copies>();
+  Object& sign = signs.AddChild("Sign");
+  copies.panel = sign.Add<Shape>(Vec2(0.3F), Color::Hex(0x202020));
+  sign.SetActive(false);
+  copies.places = {{-1, 1.4F, 2}};
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
+
+  AddPanel("Buttons", {-0.9F, 1.4F, 1.5F});
+  copies.places.push_back({1, 1.4F, 2});
+  copies.places.push_back({1.1F, 1.4F, 2});
+  RunFrames();
+  EXPECT_THAT(Found(), ElementsAre(HasSubstr("panel (Scene/Signs/Sign) overlaps panel (Scene/Buttons)"),
+                                   HasSubstr("panel (Scene/Signs/Sign) overlaps panel (Scene/Signs/Sign)")));
+}
+
 }  // namespace
 }  // namespace Corvendale::Engine
