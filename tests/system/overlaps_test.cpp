@@ -129,8 +129,7 @@ void WalkCalibrated(const Overlaps& test, bool crowded) {
   WebServer traffic(authority.Issue());
   const Site site;
   std::atomic<bool> hasTraffic = false;
-  // It creeps south by a metre a report: an aircraft whose reports are all the same is never placed in the
-  // surroundings.
+  // It creeps south by a metre a report, as an aircraft in flight does.
   std::atomic<int> reports = 0;
   traffic.Handle("/v1/uav", [&](const WebRequest&) {
     if (!hasTraffic) return WebReply{200, "[]"};

@@ -193,8 +193,10 @@ TEST_F(AircraftTest, TheAltitudeLabelGivesTheHeightAboveTheMap) {
 
 TEST_F(AircraftTest, AircraftVanishAfterTheirTimeOutInEveryState) {
   ASSERT_TRUE(GroundIsLaid());
-  // One that reported once, one that never moves, one that flies.
+  // One that reported once, one whose one report comes again, one that never moves, one that flies.
   Services::Send(Report("once", 100, 100, Direction::NorthEast, Level::Level2));
+  const SafeSkyTrafficEvent repeated = Report("repeated", 100, -100, Direction::SouthEast, Level::Level2);
+  Services::Send(repeated);
   Services::Send(Report("hovering", -100, 100, Direction::NorthWest, Level::Level2));
   Services::Send(Report("flying", 0, -300, Direction::South, Level::Level3, 180, 20));
   RunFrames(2);
@@ -203,14 +205,21 @@ TEST_F(AircraftTest, AircraftVanishAfterTheirTimeOutInEveryState) {
     Object& ground = places.worldSize.Frame();
     ground.SetLocalPosition(ground.LocalPosition() + kDown * 2.0F);
     RunFor(2s);
+    Services::Send(repeated);
     Services::Send(Report("hovering", -100, 100, Direction::NorthWest, Level::Level2));
     Services::Send(Report("flying", 0, -300 - 40.0 * step, Direction::South, Level::Level3, 180, 20));
   }
   RunFrames(2);
   EXPECT_EQ(Manager().ActiveUavs().at("flying").state, UAVState::Predicting);
-  EXPECT_EQ(Manager().ActiveUavs().at("hovering").state, UAVState::GatheringInitialData);
-  EXPECT_FALSE(Manager().Find("hovering")->smoothInstance->IsActiveSelf()) << "it has not shown where it goes";
-  EXPECT_FALSE(Manager().Find("hovering")->SignPlace().has_value());
+  EXPECT_EQ(Manager().ActiveUavs().at("repeated").state, UAVState::GatheringInitialData);
+  EXPECT_FALSE(Manager().Find("repeated")->smoothInstance->IsActiveSelf()) << "it has not shown where it goes";
+  EXPECT_FALSE(Manager().Find("repeated")->SignPlace().has_value());
+  EXPECT_EQ(Manager().ActiveUavs().at("hovering").state, UAVState::Predicting) << "its later reports start it";
+  const std::optional<Engine::Vec3> hovering = Manager().Find("hovering")->SignPlace();
+  ASSERT_TRUE(hovering.has_value());
+  const Engine::Vec3 reported =
+      LocationToGameWorldPosition(Manager().ActiveUavs().at("hovering").info, places.worldSize);
+  EXPECT_LT(glm::distance(*hovering, reported), 1.0F) << "where it hovers";
   EXPECT_EQ(Segment(Direction::South), Hud::WarningColor(Level::Level3, 1));
   const std::optional<AircraftSigns::Handle> flying = Manager().Find("flying")->sign;
   ASSERT_TRUE(flying.has_value());

@@ -95,6 +95,7 @@ void ActiveUAV::Update(const Maps::MapSurface& map) {
   previousLatitude = info.Latitude;
   previousLongitude = info.Longitude;
   previousAltitude = info.Altitude;
+  previousInstant = info.Instant;
 }
 
 bool ActiveUAV::HasNewReport() const {
@@ -286,7 +287,8 @@ void SafeSkyUAVManager::Update() {
         Show(uav);
         break;
       case UAVState::GatheringInitialData:
-        if (uav.HasNewReport()) {
+        // A later report that says the same starts it too, or an aircraft that hovers would never be shown.
+        if (uav.HasNewReport() || uav.HasLaterReport()) {
           uav.state = UAVState::Initializing;
           uav.Update(*worldSizeMap);
         }

@@ -69,6 +69,9 @@ class ActiveUAV {
   // Whether `info` says anything the filter has not been told. Judged on the report itself: the world-size map may
   // still be settling, and moves every world position with it.
   bool HasNewReport() const;
+  // Whether `info` is stamped later than the report the filter was last told, though it may say the same: an aircraft
+  // that hovers reports the same place and heading again and again.
+  bool HasLaterReport() const { return info.Instant > previousInstant; }
   // East, up and north in world units a second.
   Engine::Vec3 FilteredVelocity() const;
   // Asks for all of this aircraft's own memory, which each frame reads most of.
@@ -91,6 +94,7 @@ class ActiveUAV {
   double previousLatitude = 0;
   double previousLongitude = 0;
   int previousAltitude = 0;
+  std::uint64_t previousInstant = 0;
 };
 
 // Tracks every aircraft that the traffic service reports, from its first report until `timeoutMs` after its last.
