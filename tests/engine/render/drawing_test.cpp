@@ -195,6 +195,29 @@ TEST_F(DrawingTest, AGroupIsPassedOverOnlyWhenAllThatItsReachHoldsIsOutOfView) {
   EXPECT_THAT(Seen({1, 0, 2}), IsColor(0xFF0000));
 }
 
+// The same with a frame, laid out as a panel's face is, in place of a reach.
+TEST_F(DrawingTest, AFramedGroupIsPassedOverOnlyWhenAllAroundItsFrameAsItIsNowIsOutOfView) {
+  struct Case {
+    Vec2 frameSize;
+    Vec3 framePlace;
+    bool shown;
+  };
+  Object& group = At({1.3F, 0, 2});
+  auto& sorting = group.Add<SortingGroup>();
+  auto& frame = group.AddChild("Frame").Add<Shape>(Vec2(0), kClear);
+  sorting.frame = frame;
+  group.AddChild("Content", {-0.3F, 0, 0}).Add<Shape>(Vec2(0.1F), kRed);
+  for (const Case& test :
+       {Case{Vec2(0.02F), kZero, false}, Case{Vec2(0.8F, 0.1F), kZero, true}, Case{Vec2(0.02F), {-0.3F, 0, 0}, true},
+        Case{Vec2(0.02F), kZero, false}, Case{Vec2(0.02F, 0), kZero, true}}) {
+    frame.size = test.frameSize;
+    frame.Owner().SetLocalPosition(test.framePlace);
+    Draw();
+    EXPECT_THAT(Seen({1, 0, 2}), IsColor(test.shown ? 0xFF0000 : 0))
+        << test.frameSize.x << " by " << test.frameSize.y << " at " << test.framePlace.x;
+  }
+}
+
 TEST_F(DrawingTest, ContentNeverSortsBehindItsPanel) {
   // Off to the side, the content is farther from the eye than its background's centre.
   const auto addContent = [](Object& parent) {
