@@ -114,7 +114,11 @@ void DrawList::Visit(const Object& object, DrawState state) {
     if (i + kFieldsAhead < count) children[i + kFieldsAhead].PrefetchFields();
     if (i + kListsAhead < count) children[i + kListsAhead].PrefetchLists();
     const Object& child = children[i];
-    if (child.IsActiveInHierarchy()) Visit(child, state);
+    // An empty object at the end of a branch, such as a place kept for something to come, draws nothing.
+    if (child.IsActiveInHierarchy() &&
+        (child.ChildCount() != 0 || !child.InheritingNodes().empty() || !child.DrawingNodes().empty())) {
+      Visit(child, state);
+    }
   }
 }
 
