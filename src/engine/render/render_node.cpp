@@ -49,7 +49,7 @@ void SortingGroup::Inherit(DrawList& list, DrawState& state) const {
       state.unseen = true;
       return;
     }
-  } else if (frame && frame->size.x * frame->size.y != 0) {
+  } else if (frame && frame->size.x * frame->size.y != 0 && DrawList::trustsFrames) {
     const Mat4& toWorld = frame->Owner().LocalToWorld();
     const float radius = glm::length(frame->size) / 2 * kFrameRoom * LargestScale(toWorld);
     if (!list.View().MaySee(toWorld * Vec4(frame->Centre(), 0, 1), radius)) {
