@@ -21,7 +21,8 @@ constexpr int kRounds = 6;
 constexpr int kFramesPerRound = 5;
 
 // What the renderers keep from frame to frame draws what they would make anew. Each round runs frames with what was
-// kept; the scene is then drawn once more as it stands with everything made anew, and the two pictures must match.
+// kept; the scene is then drawn once more as it stands with everything made anew and every group walked whole, and the
+// two pictures must match.
 // The frames between let things change and move while they are kept.
 class KeptGeometry : public testing::Test {
  protected:
@@ -32,14 +33,19 @@ class KeptGeometry : public testing::Test {
       data.ExperimentalNewMarkerSystemUsed = true;
     });
   }
-  ~KeptGeometry() override { DrawList::keepsGeometry = true; }
+  ~KeptGeometry() override {
+    DrawList::keepsGeometry = true;
+    DrawList::trustsFrames = true;
+  }
 
   static void ExpectKeptAsMade(WholeApplication& application, const std::function<void()>& runFrame) {
     for (int round = 0; round < kRounds; ++round) {
       DrawList::keepsGeometry = true;
+      DrawList::trustsFrames = true;
       for (int frame = 1; frame < kFramesPerRound; ++frame) runFrame();
       const Engine::Bitmap kept = application.Capture(runFrame);
       DrawList::keepsGeometry = false;
+      DrawList::trustsFrames = false;
       const Engine::Bitmap made = application.DrawAgain();
       EXPECT_LE(CountDiffering(kept, made), kMostDiffering) << "round " << round;
     }

@@ -74,7 +74,7 @@ void DrawList::Build(const Object& root, const Camera& from, const Viewpoint& vi
   quads.clear();
   quadBlocks.assign(1, {});  // for `quads`, once they are all made
   keptCount = 0;
-  quadIndices.clear();
+  indexCount = 0;
   linesRemade = 0;
   linesFollowed = 0;
   linesMade = 0;
@@ -114,7 +114,11 @@ void DrawList::Visit(const Object& object, DrawState state) {
     if (i + kFieldsAhead < count) children[i + kFieldsAhead].PrefetchFields();
     if (i + kListsAhead < count) children[i + kListsAhead].PrefetchLists();
     const Object& child = children[i];
-    if (child.IsActiveInHierarchy()) Visit(child, state);
+    // An empty object at the end of a branch, such as a place kept for something to come, draws nothing.
+    if (child.IsActiveInHierarchy() &&
+        (child.ChildCount() != 0 || !child.InheritingNodes().empty() || !child.DrawingNodes().empty())) {
+      Visit(child, state);
+    }
   }
 }
 
@@ -270,27 +274,36 @@ void DrawList::EmitLayered() {
   }
   std::ranges::sort(turns);
 
+  std::size_t quadCount = 0;
+  for (const Layered& item : layered) {
+    if (item.look.mesh == nullptr) quadCount += item.count;
+  }
+  // Written over what earlier frames left, without clearing it first.
+  if (quadIndices.size() < quadCount * kQuadCorners.size()) quadIndices.resize(quadCount * kQuadCorners.size());
+  std::uint32_t* const indices = quadIndices.data();
+  std::uint32_t* next = indices;
+  const auto indexAt = [&] { return static_cast<std::uint32_t>(next - indices); };
+
   const std::size_t firstBatch = batches.size();
   for (const Turn& turn : turns) {
     const Layered& item = layered[static_cast<std::uint32_t>(turn.orderAndIndex)];
     if (item.count == 0) continue;
     const bool isMesh = item.look.mesh != nullptr;
     if (batches.size() == firstBatch || batches.back().look != item.look) {
-      batches.push_back({item.look, isMesh ? CountOf(instances) : CountOf(quadIndices), 0});
+      batches.push_back({item.look, isMesh ? CountOf(instances) : indexAt(), 0});
     }
     if (isMesh) {
       instances.push_back(gathered[item.first].instance);
     } else {
-      const std::size_t start = quadIndices.size();
-      quadIndices.resize(start + std::size_t{item.count} * kQuadCorners.size());
-      std::uint32_t* next = quadIndices.data() + start;
-      const std::uint32_t offset = item.isKept ? CountOf(quads) : 0;
-      for (std::uint32_t quad = offset + item.first; quad < offset + item.first + item.count; ++quad) {
-        for (const std::uint32_t corner : kQuadCorners) *next++ = quad * 4 + corner;
+      const std::uint32_t firstCorner = ((item.isKept ? CountOf(quads) : 0) + item.first) * 4;
+      const std::uint32_t endCorner = firstCorner + item.count * 4;
+      for (std::uint32_t corner = firstCorner; corner < endCorner; corner += 4) {
+        for (const std::uint32_t step : kQuadCorners) *next++ = corner + step;
       }
     }
-    batches.back().count = (isMesh ? CountOf(instances) : CountOf(quadIndices)) - batches.back().first;
+    batches.back().count = (isMesh ? CountOf(instances) : indexAt()) - batches.back().first;
   }
+  indexCount = next - indices;
 }
 
 }  // namespace Corvendale::Engine

@@ -111,6 +111,9 @@ class DrawList {
   // Whether renderers may draw what they kept from an earlier frame. Off, each makes its geometry anew and keeps none,
   // which is what the kept geometry must look like.
   static inline bool keepsGeometry = true;
+  // Whether a sorting group with a frame is passed over while all around it is out of view. Off, each is walked whole,
+  // which is what passing over must look like.
+  static inline bool trustsFrames = true;
 
   // The backdrop, if any, is drawn first and hides nothing.
   struct Backdrop {
@@ -126,7 +129,7 @@ class DrawList {
   // The quads in the order that the indices count them: first those made for this frame, then those that renderers
   // keep for themselves, which are read where they are.
   std::span<const std::span<const FlatQuad>> QuadBlocks() const { return quadBlocks; }
-  std::span<const std::uint32_t> QuadIndices() const { return quadIndices; }
+  std::span<const std::uint32_t> QuadIndices() const { return {quadIndices.data(), indexCount}; }
   std::size_t TriangleCount() const;
   // Lines whose points, or the place of those, had changed since they were last drawn.
   std::size_t LinesRemade() const { return linesRemade; }
@@ -221,7 +224,8 @@ class DrawList {
   std::vector<FlatQuad> quads;
   std::vector<std::span<const FlatQuad>> quadBlocks;  // `quads`, then the kept ones
   std::uint32_t keptCount = 0;
-  std::vector<std::uint32_t> quadIndices;
+  std::vector<std::uint32_t> quadIndices;  // of which the first `indexCount` are this frame's; it only grows
+  std::size_t indexCount = 0;
   std::size_t linesRemade = 0;
   std::size_t linesFollowed = 0;
   std::size_t linesMade = 0;

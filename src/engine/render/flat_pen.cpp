@@ -5,9 +5,6 @@ namespace {
 
 constexpr float kMarginPixels = 1.5F;
 constexpr float kWidestOutlineEm = 0.08F;
-// How much wider than needed a kept margin may be: as the viewer comes closer it needs less, and a quad that reaches a
-// little further only covers more pixels that it leaves clear.
-constexpr float kWidestKeptMargin = 1.5F;
 
 }  // namespace
 
@@ -31,9 +28,9 @@ FlatPen::FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state,
   list.StartQuads(graphic, centre, state);
 }
 
-bool FlatPen::DrawKept(KeptQuads& kept, bool sameLook, bool usesMargin) {
+bool FlatPen::DrawKept(KeptQuads& kept, bool sameLook, float widestMargin) {
   if (!DrawList::keepsGeometry) return false;
-  const bool marginHolds = !usesMargin || (margin <= kept.margin && kept.margin <= margin * kWidestKeptMargin);
+  const bool marginHolds = widestMargin == 0 || (margin <= kept.margin && kept.margin <= margin * widestMargin);
   if (kept.isMade && sameLook && marginHolds) {
     if (kept.origin != origin || kept.right != right || kept.up != up) {
       const PackedVec2* place = kept.places.data();
@@ -120,6 +117,13 @@ void FlatPen::Quad(FlatVertex vertex, const Area& area, const Area& local, const
   keeping->places.insert(keeping->places.end(),
                          {PackedVec2(shown.min.x, shown.min.y), PackedVec2(shown.min.x, shown.max.y),
                           PackedVec2(shown.max.x, shown.max.y), PackedVec2(shown.max.x, shown.min.y)});
+}
+
+void FlatPen::Corners(FlatQuad quad, const std::array<Vec2, 4>& places) {
+  for (std::size_t i = 0; i < quad.size(); ++i) quad[i].position = ToWorld(places[i]);
+  if (keeping == nullptr) return list.AddQuad(quad);
+  keeping->quads.push_back(quad);
+  keeping->places.insert(keeping->places.end(), places.begin(), places.end());
 }
 
 }  // namespace Corvendale::Engine

@@ -49,6 +49,10 @@ struct KeptQuads {
 // Adds one graphic's quads to a draw list. Places are in the graphic's plane, from its rectangle's centre.
 class FlatPen {
  public:
+  // How much wider than needed a kept margin may be by default: as the viewer comes closer it needs less, and a quad
+  // that reaches a little further only covers more pixels that it leaves clear.
+  static constexpr float kWidestKeptMargin = 1.5F;
+
   // `bounds` are those of all that the graphic draws, in its object's space.
   FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state, const Bounds& bounds)
       : FlatPen(list, graphic, state, bounds, graphic.Owner().LocalToWorld(), graphic.Centre()) {}
@@ -75,7 +79,12 @@ class FlatPen {
   // little. Moves the corners first if the graphic has moved. Otherwise it returns false, and what is drawn from now on
   // goes into `kept` until FinishKeeping, which draws it and tells whether it was kept. Nothing is kept while the draw
   // list keeps no geometry.
-  bool DrawKept(KeptQuads& kept, bool sameLook, bool usesMargin);
+  bool DrawKept(KeptQuads& kept, bool sameLook, bool usesMargin) {
+    return DrawKept(kept, sameLook, usesMargin ? kWidestKeptMargin : 0);
+  }
+  // The same for quads whose form, not only their reach, follows the margin: they are kept only while it grows no more
+  // than `widestMargin` times the margin of now.
+  bool DrawKept(KeptQuads& kept, bool sameLook, float widestMargin);
   bool FinishKeeping();
 
   // Leaves out whatever is drawn outside from now on.
@@ -83,6 +92,8 @@ class FlatPen {
   // In the graphic's colour.
   void Box(const BoxStyle& style);
   void Letter(const LetterQuad& letter, Color color, const Outline& outline);
+  // A quad of any form, its corners at these places; their positions are worked out here.
+  void Corners(FlatQuad quad, const std::array<Vec2, 4>& places);
 
  private:
   // `local` and `uv` are the values at the area's corners.

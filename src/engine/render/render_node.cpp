@@ -10,6 +10,13 @@ namespace Corvendale::Engine {
 namespace {
 
 constexpr float kFaintestShownAlpha = 0.02F;
+// How much farther than its frame's corners a group's content may reach: outlines, smoothed edges and a little more.
+constexpr float kFrameRoom = 1.5F;
+
+// The longest of a transform's axes.
+float LargestScale(const Mat4& toWorld) {
+  return std::max({Length(Vec3(toWorld[0])), Length(Vec3(toWorld[1])), Length(Vec3(toWorld[2]))});
+}
 
 }  // namespace
 
@@ -38,9 +45,14 @@ void AlphaGroup::Inherit(DrawList&, DrawState& state) const { state.alpha = std:
 void SortingGroup::Inherit(DrawList& list, DrawState& state) const {
   if (reach) {
     const Mat4& toWorld = Owner().LocalToWorld();
-    const float radius =
-        *reach * std::max({Length(Vec3(toWorld[0])), Length(Vec3(toWorld[1])), Length(Vec3(toWorld[2]))});
-    if (!list.View().MaySee(toWorld[3], radius)) {
+    if (!list.View().MaySee(toWorld[3], *reach * LargestScale(toWorld))) {
+      state.unseen = true;
+      return;
+    }
+  } else if (frame && frame->size.x * frame->size.y != 0 && DrawList::trustsFrames) {
+    const Mat4& toWorld = frame->Owner().LocalToWorld();
+    const float radius = glm::length(frame->size) / 2 * kFrameRoom * LargestScale(toWorld);
+    if (!list.View().MaySee(toWorld * Vec4(frame->Centre(), 0, 1), radius)) {
       state.unseen = true;
       return;
     }

@@ -102,26 +102,6 @@ float GroupAlpha(const Object& object);
 // Active, not faded out by a group and not scaled to nothing, wherever the head looks.
 bool IsShown(const Object& object);
 
-// Makes the transparent things on and below its object one unit, such as a panel: units are drawn far to near, and a
-// unit's content in hierarchy order. A group inside another only adds its order.
-//
-// A Shape or Image outside any group starts a unit by itself, which its children join, and so do the graphics that
-// follow it in the hierarchy and lie on it.
-class SortingGroup : public RenderNode {
- public:
-  SortingGroup() : RenderNode(Role::Inherits) {}
-
-  int order = 0;       // higher is drawn later, whatever the distance
-  bool onTop = false;  // drawn last, and through everything
-  // How far from its object's place all that the group draws may reach, in that object's units along its most scaled
-  // axis (a sheared transform is not allowed for). Where it is given, the group is passed over while the sphere of that
-  // radius is out of view: one test for all it holds.
-  std::optional<float> reach;
-
- private:
-  void Inherit(DrawList& list, DrawState& state) const override;
-};
-
 // Something that can be seen. Its colour is `color` times its material's.
 class Renderer : public RenderNode {
  public:
@@ -159,6 +139,31 @@ class Graphic : public Renderer {
 
  protected:
   explicit Graphic(Vec2 size) : size(size) {}
+};
+
+// Makes the transparent things on and below its object one unit, such as a panel: units are drawn far to near, and a
+// unit's content in hierarchy order. A group inside another only adds its order.
+//
+// A Shape or Image outside any group starts a unit by itself, which its children join, and so do the graphics that
+// follow it in the hierarchy and lie on it.
+class SortingGroup : public RenderNode {
+ public:
+  SortingGroup() : RenderNode(Role::Inherits) {}
+
+  int order = 0;       // higher is drawn later, whatever the distance
+  bool onTop = false;  // drawn last, and through everything
+  // How far from its object's place all that the group draws may reach, in that object's units along its most scaled
+  // axis (a sheared transform is not allowed for). Where it is given, the group is passed over while the sphere of that
+  // radius is out of view: one test for all it holds.
+  std::optional<float> reach;
+  // In place of a reach, a graphic on or below the group's object whose rectangle holds all that the group draws, as
+  // the face of a laid out panel does. The group is passed over while a sphere around that rectangle, as it is laid out
+  // now and with room to spare for what reaches a little beyond it, is out of view. None is passed over while the
+  // rectangle has no area, as before its first layout.
+  Ref<Graphic> frame;
+
+ private:
+  void Inherit(DrawList& list, DrawState& state) const override;
 };
 
 }  // namespace Corvendale::Engine

@@ -7,6 +7,9 @@ namespace Corvendale::Engine {
 namespace {
 
 constexpr float kArcStepDeg = 6;
+// An arc's quads are bent along it by their margin, so they are kept only while that is all but the same: a margin half
+// as wide again as needed moves the ring's edges by a part of a pixel, which tips tens of pixels of a large ring.
+constexpr float kArcWidestKeptMargin = 1.02F;
 
 // The part of a rectangle that a fill leaves.
 Area Filled(Area area, FillFrom from, float amount) {
@@ -46,6 +49,8 @@ void Arc::Draw(DrawList& list, DrawState& state) const {
   const float sweep = std::clamp(sweepDeg, -360.0F, 360.0F);
   const float radius = (std::min(size.x, size.y) - thickness) / 2;
   if (!pen.IsInView() || !(std::abs(sweep) > 0) || !(radius > 0)) return;
+  const Look look{size, thickness, startDeg, sweep, roundEnds, color, pen.Tint()};
+  if (pen.DrawKept(kept, look == keptLook, kArcWidestKeptMargin)) return;
 
   // The ring is a long rounded box, bent: x runs along it from its middle, y across.
   const bool closed = std::abs(sweep) == 360;
@@ -57,15 +62,22 @@ void Arc::Draw(DrawList& list, DrawState& state) const {
   FlatVertex vertex = pen.Vertex(color);
   vertex.box = {closed ? FlatVertex::kEndless : halfLength, thickness / 2,
                 roundEnds ? std::min(thickness / 2, halfLength) : 0, 0};
-  const auto corner = [&](int step, float y) {
+  FlatQuad quad;
+  std::array<Vec2, 4> places;
+  const auto corner = [&](int index, int step, float y) {
     vertex.local = {Lerp(-endX, endX, static_cast<float>(step) / steps), y};
     const float angle = middle + vertex.local.x / radius;
-    vertex.position = pen.ToWorld(Vec2(std::sin(angle), std::cos(angle)) * (radius + y));
-    return vertex;
+    places[index] = Vec2(std::sin(angle), std::cos(angle)) * (radius + y);
+    quad[index] = vertex;
   };
   for (int i = 0; i < steps; ++i) {
-    list.AddQuad({corner(i, -edgeY), corner(i, edgeY), corner(i + 1, edgeY), corner(i + 1, -edgeY)});
+    corner(0, i, -edgeY);
+    corner(1, i, edgeY);
+    corner(2, i + 1, edgeY);
+    corner(3, i + 1, -edgeY);
+    pen.Corners(quad, places);
   }
+  if (pen.FinishKeeping()) keptLook = look;
 }
 
 void Image::Draw(DrawList& list, DrawState& state) const {

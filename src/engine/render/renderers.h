@@ -81,7 +81,23 @@ class Arc : public Graphic {
   bool roundEnds = true;
 
  private:
+  // What the kept quads were made from.
+  struct Look {
+    Vec2 size;
+    float thickness;
+    float startDeg;
+    float sweepDeg;
+    bool roundEnds;
+    Color color;
+    Color tint;
+
+    bool operator==(const Look&) const = default;
+  };
+
   void Draw(DrawList& list, DrawState& state) const override;
+
+  mutable Look keptLook{};
+  mutable KeptQuads kept;
 };
 
 // The side from which an image fills.

@@ -22,9 +22,15 @@ Viewpoint::Viewpoint(const Vec3& eye, std::span<const Mat4> viewProjections, int
   for (const Mat4& viewProjection : viewProjections) {
     const Mat4 rows = glm::transpose(viewProjection);
     Frustum& frustum = frusta.at(viewCount++);
-    for (int i = 0; i < std::ssize(frustum); ++i) {
-      const Vec4 plane = i % 2 == 0 ? rows[3] + rows[i / 2] : rows[3] - rows[i / 2];
-      frustum[i] = plane / std::max(Length(plane), std::numeric_limits<float>::min());
+    constexpr std::size_t kLanes = sizeof(Lanes) / sizeof(float);
+    for (std::size_t i = 0; i < Frustum::kGroups * kLanes; ++i) {
+      const std::size_t p = i % Frustum::kPlanes;
+      Vec4 plane = p % 2 == 0 ? rows[3] + rows[p / 2] : rows[3] - rows[p / 2];
+      plane /= std::max(Length(plane), std::numeric_limits<float>::min());
+      frustum.x[i / kLanes][i % kLanes] = plane.x;
+      frustum.y[i / kLanes][i % kLanes] = plane.y;
+      frustum.z[i / kLanes][i % kLanes] = plane.z;
+      frustum.w[i / kLanes][i % kLanes] = plane.w;
     }
     isPerspective = Vec3(rows[3]) != kZero;
     pixelSize = 2 / (Length(ProjectOnPlane(rows[1], rows[2])) * heightPixels);
@@ -36,11 +42,16 @@ bool Viewpoint::Sees(const Vec3& centre, float radius) const { return AnyViewHol
 bool Viewpoint::SeesWhole(const Vec3& centre, float radius) const { return AnyViewHolds(centre, radius); }
 
 bool Viewpoint::AnyViewHolds(const Vec3& centre, float inside) const {
-  const auto holds = [&](const Vec4& plane) {
-    return plane.x * centre.x + plane.y * centre.y + plane.z * centre.z + plane.w >= inside;
-  };
   for (std::size_t view = 0; view < viewCount; ++view) {
-    if (std::all_of(frusta[view].begin(), frusta[view].end(), holds)) return true;
+    const Frustum& frustum = frusta[view];
+    // All lanes set where a plane holds, none where it fails.
+    const auto holds = [&](std::size_t group) {
+      return frustum.x[group] * centre.x + frustum.y[group] * centre.y + frustum.z[group] * centre.z +
+                 frustum.w[group] >=
+             inside;
+    };
+    const auto all = holds(0) & holds(1);
+    if ((all[0] & all[1] & all[2] & all[3]) != 0) return true;
   }
   return false;
 }

@@ -47,7 +47,18 @@ class Viewpoint {
   Vec3 eye;
 
  private:
-  using Frustum = std::array<Vec4, 6>;
+  // Four floats that the processor works on at once.
+  using Lanes = float __attribute__((vector_size(16)));
+  // The six planes of a view, each coefficient in lanes of its own so that the planes are tested four at a time. The
+  // last two lanes repeat the first two planes.
+  struct Frustum {
+    static constexpr std::size_t kPlanes = 6;
+    static constexpr std::size_t kGroups = 2;
+    std::array<Lanes, kGroups> x{};
+    std::array<Lanes, kGroups> y{};
+    std::array<Lanes, kGroups> z{};
+    std::array<Lanes, kGroups> w{};
+  };
 
   // Whether the centre lies at least `inside` within every plane of one view.
   bool AnyViewHolds(const Vec3& centre, float inside) const;

@@ -301,6 +301,13 @@ Ui::SnappableLookRotator& AddRotator(Object& root) {
   return rotator;
 }
 
+// Most drones' panels are out of view at any time: one test for each wing passes over all that it holds, which its
+// face frames.
+Object& PassedOverOutOfView(Object& wing) {
+  wing.Get<SortingGroup>()->frame = *wing.Get<Shape>();
+  return wing;
+}
+
 }  // namespace
 
 void BuildDronePanel(Object& root) {
@@ -311,8 +318,8 @@ void BuildDronePanel(Object& root) {
   clearance.keepsApart = true;
   Object& centre = clearance.Owner().AddChild("Detached centre");
   centre.Add<Video::DetachablePanelCenterOffset>();
-  clearance.wings = {BuildFlightWing(AddWingHolder(centre, kLeft), panel),
-                     BuildPayloadWing(AddWingHolder(centre, kRight))};
+  clearance.wings = {PassedOverOutOfView(BuildFlightWing(AddWingHolder(centre, kLeft), panel)),
+                     PassedOverOutOfView(BuildPayloadWing(AddWingHolder(centre, kRight)))};
 }
 
 }  // namespace Corvendale::Hud

@@ -195,6 +195,29 @@ TEST_F(DrawingTest, AGroupIsPassedOverOnlyWhenAllThatItsReachHoldsIsOutOfView) {
   EXPECT_THAT(Seen({1, 0, 2}), IsColor(0xFF0000));
 }
 
+// The same with a frame, laid out as a panel's face is, in place of a reach.
+TEST_F(DrawingTest, AFramedGroupIsPassedOverOnlyWhenAllAroundItsFrameAsItIsNowIsOutOfView) {
+  struct Case {
+    Vec2 frameSize;
+    Vec3 framePlace;
+    bool shown;
+  };
+  Object& group = At({1.3F, 0, 2});
+  auto& sorting = group.Add<SortingGroup>();
+  auto& frame = group.AddChild("Frame").Add<Shape>(Vec2(0), kClear);
+  sorting.frame = frame;
+  group.AddChild("Content", {-0.3F, 0, 0}).Add<Shape>(Vec2(0.1F), kRed);
+  for (const Case& test :
+       {Case{Vec2(0.02F), kZero, false}, Case{Vec2(0.8F, 0.1F), kZero, true}, Case{Vec2(0.02F), {-0.3F, 0, 0}, true},
+        Case{Vec2(0.02F), kZero, false}, Case{Vec2(0.02F, 0), kZero, true}}) {
+    frame.size = test.frameSize;
+    frame.Owner().SetLocalPosition(test.framePlace);
+    Draw();
+    EXPECT_THAT(Seen({1, 0, 2}), IsColor(test.shown ? 0xFF0000 : 0))
+        << test.frameSize.x << " by " << test.frameSize.y << " at " << test.framePlace.x;
+  }
+}
+
 TEST_F(DrawingTest, ContentNeverSortsBehindItsPanel) {
   // Off to the side, the content is farther from the eye than its background's centre.
   const auto addContent = [](Object& parent) {
@@ -450,6 +473,50 @@ TEST_F(DrawingTest, AKeptShapeOrImageShowsEveryChange) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     steps[i].second(holder, shape, image);
     Object& fresh = std::get<0>(build(i));
+    holder.SetActive(false);
+    const Bitmap expected = Draw();
+    fresh.Destroy();
+    holder.SetActive(true);
+    const Bitmap& drawn = Draw();
+    EXPECT_LE(CountDiffering(drawn, expected), 2) << steps[i].first;
+    EXPECT_GT(CountPixels(drawn, Not(IsColor(0))), kSide) << steps[i].first;
+  }
+}
+
+// An arc keeps its quads as well, which take every change as new ones would.
+TEST_F(DrawingTest, AKeptArcShowsEveryChange) {
+  using Change = std::function<void(Object&, Arc&)>;
+  const std::vector<std::pair<std::string, Change>> steps{
+      {"unchanged", [](Object&, Arc&) {}},
+      {"held elsewhere", [](Object& holder, Arc&) { holder.SetLocalPosition(holder.LocalPosition() + kUp * 0.1F); }},
+      {"held turned", [](Object& holder, Arc&) { holder.SetLocalRotation(Euler(0, 0, 30)); }},
+      {"held a little nearer",
+       [](Object& holder, Arc&) { holder.SetLocalPosition(holder.LocalPosition() + kBack * 0.02F); }},
+      {"held nearer", [this](Object& holder, Arc&) { holder.SetLocalPosition(Head().Position() + Vec3(0, 0, 1.2F)); }},
+      {"part of a ring",
+       [](Object&, Arc& arc) {
+         arc.sweepDeg = 200;
+         arc.startDeg = 40;
+       }},
+      {"square ends and thicker",
+       [](Object&, Arc& arc) {
+         arc.roundEnds = false;
+         arc.thickness = 0.08F;
+       }},
+      {"smaller", [](Object&, Arc& arc) { arc.size = Vec2(0.3F); }},
+      {"coloured", [](Object&, Arc& arc) { arc.color = kRed; }},
+      {"faded", [](Object& holder, Arc&) { holder.GetOrAdd<AlphaGroup>().alpha = 0.5F; }},
+  };
+  const auto build = [&](std::size_t upTo) -> std::pair<Object&, Arc&> {
+    Object& holder = At({0, 0, 2});
+    auto& arc = holder.AddChild("Arc").Add<Arc>(0.5F, 0.05F);
+    for (std::size_t i = 0; i <= upTo; ++i) steps[i].second(holder, arc);
+    return {holder, arc};
+  };
+  auto [holder, arc] = build(0);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    steps[i].second(holder, arc);
+    Object& fresh = build(i).first;
     holder.SetActive(false);
     const Bitmap expected = Draw();
     fresh.Destroy();
