@@ -49,6 +49,9 @@ void BatteryIndicator::FollowOwnDrone(const DroneFeed& feed) {
 }
 
 void BatteryIndicator::SetBatteryLevel(std::optional<float> level) {
+  // Every report tells the level again, and it seldom changes.
+  if (shown && *shown == level) return;
+  shown = level;
   batteryLevelScalable->SetLocalScale({1, Clamp01(level.value_or(0)), 1});
   batteryDash->SetActive(!level);
   batteryFrameMesh->material.color = level ? batteryFrameDefault : batteryFrameGray;

@@ -50,6 +50,7 @@ class BatteryIndicator : public GazeInfoIndicator {
   void FollowOwnDrone(const DroneFeed& feed);
   void SetBatteryLevel(std::optional<float> level);
 
+  std::optional<std::optional<float>> shown;  // the level last shown, or none while unknown
   Listeners listeners;
 };
 
