@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "core/settings/user_data.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/widgets/layout.h"
@@ -206,7 +208,16 @@ TEST_F(IndicatorTest, SensedHeightReachesTheGroundUntilItIsStale) {
   Services::Send(DroneAltitudeEvent(1, 12.34F));
   RunFrames();
   EXPECT_FALSE(IsShown("VerticalLine") || Reads("8.3"));
-  EXPECT_EQ(Find("Height").Get<Text>()->Get(), "12<size=80%>.3</size>");
+  const Text& height = *Find("Height").Get<Text>();
+  EXPECT_EQ(height.Get(), "12<size=80%>.3</size>");
+
+  // The figure comes back after an unknown height, though it is the one written before.
+  Services::Send(DroneAltitudeEvent(2, std::numeric_limits<float>::quiet_NaN()));
+  RunFrames();
+  EXPECT_EQ(height.Get(), "?");
+  Services::Send(DroneAltitudeEvent(3, 12.34F));
+  RunFrames();
+  EXPECT_EQ(height.Get(), "12<size=80%>.3</size>");
 }
 
 ViewQuad Upright(const Vec2& min, const Vec2& max) { return {min, {max.x, min.y}, {min.x, max.y}, max}; }

@@ -85,9 +85,12 @@ class HeightTextsUpdater : public Engine::Component {
  private:
   void Start() override;
   void ShowSensedHeight();
-  void Write(Engine::Text& field, float metres);
+  // Formats the height into the field, unless it is the one last written there.
+  void Write(Engine::Text& field, std::optional<float>& written, float metres);
 
   std::string figure;
+  std::optional<float> heightWritten;
+  std::optional<float> sensedWritten;
   SensedHeight sensedHeight;
   Listeners listeners;
 };
