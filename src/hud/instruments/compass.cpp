@@ -100,8 +100,13 @@ void SmallCompassRotator::LateUpdate() {
   if (compass->IsActiveSelf()) TurnToTrueNorth(Owner());
 }
 
-void CompassHeadingTextUpdater::UpdateText(float headingDeg) const {
-  HeadingText->Set(FormatNumber(std::nearbyint(headingDeg), "0°"));
+void CompassHeadingTextUpdater::UpdateText(float headingDeg) {
+  const float whole = std::nearbyint(headingDeg);
+  if (written == whole) return;
+  written = whole;
+  figure.clear();
+  AppendNumber(figure, whole, "0°");
+  HeadingText->Set(figure);
 }
 
 void DroneHeadingUpdater::UpdateHeadingState(float degrees) {
