@@ -125,7 +125,14 @@ void DroneHeadingUpdater::Start() {
       [this](const DroneAttitude& attitude) { UpdateHeadingState(static_cast<float>(attitude.Value.Yaw)); });
 }
 
-void DroneHeadingUpdater::LateUpdate() { Owner().SetRotation(Euler(0, trueNorthDeg + headingDeg, 0)); }
+void DroneHeadingUpdater::LateUpdate() {
+  const float turnDeg = trueNorthDeg + headingDeg;
+  if (turnDeg != levelTurnDeg) {
+    levelTurnDeg = turnDeg;
+    levelTurn = Euler(0, turnDeg, 0);
+  }
+  Owner().SetRotation(levelTurn);
+}
 
 void HeadingDial::BeforeRender() {
   // The parent faces the user without rolling, so its right is level even when it is seen straight overhead.

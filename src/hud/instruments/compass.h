@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -86,6 +87,9 @@ class DroneHeadingUpdater : public Engine::Component {
 
   float trueNorthDeg = 0;
   float headingDeg = 0;
+  // The world rotation for their sum, worked out again only when that changes.
+  float levelTurnDeg = std::numeric_limits<float>::quiet_NaN();
+  Engine::Quat levelTurn{};
   Listeners listeners;
 };
 
