@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "core/settings/user_data.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/widgets/layout.h"
@@ -6,6 +8,7 @@
 #include "hud/indicator/hazard_warning.h"
 #include "hud/indicator/prediction.h"
 #include "hud/instruments/sensed_height.h"
+#include "hud/instruments/telemetry_texts.h"
 #include "hud/monitors/connections.h"
 #include "hud/scene/indicator_scene.h"
 #include "services/events/button_events.h"
@@ -206,7 +209,16 @@ TEST_F(IndicatorTest, SensedHeightReachesTheGroundUntilItIsStale) {
   Services::Send(DroneAltitudeEvent(1, 12.34F));
   RunFrames();
   EXPECT_FALSE(IsShown("VerticalLine") || Reads("8.3"));
-  EXPECT_EQ(Find("Height").Get<Text>()->Get(), "12<size=80%>.3</size>");
+  const Text& height = *Find("Height").Get<Text>();
+  EXPECT_EQ(height.Get(), "12<size=80%>.3</size>");
+
+  // The figure comes back after an unknown height, though it is the one written before.
+  Services::Send(DroneAltitudeEvent(2, std::numeric_limits<float>::quiet_NaN()));
+  RunFrames();
+  EXPECT_EQ(height.Get(), "?");
+  Services::Send(DroneAltitudeEvent(3, 12.34F));
+  RunFrames();
+  EXPECT_EQ(height.Get(), "12<size=80%>.3</size>");
 }
 
 ViewQuad Upright(const Vec2& min, const Vec2& max) { return {min, {max.x, min.y}, {min.x, max.y}, max}; }
@@ -476,6 +488,21 @@ TEST_F(IndicatorTest, AScopedDronesHeightIsToldOnceForEachReadingThatChangesIt) 
   telemetry.Send<AltitudeAgl>(30);
   telemetry.Send<AltitudeAgl>(31, Uuid(0xD0, 0x2));
   EXPECT_THAT(probe.told, testing::ElementsAre(0, 12, 30, 30));
+}
+
+// An instrument that reads its values now and then, rather than hearing them, reads those of its own drone, however
+// many other drones report after it.
+TEST_F(IndicatorTest, AScopedInstrumentReadsItsOwnDronesNewestPlace) {
+  Object& scope = scene.Root().AddChild("Drone");
+  scope.Add<DroneScope>(Testing::TelemetryFeed::kDroneId);
+  auto& display = scope.AddChild("Place").Add<DroneLatLongDisplay>();
+  const Text& place = *(display.displayTextField = display.Owner().AddChild("Figures").Add<Text>());
+  for (const auto& [latitude, shown] : {std::pair(47.1, "47.100000<br>8.250000"), {47.2, "47.200000<br>8.250000"}}) {
+    telemetry.Send<DroneLocation>(Location(latitude, 8.25));
+    telemetry.Send<DroneLocation>(Location(46, 7), Uuid(0xD0, 0x2));
+    RunFor(600ms);
+    EXPECT_EQ(place.Get(), shown);
+  }
 }
 
 // Every height and every sensor reading has the sensed height judged again; what shows it hears only of a change.

@@ -21,13 +21,23 @@ class DroneScope : public Engine::Component {
 // The drone of the DroneScope above an instrument, if there is one.
 std::optional<EntityRecord> ScopedDrone(const Engine::Component& instrument);
 
-// That drone's newest value, else the newest of any drone.
-template <class T>
-T CurrentValueFor(const Engine::Component& instrument) {
-  const std::optional<EntityRecord> drone = ScopedDrone(instrument);
-  if (drone) return Services::Get<ITelemetryListener2>().CurrentTelemetryValueOf<T>(drone->Id);
-  return Services::CurrentTelemetryValue<T>();
-}
+// The newest values of an instrument's scoped drone, else the newest of any drone. It looks for the scope once, at
+// the first read, as a DroneFeed does when it is made: an instrument keeps its place below its drone's scope.
+class DroneValues {
+ public:
+  explicit DroneValues(const Engine::Component& instrument) : instrument(instrument) {}
+
+  template <class T>
+  T Current() {
+    if (!drone) drone = ScopedDrone(instrument);
+    if (*drone) return Services::Get<ITelemetryListener2>().CurrentTelemetryValueOf<T>((*drone)->Id);
+    return Services::CurrentTelemetryValue<T>();
+  }
+
+ private:
+  const Engine::Component& instrument;
+  std::optional<std::optional<EntityRecord>> drone;  // none until the first read
+};
 
 // Where an instrument gets its telemetry: from its scoped drone alone, else from whichever drone reports.
 // It only subscribes into the bag, and need not be kept.

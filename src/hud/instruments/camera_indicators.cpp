@@ -75,8 +75,8 @@ void MemoryCardUiIndicator::OnEnabled() {
 Task<> MemoryCardUiIndicator::UpdateRoutine() {
   for (;;) {
     co_await WaitSeconds(kCardUpdateSeconds);
-    const auto total = CurrentValueFor<CameraStorageTotalMb>(*this);
-    const auto free = CurrentValueFor<CameraStorageFreeMb>(*this);
+    const auto total = values.Current<CameraStorageTotalMb>();
+    const auto free = values.Current<CameraStorageFreeMb>();
     if (total.HasValue() && free.HasValue() && total.Value > 0) {
       ShowFree(static_cast<float>(free.Value) / static_cast<float>(total.Value));
     } else {

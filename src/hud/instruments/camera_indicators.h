@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "hud/indicator/drone_feed.h"
 #include "hud/instruments/status_indicators.h"
 
 namespace Corvendale::Hud {
@@ -60,6 +61,7 @@ class MemoryCardUiIndicator : public GazeInfoIndicator {
   void ShowFree(std::optional<float> share) const;
 
   Engine::Routine currentUpdateRoutine{*this};
+  DroneValues values{*this};
 };
 
 // Calls back each time it is enabled.

@@ -100,8 +100,13 @@ void SmallCompassRotator::LateUpdate() {
   if (compass->IsActiveSelf()) TurnToTrueNorth(Owner());
 }
 
-void CompassHeadingTextUpdater::UpdateText(float headingDeg) const {
-  HeadingText->Set(FormatNumber(std::nearbyint(headingDeg), "0°"));
+void CompassHeadingTextUpdater::UpdateText(float headingDeg) {
+  const float whole = std::nearbyint(headingDeg);
+  if (written == whole) return;
+  written = whole;
+  figure.clear();
+  AppendNumber(figure, whole, "0°");
+  HeadingText->Set(figure);
 }
 
 void DroneHeadingUpdater::UpdateHeadingState(float degrees) {
@@ -120,7 +125,14 @@ void DroneHeadingUpdater::Start() {
       [this](const DroneAttitude& attitude) { UpdateHeadingState(static_cast<float>(attitude.Value.Yaw)); });
 }
 
-void DroneHeadingUpdater::LateUpdate() { Owner().SetRotation(Euler(0, trueNorthDeg + headingDeg, 0)); }
+void DroneHeadingUpdater::LateUpdate() {
+  const float turnDeg = trueNorthDeg + headingDeg;
+  if (turnDeg != levelTurnDeg) {
+    levelTurnDeg = turnDeg;
+    levelTurn = Euler(0, turnDeg, 0);
+  }
+  Owner().SetRotation(levelTurn);
+}
 
 void HeadingDial::BeforeRender() {
   // The parent faces the user without rolling, so its right is level even when it is seen straight overhead.

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <limits>
+#include <optional>
+#include <string>
+
 #include "core/records/telemetry_enums.h"
 #include "engine/text/text.h"
 #include "services/listeners.h"
@@ -61,7 +65,12 @@ class CompassHeadingTextUpdater : public Engine::Component {
  public:
   Engine::Ref<Engine::Text> HeadingText;
 
-  void UpdateText(float headingDeg) const;
+  // Writes the heading in whole degrees, unless that is what the text already says.
+  void UpdateText(float headingDeg);
+
+ private:
+  std::optional<float> written;
+  std::string figure;
 };
 
 // Keeps its object level and pointing where the drone's nose does, and has the heading written.
@@ -78,6 +87,9 @@ class DroneHeadingUpdater : public Engine::Component {
 
   float trueNorthDeg = 0;
   float headingDeg = 0;
+  // The world rotation for their sum, worked out again only when that changes.
+  float levelTurnDeg = std::numeric_limits<float>::quiet_NaN();
+  Engine::Quat levelTurn{};
   Listeners listeners;
 };
 

@@ -49,6 +49,9 @@ void BatteryIndicator::FollowOwnDrone(const DroneFeed& feed) {
 }
 
 void BatteryIndicator::SetBatteryLevel(std::optional<float> level) {
+  // Every report tells the level again, and it seldom changes.
+  if (shown && *shown == level) return;
+  shown = level;
   batteryLevelScalable->SetLocalScale({1, Clamp01(level.value_or(0)), 1});
   batteryDash->SetActive(!level);
   batteryFrameMesh->material.color = level ? batteryFrameDefault : batteryFrameGray;
@@ -93,8 +96,11 @@ void HeightTextsUpdater::Start() {
   const DroneFeed feed(*this, listeners);
   feed.OnAltitude([this](const DroneAltitudeEvent& altitude) {
     heightTextField->Owner().SetActive(true);
-    if (!altitude.HasValue || !std::isfinite(altitude.Value)) return heightTextField->Set("?");
-    Write(*heightTextField, altitude.Value);
+    if (!altitude.HasValue || !std::isfinite(altitude.Value)) {
+      heightWritten.reset();
+      return heightTextField->Set("?");
+    }
+    Write(*heightTextField, heightWritten, altitude.Value);
   });
   sensedHeight.Listen(feed, [this] { ShowSensedHeight(); });
 }
@@ -103,10 +109,12 @@ void HeightTextsUpdater::ShowSensedHeight() {
   const std::optional<float> metres = sensedHeight.Metres();
   sensoredHeightTextField->Owner().SetActive(metres.has_value());
   SensoredHeightIcon->SetActive(metres.has_value());
-  if (metres) Write(*sensoredHeightTextField, *metres);
+  if (metres) Write(*sensoredHeightTextField, sensedWritten, *metres);
 }
 
-void HeightTextsUpdater::Write(Text& field, float metres) {
+void HeightTextsUpdater::Write(Text& field, std::optional<float>& written, float metres) {
+  if (written == metres) return;
+  written = metres;
   figure.clear();
   AppendNumber(figure, metres, kHeightFormat);
   field.Set(figure);

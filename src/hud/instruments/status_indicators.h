@@ -50,6 +50,7 @@ class BatteryIndicator : public GazeInfoIndicator {
   void FollowOwnDrone(const DroneFeed& feed);
   void SetBatteryLevel(std::optional<float> level);
 
+  std::optional<std::optional<float>> shown;  // the level last shown, or none while unknown
   Listeners listeners;
 };
 
@@ -84,9 +85,12 @@ class HeightTextsUpdater : public Engine::Component {
  private:
   void Start() override;
   void ShowSensedHeight();
-  void Write(Engine::Text& field, float metres);
+  // Formats the height into the field, unless it is the one last written there.
+  void Write(Engine::Text& field, std::optional<float>& written, float metres);
 
   std::string figure;
+  std::optional<float> heightWritten;
+  std::optional<float> sensedWritten;
   SensedHeight sensedHeight;
   Listeners listeners;
 };

@@ -37,7 +37,7 @@ void DroneLatLongDisplay::Start() {
 Task<> DroneLatLongDisplay::UpdateRoutine() {
   for (;;) {
     co_await WaitSeconds(kLatLongUpdateSeconds);
-    const Location location = CurrentValueFor<DroneLocation>(*this).Value;
+    const Location location = values.Current<DroneLocation>().Value;
     displayTextField->Owner().SetActive(location.HasValue());
     shown.clear();
     AppendNumber(shown, Rounded(location.Latitude, kMillionths), "0.000000");

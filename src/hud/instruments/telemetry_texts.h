@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/text/text.h"
+#include "hud/indicator/drone_feed.h"
 #include "services/listeners.h"
 
 namespace Corvendale::Hud {
@@ -17,6 +18,7 @@ class DroneLatLongDisplay : public Engine::Component {
   Task<> UpdateRoutine();
 
   Engine::Routine updates{*this};
+  DroneValues values{*this};
   Listeners listeners;
   std::string shown;  // kept, so that a new place is written without an allocation
 };

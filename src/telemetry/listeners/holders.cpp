@@ -15,17 +15,15 @@ void WarnOfFirstPushOut(bool& warned, const Logger& log) {
 }  // namespace
 
 Subscription RecordSubscribers::Add(RecordCallback callback, std::span<const void* const> replayed) {
-  // Shared, because a copy for the replay would have captures of its own.
-  const auto shared = std::make_shared<RecordCallback>(std::move(callback));
-  Subscription subscription = callbacks.Subscribe([shared](const void* record) { (*shared)(record); });
+  // The replay comes first, so that the callback joins as it is, with no call of its own in between at every record.
   for (const void* record : replayed) {
     try {
-      (*shared)(record);
+      callback(record);
     } catch (...) {
       LogFailure(std::current_exception());
     }
   }
-  return subscription;
+  return callbacks.Subscribe(std::move(callback));
 }
 
 void RecordSubscribers::Notify(const void* record) const {
