@@ -17,6 +17,7 @@
 #include "services/events/drone_events.h"
 #include "ui/behaviours/hud_area.h"
 #include "ui/behaviours/snappable_look_rotator.h"
+#include "ui/belt/belt_controls.h"
 
 namespace Corvendale::Hud {
 
@@ -48,6 +49,9 @@ constexpr float kLeaderFrom = 0.03F;
 constexpr float kLeaderEndsMoved = 1e-4F;
 // Further than this, about five degrees, the layout moves a panel to another place.
 constexpr float kLeapInView = 0.09F;
+// Where neither side nor above has room in view, a panel tries as many heights as this, the nearest first, for a place
+// beside the others.
+constexpr std::size_t kHeightsTried = 16;
 
 // The moves along one axis, between `from` and `to` and not at either, for which a wing meets another rectangle.
 struct BlockedMoves {
@@ -122,13 +126,13 @@ bool Blocks(std::span<const BlockedMoves> stretches, float along) {
 }
 
 // The clear moves along `axis` that take the wings just past either end of each stretch, `slack` beyond it, each with
-// its cost; with `upward`, only those up or to the right.
+// its cost; with `upward`, only those up or to the right. Each starts from `from`, across the axis.
 void AddClearMoves(std::vector<CandidateMove>& candidates, std::span<const BlockedMoves> stretches, int axis,
-                   float slack, const Vec2& previous, bool upward = false) {
+                   float slack, const Vec2& previous, bool upward = false, const Vec2& from = kZero2) {
   for (const BlockedMoves& span : stretches) {
     for (const float along : {span.to + slack, span.from - slack}) {
       if (along == 0 || (upward && along < 0)) continue;
-      const Vec2 move = MoveAlong(axis, along);
+      const Vec2 move = from + MoveAlong(axis, along);
       candidates.push_back({move, CostOf(move, previous), static_cast<int>(candidates.size())});
     }
   }
@@ -365,6 +369,23 @@ void SeenPanelLayout::Lay() {
       reserved ? reserved->ThisFrame() : std::span<const SeenHudAreas::Seen>();
   for (const auto& panel : panels) panel->Measure(areas);
   const bool reordered = Order();
+  if (!lookedForBelt) {
+    lookedForBelt = true;
+    Scene::Current().Root().ForEachInChildren<Ui::BeltGuiManager>([this](Ui::BeltGuiManager& manager) {
+      if (auto* clearance = manager.Owner().Get<Ui::HudClearance>()) belt = *clearance;
+    });
+  }
+  // The belt stands below what the panels may move down to, as far as the view reaches across.
+  const ViewRect view = InView();
+  std::optional<float> beltTop;
+  if (belt && belt->Owner().IsActiveInHierarchy()) {
+    for (const auto& column : belt->panels) {
+      const auto rect = column ? Ui::Seen(Head(), *column) : std::nullopt;
+      if (rect && rect->max.x > view.min.x && rect->min.x < view.max.x && rect->min.y < view.max.y) {
+        beltTop = std::max(beltTop.value_or(rect->max.y), rect->max.y);
+      }
+    }
+  }
   const bool areasMoved = areas.size() != laidAreas.size() ||
                           !std::ranges::equal(areas, laidAreas, [](const SeenHudAreas::Seen& a, const ViewRect& b) {
                             return IsNear(a.second, b, kStillInView);
@@ -373,8 +394,8 @@ void SeenPanelLayout::Lay() {
   everLaid = true;
   laidAreas.clear();
   for (const auto& seen : areas) laidAreas.push_back(seen.second);
+  laidBeltTop = beltTop;
 
-  const ViewRect view = InView();
   takenAcross.clear();
   takenUp.clear();
   for (const auto& panel : panels) {
@@ -392,7 +413,16 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
     return;
   }
   const Vec2 dropped{0, -panel.hudDrop};
-  // Not under a corner of the HUD that the drop alone keeps it clear of.
+  const std::span<const EdgeShares> shares = panel.seenShares;
+  // Not down onto the belt, nor further down where it already stands over it.
+  const auto ontoBelt = [&](const Vec2& move) {
+    if (!laidBeltTop || move.y >= 0) return false;
+    for (std::size_t i = 0; i < wings.size(); ++i) {
+      if (shares[i].Move(wings[i], move).min.y < *laidBeltTop + kPanelMargin) return true;
+    }
+    return false;
+  };
+  // Nor under a corner of the HUD that the drop alone keeps it clear of.
   const auto allowed = [&](const Vec2& move) {
     for (const auto& [area, rect] : areas) {
       for (const ViewQuad& wing : panel.seenWings) {
@@ -402,9 +432,8 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
         }
       }
     }
-    return true;
+    return !ontoBelt(move);
   };
-  const std::span<const EdgeShares> shares = panel.seenShares;
   const float outOfView = OutOfView(wings, shares, view, kZero2);
   const auto allowedInView = [&](const Vec2& move) {
     return OutOfView(wings, shares, view, move) <= outOfView + kStillInView && allowed(move);
@@ -415,27 +444,83 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
   thread_local std::vector<BlockedMoves> across;
   thread_local std::vector<BlockedMoves> up;
   thread_local std::vector<CandidateMove> sideways;
-  thread_local std::vector<CandidateMove> rising;
+  thread_local std::vector<CandidateMove> elsewhere;
+  thread_local std::vector<ViewRect> shifted;
+  thread_local std::vector<float> heights;
   BlockedAlongSorted(wings, shares, takenAcross, 0, within, across);
   JoinSpans(across, slack);
   const Vec2 previous = panel.apart;
   std::optional<Vec2> move;
   if (!Blocks(across, 0) && allowed(kZero2)) move = kZero2;
+  const auto rise = [&]() -> std::optional<Vec2> {
+    BlockedAlongSorted(wings, shares, takenUp, 1, within, up);
+    JoinSpans(up, slack);
+    elsewhere.clear();
+    AddClearMoves(elsewhere, up, 1, slack, previous, true);
+    return Cheapest(elsewhere, allowedInView);
+  };
+  // Beside the others at another height, up or down: at those where an edge just clears something that stands in the
+  // way, the nearest first.
+  const auto asideAtAnotherHeight = [&]() -> std::optional<Vec2> {
+    heights.clear();
+    for (std::size_t i = 0; i < wings.size(); ++i) {
+      const ViewRect& wing = wings[i];
+      const EdgeShares& share = shares[i];
+      const auto above = [&](float top) { heights.push_back((top + kPanelMargin - wing.min.y) / share.min.y); };
+      const auto below = [&](float bottom) { heights.push_back((bottom - kPanelMargin - wing.max.y) / share.max.y); };
+      for (const ViewRect& other : takenUp) {
+        above(other.max.y);
+        below(other.min.y);
+      }
+      if (laidBeltTop) above(*laidBeltTop);
+      for (const auto& [area, rect] : areas) below(rect.min.y - kHudMargin);
+    }
+    std::ranges::sort(heights, {}, [](float height) { return std::abs(height); });
+    std::optional<Vec2> best;
+    float bestCost = std::numeric_limits<float>::max();
+    std::size_t tried = 0;
+    for (const float height : heights) {
+      if (std::abs(height) * kSameSideShare >= bestCost || tried++ == kHeightsTried) break;
+      shifted.clear();
+      for (std::size_t i = 0; i < wings.size(); ++i) shifted.push_back(shares[i].Move(wings[i], {0, height}));
+      BlockedAlongSorted(shifted, shares, takenAcross, 0, within, across);
+      JoinSpans(across, slack);
+      elsewhere.clear();
+      const Vec2 straight(0, height);
+      if (!Blocks(across, 0)) elsewhere.push_back({straight, CostOf(straight, previous), 0});
+      AddClearMoves(elsewhere, across, 0, slack, previous, false, straight);
+      if (const auto found = Cheapest(elsewhere, allowedInView)) {
+        if (const float cost = CostOf(*found, previous); cost < bestCost) {
+          best = found;
+          bestCost = cost;
+        }
+      }
+    }
+    return best;
+  };
   if (!move) {
     sideways.clear();
     AddClearMoves(sideways, across, 0, slack, previous);
-    const auto rise = [&]() -> std::optional<Vec2> {
-      BlockedAlongSorted(wings, shares, takenUp, 1, within, up);
-      JoinSpans(up, slack);
-      rising.clear();
-      AddClearMoves(rising, up, 1, slack, previous, true);
-      return Cheapest(rising, allowedInView);
-    };
-    // Once it has risen, it stays above while it may, so as not to jump back and forth.
-    if (previous.y > 0) move = rise();
+    // Once it has left its drone's height, it stays at another while it may, so as not to jump back and forth.
+    const bool leftItsHeight = previous.y != 0;
+    if (leftItsHeight) move = rise();
+    if (leftItsHeight && !move) move = asideAtAnotherHeight();
     if (!move) move = Cheapest(sideways, allowedInView);
-    if (!move && previous.y <= 0) move = rise();
-    if (!move) move = Cheapest(sideways, allowed);
+    if (!leftItsHeight && !move) move = rise();
+    if (!leftItsHeight && !move) move = asideAtAnotherHeight();
+    // Where nothing in view is clear, the side that keeps the most of it in sight.
+    if (!move) {
+      float leastOut = std::numeric_limits<float>::max();
+      const auto keepsMost = [&](const Vec2& candidate) {
+        if (const float out = OutOfView(wings, shares, view, candidate);
+            out < leastOut - kStillInView && allowed(candidate)) {
+          leastOut = out;
+          move = candidate;
+        }
+        return false;
+      };
+      Cheapest(sideways, keepsMost);
+    }
   }
   panel.apart = move.value_or(kZero2);
   for (std::size_t i = 0; i < wings.size(); ++i) {
@@ -529,6 +614,8 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
   seenShares.clear();
   for (const auto& wing : wings) {
     std::array<float, 4> depths{};
+    // One that is faded out or shrunk to nothing takes no room.
+    if (!wing || !IsShown(*wing)) continue;
     if (const auto corners = SeenCorners(head, *wing, -applied, &depths)) {
       seenWings.push_back({(*corners)[0], (*corners)[1], (*corners)[2], (*corners)[3]});
       // A move by the same amount in the world at the content's depth moves a corner further ahead by less in view.

@@ -178,6 +178,9 @@ class SeenPanelLayout : public Engine::Component {
   std::vector<ViewRect> takenAcross;
   std::vector<ViewRect> takenUp;
   std::vector<ViewRect> laidAreas;  // the HUD's, as last laid out
+  Engine::Ref<Ui::HudClearance> belt;
+  std::optional<float> laidBeltTop;  // as seen, where the belt is in view
+  bool lookedForBelt = false;
   std::optional<std::uint64_t> laidInFrame;
   bool everLaid = false;
 };
