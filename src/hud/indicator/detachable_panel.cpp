@@ -46,7 +46,6 @@ constexpr float kStillInView = 0.0008F;
 // A panel that stands this much further from its drone than its own wings do, in view, points at it, until it has come
 // back to within half of it.
 constexpr float kLeaderFrom = 0.03F;
-constexpr float kLeaderEndsMoved = 1e-4F;
 // Further than this, about five degrees, the layout moves a panel to another place.
 constexpr float kLeapInView = 0.09F;
 // Where neither side nor above has room in view, a panel tries as many heights as this, the nearest first, for a place
@@ -584,7 +583,10 @@ void DetachablePanelHudClearance::PointAtDrone() {
   const Vec2 end = glm::clamp(seenCentre, panel.min, panel.max);
   const float length = glm::distance(seenCentre, end);
   const float displaced = seenWings.empty() ? 0 : length - besideDrone;
-  const bool show = atItsDrone && displaced > (leaderShown ? kLeaderFrom / 2 : kLeaderFrom);
+  // Only to a panel in view: one out of it shows nothing to point at.
+  const ViewRect view = InView();
+  const bool inView = glm::all(glm::greaterThanEqual(end, view.min)) && glm::all(glm::lessThanEqual(end, view.max));
+  const bool show = atItsDrone && inView && displaced > (leaderShown ? kLeaderFrom / 2 : kLeaderFrom);
   if (std::exchange(leaderShown, show) != show) leader->Owner().SetActive(show);
   if (!show) return;
 
@@ -593,13 +595,7 @@ void DetachablePanelHudClearance::PointAtDrone() {
   const auto place = [&](const Vec2& seen) {
     return content.InverseTransformPoint(head.TransformPoint(Vec3(seen * depth, depth)));
   };
-  const std::pair ends{place(seenCentre + (end - seenCentre) * (besideDrone / length)), place(end)};
-  if (glm::distance(ends.first, leaderEnds.first) < kLeaderEndsMoved &&
-      glm::distance(ends.second, leaderEnds.second) < kLeaderEndsMoved) {
-    return;
-  }
-  leaderEnds = ends;
-  leader->SetEnds(ends.first, ends.second);
+  leader->SetEnds(place(seenCentre + (end - seenCentre) * (besideDrone / length)), place(end));
 }
 
 void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> seenAreas) {

@@ -227,7 +227,6 @@ class DetachablePanelHudClearance : public Engine::Component {
   Engine::Vec2 laidApart{};  // as the panel last followed it
   Engine::Vec2 move{};
   Engine::Vec3 moveVelocity{};
-  std::pair<Engine::Vec3, Engine::Vec3> leaderEnds{};
 };
 
 }  // namespace Corvendale::Hud
