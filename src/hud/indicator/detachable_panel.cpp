@@ -36,6 +36,9 @@ constexpr float kPanelMargin = 0.01F;
 constexpr float kMarginTolerance = 0.99F;
 // A move in the direction of the last one wins over a move the other way that is no shorter than this share of it.
 constexpr float kSameSideShare = 0.8F;
+// A move to the side that the drone stands on, of those whose panels stand in the way, wins over one the other way that
+// is no shorter than this share of it.
+constexpr float kOwnSideShare = 0.85F;
 constexpr Vec2 kZero2{0, 0};
 
 // Of the drones about as near as one another, the one that came first stays in front: another comes before it only
@@ -397,15 +400,17 @@ void SeenPanelLayout::Lay() {
 
   takenAcross.clear();
   takenUp.clear();
+  std::size_t laid = 0;
   for (const auto& panel : panels) {
-    Place(*panel, areas, view);
+    Place(*panel, std::span(panels).first(laid++), areas, view);
     panel->laidWings.assign(panel->seenRects.begin(), panel->seenRects.end());
     panel->wasFocused = panel->focused;
   }
 }
 
-void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const SeenHudAreas::Seen> areas,
-                            const ViewRect& view) {
+void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
+                            std::span<const Ref<DetachablePanelHudClearance>> before,
+                            std::span<const SeenHudAreas::Seen> areas, const ViewRect& view) {
   const std::span<const ViewRect> wings = panel.seenRects;
   if (wings.empty()) {
     panel.apart = kZero2;
@@ -500,6 +505,22 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
   if (!move) {
     sideways.clear();
     AddClearMoves(sideways, across, 0, slack, previous);
+    // A drone to the left of those whose panels stand in its panel's way gives way to the left, and one to their right
+    // to the right, so that the panels stand in the order of their drones.
+    int othersToTheRight = 0;
+    for (const auto& other : before) {
+      for (std::size_t j = 0; j < other->seenRects.size(); ++j) {
+        const ViewRect laid = other->seenShares[j].Move(other->seenRects[j], other->apart);
+        const ViewRect near{laid.min - kPanelMargin, laid.max + kPanelMargin};
+        if (std::ranges::any_of(wings, [&near](const ViewRect& wing) { return near.Intersects(wing); })) {
+          othersToTheRight += other->seenCentre.x > panel.seenCentre.x ? 1 : -1;
+          break;
+        }
+      }
+    }
+    for (CandidateMove& candidate : sideways) {
+      if (candidate.move.x * static_cast<float>(othersToTheRight) < 0) candidate.cost *= kOwnSideShare;
+    }
     // Once it has left its drone's height, it stays at another while it may, so as not to jump back and forth.
     const bool leftItsHeight = previous.y != 0;
     if (leftItsHeight) move = rise();

@@ -170,7 +170,9 @@ class SeenPanelLayout : public Engine::Component {
   // Puts those that come first at the front, and keeps the order while two are about as near.
   bool Order();
   bool MovedSinceLaid() const;
-  void Place(DetachablePanelHudClearance& panel, std::span<const SeenHudAreas::Seen> areas, const ViewRect& view);
+  // Clear of those laid out `before` it.
+  void Place(DetachablePanelHudClearance& panel, std::span<const Engine::Ref<DetachablePanelHudClearance>> before,
+             std::span<const SeenHudAreas::Seen> areas, const ViewRect& view);
 
   Engine::Ref<SeenHudAreas> reserved;
   std::vector<Engine::Ref<DetachablePanelHudClearance>> panels;  // in the order they are laid out
