@@ -44,8 +44,14 @@ constexpr Vec2 kZero2{0, 0};
 // Of the drones about as near as one another, the one that came first stays in front: another comes before it only
 // when it is nearer by this share.
 constexpr float kNearerShare = 0.05F;
-// Less than this, in view, is less than a pixel: a layout that has moved no more is kept.
-constexpr float kStillInView = 0.0008F;
+// A layout whose panels, areas and belt have moved by no more than this in view since it was laid out is kept: it is
+// under a third of the margin between two panels, so that two that close in on each other by twice as much stay clear,
+// and about two pixels on a desktop's view.
+constexpr float kStillInView = 0.003F;
+// Less than this, in view, is less than a pixel.
+constexpr float kWithinAPixel = 0.0008F;
+// So many frames, at most, pass before a panel sees again whether each of its wings is shown at all.
+constexpr std::size_t kShownCheckFrames = 8;
 // A panel that stands this much further from its drone than its own wings do, in view, points at it, until it has come
 // back to within half of it.
 constexpr float kLeaderFrom = 0.03F;
@@ -54,6 +60,8 @@ constexpr float kLeapInView = 0.09F;
 // Where neither side nor above has room in view, a panel tries as many heights as this, the nearest first, for a place
 // beside the others.
 constexpr std::size_t kHeightsTried = 16;
+// Once this many panels have found no room in view, the others do not look for any but beside the rest.
+constexpr std::size_t kPanelsWithoutRoom = 4;
 
 // The moves along one axis, between `from` and `to` and not at either, for which a wing meets another rectangle.
 struct BlockedMoves {
@@ -336,6 +344,7 @@ std::span<const SeenHudAreas::Seen> SeenHudAreas::ThisFrame() {
 
 void SeenPanelLayout::Join(DetachablePanelHudClearance& panel, SeenHudAreas& areas) {
   reserved = areas;
+  panel.shownCheckIn = panels.size() % kShownCheckFrames;
   panels.emplace_back(panel);
 }
 
@@ -401,6 +410,7 @@ void SeenPanelLayout::Lay() {
   takenAcross.clear();
   takenUp.clear();
   std::size_t laid = 0;
+  withoutRoom = 0;
   for (const auto& panel : panels) {
     Place(*panel, std::span(panels).first(laid++), areas, view);
     panel->laidWings.assign(panel->seenRects.begin(), panel->seenRects.end());
@@ -440,7 +450,7 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
   };
   const float outOfView = OutOfView(wings, shares, view, kZero2);
   const auto allowedInView = [&](const Vec2& move) {
-    return OutOfView(wings, shares, view, move) <= outOfView + kStillInView && allowed(move);
+    return OutOfView(wings, shares, view, move) <= outOfView + kWithinAPixel && allowed(move);
   };
 
   const float within = kPanelMargin * kMarginTolerance;
@@ -470,8 +480,12 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
     for (std::size_t i = 0; i < wings.size(); ++i) {
       const ViewRect& wing = wings[i];
       const EdgeShares& share = shares[i];
-      const auto above = [&](float top) { heights.push_back((top + kPanelMargin - wing.min.y) / share.min.y); };
-      const auto below = [&](float bottom) { heights.push_back((bottom - kPanelMargin - wing.max.y) / share.max.y); };
+      // Only those that keep it in view.
+      const auto add = [&](float height) {
+        if (OutOfView(wings, shares, view, {0, height}) <= outOfView + kWithinAPixel) heights.push_back(height);
+      };
+      const auto above = [&](float top) { add((top + kPanelMargin - wing.min.y) / share.min.y); };
+      const auto below = [&](float bottom) { add((bottom - kPanelMargin - wing.max.y) / share.max.y); };
       for (const ViewRect& other : takenUp) {
         above(other.max.y);
         below(other.min.y);
@@ -483,8 +497,13 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
     std::optional<Vec2> best;
     float bestCost = std::numeric_limits<float>::max();
     std::size_t tried = 0;
+    std::optional<float> last;
     for (const float height : heights) {
-      if (std::abs(height) * kSameSideShare >= bestCost || tried++ == kHeightsTried) break;
+      if (std::abs(height) * kSameSideShare >= bestCost || tried == kHeightsTried) break;
+      // Many panels stand in a row at the same height.
+      if (last && std::abs(height - *last) < kWithinAPixel) continue;
+      last = height;
+      ++tried;
       shifted.clear();
       for (std::size_t i = 0; i < wings.size(); ++i) shifted.push_back(shares[i].Move(wings[i], {0, height}));
       BlockedAlongSorted(shifted, shares, takenAcross, 0, within, across);
@@ -522,24 +541,17 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
       if (candidate.move.x * static_cast<float>(othersToTheRight) < 0) candidate.cost *= kOwnSideShare;
     }
     // Once it has left its drone's height, it stays at another while it may, so as not to jump back and forth.
-    const bool leftItsHeight = previous.y != 0;
+    // Once as many as have found no room in view, the view is full: the others only look beside them.
+    const bool mayLookElsewhere = withoutRoom < kPanelsWithoutRoom;
+    const bool leftItsHeight = previous.y != 0 && mayLookElsewhere;
     if (leftItsHeight) move = rise();
     if (leftItsHeight && !move) move = asideAtAnotherHeight();
     if (!move) move = Cheapest(sideways, allowedInView);
-    if (!leftItsHeight && !move) move = rise();
-    if (!leftItsHeight && !move) move = asideAtAnotherHeight();
-    // Where nothing in view is clear, the side that keeps the most of it in sight.
+    if (!leftItsHeight && mayLookElsewhere && !move) move = rise();
+    if (!leftItsHeight && mayLookElsewhere && !move) move = asideAtAnotherHeight();
     if (!move) {
-      float leastOut = std::numeric_limits<float>::max();
-      const auto keepsMost = [&](const Vec2& candidate) {
-        if (const float out = OutOfView(wings, shares, view, candidate);
-            out < leastOut - kStillInView && allowed(candidate)) {
-          leastOut = out;
-          move = candidate;
-        }
-        return false;
-      };
-      Cheapest(sideways, keepsMost);
+      ++withoutRoom;
+      move = Cheapest(sideways, allowed);
     }
   }
   panel.apart = move.value_or(kZero2);
@@ -629,10 +641,17 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
   const Vec3 applied = Owner().Position() - content.Position();
   seenWings.clear();
   seenShares.clear();
-  for (const auto& wing : wings) {
+  // One that is faded out or shrunk to nothing takes no room. That changes seldom, and is costly to find out, so that
+  // each panel looks now and then, the panels in turn.
+  if (wingsShown.size() != wings.size() || shownCheckIn-- == 0) {
+    shownCheckIn = kShownCheckFrames - 1;
+    wingsShown.clear();
+    for (const auto& wing : wings) wingsShown.push_back(wing && IsShown(*wing));
+  }
+  for (std::size_t w = 0; w < wings.size(); ++w) {
+    const auto& wing = wings[w];
     std::array<float, 4> depths{};
-    // One that is faded out or shrunk to nothing takes no room.
-    if (!wing || !IsShown(*wing)) continue;
+    if (!wingsShown[w]) continue;
     if (const auto corners = SeenCorners(head, *wing, -applied, &depths)) {
       seenWings.push_back({(*corners)[0], (*corners)[1], (*corners)[2], (*corners)[3]});
       // A move by the same amount in the world at the content's depth moves a corner further ahead by less in view.

@@ -156,10 +156,11 @@ class SeenHudAreas : public Engine::Component {
 
 // Keeps the panels that stand in view clear of one another. It stands on the head, and lays them out once a frame.
 // The panel of the drone in focus keeps its place, and after it the nearest; each of the others moves by as little as
-// takes it clear of those before it, to whichever side keeps it in view, which also keeps it at its drone's height,
-// clear of the belt below and the HUD above, but not into a corner of the HUD that it did not already lie under. Where
-// neither side has room in view, it rises above them, and where that has none either, it takes the shorter side. While
-// nothing has moved by more than a fraction of a pixel since they were last laid out, they keep their places.
+// takes it clear of those before it, to whichever side keeps it in view, the side its drone stands on first, which
+// keeps it at its drone's height, but not into a corner of the HUD that it did not already lie under. Where neither
+// side has room in view, it rises above them, or else stands beside them at another height, never down onto the belt;
+// where nothing in view is clear, it takes the shorter side. While nothing has moved by more than a fraction of a
+// pixel since they were last laid out, they keep their places.
 class SeenPanelLayout : public Engine::Component {
  public:
   void Join(DetachablePanelHudClearance& panel, SeenHudAreas& areas);
@@ -183,6 +184,7 @@ class SeenPanelLayout : public Engine::Component {
   Engine::Ref<Ui::HudClearance> belt;
   std::optional<float> laidBeltTop;  // as seen, where the belt is in view
   bool lookedForBelt = false;
+  std::size_t withoutRoom = 0;  // of the panels laid out so far in this frame
   std::optional<std::uint64_t> laidInFrame;
   bool everLaid = false;
 };
@@ -217,6 +219,8 @@ class DetachablePanelHudClearance : public Engine::Component {
   Engine::Ref<SeenHudAreas> reserved;
   Engine::Ref<SeenPanelLayout> layout;
   std::vector<ViewQuad> seenWings;  // kept to spare an allocation each frame
+  std::vector<bool> wingsShown;     // as last looked at
+  std::size_t shownCheckIn = 0;     // frames
   std::vector<EdgeShares> seenShares;
   std::vector<ViewRect> seenRects;  // around them, dropped
   std::vector<ViewRect> laidWings;  // as the layout last saw them
