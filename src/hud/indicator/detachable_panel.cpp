@@ -348,29 +348,22 @@ void SeenPanelLayout::Join(DetachablePanelHudClearance& panel, SeenHudAreas& are
   panels.emplace_back(panel);
 }
 
-bool SeenPanelLayout::Order() {
+void SeenPanelLayout::Order() {
   const auto comesBefore = [](const DetachablePanelHudClearance& a, const DetachablePanelHudClearance& b) {
     if (a.focused != b.focused) return a.focused;
     return a.depth < b.depth * (1 - kNearerShare);
   };
   // Mostly in order already from the frame before.
-  bool reordered = false;
   for (std::size_t i = 1; i < panels.size(); ++i) {
-    for (std::size_t j = i; j > 0 && comesBefore(*panels[j], *panels[j - 1]); --j) {
-      std::swap(panels[j], panels[j - 1]);
-      reordered = true;
-    }
+    for (std::size_t j = i; j > 0 && comesBefore(*panels[j], *panels[j - 1]); --j) std::swap(panels[j], panels[j - 1]);
   }
-  return reordered;
 }
 
-bool SeenPanelLayout::MovedSinceLaid() const {
-  return std::ranges::any_of(panels, [](const Ref<DetachablePanelHudClearance>& panel) {
-    const std::span<const ViewRect> now = panel->seenRects;
-    return panel->focused != panel->wasFocused || now.size() != panel->laidWings.size() ||
-           !std::ranges::equal(now, panel->laidWings,
-                               [](const ViewRect& a, const ViewRect& b) { return IsNear(a, b, kStillInView); });
-  });
+bool SeenPanelLayout::MovedSinceLaid(const DetachablePanelHudClearance& panel) {
+  const std::span<const ViewRect> now = panel.seenRects;
+  return panel.focused != panel.wasFocused || now.size() != panel.laidWings.size() ||
+         !std::ranges::equal(now, panel.laidWings,
+                             [](const ViewRect& a, const ViewRect& b) { return IsNear(a, b, kStillInView); });
 }
 
 void SeenPanelLayout::Lay() {
@@ -379,7 +372,7 @@ void SeenPanelLayout::Lay() {
   const std::span<const SeenHudAreas::Seen> areas =
       reserved ? reserved->ThisFrame() : std::span<const SeenHudAreas::Seen>();
   for (const auto& panel : panels) panel->Measure(areas);
-  const bool reordered = Order();
+  Order();
   if (!lookedForBelt) {
     lookedForBelt = true;
     Scene::Current().Root().ForEachInChildren<Ui::BeltGuiManager>([this](Ui::BeltGuiManager& manager) {
@@ -397,11 +390,19 @@ void SeenPanelLayout::Lay() {
       }
     }
   }
-  const bool areasMoved = areas.size() != laidAreas.size() ||
+  const bool areasMoved = beltTop.has_value() != laidBeltTop.has_value() ||
+                          (beltTop && std::abs(*beltTop - *laidBeltTop) > kStillInView) ||
+                          areas.size() != laidAreas.size() ||
                           !std::ranges::equal(areas, laidAreas, [](const SeenHudAreas::Seen& a, const ViewRect& b) {
                             return IsNear(a.second, b, kStillInView);
                           });
-  if (everLaid && !someLeft && !reordered && !areasMoved && !MovedSinceLaid()) return;
+  // Each panel's place hangs only on those before it: those before the first that has moved, or come to another place
+  // in the order, stand as they were laid out.
+  std::size_t from = 0;
+  if (everLaid && !someLeft && !areasMoved) {
+    while (from < panels.size() && panels[from]->laidAt == from && !MovedSinceLaid(*panels[from])) ++from;
+    if (from == panels.size()) return;
+  }
   everLaid = true;
   laidAreas.clear();
   for (const auto& seen : areas) laidAreas.push_back(seen.second);
@@ -409,12 +410,19 @@ void SeenPanelLayout::Lay() {
 
   takenAcross.clear();
   takenUp.clear();
-  std::size_t laid = 0;
   withoutRoom = 0;
-  for (const auto& panel : panels) {
-    Place(*panel, std::span(panels).first(laid++), areas, view);
-    panel->laidWings.assign(panel->seenRects.begin(), panel->seenRects.end());
-    panel->wasFocused = panel->focused;
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    DetachablePanelHudClearance& panel = *panels[i];
+    if (i < from) {
+      withoutRoom += panel.foundNoRoom ? 1 : 0;
+      Take(panel);
+      continue;
+    }
+    Place(panel, std::span(panels).first(i), areas, view);
+    Take(panel);
+    panel.laidWings.assign(panel.seenRects.begin(), panel.seenRects.end());
+    panel.wasFocused = panel.focused;
+    panel.laidAt = i;
   }
 }
 
@@ -422,6 +430,7 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
                             std::span<const Ref<DetachablePanelHudClearance>> before,
                             std::span<const SeenHudAreas::Seen> areas, const ViewRect& view) {
   const std::span<const ViewRect> wings = panel.seenRects;
+  panel.foundNoRoom = false;
   if (wings.empty()) {
     panel.apart = kZero2;
     return;
@@ -551,12 +560,16 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
     if (!leftItsHeight && mayLookElsewhere && !move) move = asideAtAnotherHeight();
     if (!move) {
       ++withoutRoom;
+      panel.foundNoRoom = true;
       move = Cheapest(sideways, allowed);
     }
   }
   panel.apart = move.value_or(kZero2);
-  for (std::size_t i = 0; i < wings.size(); ++i) {
-    const ViewRect laid = shares[i].Move(wings[i], panel.apart);
+}
+
+void SeenPanelLayout::Take(const DetachablePanelHudClearance& panel) {
+  for (std::size_t i = 0; i < panel.seenRects.size(); ++i) {
+    const ViewRect laid = panel.seenShares[i].Move(panel.seenRects[i], panel.apart);
     InsertSorted(takenAcross, laid, 0);
     InsertSorted(takenUp, laid, 1);
   }

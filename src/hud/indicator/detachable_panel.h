@@ -169,8 +169,10 @@ class SeenPanelLayout : public Engine::Component {
 
  private:
   // Puts those that come first at the front, and keeps the order while two are about as near.
-  bool Order();
-  bool MovedSinceLaid() const;
+  void Order();
+  static bool MovedSinceLaid(const DetachablePanelHudClearance& panel);
+  // Adds the panel's wings, as it stands, to those laid out.
+  void Take(const DetachablePanelHudClearance& panel);
   // Clear of those laid out `before` it.
   void Place(DetachablePanelHudClearance& panel, std::span<const Engine::Ref<DetachablePanelHudClearance>> before,
              std::span<const SeenHudAreas::Seen> areas, const ViewRect& view);
@@ -228,6 +230,8 @@ class DetachablePanelHudClearance : public Engine::Component {
   float depth = 0;                  // of the content, ahead of the head
   float hudDrop = 0;                // as seen from the head, as are the moves
   bool wasFocused = false;          // when last laid out
+  bool foundNoRoom = false;         // in view, when last laid out
+  std::size_t laidAt = 0;           // in the layout's order
   bool leaderShown = false;
   Engine::Vec2 apart{};      // on top of the drop, to keep clear of the other panels
   Engine::Vec2 laidApart{};  // as the panel last followed it
