@@ -317,10 +317,10 @@ Vec2 MoveToClear(std::span<const ViewRect> wings, std::span<const ViewRect> take
   candidates.clear();
   stretchesAlong(0);
   if (!Blocks(blocked, 0) && (!allowed || allowed(kZero2))) return kZero2;
-  if (axes != MoveAxes::Up) AddClearMoves(candidates, blocked, 0, slack, previous);
+  AddClearMoves(candidates, blocked, 0, slack, previous);
   if (axes != MoveAxes::Sideways) {
     stretchesAlong(1);
-    AddClearMoves(candidates, blocked, 1, slack, previous, axes == MoveAxes::Up);
+    AddClearMoves(candidates, blocked, 1, slack, previous);
   }
   return Cheapest(candidates, allowed).value_or(kZero2);
 }
@@ -654,12 +654,12 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
   const Vec3 applied = Owner().Position() - content.Position();
   seenWings.clear();
   seenShares.clear();
-  // One that is faded out or shrunk to nothing takes no room. That changes seldom, and is costly to find out, so that
-  // each panel looks now and then, the panels in turn.
+  // Among the panels that keep apart, one that is faded out or shrunk to nothing takes no room. That changes seldom,
+  // and is costly to find out, so that each panel looks now and then, the panels in turn.
   if (wingsShown.size() != wings.size() || shownCheckIn-- == 0) {
     shownCheckIn = kShownCheckFrames - 1;
     wingsShown.clear();
-    for (const auto& wing : wings) wingsShown.push_back(wing && IsShown(*wing));
+    for (const auto& wing : wings) wingsShown.push_back(wing && (!keepsApart || IsShown(*wing)));
   }
   for (std::size_t w = 0; w < wings.size(); ++w) {
     const auto& wing = wings[w];

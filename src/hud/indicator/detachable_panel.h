@@ -126,13 +126,12 @@ struct EdgeShares {
 // or wholly above it.
 float DropToClear(const ViewQuad& panel, const ViewRect& area, float margin);
 
-enum class MoveAxes { Any, Sideways, Up };
+enum class MoveAxes { Any, Sideways };
 
-// The shortest move, up, down or to either side (or only to a side, with `MoveAxes::Sideways`, or only up, with
-// `MoveAxes::Up`), that takes every one of `wings` `margin` clear of every one of `taken`, as seen from the head. Where
-// a move to one side and one the other way are about as short, the one in the direction of `previous`, the move of the
-// frame before, wins, so that nothing jumps from side to side. `allowed` rules out the moves that would take a wing
-// where it must not go.
+// The shortest move, up, down or to either side (or only to a side, with `MoveAxes::Sideways`), that takes every one of
+// `wings` `margin` clear of every one of `taken`, as seen from the head. Where a move to one side and one the other way
+// are about as short, the one in the direction of `previous`, the move of the frame before, wins, so that nothing jumps
+// from side to side. `allowed` rules out the moves that would take a wing where it must not go.
 Engine::Vec2 MoveToClear(std::span<const ViewRect> wings, std::span<const ViewRect> taken, float margin,
                          const Engine::Vec2& previous, FunctionRef<bool(const Engine::Vec2&)> allowed = nullptr,
                          MoveAxes axes = MoveAxes::Any);
