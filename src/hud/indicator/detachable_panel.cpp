@@ -594,8 +594,13 @@ void DetachablePanelHudClearance::LateUpdate() {
     Measure(seenAreas);
     apart = kZero2;
   }
-  // A panel that the layout sends elsewhere goes there at once, rather than sliding over the others on its way.
-  if (const Vec2 leap = apart - std::exchange(laidApart, apart); glm::length(leap) > kLeapInView) move += leap;
+  // A panel that the layout sends elsewhere goes there at once, rather than sliding over the others on its way; so
+  // does one that the layout, laid out again, moves by a few pixels at most, so that no panel creeps by less
+  // than a pixel a frame, which what is drawn would follow only by fits.
+  if (const Vec2 leap = apart - std::exchange(laidApart, apart);
+      glm::length(leap) > kLeapInView || glm::length(leap) < 2 * kStillInView) {
+    move += leap;
+  }
   const Vec3 target(apart.x, apart.y - hudDrop, 0);
   move = Vec2(SmoothDamp(Vec3(move, 0), target, moveVelocity, kClearanceSeconds, Time::Delta()));
 
