@@ -410,8 +410,8 @@ TEST_F(PanelLayoutTest, TheNearestOrTheFocusedKeepsItsPlaceAndTheOthersGiveWayTo
     std::vector<int> movedSideways;  // -1 left, 0 not, 1 right
   } cases[] = {
       {"one alone", {{0.2F, 0, 2}}, -1, {0}},
-      {"three abreast, the middle nearest", {{-0.2F, 0, 2.2F}, {0.2F, 0, 2.2F}, {0, 0, 2}}, -1, {-1, 1, 0}},
-      {"three abreast, the right in focus", {{-0.2F, 0, 2.2F}, {0.2F, 0, 2.2F}, {0, 0, 2}}, 1, {-1, 0, -1}},
+      {"three abreast, the middle nearest", {{-0.2F, 0, 2.2F}, {0.2F, 0, 2.2F}, {0, 0, 1.9F}}, -1, {-1, 1, 0}},
+      {"three abreast, the right in focus", {{-0.2F, 0, 2.2F}, {0.2F, 0, 2.2F}, {0, 0, 1.9F}}, 1, {-1, 0, -1}},
       {"one behind the other, the far one first", {{0.02F, 0, 4}, {0, 0, 2}}, -1, {1, 0}},
   };
   for (const auto& test : cases) {
@@ -444,7 +444,7 @@ TEST_F(PanelLayoutTest, TheNearestOrTheFocusedKeepsItsPlaceAndTheOthersGiveWayTo
 TEST_F(PanelLayoutTest, PanelsFollowTheFocusAndComeBackWhenADroneLeaves) {
   Drone& left = AddDrone({-0.5F, 0, 2});
   Drone& right = AddDrone({0.5F, 0, 2});
-  Drone& middle = AddDrone({0, 0, 1.8F});
+  Drone& middle = AddDrone({0, 0, 1.7F});
   RunFor(2s);
   EXPECT_LT(Moved(left).x, -0.1F);
   EXPECT_GT(Moved(right).x, 0.1F);

@@ -43,7 +43,7 @@ constexpr Vec2 kZero2{0, 0};
 
 // Of the drones about as near as one another, the one that came first stays in front: another comes before it only
 // when it is nearer by this share.
-constexpr float kNearerShare = 0.05F;
+constexpr float kNearerShare = 0.1F;
 // A layout whose panels, areas and belt have moved by no more than this in view since it was laid out is kept: it is
 // under a third of the margin between two panels, so that two that close in on each other by twice as much stay clear,
 // and about two pixels on a desktop's view.
