@@ -1,10 +1,13 @@
+#include <deque>
 #include <limits>
 
 #include "core/settings/user_data.h"
 #include "engine/physics/mesh_collider.h"
+#include "engine/render/camera.h"
 #include "engine/widgets/layout.h"
 #include "hud/indicator/detachable_panel.h"
 #include "hud/indicator/drone_feed.h"
+#include "hud/indicator/elements.h"
 #include "hud/indicator/hazard_warning.h"
 #include "hud/indicator/prediction.h"
 #include "hud/instruments/sensed_height.h"
@@ -373,6 +376,161 @@ TEST_F(HudClearanceTest, PanelsThatKeepApartMoveClearOfThoseBeforeThemAndStayThe
   RunFor(2s);
   EXPECT_THAT(second->Position(), IsNear({0.3F, -0.22F, 2}));
   EXPECT_THAT(third->Position(), IsNear({0.72F, 0.02F, 2}));
+}
+
+// Drone panels of two wings, 0.3 m square and 0.2 m apart, that keep apart in a view 60 degrees high and 16:9 wide:
+// at 2 m, a panel is 0.4 across in view and its wings 0.15 high.
+class PanelLayoutTest : public HudClearanceTest {
+ protected:
+  struct Drone {
+    Ref<DetachablePanelHudClearance> clearance;
+    Ref<Object> content;
+    Ref<Object> leader;
+  };
+
+  PanelLayoutTest() {
+    Camera::Main().fieldOfViewDeg = 60;
+    Camera::Main().aspect = 16.0F / 9;
+    // Out of the way, unless a test brings it back.
+    hudArea->Owner().SetLocalPosition({-3, 0.3F, 1});
+  }
+
+  Drone& AddDrone(const Vec3& place) {
+    Object& content = AddObject("Content");
+    content.SetPosition(place);
+    auto& clearance = content.AddChild("Clear of the HUD").Add<DetachablePanelHudClearance>();
+    clearance.keepsApart = true;
+    for (const float side : {-1.0F, 1.0F}) {
+      Object& wing = clearance.Owner().AddChild("Wing", {side * 0.25F, 0, 0});
+      wing.Add<Element>().SetFixedSize({0.3F, 0.3F});
+      clearance.wings.emplace_back(wing);
+    }
+    clearance.leader = RimmedLine::Create(content, "Leader", kWhite);
+    clearance.leader->Owner().SetActive(false);
+    return drones.emplace_back(Drone{clearance, content, clearance.leader->Owner()});
+  }
+
+  // How far its panel stands from where it would without the others, in view.
+  static Vec2 Moved(const Drone& drone) {
+    const Vec3 seen = Head().InverseTransformPoint(drone.clearance->Owner().Position());
+    return Vec2(seen) / seen.z - Vec2(drone.content->Position()) / drone.content->Position().z;
+  }
+
+  // No two wings of different panels lie within half a degree of each other, and every wing is in view.
+  void ExpectApartAndInView() const {
+    const float halfHeight = std::tan(glm::radians(30.0F));
+    const Ui::SeenRect view{-Vec2(halfHeight * 16 / 9, halfHeight), Vec2(halfHeight * 16 / 9, halfHeight)};
+    for (std::size_t i = 0; i < drones.size(); ++i) {
+      if (!drones[i].clearance) continue;
+      for (const auto& wing : drones[i].clearance->wings) {
+        const auto rect = Ui::Seen(Head(), *wing);
+        ASSERT_TRUE(rect);
+        EXPECT_TRUE(rect->min.x >= view.min.x && rect->max.x <= view.max.x && rect->min.y >= view.min.y &&
+                    rect->max.y <= view.max.y)
+            << "drone " << i;
+        for (std::size_t j = i + 1; j < drones.size(); ++j) {
+          if (!drones[j].clearance) continue;
+          for (const auto& other : drones[j].clearance->wings) {
+            const Ui::SeenRect near{rect->min - 0.009F, rect->max + 0.009F};
+            EXPECT_FALSE(near.Intersects(*Ui::Seen(Head(), *other))) << "drones " << i << " and " << j;
+          }
+        }
+      }
+    }
+  }
+
+  std::deque<Drone> drones;  // which keeps them where they are as more come
+};
+
+// Which panel keeps its place does not hang on the order the drones came in: the one in focus, else the nearest.
+// The others give way to their own side, and lead to their drones while they stand away from them.
+TEST_F(PanelLayoutTest, TheNearestOrTheFocusedKeepsItsPlaceAndTheOthersGiveWayToTheirSide) {
+  const struct {
+    const char* name;
+    std::vector<Vec3> places;
+    int focused;                     // -1 for none
+    std::vector<int> movedSideways;  // -1 left, 0 not, 1 right
+  } cases[] = {
+      {"one alone", {{0.2F, 0, 2}}, -1, {0}},
+      {"three abreast, the middle nearest", {{-0.2F, 0, 2.2F}, {0.2F, 0, 2.2F}, {0, 0, 1.9F}}, -1, {-1, 1, 0}},
+      {"three abreast, the right in focus", {{-0.2F, 0, 2.2F}, {0.2F, 0, 2.2F}, {0, 0, 1.9F}}, 1, {-1, 0, -1}},
+      {"one behind the other, the far one first", {{0.02F, 0, 4}, {0, 0, 2}}, -1, {1, 0}},
+  };
+  for (const auto& test : cases) {
+    drones.clear();
+    for (const Vec3& place : test.places) AddDrone(place);
+    if (test.focused >= 0) drones[test.focused].clearance->focused = true;
+    RunFor(2s);
+    ExpectApartAndInView();
+    for (std::size_t i = 0; i < drones.size(); ++i) {
+      const Vec2 moved = Moved(drones[i]);
+      const int side = std::abs(moved.x) < 1e-3F ? 0 : (moved.x < 0 ? -1 : 1);
+      EXPECT_EQ(side, test.movedSideways[i]) << test.name << ", drone " << i << " moved by " << moved.x;
+      EXPECT_NEAR(moved.y, 0, 1e-3F) << test.name << ", drone " << i;
+      EXPECT_EQ(drones[i].leader->IsActiveInHierarchy(), side != 0) << test.name << ", drone " << i;
+    }
+    // Nothing moves further while the drones stand still.
+    std::vector<Vec2> before;
+    for (const Drone& drone : drones) before.push_back(Moved(drone));
+    RunFor(1s);
+    for (std::size_t i = 0; i < drones.size(); ++i) {
+      EXPECT_NEAR(glm::distance(Moved(drones[i]), before[i]), 0, 1e-4F) << test.name << ", drone " << i;
+    }
+    for (const Drone& drone : drones) drone.content->Destroy();
+    RunFrames();
+  }
+}
+
+// The focus moves from one drone to the other and back: the panels swap, and each comes back to its drone. A drone
+// that leaves lets the others come back.
+TEST_F(PanelLayoutTest, PanelsFollowTheFocusAndComeBackWhenADroneLeaves) {
+  Drone& left = AddDrone({-0.5F, 0, 2});
+  Drone& right = AddDrone({0.5F, 0, 2});
+  Drone& middle = AddDrone({0, 0, 1.7F});
+  RunFor(2s);
+  EXPECT_LT(Moved(left).x, -0.1F);
+  EXPECT_GT(Moved(right).x, 0.1F);
+  EXPECT_NEAR(glm::length(Moved(middle)), 0, 1e-3F);
+
+  left.clearance->focused = true;
+  RunFor(2s);
+  ExpectApartAndInView();
+  EXPECT_NEAR(glm::length(Moved(left)), 0, 1e-3F);
+  EXPECT_GT(Moved(middle).x, 0.1F);
+
+  left.clearance->focused = false;
+  middle.clearance->focused = true;
+  RunFor(2s);
+  EXPECT_NEAR(glm::length(Moved(middle)), 0, 1e-3F);
+  EXPECT_LT(Moved(left).x, -0.1F);
+
+  middle.content->Destroy();
+  RunFor(2s);
+  ExpectApartAndInView();
+  for (const Drone* drone : {&left, &right}) {
+    EXPECT_NEAR(glm::length(Moved(*drone)), 0, 1e-3F);
+    EXPECT_FALSE(drone->leader->IsActiveInHierarchy());
+  }
+}
+
+// In a narrow view two drones one behind the other leave no room to either side: the far one's panel rises above the
+// near one, or, where that would take it under a corner of the HUD, goes below.
+TEST_F(PanelLayoutTest, WithoutRoomToTheSidesAPanelGoesAboveOrElseBelow) {
+  Camera::Main().fieldOfViewDeg = 40;
+  Camera::Main().aspect = 1;
+  Drone& far = AddDrone({0.02F, 0, 2.4F});
+  AddDrone({0, 0, 2});
+  RunFor(2s);
+  EXPECT_NEAR(Moved(far).x, 0, 1e-3F);
+  // Its wings are 0.125 high in view, the near one's 0.15.
+  EXPECT_NEAR(Moved(far).y, 0.0625F + 0.075F + 0.01F, 1e-3F);
+  EXPECT_TRUE(far.leader->IsActiveInHierarchy());
+
+  // Up and to the right, where the far panel's right wing would rise into it.
+  hudArea->Owner().SetLocalPosition({0.15F, 0.3F, 1});
+  RunFor(2s);
+  EXPECT_NEAR(Moved(far).y, -0.0625F - 0.075F - 0.01F, 1e-3F);
+  EXPECT_FALSE(hudArea->IsYielding());
 }
 
 // A symbol in the world that cannot move aside, such as a waypoint, has the area yield while it lies behind it.

@@ -9,12 +9,15 @@
 
 #include "core/logging/logger.h"
 #include "engine/animation/easing.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/widgets/layout.h"
+#include "hud/indicator/elements.h"
 #include "hud/instruments/compass.h"
 #include "services/events/drone_events.h"
 #include "ui/behaviours/hud_area.h"
 #include "ui/behaviours/snappable_look_rotator.h"
+#include "ui/belt/belt_controls.h"
 
 namespace Corvendale::Hud {
 
@@ -33,36 +36,180 @@ constexpr float kPanelMargin = 0.01F;
 constexpr float kMarginTolerance = 0.99F;
 // A move in the direction of the last one wins over a move the other way that is no shorter than this share of it.
 constexpr float kSameSideShare = 0.8F;
+// A move to the side that the drone stands on, of those whose panels stand in the way, wins over one the other way that
+// is no shorter than this share of it.
+constexpr float kOwnSideShare = 0.85F;
 constexpr Vec2 kZero2{0, 0};
+
+// Of the drones about as near as one another, the one that came first stays in front: another comes before it only
+// when it is nearer by this share.
+constexpr float kNearerShare = 0.1F;
+// A layout whose panels, areas and belt have moved by no more than this in view since it was laid out is kept: it is
+// under a third of the margin between two panels, so that two that close in on each other by twice as much stay clear,
+// and about two pixels on a desktop's view.
+constexpr float kStillInView = 0.003F;
+// Less than this, in view, is less than a pixel.
+constexpr float kWithinAPixel = 0.0008F;
+// So many frames, at most, pass before a panel sees again whether each of its wings is shown at all.
+constexpr std::size_t kShownCheckFrames = 8;
+// A panel that stands this much further from its drone than its own wings do, in view, points at it, until it has come
+// back to within half of it.
+constexpr float kLeaderFrom = 0.03F;
+// Further than this, about five degrees, the layout moves a panel to another place.
+constexpr float kLeapInView = 0.09F;
+// Where neither side nor above has room in view, a panel tries as many heights as this, the nearest first, for a place
+// beside the others.
+constexpr std::size_t kHeightsTried = 16;
+// Once this many panels have found no room in view, the others do not look for any but beside the rest.
+constexpr std::size_t kPanelsWithoutRoom = 4;
 
 // The moves along one axis, between `from` and `to` and not at either, for which a wing meets another rectangle.
 struct BlockedMoves {
-  int axis;
   float from;
   float to;
 };
 
-// A move that takes a wing just past another rectangle along one axis, and what it costs.
+// A move that takes the wings clear, and what it costs.
 struct CandidateMove {
   Vec2 move;
   float cost;
-  int axis;
   int order;
 };
+
+// Where a move in the direction of the move before costs a little less, so that nothing jumps from side to side.
+float CostOf(const Vec2& move, const Vec2& previous) {
+  return glm::length(move) * (glm::dot(move, previous) > 0 ? kSameSideShare : 1.0F);
+}
+
+Vec2 MoveAlong(int axis, float along) { return axis == 0 ? Vec2(along, 0) : Vec2(0, along); }
+
+bool Overlap(float fromA, float toA, float fromB, float toB, float within) {
+  return fromA < toB + within && fromB < toA + within;
+}
+
+// The moves along `axis` for which `wing`, whose edges move by `shares` of a move, meets `other`, if it meets it for
+// any.
+std::optional<BlockedMoves> BlockedBy(const ViewRect& wing, const ViewRect& other, int axis, float within,
+                                      const EdgeShares& shares = {}) {
+  const int across = 1 - axis;
+  if (!Overlap(wing.min[across], wing.max[across], other.min[across], other.max[across], within)) return std::nullopt;
+  return BlockedMoves{(other.min[axis] - within - wing.max[axis]) / shares.max[axis],
+                      (other.max[axis] + within - wing.min[axis]) / shares.min[axis]};
+}
+
+// The moves along `axis` for which any of `wings` meets any of `taken`, which are sorted along it by their lower
+// edges, into `spans`, sorted by where they start. The spans of one wing come in that order already, and those of
+// several are merged.
+void BlockedAlongSorted(std::span<const ViewRect> wings, std::span<const EdgeShares> shares,
+                        std::span<const ViewRect> taken, int axis, float within, std::vector<BlockedMoves>& spans) {
+  thread_local std::vector<BlockedMoves> ofWing;
+  thread_local std::vector<BlockedMoves> merged;
+  spans.clear();
+  for (std::size_t i = 0; i < wings.size(); ++i) {
+    ofWing.clear();
+    for (const ViewRect& other : taken) {
+      if (const auto blocked = BlockedBy(wings[i], other, axis, within, shares[i])) ofWing.push_back(*blocked);
+    }
+    merged.clear();
+    std::ranges::merge(spans, ofWing, std::back_inserter(merged), {}, &BlockedMoves::from, &BlockedMoves::from);
+    spans.swap(merged);
+  }
+}
+
+// Joins spans sorted by where they start into the stretches that they block together, in place. Between two that
+// leave less than `slack` free, nothing is free either.
+void JoinSpans(std::vector<BlockedMoves>& spans, float slack) {
+  std::size_t joined = 0;
+  for (const BlockedMoves& span : spans) {
+    if (joined > 0 && span.from < spans[joined - 1].to + slack) {
+      spans[joined - 1].to = std::max(spans[joined - 1].to, span.to);
+    } else {
+      spans[joined++] = span;
+    }
+  }
+  spans.resize(joined);
+}
+
+bool Blocks(std::span<const BlockedMoves> stretches, float along) {
+  return std::ranges::any_of(stretches,
+                             [along](const BlockedMoves& span) { return span.from < along && along < span.to; });
+}
+
+// The clear moves along `axis` that take the wings just past either end of each stretch, `slack` beyond it, each with
+// its cost; with `upward`, only those up or to the right. Each starts from `from`, across the axis.
+void AddClearMoves(std::vector<CandidateMove>& candidates, std::span<const BlockedMoves> stretches, int axis,
+                   float slack, const Vec2& previous, bool upward = false, const Vec2& from = kZero2) {
+  for (const BlockedMoves& span : stretches) {
+    for (const float along : {span.to + slack, span.from - slack}) {
+      if (along == 0 || (upward && along < 0)) continue;
+      const Vec2 move = from + MoveAlong(axis, along);
+      candidates.push_back({move, CostOf(move, previous), static_cast<int>(candidates.size())});
+    }
+  }
+}
+
+// The cheapest of `candidates` that `accept` takes; of those that cost the same, the one added first.
+std::optional<Vec2> Cheapest(std::vector<CandidateMove>& candidates, FunctionRef<bool(const Vec2&)> accept) {
+  std::ranges::sort(candidates, [](const CandidateMove& a, const CandidateMove& b) {
+    return a.cost != b.cost ? a.cost < b.cost : a.order < b.order;
+  });
+  for (const CandidateMove& candidate : candidates) {
+    if (!accept || accept(candidate.move)) return candidate.move;
+  }
+  return std::nullopt;
+}
+
+void InsertSorted(std::vector<ViewRect>& rects, const ViewRect& rect, int axis) {
+  const auto at =
+      std::ranges::upper_bound(rects, rect.min[axis], {}, [axis](const ViewRect& r) { return r.min[axis]; });
+  rects.insert(at, rect);
+}
+
+bool IsNear(const ViewRect& a, const ViewRect& b, float within) {
+  const Vec2 apart = glm::max(glm::abs(a.min - b.min), glm::abs(a.max - b.max));
+  return apart.x <= within && apart.y <= within;
+}
+
+// The main camera's view, as seen from the head; everywhere, where there is none.
+ViewRect InView() {
+  const Ref<Camera>& camera = Scene::Current().System<CameraList>().main;
+  if (!camera || camera->orthographicHalfHeight)
+    return {Vec2(std::numeric_limits<float>::lowest()), Vec2(std::numeric_limits<float>::max())};
+  const float halfHeight = std::tan(glm::radians(camera->fieldOfViewDeg) / 2);
+  const Vec2 half(halfHeight * camera->aspect, halfHeight);
+  return {-half + kPanelMargin, half - kPanelMargin};
+}
+
+// How far `rects`, moved by `move`, reach out of `view`, summed over their sides.
+float OutOfView(std::span<const ViewRect> rects, std::span<const EdgeShares> shares, const ViewRect& view,
+                const Vec2& move) {
+  float out = 0;
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const ViewRect moved = shares[i].Move(rects[i], move);
+    const Vec2 below = glm::max(view.min - moved.min, 0.0F);
+    const Vec2 above = glm::max(moved.max - view.max, 0.0F);
+    out += below.x + below.y + above.x + above.y;
+  }
+  return out;
+}
+
 // Nearer than this, a point is not seen.
 constexpr float kNearestDepth = 0.05F;
 
-// The element's corners as seen from `head`, shifted by `shift` in the world; none if any of them lies behind it.
-std::optional<std::array<Vec2, 4>> SeenCorners(const Object& head, const Object& object, const Vec3& shift = kZero) {
+// The element's corners as seen from `head`, shifted by `shift` in the world, and how far ahead of it each stands; none
+// if any of them lies behind it.
+std::optional<std::array<Vec2, 4>> SeenCorners(const Object& head, const Object& object, const Vec3& shift = kZero,
+                                               std::array<float, 4>* depths = nullptr) {
   const auto* element = object.Get<Element>();
   if (element == nullptr || !object.IsActiveInHierarchy()) return std::nullopt;
   const Vec2 half = element->Size() / 2.0F;
   if (half.x <= 0 || half.y <= 0) return std::nullopt;
   std::array<Vec2, 4> corners{-half, Vec2(half.x, -half.y), Vec2(-half.x, half.y), half};
-  for (Vec2& corner : corners) {
-    const Vec3 seen = head.InverseTransformPoint(object.TransformPoint({corner, 0}) + shift);
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Vec3 seen = head.InverseTransformPoint(object.TransformPoint({corners[i], 0}) + shift);
     if (seen.z < kNearestDepth) return std::nullopt;
-    corner = {seen.x / seen.z, seen.y / seen.z};
+    corners[i] = {seen.x / seen.z, seen.y / seen.z};
+    if (depths != nullptr) (*depths)[i] = seen.z;
   }
   return corners;
 }
@@ -101,6 +248,8 @@ void DroneIndicatorDetachablePanel::OnUpdateElement() {
   const float distance = Lerp(std::min(toDrone, kMaxUnsnappedMetres), toDrone, easedPanelPhase);
   distanceAndScalingTransform->SetLocalPosition(kForward * distance);
   distanceAndScalingTransform->SetLocalScale(droneIndicator->GetIndicatorScaleAtDistance(distance) * kPanelScaleFactor);
+  // Only a panel snapped onto its drone points at it.
+  if (clearance) clearance->atItsDrone = easedPanelPhase >= 1;
 
   const float anchorScale =
       droneIndicator->CurrentBracketSize() / (droneIndicator->CurrentIndicatorScale() * kPanelScaleFactor);
@@ -118,6 +267,7 @@ void DroneIndicatorDetachablePanel::SetSnapPhase(float phase) {
 void DroneIndicatorDetachablePanel::ShowFrame(bool whole) {
   for (const auto& bracket : {bracketLeft, bracketRight, bracketBottom}) bracket->SetActive(whole);
   bracketTop->SetActive(true);
+  if (clearance) clearance->focused = whole;
 }
 
 ViewRect ViewQuad::Around() const {
@@ -146,89 +296,33 @@ float DropToClear(const ViewQuad& panel, const ViewRect& area, float margin) {
 
 Vec2 MoveToClear(std::span<const ViewRect> wings, std::span<const ViewRect> taken, float margin, const Vec2& previous,
                  FunctionRef<bool(const Vec2&)> allowed, MoveAxes axes) {
-  const bool mayRise = axes == MoveAxes::Any;
   // A move that ends exactly `margin` away is clear.
   const float within = margin * kMarginTolerance;
   const float slack = margin - within;
-  const auto overlap = [within](float fromA, float toA, float fromB, float toB) {
-    return fromA < toB + within && fromB < toA + within;
-  };
   // A wing and another rectangle that overlap across one axis meet for every move along it within an open span of
-  // moves; those that do not can never meet by a move along it. Kept, as the layout runs every frame.
+  // moves; those that do not can never meet by a move along it. The shortest clear moves take some wing just past the
+  // end of a stretch that such spans block together. Kept, as the layout runs every frame.
   thread_local std::vector<BlockedMoves> blocked;
-  blocked.clear();
-  for (const ViewRect& wing : wings) {
-    for (const ViewRect& other : taken) {
-      if (overlap(wing.min.y, wing.max.y, other.min.y, other.max.y)) {
-        blocked.push_back({0, other.min.x - within - wing.max.x, other.max.x + within - wing.min.x});
-      }
-      if (mayRise && overlap(wing.min.x, wing.max.x, other.min.x, other.max.x)) {
-        blocked.push_back({1, other.min.y - within - wing.max.y, other.max.y + within - wing.min.y});
-      }
-    }
-  }
-  const auto isClear = [&](int axis, float along) {
-    return std::ranges::none_of(
-        blocked, [&](const BlockedMoves& span) { return span.axis == axis && span.from < along && along < span.to; });
-  };
-  const auto moveAlong = [](int axis, float along) { return axis == 0 ? Vec2(along, 0) : Vec2(0, along); };
-  const auto costOf = [&previous](const Vec2& move) {
-    return glm::length(move) * (glm::dot(move, previous) > 0 ? kSameSideShare : 1.0F);
-  };
-  if (isClear(0, 0) && (!allowed || allowed(kZero2))) return kZero2;
-
-  // The shortest clear move each way takes some wing just past the end of a span, `slack` beyond it, and then past
-  // every span that it lands in, until it lands in none: one sweep through the spans in the order that the move meets
-  // them.
-  thread_local std::vector<BlockedMoves> along;
-  const auto clearOnward = [&](int axis, bool upward) {
-    along.clear();
-    std::ranges::copy_if(blocked, std::back_inserter(along),
-                         [axis](const BlockedMoves& span) { return span.axis == axis; });
-    float reached = 0;
-    if (upward) {
-      std::ranges::sort(along, {}, &BlockedMoves::from);
-      for (const BlockedMoves& span : along) {
-        if (span.from >= reached) break;
-        if (span.to > reached) reached = span.to + slack;
-      }
-    } else {
-      std::ranges::sort(along, std::ranges::greater(), &BlockedMoves::to);
-      for (const BlockedMoves& span : along) {
-        if (span.to <= reached) break;
-        if (span.from < reached) reached = span.from - slack;
-      }
-    }
-    return moveAlong(axis, reached);
-  };
-  std::array<Vec2, 4> shortest{clearOnward(0, true), clearOnward(0, false)};
-  if (mayRise) {
-    shortest[2] = clearOnward(1, true);
-    shortest[3] = clearOnward(1, false);
-  }
-  std::ranges::stable_sort(shortest, {}, costOf);
-  for (const Vec2& move : shortest) {
-    if (move != kZero2 && (!allowed || allowed(move))) return move;
-  }
-  if (!allowed) return kZero2;
-
-  // None of those may be made: try every end of a span, the cheapest first. Of moves that cost the same, the one found
-  // first wins.
   thread_local std::vector<CandidateMove> candidates;
-  candidates.clear();
-  for (const BlockedMoves& span : blocked) {
-    for (const float along : {span.to + slack, span.from - slack}) {
-      const Vec2 move = moveAlong(span.axis, along);
-      candidates.push_back({move, costOf(move), span.axis, static_cast<int>(candidates.size())});
+  const auto stretchesAlong = [&](int axis) {
+    blocked.clear();
+    for (const ViewRect& wing : wings) {
+      for (const ViewRect& other : taken) {
+        if (const auto span = BlockedBy(wing, other, axis, within)) blocked.push_back(*span);
+      }
     }
+    std::ranges::sort(blocked, {}, &BlockedMoves::from);
+    JoinSpans(blocked, slack);
+  };
+  candidates.clear();
+  stretchesAlong(0);
+  if (!Blocks(blocked, 0) && (!allowed || allowed(kZero2))) return kZero2;
+  AddClearMoves(candidates, blocked, 0, slack, previous);
+  if (axes != MoveAxes::Sideways) {
+    stretchesAlong(1);
+    AddClearMoves(candidates, blocked, 1, slack, previous);
   }
-  std::ranges::sort(candidates, [](const CandidateMove& a, const CandidateMove& b) {
-    return a.cost != b.cost ? a.cost < b.cost : a.order < b.order;
-  });
-  for (const CandidateMove& candidate : candidates) {
-    if (isClear(candidate.axis, candidate.move[candidate.axis]) && allowed(candidate.move)) return candidate.move;
-  }
-  return kZero2;
+  return Cheapest(candidates, allowed).value_or(kZero2);
 }
 
 void SeenHudAreas::OnCreated() {
@@ -250,42 +344,234 @@ std::span<const SeenHudAreas::Seen> SeenHudAreas::ThisFrame() {
 
 void SeenPanelLayout::Join(DetachablePanelHudClearance& panel, SeenHudAreas& areas) {
   reserved = areas;
+  panel.shownCheckIn = panels.size() % kShownCheckFrames;
   panels.emplace_back(panel);
+}
+
+void SeenPanelLayout::Order() {
+  const auto comesBefore = [](const DetachablePanelHudClearance& a, const DetachablePanelHudClearance& b) {
+    if (a.focused != b.focused) return a.focused;
+    return a.depth < b.depth * (1 - kNearerShare);
+  };
+  // Mostly in order already from the frame before.
+  for (std::size_t i = 1; i < panels.size(); ++i) {
+    for (std::size_t j = i; j > 0 && comesBefore(*panels[j], *panels[j - 1]); --j) std::swap(panels[j], panels[j - 1]);
+  }
+}
+
+bool SeenPanelLayout::MovedSinceLaid(const DetachablePanelHudClearance& panel) {
+  const std::span<const ViewRect> now = panel.seenRects;
+  return panel.focused != panel.wasFocused || now.size() != panel.laidWings.size() ||
+         !std::ranges::equal(now, panel.laidWings,
+                             [](const ViewRect& a, const ViewRect& b) { return IsNear(a, b, kStillInView); });
 }
 
 void SeenPanelLayout::Lay() {
   if (std::exchange(laidInFrame, Time::FrameCount()) == Time::FrameCount()) return;
-  std::erase_if(panels, [](const Ref<DetachablePanelHudClearance>& panel) { return !panel; });
+  const bool someLeft = std::erase_if(panels, [](const Ref<DetachablePanelHudClearance>& panel) { return !panel; }) > 0;
   const std::span<const SeenHudAreas::Seen> areas =
       reserved ? reserved->ThisFrame() : std::span<const SeenHudAreas::Seen>();
-  taken.clear();
-  for (const auto& panel : panels) {
-    panel->Measure(areas);
-    if (panel->seenWings.empty()) {
-      panel->apart = kZero2;
+  for (const auto& panel : panels) panel->Measure(areas);
+  Order();
+  if (!lookedForBelt) {
+    lookedForBelt = true;
+    Scene::Current().Root().ForEachInChildren<Ui::BeltGuiManager>([this](Ui::BeltGuiManager& manager) {
+      if (auto* clearance = manager.Owner().Get<Ui::HudClearance>()) belt = *clearance;
+    });
+  }
+  // The belt stands below what the panels may move down to, as far as the view reaches across.
+  const ViewRect view = InView();
+  std::optional<float> beltTop;
+  if (belt && belt->Owner().IsActiveInHierarchy()) {
+    for (const auto& column : belt->panels) {
+      const auto rect = column ? Ui::Seen(Head(), *column) : std::nullopt;
+      if (rect && rect->max.x > view.min.x && rect->min.x < view.max.x && rect->min.y < view.max.y) {
+        beltTop = std::max(beltTop.value_or(rect->max.y), rect->max.y);
+      }
+    }
+  }
+  const bool areasMoved = beltTop.has_value() != laidBeltTop.has_value() ||
+                          (beltTop && std::abs(*beltTop - *laidBeltTop) > kStillInView) ||
+                          areas.size() != laidAreas.size() ||
+                          !std::ranges::equal(areas, laidAreas, [](const SeenHudAreas::Seen& a, const ViewRect& b) {
+                            return IsNear(a.second, b, kStillInView);
+                          });
+  // Each panel's place hangs only on those before it: those before the first that has moved, or come to another place
+  // in the order, stand as they were laid out.
+  std::size_t from = 0;
+  if (everLaid && !someLeft && !areasMoved) {
+    while (from < panels.size() && panels[from]->laidAt == from && !MovedSinceLaid(*panels[from])) ++from;
+    if (from == panels.size()) return;
+  }
+  everLaid = true;
+  laidAreas.clear();
+  for (const auto& seen : areas) laidAreas.push_back(seen.second);
+  laidBeltTop = beltTop;
+
+  takenAcross.clear();
+  takenUp.clear();
+  withoutRoom = 0;
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    DetachablePanelHudClearance& panel = *panels[i];
+    if (i < from) {
+      withoutRoom += panel.foundNoRoom ? 1 : 0;
+      Take(panel);
       continue;
     }
-    const Vec2 dropped{0, -panel->hudDrop};
-    wings.clear();
-    for (const ViewQuad& wing : panel->seenWings) {
-      const ViewRect around = wing.Moved(dropped).Around();
-      wings.push_back(around);
+    Place(panel, std::span(panels).first(i), areas, view);
+    Take(panel);
+    panel.laidWings.assign(panel.seenRects.begin(), panel.seenRects.end());
+    panel.wasFocused = panel.focused;
+    panel.laidAt = i;
+  }
+}
+
+void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
+                            std::span<const Ref<DetachablePanelHudClearance>> before,
+                            std::span<const SeenHudAreas::Seen> areas, const ViewRect& view) {
+  const std::span<const ViewRect> wings = panel.seenRects;
+  panel.foundNoRoom = false;
+  if (wings.empty()) {
+    panel.apart = kZero2;
+    return;
+  }
+  const Vec2 dropped{0, -panel.hudDrop};
+  const std::span<const EdgeShares> shares = panel.seenShares;
+  // Not down onto the belt, nor further down where it already stands over it.
+  const auto ontoBelt = [&](const Vec2& move) {
+    if (!laidBeltTop || move.y >= 0) return false;
+    for (std::size_t i = 0; i < wings.size(); ++i) {
+      if (shares[i].Move(wings[i], move).min.y < *laidBeltTop + kPanelMargin) return true;
     }
-    // Only to a side, so that it stays at its drone's height, clear of the belt below and the HUD above, and not
-    // under a corner of the HUD that the drop alone keeps it clear of.
-    const auto allowed = [&](const Vec2& move) {
-      for (const auto& [area, rect] : areas) {
-        for (const ViewQuad& wing : panel->seenWings) {
-          if (DropToClear(wing.Moved(dropped + move), rect, kHudMargin) > 0 &&
-              DropToClear(wing.Moved(dropped), rect, kHudMargin) <= 0) {
-            return false;
-          }
+    return false;
+  };
+  // Nor under a corner of the HUD that the drop alone keeps it clear of.
+  const auto allowed = [&](const Vec2& move) {
+    for (const auto& [area, rect] : areas) {
+      for (const ViewQuad& wing : panel.seenWings) {
+        if (DropToClear(wing.Moved(dropped + move), rect, kHudMargin) > 0 &&
+            DropToClear(wing.Moved(dropped), rect, kHudMargin) <= 0) {
+          return false;
         }
       }
-      return true;
-    };
-    panel->apart = MoveToClear(wings, taken, kPanelMargin, panel->apart, allowed, MoveAxes::Sideways);
-    for (const ViewRect& wing : wings) taken.push_back({wing.min + panel->apart, wing.max + panel->apart});
+    }
+    return !ontoBelt(move);
+  };
+  const float outOfView = OutOfView(wings, shares, view, kZero2);
+  const auto allowedInView = [&](const Vec2& move) {
+    return OutOfView(wings, shares, view, move) <= outOfView + kWithinAPixel && allowed(move);
+  };
+
+  const float within = kPanelMargin * kMarginTolerance;
+  const float slack = kPanelMargin - within;
+  thread_local std::vector<BlockedMoves> across;
+  thread_local std::vector<BlockedMoves> up;
+  thread_local std::vector<CandidateMove> sideways;
+  thread_local std::vector<CandidateMove> elsewhere;
+  thread_local std::vector<ViewRect> shifted;
+  thread_local std::vector<float> heights;
+  BlockedAlongSorted(wings, shares, takenAcross, 0, within, across);
+  JoinSpans(across, slack);
+  const Vec2 previous = panel.apart;
+  std::optional<Vec2> move;
+  if (!Blocks(across, 0) && allowed(kZero2)) move = kZero2;
+  const auto rise = [&]() -> std::optional<Vec2> {
+    BlockedAlongSorted(wings, shares, takenUp, 1, within, up);
+    JoinSpans(up, slack);
+    elsewhere.clear();
+    AddClearMoves(elsewhere, up, 1, slack, previous, true);
+    return Cheapest(elsewhere, allowedInView);
+  };
+  // Beside the others at another height, up or down: at those where an edge just clears something that stands in the
+  // way, the nearest first.
+  const auto asideAtAnotherHeight = [&]() -> std::optional<Vec2> {
+    heights.clear();
+    for (std::size_t i = 0; i < wings.size(); ++i) {
+      const ViewRect& wing = wings[i];
+      const EdgeShares& share = shares[i];
+      // Only those that keep it in view.
+      const auto add = [&](float height) {
+        if (OutOfView(wings, shares, view, {0, height}) <= outOfView + kWithinAPixel) heights.push_back(height);
+      };
+      const auto above = [&](float top) { add((top + kPanelMargin - wing.min.y) / share.min.y); };
+      const auto below = [&](float bottom) { add((bottom - kPanelMargin - wing.max.y) / share.max.y); };
+      for (const ViewRect& other : takenUp) {
+        above(other.max.y);
+        below(other.min.y);
+      }
+      if (laidBeltTop) above(*laidBeltTop);
+      for (const auto& [area, rect] : areas) below(rect.min.y - kHudMargin);
+    }
+    std::ranges::sort(heights, {}, [](float height) { return std::abs(height); });
+    std::optional<Vec2> best;
+    float bestCost = std::numeric_limits<float>::max();
+    std::size_t tried = 0;
+    std::optional<float> last;
+    for (const float height : heights) {
+      if (std::abs(height) * kSameSideShare >= bestCost || tried == kHeightsTried) break;
+      // Many panels stand in a row at the same height.
+      if (last && std::abs(height - *last) < kWithinAPixel) continue;
+      last = height;
+      ++tried;
+      shifted.clear();
+      for (std::size_t i = 0; i < wings.size(); ++i) shifted.push_back(shares[i].Move(wings[i], {0, height}));
+      BlockedAlongSorted(shifted, shares, takenAcross, 0, within, across);
+      JoinSpans(across, slack);
+      elsewhere.clear();
+      const Vec2 straight(0, height);
+      if (!Blocks(across, 0)) elsewhere.push_back({straight, CostOf(straight, previous), 0});
+      AddClearMoves(elsewhere, across, 0, slack, previous, false, straight);
+      if (const auto found = Cheapest(elsewhere, allowedInView)) {
+        if (const float cost = CostOf(*found, previous); cost < bestCost) {
+          best = found;
+          bestCost = cost;
+        }
+      }
+    }
+    return best;
+  };
+  if (!move) {
+    sideways.clear();
+    AddClearMoves(sideways, across, 0, slack, previous);
+    // A drone to the left of those whose panels stand in its panel's way gives way to the left, and one to their right
+    // to the right, so that the panels stand in the order of their drones.
+    int othersToTheRight = 0;
+    for (const auto& other : before) {
+      for (std::size_t j = 0; j < other->seenRects.size(); ++j) {
+        const ViewRect laid = other->seenShares[j].Move(other->seenRects[j], other->apart);
+        const ViewRect near{laid.min - kPanelMargin, laid.max + kPanelMargin};
+        if (std::ranges::any_of(wings, [&near](const ViewRect& wing) { return near.Intersects(wing); })) {
+          othersToTheRight += other->seenCentre.x > panel.seenCentre.x ? 1 : -1;
+          break;
+        }
+      }
+    }
+    for (CandidateMove& candidate : sideways) {
+      if (candidate.move.x * static_cast<float>(othersToTheRight) < 0) candidate.cost *= kOwnSideShare;
+    }
+    // Once it has left its drone's height, it stays at another while it may, so as not to jump back and forth.
+    // Once as many as have found no room in view, the view is full: the others only look beside them.
+    const bool mayLookElsewhere = withoutRoom < kPanelsWithoutRoom;
+    const bool leftItsHeight = previous.y != 0 && mayLookElsewhere;
+    if (leftItsHeight) move = rise();
+    if (leftItsHeight && !move) move = asideAtAnotherHeight();
+    if (!move) move = Cheapest(sideways, allowedInView);
+    if (!leftItsHeight && mayLookElsewhere && !move) move = rise();
+    if (!leftItsHeight && mayLookElsewhere && !move) move = asideAtAnotherHeight();
+    if (!move) {
+      ++withoutRoom;
+      panel.foundNoRoom = true;
+      move = Cheapest(sideways, allowed);
+    }
+  }
+  panel.apart = move.value_or(kZero2);
+}
+
+void SeenPanelLayout::Take(const DetachablePanelHudClearance& panel) {
+  for (std::size_t i = 0; i < panel.seenRects.size(); ++i) {
+    const ViewRect laid = panel.seenShares[i].Move(panel.seenRects[i], panel.apart);
+    InsertSorted(takenAcross, laid, 0);
+    InsertSorted(takenUp, laid, 1);
   }
 }
 
@@ -308,6 +594,13 @@ void DetachablePanelHudClearance::LateUpdate() {
     Measure(seenAreas);
     apart = kZero2;
   }
+  // A panel that the layout sends elsewhere goes there at once, rather than sliding over the others on its way; so
+  // does one that the layout, laid out again, moves by a few pixels at most, so that no panel creeps by less
+  // than a pixel a frame, which what is drawn would follow only by fits.
+  if (const Vec2 leap = apart - std::exchange(laidApart, apart);
+      glm::length(leap) > kLeapInView || glm::length(leap) < 2 * kStillInView) {
+    move += leap;
+  }
   const Vec3 target(apart.x, apart.y - hudDrop, 0);
   move = Vec2(SmoothDamp(Vec3(move, 0), target, moveVelocity, kClearanceSeconds, Time::Delta()));
 
@@ -320,20 +613,68 @@ void DetachablePanelHudClearance::LateUpdate() {
   // As seen from the head, which moves every point at the panel's depth by the same amount in view.
   const Object& head = Head();
   Object& content = *Owner().Parent();
-  const float depth = std::max(head.InverseTransformPoint(content.Position()).z, kNearestDepth);
   const Vec3 shift = head.Rotation() * (Vec3(move, 0) * depth);
   Owner().SetLocalPosition(content.InverseTransformVector(shift));
+  PointAtDrone();
+}
+
+void DetachablePanelHudClearance::PointAtDrone() {
+  if (!leader) return;
+  // The drone stands in the gap between the wings; a wing further from it than from where the panel would stand is
+  // further than its brackets.
+  float besideDrone = std::numeric_limits<float>::max();
+  ViewRect panel;
+  for (std::size_t i = 0; i < seenWings.size(); ++i) {
+    const ViewRect around = seenWings[i].Around();
+    besideDrone = std::min(besideDrone, glm::distance(seenCentre, glm::clamp(seenCentre, around.min, around.max)));
+    const ViewRect moved = seenShares[i].Move(around, move);
+    panel.min = glm::min(panel.min, moved.min);
+    panel.max = glm::max(panel.max, moved.max);
+  }
+  const Vec2 end = glm::clamp(seenCentre, panel.min, panel.max);
+  const float length = glm::distance(seenCentre, end);
+  const float displaced = seenWings.empty() ? 0 : length - besideDrone;
+  // Only to a panel in view: one out of it shows nothing to point at.
+  const ViewRect view = InView();
+  const bool inView = glm::all(glm::greaterThanEqual(end, view.min)) && glm::all(glm::lessThanEqual(end, view.max));
+  const bool show = atItsDrone && inView && displaced > (leaderShown ? kLeaderFrom / 2 : kLeaderFrom);
+  if (std::exchange(leaderShown, show) != show) leader->Owner().SetActive(show);
+  if (!show) return;
+
+  const Object& head = Head();
+  const Object& content = *Owner().Parent();
+  const auto place = [&](const Vec2& seen) {
+    return content.InverseTransformPoint(head.TransformPoint(Vec3(seen * depth, depth)));
+  };
+  leader->SetEnds(place(seenCentre + (end - seenCentre) * (besideDrone / length)), place(end));
 }
 
 void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> seenAreas) {
   const Object& head = Head();
   Object& content = *Owner().Parent();
+  const Vec3 seenContent = head.InverseTransformPoint(content.Position());
+  depth = std::max(seenContent.z, kNearestDepth);
+  seenCentre = Vec2(seenContent) / depth;
   // Measured where the panel would stand without moving aside.
   const Vec3 applied = Owner().Position() - content.Position();
   seenWings.clear();
-  for (const auto& wing : wings) {
-    if (const auto corners = SeenCorners(head, *wing, -applied)) {
+  seenShares.clear();
+  // Among the panels that keep apart, one that is faded out or shrunk to nothing takes no room. That changes seldom,
+  // and is costly to find out, so that each panel looks now and then, the panels in turn.
+  if (wingsShown.size() != wings.size() || shownCheckIn-- == 0) {
+    shownCheckIn = kShownCheckFrames - 1;
+    wingsShown.clear();
+    for (const auto& wing : wings) wingsShown.push_back(wing && (!keepsApart || IsShown(*wing)));
+  }
+  for (std::size_t w = 0; w < wings.size(); ++w) {
+    const auto& wing = wings[w];
+    std::array<float, 4> depths{};
+    if (!wingsShown[w]) continue;
+    if (const auto corners = SeenCorners(head, *wing, -applied, &depths)) {
       seenWings.push_back({(*corners)[0], (*corners)[1], (*corners)[2], (*corners)[3]});
+      // A move by the same amount in the world at the content's depth moves a corner further ahead by less in view.
+      const auto share = [&](std::size_t a, std::size_t b) { return depth / (depths[a] + depths[b]) * 2; };
+      seenShares.push_back({{share(0, 2), share(0, 1)}, {share(1, 3), share(2, 3)}});
     }
   }
 
@@ -351,6 +692,10 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
     target = std::max(target, std::min(areaTarget, mostDrop));
   }
   hudDrop = target;
+  seenRects.clear();
+  for (std::size_t i = 0; i < seenWings.size(); ++i) {
+    seenRects.push_back(seenShares[i].Move(seenWings[i].Around(), {0, -hudDrop}));
+  }
 }
 
 void DetachablePanelEventReceiver::Initialize(DroneIndicatorDetachablePanel& panel) {

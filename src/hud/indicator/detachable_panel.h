@@ -18,6 +18,8 @@ class SnappableLookRotator;
 namespace Corvendale::Hud {
 
 class DroneHeadingUpdater;
+class DetachablePanelHudClearance;
+class RimmedLine;
 
 // The drone's telemetry panel. Snapped, it stands at the drone; detached, it floats before the user. Its own object
 // stays at the head, and the rotator points it.
@@ -34,6 +36,9 @@ class DroneIndicatorDetachablePanel : public DroneIndicatorElement {
   Engine::Ref<DroneHeadingUpdater> headingUpdater;
   Engine::Ref<Ui::SnappableLookRotator> rotator;
   Engine::Ref<Engine::Object> distanceAndScalingTransform;  // carries the content
+  // Keeps the content clear of the HUD and of the other panels; none if nothing does. The drone in focus keeps its
+  // place among the others.
+  Engine::Ref<DetachablePanelHudClearance> clearance;
 
   Signal<float> SnapPhaseEvent;  // from 0, detached, to 1, snapped
   Signal<float> EasedSnapPhaseEvent;
@@ -106,6 +111,17 @@ struct ViewQuad {
   ViewRect Within(float bottom, float top) const;
 };
 
+// How far each edge of a rectangle in view moves for a move of the object it shows, by a share of the move: an edge
+// further from the head than the point that the move is reckoned at moves by less.
+struct EdgeShares {
+  Engine::Vec2 min{1};
+  Engine::Vec2 max{1};
+
+  ViewRect Move(const ViewRect& rect, const Engine::Vec2& move) const {
+    return {rect.min + move * min, rect.max + move * max};
+  }
+};
+
 // How far `panel` must move down, in the same units, to keep `margin` clear of `area`: not at all beside it, below it
 // or wholly above it.
 float DropToClear(const ViewQuad& panel, const ViewRect& area, float margin);
@@ -137,12 +153,13 @@ class SeenHudAreas : public Engine::Component {
   std::optional<std::uint64_t> seenInFrame;
 };
 
-class DetachablePanelHudClearance;
-
-// Keeps the panels that stand in view clear of one another. It stands on the head, and lays them out once a frame:
-// the first to come keeps its place, and each one after it moves by as little as takes it clear of those before it,
-// to one side or the other, which keeps it at its drone's height, clear of the belt below and the HUD above, but not
-// into a corner of the HUD that it did not already lie under.
+// Keeps the panels that stand in view clear of one another. It stands on the head, and lays them out once a frame.
+// The panel of the drone in focus keeps its place, and after it the nearest; each of the others moves by as little as
+// takes it clear of those before it, to whichever side keeps it in view, the side its drone stands on first, which
+// keeps it at its drone's height, but not into a corner of the HUD that it did not already lie under. Where neither
+// side has room in view, it rises above them, or else stands beside them at another height, never down onto the belt;
+// where nothing in view is clear, it takes the shorter side. While nothing has moved by more than a fraction of a
+// pixel since they were last laid out, they keep their places.
 class SeenPanelLayout : public Engine::Component {
  public:
   void Join(DetachablePanelHudClearance& panel, SeenHudAreas& areas);
@@ -150,11 +167,27 @@ class SeenPanelLayout : public Engine::Component {
   void Lay();
 
  private:
+  // Puts those that come first at the front, and keeps the order while two are about as near.
+  void Order();
+  static bool MovedSinceLaid(const DetachablePanelHudClearance& panel);
+  // Adds the panel's wings, as it stands, to those laid out.
+  void Take(const DetachablePanelHudClearance& panel);
+  // Clear of those laid out `before` it.
+  void Place(DetachablePanelHudClearance& panel, std::span<const Engine::Ref<DetachablePanelHudClearance>> before,
+             std::span<const SeenHudAreas::Seen> areas, const ViewRect& view);
+
   Engine::Ref<SeenHudAreas> reserved;
-  std::vector<Engine::Ref<DetachablePanelHudClearance>> panels;
-  std::vector<ViewRect> taken;  // kept, as `wings` are, to spare an allocation each frame
-  std::vector<ViewRect> wings;
+  std::vector<Engine::Ref<DetachablePanelHudClearance>> panels;  // in the order they are laid out
+  // The wings laid out so far, by their left and by their lower edges; kept to spare an allocation each frame.
+  std::vector<ViewRect> takenAcross;
+  std::vector<ViewRect> takenUp;
+  std::vector<ViewRect> laidAreas;  // the HUD's, as last laid out
+  Engine::Ref<Ui::HudClearance> belt;
+  std::optional<float> laidBeltTop;  // as seen, where the belt is in view
+  bool lookedForBelt = false;
+  std::size_t withoutRoom = 0;  // of the panels laid out so far in this frame
   std::optional<std::uint64_t> laidInFrame;
+  bool everLaid = false;
 };
 
 // Keeps the panel out of the corners of the view that the head-locked HUD holds. Where one of its wings would slide
@@ -167,6 +200,13 @@ class DetachablePanelHudClearance : public Engine::Component {
  public:
   std::vector<Engine::Ref<Engine::Object>> wings;  // elements under this object
   bool keepsApart = false;
+  // Drawn from the drone to the panel while the panel stands away from it, in the space of this object's parent. Its
+  // object is under that parent, not under this one.
+  Engine::Ref<RimmedLine> leader;
+  // The panel stands at what it belongs to, where the leader may point; the panel's element sets it.
+  bool atItsDrone = true;
+  // Its drone is in focus; the panel's element sets it.
+  bool focused = false;
 
  private:
   friend class SeenPanelLayout;
@@ -175,12 +215,25 @@ class DetachablePanelHudClearance : public Engine::Component {
   void LateUpdate() override;
   // Where the wings would stand without moving aside, and how far the HUD alone would have them drop.
   void Measure(std::span<const SeenHudAreas::Seen> areas);
+  void PointAtDrone();
 
   Engine::Ref<SeenHudAreas> reserved;
   Engine::Ref<SeenPanelLayout> layout;
   std::vector<ViewQuad> seenWings;  // kept to spare an allocation each frame
+  std::vector<bool> wingsShown;     // as last looked at
+  std::size_t shownCheckIn = 0;     // frames
+  std::vector<EdgeShares> seenShares;
+  std::vector<ViewRect> seenRects;  // around them, dropped
+  std::vector<ViewRect> laidWings;  // as the layout last saw them
+  Engine::Vec2 seenCentre{};        // where the content stands, which is where its drone is
+  float depth = 0;                  // of the content, ahead of the head
   float hudDrop = 0;                // as seen from the head, as are the moves
-  Engine::Vec2 apart{};             // on top of the drop, to keep clear of the other panels
+  bool wasFocused = false;          // when last laid out
+  bool foundNoRoom = false;         // in view, when last laid out
+  std::size_t laidAt = 0;           // in the layout's order
+  bool leaderShown = false;
+  Engine::Vec2 apart{};      // on top of the drop, to keep clear of the other panels
+  Engine::Vec2 laidApart{};  // as the panel last followed it
   Engine::Vec2 move{};
   Engine::Vec3 moveVelocity{};
 };

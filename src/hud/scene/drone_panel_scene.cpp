@@ -2,6 +2,7 @@
 // carries on the right. Within a wing, sizes are the theme's.
 #include "engine/animation/fade.h"
 #include "hud/indicator/detachable_panel.h"
+#include "hud/indicator/elements.h"
 #include "hud/instruments/camera_indicators.h"
 #include "hud/instruments/compass.h"
 #include "hud/instruments/gauges.h"
@@ -316,6 +317,10 @@ void BuildDronePanel(Object& root) {
   panel.distanceAndScalingTransform = root.AddChild("Content");
   auto& clearance = panel.distanceAndScalingTransform->AddChild("Clear of the HUD").Add<DetachablePanelHudClearance>();
   clearance.keepsApart = true;
+  panel.clearance = clearance;
+  // Where the panel has moved aside for another, a thin line leads from it to its drone's brackets.
+  clearance.leader = RimmedLine::Create(*panel.distanceAndScalingTransform, "Leader", Theme::kText);
+  clearance.leader->Owner().SetActive(false);
   Object& centre = clearance.Owner().AddChild("Detached centre");
   centre.Add<Video::DetachablePanelCenterOffset>();
   clearance.wings = {PassedOverOutOfView(BuildFlightWing(AddWingHolder(centre, kLeft), panel)),
