@@ -71,10 +71,9 @@ class FlatPen {
   Color Tint() const { return tint; }
 
   // Draws `kept` if it was made from what the graphic shows now, as the caller tells (`sameLook`), and, if the quads
-  // reach out by the margin (`usesMargin`), for about the margin of now: one that still smooths the edges and wastes
-  // little. Moves the corners first if the graphic has moved. Otherwise it returns false, and what is drawn from now on
-  // goes into `kept` until FinishKeeping, which draws it and tells whether it was kept. Nothing is kept while the draw
-  // list keeps no geometry.
+  // reach out by the margin (`usesMargin`), for the margin of now, which changes only in steps. Moves the corners
+  // first if the graphic has moved. Otherwise it returns false, and what is drawn from now on goes into `kept` until
+  // FinishKeeping, which draws it and tells whether it was kept. Nothing is kept while the draw list keeps no geometry.
   bool DrawKept(KeptQuads& kept, bool sameLook, bool usesMargin);
   bool FinishKeeping();
 
