@@ -1,10 +1,22 @@
 #include "engine/render/flat_pen.h"
 
+#include <cmath>
+
 namespace Corvendale::Engine {
 namespace {
 
 constexpr float kMarginPixels = 1.5F;
 constexpr float kWidestOutlineEm = 0.08F;
+// Margins come in steps of this ratio, each the least step that is as wide as needed: as the viewer comes closer a
+// quad needs less, and one that reaches a little further only covers more pixels that it leaves clear. A quad drawn
+// from what was kept then has the very corners that one made anew would have, so that where it meets what is already
+// in the depth buffer at a flat angle the same pixels win; corners only a rounding apart would tip some of them.
+constexpr float kMarginStep = 1.5F;
+
+float SteppedMargin(float needed) {
+  if (!(needed > 0) || !std::isfinite(needed)) return needed;
+  return std::pow(kMarginStep, std::ceil(std::log(needed) / std::log(kMarginStep)));
+}
 
 }  // namespace
 
@@ -24,13 +36,13 @@ FlatPen::FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state,
   const Vec3 centre = toWorld * Vec4(bounds.Centre(), 1);
   inView = scale.x > 0 && scale.y > 0 && list.View().Sees(centre, glm::length(Vec2(bounds.Size()) * scale) / 2);
   if (!inView) return;
-  margin = kMarginPixels * list.View().PixelSizeAt(centre) / std::min(scale.x, scale.y);
+  margin = SteppedMargin(kMarginPixels * list.View().PixelSizeAt(centre) / std::min(scale.x, scale.y));
   list.StartQuads(graphic, centre, state);
 }
 
-bool FlatPen::DrawKept(KeptQuads& kept, bool sameLook, float widestMargin) {
+bool FlatPen::DrawKept(KeptQuads& kept, bool sameLook, bool usesMargin) {
   if (!DrawList::keepsGeometry) return false;
-  const bool marginHolds = widestMargin == 0 || (margin <= kept.margin && kept.margin <= margin * widestMargin);
+  const bool marginHolds = !usesMargin || kept.margin == margin;
   if (kept.isMade && sameLook && marginHolds) {
     if (kept.origin != origin || kept.right != right || kept.up != up) {
       const PackedVec2* place = kept.places.data();

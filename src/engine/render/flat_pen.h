@@ -49,10 +49,6 @@ struct KeptQuads {
 // Adds one graphic's quads to a draw list. Places are in the graphic's plane, from its rectangle's centre.
 class FlatPen {
  public:
-  // How much wider than needed a kept margin may be by default: as the viewer comes closer it needs less, and a quad
-  // that reaches a little further only covers more pixels that it leaves clear.
-  static constexpr float kWidestKeptMargin = 1.5F;
-
   // `bounds` are those of all that the graphic draws, in its object's space.
   FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state, const Bounds& bounds)
       : FlatPen(list, graphic, state, bounds, graphic.Owner().LocalToWorld(), graphic.Centre()) {}
@@ -75,16 +71,11 @@ class FlatPen {
   Color Tint() const { return tint; }
 
   // Draws `kept` if it was made from what the graphic shows now, as the caller tells (`sameLook`), and, if the quads
-  // reach out by the margin (`usesMargin`), for about the margin of now: one that still smooths the edges and wastes
-  // little. Moves the corners first if the graphic has moved. Otherwise it returns false, and what is drawn from now on
+  // reach out by the margin or follow it in their form (`usesMargin`), for the margin of now, which changes only in
+  // steps. Moves the corners first if the graphic has moved. Otherwise it returns false, and what is drawn from now on
   // goes into `kept` until FinishKeeping, which draws it and tells whether it was kept. Nothing is kept while the draw
   // list keeps no geometry.
-  bool DrawKept(KeptQuads& kept, bool sameLook, bool usesMargin) {
-    return DrawKept(kept, sameLook, usesMargin ? kWidestKeptMargin : 0);
-  }
-  // The same for quads whose form, not only their reach, follows the margin: they are kept only while it grows no more
-  // than `widestMargin` times the margin of now.
-  bool DrawKept(KeptQuads& kept, bool sameLook, float widestMargin);
+  bool DrawKept(KeptQuads& kept, bool sameLook, bool usesMargin);
   bool FinishKeeping();
 
   // Leaves out whatever is drawn outside from now on.

@@ -7,9 +7,6 @@ namespace Corvendale::Engine {
 namespace {
 
 constexpr float kArcStepDeg = 6;
-// An arc's quads are bent along it by their margin, so they are kept only while that is all but the same: a margin half
-// as wide again as needed moves the ring's edges by a part of a pixel, which tips tens of pixels of a large ring.
-constexpr float kArcWidestKeptMargin = 1.02F;
 
 // The part of a rectangle that a fill leaves.
 Area Filled(Area area, FillFrom from, float amount) {
@@ -50,7 +47,8 @@ void Arc::Draw(DrawList& list, DrawState& state) const {
   const float radius = (std::min(size.x, size.y) - thickness) / 2;
   if (!pen.IsInView() || !(std::abs(sweep) > 0) || !(radius > 0)) return;
   const Look look{size, thickness, startDeg, sweep, roundEnds, color, pen.Tint()};
-  if (pen.DrawKept(kept, look == keptLook, kArcWidestKeptMargin)) return;
+  // Its quads are bent along it by their margin, so they are kept only while that stays the same.
+  if (pen.DrawKept(kept, look == keptLook, true)) return;
 
   // The ring is a long rounded box, bent: x runs along it from its middle, y across.
   const bool closed = std::abs(sweep) == 360;

@@ -422,6 +422,37 @@ TEST_F(DrawingTest, AKeptTextOrIconShowsEveryChange) {
 
 // Shapes and plain images keep their quads too, and show at once every change to themselves and to what holds them,
 // as new ones would.
+// A kept shape that moved, or is seen from a little nearer or further, draws the very corners that a shape made anew
+// would: where it meets a surface in the depth buffer at a flat angle, corners a rounding apart tip other pixels.
+TEST_F(DrawingTest, AKeptShapeHasTheCornersOfOneMadeAnew) {
+  Object& holder = At({0, 0, 2});
+  holder.Add<Shape>(Vec2(0.3F), kGreen);
+  Draw();  // which sets up the camera for the display
+  DrawList list;
+  const auto quadsDrawn = [&] {
+    const Mat4 viewProjection = camera.ViewProjection();
+    list.Build(scene.Root(), camera, Viewpoint(Head().Position(), {&viewProjection, 1}, kSide), {});
+    std::vector<FlatQuad> quads;
+    for (const auto block : list.QuadBlocks()) quads.insert(quads.end(), block.begin(), block.end());
+    return quads;
+  };
+  quadsDrawn();
+  for (const float nearer : {0.01F, 0.02F, -0.05F, 0.1F}) {
+    holder.SetLocalPosition(holder.LocalPosition() + Vec3(0.01F, 0, -nearer));
+    holder.SetLocalRotation(holder.LocalRotation() * Euler(0, 3, 0));
+    const std::vector<FlatQuad> kept = quadsDrawn();
+    DrawList::keepsGeometry = false;
+    const std::vector<FlatQuad> made = quadsDrawn();
+    DrawList::keepsGeometry = true;
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_EQ(made.size(), 1);
+    for (std::size_t corner = 0; corner < 4; ++corner) {
+      EXPECT_EQ(Vec3(kept[0][corner].position), Vec3(made[0][corner].position)) << nearer << " corner " << corner;
+      EXPECT_EQ(Vec2(kept[0][corner].local), Vec2(made[0][corner].local)) << nearer << " corner " << corner;
+    }
+  }
+}
+
 TEST_F(DrawingTest, AKeptShapeOrImageShowsEveryChange) {
   using Change = std::function<void(Object&, Shape&, Image&)>;
   const std::vector<std::pair<std::string, Change>> steps{
