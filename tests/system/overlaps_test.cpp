@@ -129,11 +129,10 @@ void WalkCalibrated(const Overlaps& test, bool crowded) {
   WebServer traffic(authority.Issue());
   const Site site;
   std::atomic<bool> hasTraffic = false;
-  // It creeps south by a metre a report, as an aircraft in flight does.
-  std::atomic<int> reports = 0;
+  // It hovers: every report says the same but for its time.
   traffic.Handle("/v1/uav", [&](const WebRequest&) {
     if (!hasTraffic) return WebReply{200, "[]"};
-    const Location at = site.LocationAt(0, 160 - reports++);
+    const Location at = site.LocationAt(0, 160);
     return WebReply{200, CompactJson(Json::array({{{"id", "N"},
                                                    {"last_update", Clock::UnixMilliseconds() / 1000},
                                                    {"altitude", 20},
