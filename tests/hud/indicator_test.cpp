@@ -379,7 +379,7 @@ TEST_F(HudClearanceTest, PanelsThatKeepApartMoveClearOfThoseBeforeThemAndStayThe
 }
 
 // Drone panels of two wings, 0.3 m square and 0.2 m apart, that keep apart in a view 60 degrees high and 16:9 wide:
-// at 2 m, a panel is 0.4 across in view and its wings 0.15 high.
+// at 2 m, a panel is 0.4 across in view and its wings 0.15 high. A column of the belt stands out of the way, 1 m ahead.
 class PanelLayoutTest : public HudClearanceTest {
  protected:
   struct Drone {
@@ -391,8 +391,20 @@ class PanelLayoutTest : public HudClearanceTest {
   PanelLayoutTest() {
     Camera::Main().fieldOfViewDeg = 60;
     Camera::Main().aspect = 16.0F / 9;
-    // Out of the way, unless a test brings it back.
+    // Out of the way, unless a test brings them back.
     hudArea->Owner().SetLocalPosition({-3, 0.3F, 1});
+    Object& belt = AddObject("Belt");
+    beltColumn = belt.AddChild("Column", {-5, -0.4F, 1});
+    beltColumn->Add<Element>().SetFixedSize({0.5F, 0.3F});
+    auto& clearance = belt.Add<Ui::HudClearance>();
+    clearance.panels = {beltColumn};
+    Head().Add<SeenPanelLayout>().belt = clearance;
+  }
+
+  // Where a rectangle in view stands 1 m ahead.
+  static void PlaceAhead(Object& object, const Ui::SeenRect& rect) {
+    object.SetPosition({(rect.min + rect.max) / 2.0F, 1});
+    object.Get<Element>()->SetFixedSize(rect.max - rect.min);
   }
 
   Drone& AddDrone(const Vec3& place) {
@@ -440,35 +452,70 @@ class PanelLayoutTest : public HudClearanceTest {
   }
 
   std::deque<Drone> drones;  // which keeps them where they are as more come
+  Ref<Object> beltColumn;
 };
 
 // Which panel keeps its place does not hang on the order the drones came in: the one in focus, else the nearest.
-// The others give way to their own side, and lead to their drones while they stand away from them.
+// The others give way to their own side, and lead to their drones while they stand away from them. Three panels too
+// wide to stand abreast in view, under a HUD across the top and over the belt, find room elsewhere in view: down beside
+// the belt's column, or else up under the HUD where it fades, but never under one that keeps something in sight.
 TEST_F(PanelLayoutTest, TheNearestOrTheFocusedKeepsItsPlaceAndTheOthersGiveWayToTheirSide) {
+  using Sides = std::vector<std::pair<int, int>>;  // to the right and up: -1, 0 or 1
+  const std::vector<Vec3> tooWide{{-0.35F, 0, 1.12F}, {0.35F, 0, 1.15F}, {0, 0, 1}};
+  const Ui::SeenRect acrossTheTop{{-1.1F, 0.2F}, {1.1F, 0.6F}};
   const struct {
     const char* name;
     std::vector<Vec3> places;
-    int focused;                     // -1 for none
-    std::vector<int> movedSideways;  // -1 left, 0 not, 1 right
+    int focused;  // -1 for none
+    Sides moved;
+    std::optional<Ui::SeenRect> hud{};
+    bool hudFades = true;
+    std::optional<Ui::SeenRect> belt{};
   } cases[] = {
-      {"one alone", {{0.2F, 0, 2}}, -1, {0}},
-      {"three abreast, the middle nearest", {{-0.2F, 0, 2.2F}, {0.2F, 0, 2.2F}, {0, 0, 1.9F}}, -1, {-1, 1, 0}},
-      {"three abreast, the right in focus", {{-0.2F, 0, 2.2F}, {0.2F, 0, 2.2F}, {0, 0, 1.9F}}, 1, {-1, 0, -1}},
-      {"one behind the other, the far one first", {{0.02F, 0, 4}, {0, 0, 2}}, -1, {1, 0}},
+      {"one alone", {{0.2F, 0, 2}}, -1, {{0, 0}}},
+      {"three abreast, the middle nearest",
+       {{-0.2F, 0, 2.2F}, {0.2F, 0, 2.2F}, {0, 0, 1.9F}},
+       -1,
+       {{-1, 0}, {1, 0}, {0, 0}}},
+      {"three abreast, the right in focus",
+       {{-0.2F, 0, 2.2F}, {0.2F, 0, 2.2F}, {0, 0, 1.9F}},
+       1,
+       {{-1, 0}, {0, 0}, {-1, 0}}},
+      {"one behind the other, the far one first", {{0.02F, 0, 4}, {0, 0, 2}}, -1, {{1, 0}, {0, 0}}},
+      {"too wide, down beside the belt",
+       tooWide,
+       -1,
+       {{-1, -1}, {1, -1}, {0, 0}},
+       acrossTheTop,
+       false,
+       Ui::SeenRect{{-0.25F, -0.55F}, {0.25F, -0.25F}}},
+      {"too wide, up under the HUD where it fades",
+       tooWide,
+       -1,
+       {{0, 1}, {1, 1}, {0, 0}},
+       acrossTheTop,
+       true,
+       Ui::SeenRect{{-1.1F, -0.65F}, {1.1F, -0.25F}}},
   };
+  Object& link = hudArea->Owner().AddChild("Link");
   for (const auto& test : cases) {
     drones.clear();
     for (const Vec3& place : test.places) AddDrone(place);
     if (test.focused >= 0) drones[test.focused].clearance->focused = true;
+    if (test.hud) PlaceAhead(hudArea->Owner(), *test.hud);
+    hudArea->KeepInSight(link, !test.hudFades);
+    if (test.belt) PlaceAhead(*beltColumn, *test.belt);
     RunFor(2s);
     ExpectApartAndInView();
+    const auto sign = [](float along) { return std::abs(along) < 1e-3F ? 0 : (along < 0 ? -1 : 1); };
     for (std::size_t i = 0; i < drones.size(); ++i) {
       const Vec2 moved = Moved(drones[i]);
-      const int side = std::abs(moved.x) < 1e-3F ? 0 : (moved.x < 0 ? -1 : 1);
-      EXPECT_EQ(side, test.movedSideways[i]) << test.name << ", drone " << i << " moved by " << moved.x;
-      EXPECT_NEAR(moved.y, 0, 1e-3F) << test.name << ", drone " << i;
-      EXPECT_EQ(drones[i].leader->IsActiveInHierarchy(), side != 0) << test.name << ", drone " << i;
+      EXPECT_EQ(std::pair(sign(moved.x), sign(moved.y)), test.moved[i])
+          << test.name << ", drone " << i << " moved by " << moved.x << ", " << moved.y;
+      EXPECT_EQ(drones[i].leader->IsActiveInHierarchy(), test.moved[i] != std::pair(0, 0))
+          << test.name << ", drone " << i;
     }
+    EXPECT_EQ(hudArea->IsYielding(), test.hud && test.hudFades) << test.name;
     // Nothing moves further while the drones stand still.
     std::vector<Vec2> before;
     for (const Drone& drone : drones) before.push_back(Moved(drone));
@@ -477,6 +524,8 @@ TEST_F(PanelLayoutTest, TheNearestOrTheFocusedKeepsItsPlaceAndTheOthersGiveWayTo
       EXPECT_NEAR(glm::distance(Moved(drones[i]), before[i]), 0, 1e-4F) << test.name << ", drone " << i;
     }
     for (const Drone& drone : drones) drone.content->Destroy();
+    hudArea->Owner().SetLocalPosition({-3, 0.3F, 1});
+    beltColumn->SetLocalPosition({-5, -0.4F, 1});
     RunFrames();
   }
 }

@@ -373,28 +373,27 @@ void SeenPanelLayout::Lay() {
       reserved ? reserved->ThisFrame() : std::span<const SeenHudAreas::Seen>();
   for (const auto& panel : panels) panel->Measure(areas);
   Order();
-  if (!lookedForBelt) {
+  if (!lookedForBelt && !belt) {
     lookedForBelt = true;
     Scene::Current().Root().ForEachInChildren<Ui::BeltGuiManager>([this](Ui::BeltGuiManager& manager) {
       if (auto* clearance = manager.Owner().Get<Ui::HudClearance>()) belt = *clearance;
     });
   }
-  // The belt stands below what the panels may move down to, as far as the view reaches across.
+  // The panels keep above the belt's columns that reach into the view, and out from beside them below.
   const ViewRect view = InView();
-  std::optional<float> beltTop;
+  seenBelt.clear();
   if (belt && belt->Owner().IsActiveInHierarchy()) {
     for (const auto& column : belt->panels) {
       const auto rect = column ? Ui::Seen(Head(), *column) : std::nullopt;
       if (rect && rect->max.x > view.min.x && rect->min.x < view.max.x && rect->min.y < view.max.y) {
-        beltTop = std::max(beltTop.value_or(rect->max.y), rect->max.y);
+        InsertSorted(seenBelt, *rect, 0);
       }
     }
   }
-  const bool areasMoved = beltTop.has_value() != laidBeltTop.has_value() ||
-                          (beltTop && std::abs(*beltTop - *laidBeltTop) > kStillInView) ||
-                          areas.size() != laidAreas.size() ||
-                          !std::ranges::equal(areas, laidAreas, [](const SeenHudAreas::Seen& a, const ViewRect& b) {
-                            return IsNear(a.second, b, kStillInView);
+  const auto near = [](const ViewRect& a, const ViewRect& b) { return IsNear(a, b, kStillInView); };
+  const bool areasMoved = !std::ranges::equal(seenBelt, laidBelt, near) || areas.size() != laidAreas.size() ||
+                          !std::ranges::equal(areas, laidAreas, [&](const SeenHudAreas::Seen& a, const ViewRect& b) {
+                            return near(a.second, b);
                           });
   // Each panel's place hangs only on those before it: those before the first that has moved, or come to another place
   // in the order, stand as they were laid out.
@@ -406,7 +405,12 @@ void SeenPanelLayout::Lay() {
   everLaid = true;
   laidAreas.clear();
   for (const auto& seen : areas) laidAreas.push_back(seen.second);
-  laidBeltTop = beltTop;
+  laidBelt.swap(seenBelt);
+  // Whatever is below a column is as much out of bounds as the column itself.
+  belowBelt.clear();
+  for (const ViewRect& column : laidBelt) {
+    belowBelt.push_back({{column.min.x, std::numeric_limits<float>::lowest() / 2}, column.max});
+  }
 
   takenAcross.clear();
   takenUp.clear();
@@ -437,17 +441,28 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
   }
   const Vec2 dropped{0, -panel.hudDrop};
   const std::span<const EdgeShares> shares = panel.seenShares;
-  // Not down onto the belt, nor further down where it already stands over it.
+  // Not onto the belt or below it, nor further down where it already stands over it.
   const auto ontoBelt = [&](const Vec2& move) {
-    if (!laidBeltTop || move.y >= 0) return false;
     for (std::size_t i = 0; i < wings.size(); ++i) {
-      if (shares[i].Move(wings[i], move).min.y < *laidBeltTop + kPanelMargin) return true;
+      const ViewRect moved = shares[i].Move(wings[i], move);
+      for (const ViewRect& column : belowBelt) {
+        // As the moves clear of it are reckoned.
+        const auto over = [&column](const ViewRect& wing) {
+          constexpr float kWithin = kPanelMargin * kMarginTolerance;
+          return Overlap(wing.min.x, wing.max.x, column.min.x, column.max.x, kWithin) &&
+                 wing.min.y < column.max.y + kWithin;
+        };
+        if (over(moved) && (move.y < 0 || !over(wings[i]))) return true;
+      }
     }
     return false;
   };
-  // Nor under a corner of the HUD that the drop alone keeps it clear of.
+  // Nor under a corner of the HUD that the drop alone keeps it clear of, but for one that fades where the panel
+  // finds no other room in view.
+  bool underFading = false;
   const auto allowed = [&](const Vec2& move) {
     for (const auto& [area, rect] : areas) {
+      if (underFading && !area->KeepsAnythingInSight()) continue;
       for (const ViewQuad& wing : panel.seenWings) {
         if (DropToClear(wing.Moved(dropped + move), rect, kHudMargin) > 0 &&
             DropToClear(wing.Moved(dropped), rect, kHudMargin) <= 0) {
@@ -469,6 +484,8 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
   thread_local std::vector<CandidateMove> sideways;
   thread_local std::vector<CandidateMove> elsewhere;
   thread_local std::vector<ViewRect> shifted;
+  thread_local std::vector<BlockedMoves> byBelt;
+  thread_local std::vector<BlockedMoves> merged;
   thread_local std::vector<float> heights;
   BlockedAlongSorted(wings, shares, takenAcross, 0, within, across);
   JoinSpans(across, slack);
@@ -499,7 +516,7 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
         above(other.max.y);
         below(other.min.y);
       }
-      if (laidBeltTop) above(*laidBeltTop);
+      for (const ViewRect& column : laidBelt) above(column.max.y);
       for (const auto& [area, rect] : areas) below(rect.min.y - kHudMargin);
     }
     std::ranges::sort(heights, {}, [](float height) { return std::abs(height); });
@@ -516,6 +533,11 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
       shifted.clear();
       for (std::size_t i = 0; i < wings.size(); ++i) shifted.push_back(shares[i].Move(wings[i], {0, height}));
       BlockedAlongSorted(shifted, shares, takenAcross, 0, within, across);
+      // At a height that takes it down beside the belt, it moves out from over the belt, too.
+      BlockedAlongSorted(shifted, shares, belowBelt, 0, within, byBelt);
+      merged.clear();
+      std::ranges::merge(across, byBelt, std::back_inserter(merged), {}, &BlockedMoves::from, &BlockedMoves::from);
+      across.swap(merged);
       JoinSpans(across, slack);
       elsewhere.clear();
       const Vec2 straight(0, height);
@@ -558,6 +580,14 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
     if (!move) move = Cheapest(sideways, allowedInView);
     if (!leftItsHeight && mayLookElsewhere && !move) move = rise();
     if (!leftItsHeight && mayLookElsewhere && !move) move = asideAtAnotherHeight();
+    // Rather than reach out of the view, it lies under a column of the HUD that fades while it does.
+    if (mayLookElsewhere && !move) {
+      underFading = true;
+      move = Cheapest(sideways, allowedInView);
+      if (!move) move = rise();
+      if (!move) move = asideAtAnotherHeight();
+      underFading = false;
+    }
     if (!move) {
       ++withoutRoom;
       panel.foundNoRoom = true;

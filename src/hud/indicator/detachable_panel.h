@@ -157,14 +157,19 @@ class SeenHudAreas : public Engine::Component {
 // The panel of the drone in focus keeps its place, and after it the nearest; each of the others moves by as little as
 // takes it clear of those before it, to whichever side keeps it in view, the side its drone stands on first, which
 // keeps it at its drone's height, but not into a corner of the HUD that it did not already lie under. Where neither
-// side has room in view, it rises above them, or else stands beside them at another height, never down onto the belt;
-// where nothing in view is clear, it takes the shorter side. While nothing has moved by more than a fraction of a
-// pixel since they were last laid out, they keep their places.
+// side has room in view, it rises above them, or else stands beside them at another height, down beside the belt's
+// columns but never onto one or below it; where that finds no room either, it may lie under a corner of the HUD that
+// fades while it does (never one that keeps something in sight); where nothing in view is clear, it takes the shorter
+// side. While nothing has moved by more than a fraction of a pixel since they were last laid out, they keep their
+// places.
 class SeenPanelLayout : public Engine::Component {
  public:
   void Join(DetachablePanelHudClearance& panel, SeenHudAreas& areas);
   // Lays the panels out, once a frame.
   void Lay();
+
+  // Whose columns the panels keep clear of; looked for in the scene where none is set.
+  Engine::Ref<Ui::HudClearance> belt;
 
  private:
   // Puts those that come first at the front, and keeps the order while two are about as near.
@@ -182,8 +187,9 @@ class SeenPanelLayout : public Engine::Component {
   std::vector<ViewRect> takenAcross;
   std::vector<ViewRect> takenUp;
   std::vector<ViewRect> laidAreas;  // the HUD's, as last laid out
-  Engine::Ref<Ui::HudClearance> belt;
-  std::optional<float> laidBeltTop;  // as seen, where the belt is in view
+  std::vector<ViewRect> laidBelt;   // its columns in view as last laid out, by their left edges
+  std::vector<ViewRect> belowBelt;  // and each reaching down from there
+  std::vector<ViewRect> seenBelt;   // this frame's, kept to spare an allocation
   bool lookedForBelt = false;
   std::size_t withoutRoom = 0;  // of the panels laid out so far in this frame
   std::optional<std::uint64_t> laidInFrame;
