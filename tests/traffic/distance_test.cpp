@@ -1,4 +1,8 @@
 #include "core/settings/user_data.h"
+#include "engine/render/render_node.h"
+#include "engine/text/text.h"
+#include "engine/widgets/layout.h"
+#include "hud/indicator/detachable_panel.h"
 #include "maps/scene/visualisers_scene.h"
 #include "maps/visualisers/drone_visualisers.h"
 #include "services/events/application_events.h"
@@ -277,6 +281,32 @@ TEST_F(ArcsTest, WithPerEntityMarkersTheyFollowTheFocusedDrone) {
   EXPECT_THAT(ShownArcs(), ElementsAre("Arc 40 m", "Arc 50 m"));
   // North in the world is the world root's +z.
   EXPECT_LT(AngleTo(stage.worldRoot.TransformPoint({0, 0, 45})), 0.1F);
+}
+
+// A drone's panel that comes to stand over a range arc's label, as seen, has the label move on or hide at once.
+TEST_F(ArcsTest, ALabelLeavesAPanelThatComesOverIt) {
+  Build(false);
+  Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 12}));
+  RunFrames(2);
+  const Object& pill = *Arcs().Find("Arc 10 m")->Find("Label place")->GetInChildren<Text>()->Owner().Parent();
+  const auto shown = [&pill] { return pill.Get<AlphaGroup>()->alpha > 0; };
+  ASSERT_TRUE(shown());
+  const Ui::SeenRect before = *Ui::Seen(Head(), pill);
+
+  Object& content = AddObject("Panel");
+  content.SetPosition(pill.Position());
+  content.SetRotation(Head().Rotation());
+  auto& clearance = content.AddChild("Clear of the HUD").Add<Hud::DetachablePanelHudClearance>();
+  Object& wing = clearance.Owner().AddChild("Wing");
+  wing.Add<Element>().SetFixedSize({1.5F, 1.5F});
+  clearance.wings = {wing};
+  const auto over = [&wing](const Ui::SeenRect& label) {
+    const auto panel = Ui::Seen(Head(), wing);
+    return panel && label.Intersects(*panel);
+  };
+  RunFrames(2);
+  ASSERT_TRUE(over(before));
+  EXPECT_TRUE(!shown() || !over(*Ui::Seen(Head(), pill)));
 }
 
 }  // namespace

@@ -605,6 +605,21 @@ void SeenPanelLayout::Take(const DetachablePanelHudClearance& panel) {
   }
 }
 
+namespace {
+
+std::vector<DetachablePanelHudClearance*>& AllPanels() {
+  static std::vector<DetachablePanelHudClearance*> panels;
+  return panels;
+}
+
+}  // namespace
+
+std::span<DetachablePanelHudClearance* const> DetachablePanelHudClearance::All() { return AllPanels(); }
+
+void DetachablePanelHudClearance::OnCreated() { AllPanels().push_back(this); }
+
+void DetachablePanelHudClearance::OnDestroyed() { std::erase(AllPanels(), this); }
+
 void DetachablePanelHudClearance::Start() {
   Object& head = Head();
   auto* areas = head.Get<SeenHudAreas>();

@@ -214,9 +214,14 @@ class DetachablePanelHudClearance : public Engine::Component {
   // Its drone is in focus; the panel's element sets it.
   bool focused = false;
 
+  // Every one that exists, shown or not, for what else keeps clear of the panels; main thread only.
+  static std::span<DetachablePanelHudClearance* const> All();
+
  private:
   friend class SeenPanelLayout;
 
+  void OnCreated() override;
+  void OnDestroyed() override;
   void Start() override;
   void LateUpdate() override;
   // Where the wings would stand without moving aside, and how far the HUD alone would have them drop.

@@ -197,8 +197,6 @@ void DroneHeightLine::Update() {
 
 namespace {
 
-// Panels come and go with the drones: so often, in frames, their wings are looked for again.
-constexpr std::uint64_t kWingsLookupFrames = 60;
 constexpr float kLabelStepDeg = 2;
 
 }  // namespace
@@ -206,26 +204,17 @@ constexpr float kLabelStepDeg = 2;
 bool ArcLabelsClearOfPanels::IsClear(const Object& pill) const {
   const Object& head = Head();
   const auto seen = Ui::Seen(head, pill);
-  return !seen || std::ranges::none_of(wings, [&](const Ref<Object>& wing) {
-    const auto over = wing ? Ui::Seen(head, *wing) : std::nullopt;
-    return over && over->Intersects(*seen);
+  return !seen || std::ranges::none_of(Hud::DetachablePanelHudClearance::All(), [&](const auto* panel) {
+    return std::ranges::any_of(panel->wings, [&](const Ref<Object>& wing) {
+      const auto over = wing ? Ui::Seen(head, *wing) : std::nullopt;
+      return over && over->Intersects(*seen);
+    });
   });
 }
 
 void ArcLabelsClearOfPanels::LateUpdate() {
   const auto isShown = [](const Label& label) { return label.place && label.place->IsActiveInHierarchy(); };
   if (std::ranges::none_of(labels, isShown)) return;
-  if (!haveLooked || Time::FrameCount() - lookedForWingsInFrame >= kWingsLookupFrames) {
-    haveLooked = true;
-    lookedForWingsInFrame = Time::FrameCount();
-    wings.clear();
-    Scene::Current().Root().ForEachInChildren<Hud::DetachablePanelHudClearance>(
-        [this](const Hud::DetachablePanelHudClearance& panel) {
-          for (const Ref<Object>& wing : panel.wings) {
-            if (wing) wings.push_back(wing);
-          }
-        });
-  }
   for (const Label& label : labels) {
     if (!isShown(label) || !label.pill) continue;
     auto* group = label.pill->Get<AlphaGroup>();

@@ -105,10 +105,6 @@ class ArcLabelsClearOfPanels : public Engine::Component {
  private:
   void LateUpdate() override;
   bool IsClear(const Engine::Object& pill) const;
-
-  std::vector<Engine::Ref<Engine::Object>> wings;  // of every drone's panel, looked for again now and then
-  std::uint64_t lookedForWingsInFrame = 0;
-  bool haveLooked = false;
 };
 
 // Stretches its first child, a bar of unit height along y, from its object up to the drone.
