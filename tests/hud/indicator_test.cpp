@@ -335,6 +335,21 @@ TEST_F(HudClearanceTest, EveryPanelUnderTheAreaMovesDownUntilItClearsAndBackWhen
   for (const auto& panel : panels) EXPECT_NEAR(panel->Position().y, 0.3F, 1e-3F);
 }
 
+// A panel that stands still but grows, or whose area grows, is measured again and clears the area anew.
+TEST_F(HudClearanceTest, APanelThatOnlyGrowsOrWhoseAreaGrowsClearsTheAreaAgain) {
+  const Ref<Object> panel = AddPanel(0.6F);
+  RunFor(2s);
+  EXPECT_NEAR(panel->Position().y, 0.3F - 2 * 0.07F, 1e-3F);
+  // Its top rises by 0.05 in view.
+  panel->Find("Wing")->Get<Element>()->SetFixedSize({0.4F, 0.6F});
+  RunFor(2s);
+  EXPECT_NEAR(panel->Position().y, 0.3F - 2 * 0.12F, 1e-3F);
+  // The area reaches 0.05 further down: the panel would drop by 0.17, but drops by half its height, 0.15.
+  hudArea->Owner().Get<Element>()->SetFixedSize({0.4F, 0.3F});
+  RunFor(2s);
+  EXPECT_NEAR(panel->Position().y, 0.3F - 2 * 0.15F, 1e-3F);
+}
+
 // A wing that reaches 0.15 into the area, in view, where half its height is 0.1: a column that can fade yields to it,
 // and one that keeps something in sight is cleared.
 TEST_F(HudClearanceTest, APanelClearsAnAreaThatKeepsSomethingInSightByUpToItsWholeHeight) {

@@ -50,6 +50,8 @@ constexpr float kNearerShare = 0.1F;
 constexpr float kStillInView = 0.003F;
 // Less than this, in view, is less than a pixel.
 constexpr float kWithinAPixel = 0.0008F;
+// A panel that moves aside comes to rest this close to where it goes, in view: a hundredth of a pixel.
+constexpr float kSettledInView = kWithinAPixel / 100;
 // So many frames, at most, pass before a panel sees again whether each of its wings is shown at all.
 constexpr std::size_t kShownCheckFrames = 8;
 // A panel that stands this much further from its drone than its own wings do, in view, points at it, until it has come
@@ -331,14 +333,22 @@ void SeenHudAreas::OnCreated() {
 
 std::span<const SeenHudAreas::Seen> SeenHudAreas::ThisFrame() {
   if (std::exchange(seenInFrame, Time::FrameCount()) == Time::FrameCount()) return seen;
+  seen.swap(seenBefore);
+  inSight.swap(inSightBefore);
   seen.clear();
+  inSight.clear();
   // Fixed to the head, they are rectangles in view.
   for (const auto& area : areas) {
     if (!area) continue;
     if (const auto corners = SeenCorners(Owner(), area->Owner())) {
       seen.emplace_back(area.Get(), ViewRect{(*corners)[0], (*corners)[3]});
+      inSight.push_back(area->KeepsAnythingInSight());
     }
   }
+  const auto same = [](const Seen& a, const Seen& b) {
+    return a.first == b.first && a.second.min == b.second.min && a.second.max == b.second.max;
+  };
+  if (!std::ranges::equal(seen, seenBefore, same) || inSight != inSightBefore) ++version;
   return seen;
 }
 
@@ -462,7 +472,8 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
   bool underFading = false;
   const auto allowed = [&](const Vec2& move) {
     for (const auto& [area, rect] : areas) {
-      if (underFading && !area->KeepsAnythingInSight()) continue;
+      const bool fades = !area->KeepsAnythingInSight();
+      if (underFading && fades) continue;
       for (const ViewQuad& wing : panel.seenWings) {
         if (DropToClear(wing.Moved(dropped + move), rect, kHudMargin) > 0 &&
             DropToClear(wing.Moved(dropped), rect, kHudMargin) <= 0) {
@@ -648,6 +659,11 @@ void DetachablePanelHudClearance::LateUpdate() {
   }
   const Vec3 target(apart.x, apart.y - hudDrop, 0);
   move = Vec2(SmoothDamp(Vec3(move, 0), target, moveVelocity, kClearanceSeconds, Time::Delta()));
+  // Come to rest, it stays put to the last bit, and so do the transforms under it.
+  if (glm::distance(move, Vec2(target)) < kSettledInView) {
+    move = Vec2(target);
+    moveVelocity = kZero;
+  }
 
   for (const auto& [area, rect] : seenAreas) {
     for (const ViewQuad& wing : seenWings) {
@@ -694,7 +710,43 @@ void DetachablePanelHudClearance::PointAtDrone() {
   leader->SetEnds(place(seenCentre + (end - seenCentre) * (besideDrone / length)), place(end));
 }
 
+bool DetachablePanelHudClearance::ChangedSinceMeasured() const {
+  const MeasuredFrom& from = measuredFrom;
+  if (!from.ever || Head().TransformVersion() != from.head || Owner().Parent()->TransformVersion() != from.content ||
+      (reserved ? reserved->Version() : 0) != from.areas || wings.size() != from.wings.size()) {
+    return true;
+  }
+  for (std::size_t w = 0; w < wings.size(); ++w) {
+    const Object* wing = wings[w].Get();
+    const bool active = wing != nullptr && wing->IsActiveInHierarchy();
+    if (active != from.active[w]) return true;
+    if (!active) continue;
+    const auto* element = wing->Get<Element>();
+    if (wing->TransformVersion() != from.wings[w] ||
+        (element != nullptr ? element->Size() : Vec2(0)) != from.sizes[w]) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> seenAreas) {
+  // Among the panels that keep apart, one that is faded out or shrunk to nothing takes no room. That changes seldom,
+  // and is costly to find out, so that each panel looks now and then, the panels in turn.
+  bool shownChanged = false;
+  if (wingsShown.size() != wings.size() || shownCheckIn-- == 0) {
+    shownCheckIn = kShownCheckFrames - 1;
+    shownChanged = wingsShown.size() != wings.size();
+    wingsShown.resize(wings.size());
+    for (std::size_t w = 0; w < wings.size(); ++w) {
+      const bool shown = wings[w] && (!keepsApart || IsShown(*wings[w]));
+      shownChanged = shownChanged || shown != wingsShown[w];
+      wingsShown[w] = shown;
+    }
+  }
+  // What stands still, as seen, and is seen the same, measures the same.
+  if (!shownChanged && !ChangedSinceMeasured()) return;
+
   const Object& head = Head();
   Object& content = *Owner().Parent();
   const Vec3 seenContent = head.InverseTransformPoint(content.Position());
@@ -704,13 +756,6 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
   const Vec3 applied = Owner().Position() - content.Position();
   seenWings.clear();
   seenShares.clear();
-  // Among the panels that keep apart, one that is faded out or shrunk to nothing takes no room. That changes seldom,
-  // and is costly to find out, so that each panel looks now and then, the panels in turn.
-  if (wingsShown.size() != wings.size() || shownCheckIn-- == 0) {
-    shownCheckIn = kShownCheckFrames - 1;
-    wingsShown.clear();
-    for (const auto& wing : wings) wingsShown.push_back(wing && (!keepsApart || IsShown(*wing)));
-  }
   for (std::size_t w = 0; w < wings.size(); ++w) {
     const auto& wing = wings[w];
     std::array<float, 4> depths{};
@@ -740,6 +785,22 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
   seenRects.clear();
   for (std::size_t i = 0; i < seenWings.size(); ++i) {
     seenRects.push_back(seenShares[i].Move(seenWings[i].Around(), {0, -hudDrop}));
+  }
+
+  MeasuredFrom& from = measuredFrom;
+  from.ever = true;
+  from.head = head.TransformVersion();
+  from.content = content.TransformVersion();
+  from.areas = reserved ? reserved->Version() : 0;
+  from.wings.resize(wings.size());
+  from.sizes.resize(wings.size());
+  from.active.resize(wings.size());
+  for (std::size_t w = 0; w < wings.size(); ++w) {
+    const Object* wing = wings[w].Get();
+    from.active[w] = wing != nullptr && wing->IsActiveInHierarchy();
+    const auto* element = from.active[w] ? wing->Get<Element>() : nullptr;
+    from.wings[w] = from.active[w] ? wing->TransformVersion() : 0;
+    from.sizes[w] = element != nullptr ? element->Size() : Vec2(0);
   }
 }
 

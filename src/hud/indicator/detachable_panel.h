@@ -144,13 +144,20 @@ class SeenHudAreas : public Engine::Component {
 
   // Those of the head's areas that lie in front of it, as this frame found them first.
   std::span<const Seen> ThisFrame();
+  // Changes whenever what this frame finds differs from what the frame before found, or from whether each keeps
+  // something in sight.
+  std::uint64_t Version() const { return version; }
 
  private:
   void OnCreated() override;
 
   std::vector<Engine::Ref<Ui::HudArea>> areas;
   std::vector<Seen> seen;
+  std::vector<Seen> seenBefore;
+  std::vector<bool> inSight;  // of those seen, kept to spare an allocation each frame
+  std::vector<bool> inSightBefore;
   std::optional<std::uint64_t> seenInFrame;
+  std::uint64_t version = 0;
 };
 
 // Keeps the panels that stand in view clear of one another. It stands on the head, and lays them out once a frame.
@@ -226,6 +233,8 @@ class DetachablePanelHudClearance : public Engine::Component {
   void LateUpdate() override;
   // Where the wings would stand without moving aside, and how far the HUD alone would have them drop.
   void Measure(std::span<const SeenHudAreas::Seen> areas);
+  // Whether anything that Measure reads has changed since it last measured.
+  bool ChangedSinceMeasured() const;
   void PointAtDrone();
 
   Engine::Ref<SeenHudAreas> reserved;
@@ -234,6 +243,17 @@ class DetachablePanelHudClearance : public Engine::Component {
   std::vector<bool> wingsShown;     // as last looked at
   std::size_t shownCheckIn = 0;     // frames
   std::vector<EdgeShares> seenShares;
+  // What the last measure was taken from: the transforms of the head, the content and each wing, the wings' sizes and
+  // whether each was active, and the HUD's areas.
+  struct MeasuredFrom {
+    std::uint32_t head = 0;
+    std::uint32_t content = 0;
+    std::vector<std::uint32_t> wings;
+    std::vector<Engine::Vec2> sizes;
+    std::vector<bool> active;
+    std::uint64_t areas = 0;
+    bool ever = false;
+  } measuredFrom;
   std::vector<ViewRect> seenRects;  // around them, dropped
   std::vector<ViewRect> laidWings;  // as the layout last saw them
   Engine::Vec2 seenCentre{};        // where the content stands, which is where its drone is
