@@ -470,6 +470,8 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
   // Nor under a corner of the HUD that the drop alone keeps it clear of, but for one that fades where the panel
   // finds no other room in view.
   bool underFading = false;
+  // Until a corner that fades has turned a move down, looking again under such corners finds nothing new.
+  bool fadingInTheWay = false;
   const auto allowed = [&](const Vec2& move) {
     for (const auto& [area, rect] : areas) {
       const bool fades = !area->KeepsAnythingInSight();
@@ -477,6 +479,7 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
       for (const ViewQuad& wing : panel.seenWings) {
         if (DropToClear(wing.Moved(dropped + move), rect, kHudMargin) > 0 &&
             DropToClear(wing.Moved(dropped), rect, kHudMargin) <= 0) {
+          fadingInTheWay = fadingInTheWay || fades;
           return false;
         }
       }
@@ -592,7 +595,7 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
     if (!leftItsHeight && mayLookElsewhere && !move) move = rise();
     if (!leftItsHeight && mayLookElsewhere && !move) move = asideAtAnotherHeight();
     // Rather than reach out of the view, it lies under a column of the HUD that fades while it does.
-    if (mayLookElsewhere && !move) {
+    if (mayLookElsewhere && fadingInTheWay && !move) {
       underFading = true;
       move = Cheapest(sideways, allowedInView);
       if (!move) move = rise();
