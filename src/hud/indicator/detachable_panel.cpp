@@ -104,17 +104,27 @@ std::optional<BlockedMoves> BlockedBy(const ViewRect& wing, const ViewRect& othe
 // several are merged.
 void BlockedAlongSorted(std::span<const ViewRect> wings, std::span<const EdgeShares> shares,
                         std::span<const ViewRect> taken, int axis, float within, std::vector<BlockedMoves>& spans) {
-  thread_local std::vector<BlockedMoves> ofWing;
-  thread_local std::vector<BlockedMoves> merged;
   spans.clear();
   for (std::size_t i = 0; i < wings.size(); ++i) {
-    ofWing.clear();
+    const std::size_t before = spans.size();
     for (const ViewRect& other : taken) {
-      if (const auto blocked = BlockedBy(wings[i], other, axis, within, shares[i])) ofWing.push_back(*blocked);
+      if (const auto blocked = BlockedBy(wings[i], other, axis, within, shares[i])) spans.push_back(*blocked);
     }
-    merged.clear();
-    std::ranges::merge(spans, ofWing, std::back_inserter(merged), {}, &BlockedMoves::from, &BlockedMoves::from);
-    spans.swap(merged);
+    // Merged in place with those of the wings before.
+    std::size_t a = before;
+    std::size_t b = spans.size();
+    if (a == 0 || a == b || spans[a - 1].from <= spans[a].from) continue;
+    thread_local std::vector<BlockedMoves> ofWing;
+    ofWing.assign(spans.begin() + static_cast<std::ptrdiff_t>(a), spans.end());
+    std::size_t into = b;
+    std::size_t fromWing = ofWing.size();
+    while (fromWing > 0) {
+      if (a > 0 && spans[a - 1].from > ofWing[fromWing - 1].from) {
+        spans[--into] = spans[--a];
+      } else {
+        spans[--into] = ofWing[--fromWing];
+      }
+    }
   }
 }
 
