@@ -558,10 +558,13 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
       for (std::size_t i = 0; i < wings.size(); ++i) shifted.push_back(shares[i].Move(wings[i], {0, height}));
       BlockedAlongSorted(shifted, shares, takenAcross, 0, within, across);
       // At a height that takes it down beside the belt, it moves out from over the belt, too.
-      BlockedAlongSorted(shifted, shares, belowBelt, 0, within, byBelt);
-      merged.clear();
-      std::ranges::merge(across, byBelt, std::back_inserter(merged), {}, &BlockedMoves::from, &BlockedMoves::from);
-      across.swap(merged);
+      const float bottom = std::ranges::min(shifted, {}, [](const ViewRect& wing) { return wing.min.y; }).min.y;
+      if (std::ranges::any_of(laidBelt, [&](const ViewRect& column) { return bottom < column.max.y + within; })) {
+        BlockedAlongSorted(shifted, shares, belowBelt, 0, within, byBelt);
+        merged.clear();
+        std::ranges::merge(across, byBelt, std::back_inserter(merged), {}, &BlockedMoves::from, &BlockedMoves::from);
+        across.swap(merged);
+      }
       JoinSpans(across, slack);
       elsewhere.clear();
       const Vec2 straight(0, height);
