@@ -8,6 +8,7 @@
 
 #include "core/tools/strings.h"
 #include "engine/render/camera.h"
+#include "engine/render/draw_list.h"
 #include "engine/render/renderers.h"
 #include "engine/scene/scene.h"
 #include "engine/text/text.h"
@@ -30,6 +31,7 @@ enum class Kind { Text, Icon, Panel, Area };
 // Something shown, as the corners of its rectangle on the view, in pixels.
 struct Shown {
   const Object* object = nullptr;
+  const Graphic* graphic = nullptr;  // none for an area
   // Of a graphic that a node draws in its stead, which node and which of the copies; each copy is a thing of its own.
   const RenderNode* standsIn = nullptr;
   std::size_t copy = 0;
@@ -38,6 +40,7 @@ struct Shown {
   std::array<Vec2, 4> corners{};
   Vec2 min{};
   Vec2 max{};
+  float distance = 0;  // of its middle from the eye
 };
 
 bool Holds(const Object& outer, const Object* inner) {
@@ -60,17 +63,37 @@ bool IsOnOrBelow(const Object* object, std::string_view name) {
   return false;
 }
 
-bool IsDesigned(const Shown& a, const Shown& b) {
-  return std::ranges::any_of(designed, [&](const DesignedOverlap& pair) {
-    return (IsOnOrBelow(a.object, pair.over) && IsOnOrBelow(b.object, pair.under)) ||
-           (IsOnOrBelow(b.object, pair.over) && IsOnOrBelow(a.object, pair.under));
-  });
+// A pair of the table that allows the two to overlap, and which of them it wants on top; none if no pair does.
+struct Allowed {
+  const DesignedOverlap* pair;
+  bool aIsOver;
+};
+
+// Whether the pair allows `over` on `under`. Where one of its names holds the other, as a map holds its markers, the
+// one below must not also lie on the other's part: two markers on one map are not a marker on the map.
+bool Allows(const DesignedOverlap& pair, const Shown& over, const Shown& under) {
+  if (!IsOnOrBelow(over.object, pair.over) || !IsOnOrBelow(under.object, pair.under)) return false;
+  return pair.over == pair.under || !IsOnOrBelow(under.object, pair.over);
+}
+
+std::optional<Allowed> FindDesigned(const Shown& a, const Shown& b) {
+  for (const DesignedOverlap& pair : designed) {
+    if (!pair.within.empty() && !(IsOnOrBelow(a.object, pair.within) && IsOnOrBelow(b.object, pair.within))) continue;
+    if (Allows(pair, a, b)) return Allowed{&pair, true};
+    if (Allows(pair, b, a)) return Allowed{&pair, false};
+  }
+  return std::nullopt;
 }
 
 class Search {
  public:
   explicit Search(const Vec2& viewPixels)
-      : camera(Camera::Main()), viewProjection(camera.ViewProjection()), viewPixels(viewPixels) {}
+      : camera(Camera::Main()), viewProjection(camera.ViewProjection()), viewPixels(viewPixels) {
+    // The same list that the frame draws from this view, for the order in which it draws.
+    drawn.notesTurns = true;
+    drawn.Build(Scene::Current().Root(), camera,
+                Viewpoint(camera.Owner().Position(), {&viewProjection, 1}, static_cast<int>(viewPixels.y)), {});
+  }
 
   void Collect(const Object& object, const ClipVolume* clip) {
     if (!object.IsActiveInHierarchy()) return;
@@ -106,14 +129,34 @@ class Search {
         const Shown& a = shown[i];
         const Shown& b = shown[j];
         if (a.kind == Kind::Area && b.kind == Kind::Area) continue;
-        if (AreOneThing(a, b) || !Overlap(a, b) || IsDesigned(a, b)) continue;
-        lines.push_back(fmt::format("{} overlaps {}", Describe(a), Describe(b)));
+        if (AreOneThing(a, b) || !Overlap(a, b)) continue;
+        const std::optional<Allowed> allowed = FindDesigned(a, b);
+        if (!allowed) {
+          lines.push_back(fmt::format("{} overlaps {}", Describe(a), Describe(b)));
+        } else if (IsWrongWayUp(a, b, *allowed)) {
+          const Shown& over = allowed->aIsOver ? a : b;
+          const Shown& under = allowed->aIsOver ? b : a;
+          lines.push_back(fmt::format("{} overlaps {} but is drawn under it", Describe(over), Describe(under)));
+        }
       }
     }
     return lines;
   }
 
  private:
+  // Whether the one that the pair wants on top is drawn under the other. Not where the pair lets either lie on top, nor
+  // where the order of either is not known, nor where the other lies further off and hides behind nearer surfaces, as
+  // what lies on the small map's backing hides behind the map: whether one lies between is not known here.
+  bool IsWrongWayUp(const Shown& a, const Shown& b, const Allowed& allowed) const {
+    if (allowed.pair->over == allowed.pair->under || a.graphic == nullptr || b.graphic == nullptr) return false;
+    const Shown& over = allowed.aIsOver ? a : b;
+    const Shown& under = allowed.aIsOver ? b : a;
+    const auto overTurn = drawn.TurnOf(*over.graphic);
+    const auto underTurn = drawn.TurnOf(*under.graphic);
+    if (!overTurn || !underTurn || *underTurn < *overTurn) return false;
+    return under.graphic->material.depthTest != DepthTest::Normal || under.distance <= over.distance;
+  }
+
   void Add(const Graphic& graphic, const ClipVolume* clip) {
     StandInGraphic own{.graphic = &graphic, .toWorld = graphic.Owner().LocalToWorld()};
     std::string text;
@@ -127,13 +170,13 @@ class Search {
       own.size = graphic.size;
       own.centre = graphic.Centre();
     }
-    AddAt({.object = &graphic.Owner()}, own, clip);
+    AddAt({.object = &graphic.Owner(), .graphic = &graphic}, own, clip);
   }
 
   // Placed by the node, which hides what it stands for.
   void AddStandIn(const RenderNode& node, const StandInGraphic& standIn, const ClipVolume* clip) {
     const Graphic& graphic = *standIn.graphic;
-    AddAt({.object = &graphic.Owner(), .standsIn = &node, .copy = standIn.copy}, standIn,
+    AddAt({.object = &graphic.Owner(), .graphic = &graphic, .standsIn = &node, .copy = standIn.copy}, standIn,
           graphic.clip ? graphic.clip.Get() : clip);
   }
 
@@ -171,6 +214,7 @@ class Search {
 
   // Keeps the item with its corners on the view, if it is seen.
   void Project(Shown item, const std::array<Vec3, 4>& world) {
+    item.distance = Distance((world[0] + world[2]) / 2.0F, camera.Owner().Position());
     item.min = Vec2(std::numeric_limits<float>::max());
     item.max = Vec2(std::numeric_limits<float>::lowest());
     for (std::size_t i = 0; i < 4; ++i) {
@@ -259,6 +303,7 @@ class Search {
   const Camera& camera;
   Mat4 viewProjection;
   Vec2 viewPixels;
+  DrawList drawn;
   std::vector<Shown> shown;
   std::vector<StandInGraphic> standIns;
 };

@@ -11,6 +11,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::UnorderedElementsAre;
 
 constexpr DesignedOverlap kDesigned[] = {{"Marker", "Table"}};
 
@@ -27,8 +28,9 @@ class OverlapsTest : public Testing::SceneTest {
   ~OverlapsTest() override { SetDesignedOverlaps({}); }
 
   // A panel that stands upright, facing the head.
-  Object& AddPanel(std::string name, const Vec3& place) {
-    Object& panel = scene.Root().AddChild(std::move(name), place);
+  Object& AddPanel(std::string name, const Vec3& place) { return AddPanel(scene.Root(), std::move(name), place); }
+  static Object& AddPanel(Object& parent, std::string name, const Vec3& place) {
+    Object& panel = parent.AddChild(std::move(name), place);
     panel.Add<Shape>(Vec2(0.3F), Color::Hex(0x202020));
     return panel;
   }
@@ -59,6 +61,40 @@ TEST_F(OverlapsTest, AMapsAreaIsCoveredByWhatStandsBeforeItOnlyWhereNotDesigned)
   second.SetPosition({-1.5F, 0.7F, 2});
   RunFrames();
   EXPECT_THAT(Found(), IsEmpty());
+}
+
+TEST_F(OverlapsTest, ADesignedPairPassesOnlyTheWayUpAndWhereItSays) {
+  constexpr DesignedOverlap kPairs[] = {{"Lid", "Base"}, {"Sign", "Sign", "Map"}, {"Map", "Room"}};
+  SetDesignedOverlaps(kPairs);
+  AddPanel("Base", {-1, 1.4F, 2});
+  Object& lid = AddPanel("Lid", {-1.05F, 1.4F, 1.9F});
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
+  // Further off than the base, it is drawn first, and so under it, unless a group has it drawn later.
+  lid.SetPosition({-1.05F, 1.4F, 2.1F});
+  RunFrames();
+  EXPECT_THAT(Found(), ElementsAre(HasSubstr("panel (Scene/Lid) overlaps panel (Scene/Base) but is drawn under it")));
+  lid.Add<SortingGroup>().order = 1;
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
+
+  // Signs on the map lie on one another either way up, and on the room around it, over which they are drawn.
+  Object& room = AddObject("Room");
+  Object& map = room.AddChild("Map");
+  AddPanel(room, "Floor", {1, 1.4F, 2.2F});
+  AddPanel(map, "Sign", {1, 1.4F, 2});
+  AddPanel(map, "Sign", {1.05F, 1.4F, 2.1F});
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
+  // Not so two other things on the map, nor a sign that is not on it.
+  AddPanel(map, "Route", {1.1F, 1.4F, 1.9F});
+  AddPanel("Sign", {0.9F, 1.4F, 1.8F});
+  RunFrames();
+  const auto route = HasSubstr("panel (Room/Map/Sign) overlaps panel (Room/Map/Route)");
+  const auto sign = HasSubstr("panel (Room/Map/Sign) overlaps panel (Scene/Sign)");
+  EXPECT_THAT(Found(),
+              UnorderedElementsAre(route, route, sign, sign, HasSubstr("(Room/Map/Route) overlaps panel (Scene/Sign)"),
+                                   HasSubstr("(Scene/Room/Floor) overlaps panel (Scene/Sign)")));
 }
 
 // Draws a panel of its own, kept inactive, at each of its places, as a node that stands in for many objects does.
