@@ -75,6 +75,13 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     {"Feed panel", "Big map surface"},
     {"Feed panel", "3D map surface"},
     {"Feed panel", "Video area"},
+    // In the world, a waypoint's pole, ring and line to the one before pass over the heads of those that stand behind
+    // it in line, as its head does.
+    {"Pole", "Head", "World-size map"},
+    {"Ring", "Head", "World-size map"},
+    {"Line to previous", "Head", "World-size map"},
+    // The drone's line to the ground stands above the floor, over the compass that lies on it.
+    {"Drone position line", "Floor compass"},
     // The belt stands at the waist over the ground in front of the user: whatever is drawn on the floor there, such as
     // the compass around the take-off point, lies under it whenever the user looks down.
     {"Belt", "Floor compass"},

@@ -26,9 +26,9 @@ constexpr int kNamedLevels = 3;
 
 std::span<const DesignedOverlap> designed;
 
-enum class Kind { Text, Icon, Panel, Area };
+enum class Kind { Text, Icon, Panel, Area, Line };
 
-// Something shown, as the corners of its rectangle on the view, in pixels.
+// Something shown, as the corners of its rectangle on the view, in pixels; a line as its object alone.
 struct Shown {
   const Object* object = nullptr;
   const Graphic* graphic = nullptr;  // none for an area
@@ -41,6 +41,14 @@ struct Shown {
   Vec2 min{};
   Vec2 max{};
   float distance = 0;  // of its middle from the eye
+};
+
+// A line as it is seen: its points on the view, in pixels, and in the world.
+struct SeenLine {
+  Shown item;
+  const LineRenderer* renderer;
+  std::vector<Vec2> points;
+  std::vector<Vec3> world;
 };
 
 bool Holds(const Object& outer, const Object* inner) {
@@ -111,6 +119,13 @@ class Search {
       }
       const RenderNode* node = component->AsRenderNode();
       if (node == nullptr || !camera.layers.Contains(object.Layer())) continue;
+      if (const auto* line = dynamic_cast<const LineRenderer*>(node); line != nullptr) {
+        if (line->IsShown() && line->color.a * line->material.color.a >= kCoveringAlpha &&
+            GroupAlpha(object) >= kCoveringAlpha) {
+          AddLine(*line);
+        }
+        continue;
+      }
       if (const auto* graphic = dynamic_cast<const Graphic*>(node); graphic != nullptr && graphic->IsShown()) {
         Add(*graphic, graphic->clip ? graphic->clip.Get() : clip);
       } else if (graphic == nullptr && node->IsEnabled()) {
@@ -140,10 +155,85 @@ class Search {
         }
       }
     }
+    for (const SeenLine& line : seenLines) {
+      for (const Shown& text : shown) {
+        if (text.kind != Kind::Text || AreOneThing(line.item, text) || !IsDrawnOver(line, text)) continue;
+        // A line that passes further off than the text, and is depth-tested, may hide behind a surface between.
+        const std::optional<float> crossing = Crossing(line, text);
+        const bool mayHide = line.renderer->material.depthTest == DepthTest::Normal;
+        if (!crossing || (mayHide && *crossing > text.distance)) continue;
+        const std::optional<Allowed> allowed = FindDesigned(line.item, text);
+        if (!allowed || !allowed->aIsOver) {
+          lines.push_back(fmt::format("{} overlaps {}", Describe(line.item), Describe(text)));
+        }
+      }
+    }
     return lines;
   }
 
  private:
+  // Whether the line is drawn after the text, over it. A line whose order is not known, as one that a node draws for
+  // many, is passed over.
+  bool IsDrawnOver(const SeenLine& line, const Shown& text) const {
+    if (text.graphic == nullptr) return false;
+    const auto lineTurn = drawn.TurnOf(*line.renderer);
+    const auto textTurn = drawn.TurnOf(*text.graphic);
+    return lineTurn && textTurn && *textTurn < *lineTurn;
+  }
+
+  void AddLine(const LineRenderer& line) {
+    SeenLine seen{.item = {.object = &line.Owner(), .kind = Kind::Line}, .renderer = &line};
+    const Mat4& toWorld = line.Owner().LocalToWorld();
+    const auto add = [&](const Vec3& point) {
+      const Vec3 world = line.worldSpace ? point : Vec3(toWorld * Vec4(point, 1));
+      const Vec4 projected = viewProjection * Vec4(world, 1);
+      // Whatever reaches behind the eye is not seen as one line.
+      if (projected.w <= camera.nearClip) return false;
+      seen.points.push_back((Vec2(projected) / projected.w / 2.0F + 0.5F) * viewPixels);
+      seen.world.push_back(world);
+      return true;
+    };
+    for (const Vec3& point : line.points) {
+      if (!add(point)) return;
+    }
+    if (line.loop && !line.points.empty() && !add(line.points[0])) return;
+    if (seen.points.size() >= 2) seenLines.push_back(std::move(seen));
+  }
+
+  // Where a segment of the line passes through the inside of the text's rectangle, by more than a touch: about how far
+  // from the eye the first that does passes there; none if none does.
+  std::optional<float> Crossing(const SeenLine& line, const Shown& text) const {
+    const Vec2 middle = (text.corners[0] + text.corners[2]) / 2.0F;
+    for (std::size_t i = 0; i + 1 < line.points.size(); ++i) {
+      // The part of the segment within each side, from `low` to `high` of its length.
+      float low = 0;
+      float high = 1;
+      const Vec2 from = line.points[i];
+      const Vec2 along = line.points[i + 1] - from;
+      for (std::size_t k = 0; k < 4 && low < high; ++k) {
+        const Vec2 corner = text.corners[k];
+        const Vec2 side = text.corners[(k + 1) % 4] - corner;
+        if (glm::length(side) < 1e-3F) continue;
+        Vec2 outwards = glm::normalize(Vec2(side.y, -side.x));
+        if (glm::dot(middle - corner, outwards) > 0) outwards = -outwards;
+        const float out = glm::dot(from - corner, outwards) + kTouchPixels;
+        const float step = glm::dot(along, outwards);
+        if (std::abs(step) < 1e-6F) {
+          if (out > 0) high = low;
+        } else if (step > 0) {
+          high = std::min(high, -out / step);
+        } else {
+          low = std::max(low, -out / step);
+        }
+      }
+      if (low < high) {
+        const Vec3 there = glm::mix(line.world[i], line.world[i + 1], (low + high) / 2);
+        return Distance(there, camera.Owner().Position());
+      }
+    }
+    return std::nullopt;
+  }
+
   // Whether the one that the pair wants on top is drawn under the other. Not where the pair lets either lie on top, nor
   // where the order of either is not known, nor where the other lies further off and hides behind nearer surfaces, as
   // what lies on the small map's backing hides behind the map: whether one lies between is not known here.
@@ -296,6 +386,8 @@ class Search {
         return fmt::format("panel ({})", path);
       case Kind::Area:
         return fmt::format("area ({})", path);
+      case Kind::Line:
+        return fmt::format("line ({})", path);
     }
     return path;
   }
@@ -305,6 +397,7 @@ class Search {
   Vec2 viewPixels;
   DrawList drawn;
   std::vector<Shown> shown;
+  std::vector<SeenLine> seenLines;
   std::vector<StandInGraphic> standIns;
 };
 

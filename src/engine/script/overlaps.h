@@ -26,7 +26,8 @@ void SetDesignedOverlaps(std::span<const DesignedOverlap> table);
 // Every pair of shown texts, icons and panels (opaque shapes) whose areas on the main camera's view, `viewPixels`
 // large, intersect where neither holds the other and the table does not allow it, or allows it only the other way up:
 // one line each, naming both. Those that a node draws in the stead of many objects count too, each copy as a thing of
-// its own; which of those lies on top is not known, so for them any allowed pair passes.
+// its own; which of those lies on top is not known, so for them any allowed pair passes. A line as opaque as a panel
+// counts where it is drawn over a text and passes through its rectangle.
 std::vector<std::string> FindOverlaps(const Vec2& viewPixels);
 
 }  // namespace Corvendale::Engine

@@ -3,6 +3,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderers.h"
 #include "engine/scene/clear_area.h"
+#include "engine/text/text.h"
 #include "tests/engine/support/scene_test.h"
 
 namespace Corvendale::Engine {
@@ -95,6 +96,35 @@ TEST_F(OverlapsTest, ADesignedPairPassesOnlyTheWayUpAndWhereItSays) {
   EXPECT_THAT(Found(),
               UnorderedElementsAre(route, route, sign, sign, HasSubstr("(Room/Map/Route) overlaps panel (Scene/Sign)"),
                                    HasSubstr("(Scene/Room/Floor) overlaps panel (Scene/Sign)")));
+}
+
+TEST_F(OverlapsTest, ALineDrawnOverATextCoversItWhereNotDesigned) {
+  constexpr DesignedOverlap kPairs[] = {{"Leader", "Caption"}};
+  SetDesignedOverlaps(kPairs);
+  Object& label = AddObject("Label");
+  label.SetPosition({0, 1.4F, 2});
+  label.Add<Text>("Altitude", 0.1F);
+  Object& caption = AddObject("Caption");
+  caption.SetPosition({0, 1.1F, 2});
+  caption.Add<Text>("Heading", 0.1F);
+  // Nearer than the texts, so drawn after them.
+  const auto addLine = [&](std::string name, float height) -> LineRenderer& {
+    auto& line = AddObject(std::move(name)).Add<LineRenderer>(0.005F, Color::Hex(0xFFFFFF));
+    line.worldSpace = true;
+    line.points = {{-1, height, 1.9F}, {1, height, 1.9F}};
+    return line;
+  };
+  addLine("Wire", 1.4F);
+  addLine("Leader", 1.1F);
+  LineRenderer& beside = addLine("Beside", 1.25F);
+  RunFrames();
+  EXPECT_THAT(Found(), ElementsAre(HasSubstr("line (Scene/Wire) overlaps text \"Altitude\" (Scene/Label)")));
+
+  // Drawn before the text, under it, a line covers nothing of it.
+  label.Add<SortingGroup>().order = 1;
+  beside.points = {{-0.1F, 1.05F, 1.9F}, {0.1F, 1.45F, 1.9F}};
+  RunFrames();
+  EXPECT_THAT(Found(), ElementsAre(HasSubstr("line (Scene/Beside) overlaps text \"Heading\" (Scene/Caption)")));
 }
 
 // Draws a panel of its own, kept inactive, at each of its places, as a node that stands in for many objects does.
