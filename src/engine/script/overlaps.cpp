@@ -157,11 +157,11 @@ class Search {
     }
     for (const SeenLine& line : seenLines) {
       for (const Shown& text : shown) {
-        if (text.kind != Kind::Text || AreOneThing(line.item, text) || !IsDrawnOver(line, text)) continue;
+        if (text.kind != Kind::Text || AreOneThing(line.item, text)) continue;
         // A line that passes further off than the text, and is depth-tested, may hide behind a surface between.
         const std::optional<float> crossing = Crossing(line, text);
         const bool mayHide = line.renderer->material.depthTest == DepthTest::Normal;
-        if (!crossing || (mayHide && *crossing > text.distance)) continue;
+        if (!crossing || (mayHide && *crossing > text.distance) || !IsDrawnOver(line, text)) continue;
         const std::optional<Allowed> allowed = FindDesigned(line.item, text);
         if (!allowed || !allowed->aIsOver) {
           lines.push_back(fmt::format("{} overlaps {}", Describe(line.item), Describe(text)));
