@@ -34,6 +34,9 @@ struct Segment {
   Engine::Vec3 to;
 };
 
+// Metres in the room to a unit of the big flat map's frame; the small map's frame has the map panel's units.
+inline constexpr float kBigMapScale = 2;
+
 // What drivers, scrollers and markers need of a map, flat or 3D. Positions are in world space.
 //
 // Markers are children of the content, which slides and scales. Its parent is the frame: there the middle of the view

@@ -163,8 +163,9 @@ TEST_F(FlatMapTest, TheBigMapStandsLevelAndNorthUpOnlyForTheFirstSource) {
   EXPECT_FALSE(places.smallMapParts.IsActiveSelf());
 
   const MapExtentEvent extent = events.Last<MapExtentEvent>();
-  EXPECT_NEAR(extent.MinX, -1.5, 0.2);
-  EXPECT_NEAR(extent.MaxZ, 1.5, 0.2);
+  // In the room, as far out as the tiles that cover 1.1 m from the middle reach.
+  EXPECT_NEAR(extent.MinX * frame.WorldScale().x, -1.5, 0.4);
+  EXPECT_NEAR(extent.MaxZ * frame.WorldScale().x, 1.5, 0.4);
   EXPECT_TRUE(places.clip.Contains(OnMap(extent.MinX + 0.01F, extent.MaxZ - 0.01F)));
   EXPECT_FALSE(places.clip.Contains(OnMap(extent.MinX - 0.01F, 0)));
   events.Clear();

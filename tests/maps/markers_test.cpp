@@ -60,7 +60,7 @@ TEST_F(MarkersTest, SymbolsStandAtTheirPlacesAtAnyZoom) {
 
 TEST_F(MarkersTest, AMarkerOffTheMapBecomesAPointerOnTheRim) {
   const auto& switcher = *Symbol("Drone marker").Get<MarkerPointerSwitcher>();
-  telemetry.Send<DroneLocation>(Under(0.6F, 0.8F));
+  telemetry.Send<DroneLocation>(Under(0.3F, 0.4F));
   RunFrames(2);
   ASSERT_TRUE(switcher.Pointer());
   EXPECT_FALSE(switcher.markerMesh->IsActiveSelf());
@@ -201,6 +201,26 @@ TEST_F(MarkersTest, AMissionShowsAsAChainOfWaypoints) {
   EXPECT_FALSE(old);
   SetMission({{kOrigin}}, MissionState::None);
   EXPECT_TRUE(markers.empty());
+}
+
+// Two waypoints some 30 m apart, as close as the demo flight's closest two, seen from where the big map opens before
+// the user: their heads keep the size they are read at, and must still not touch.
+TEST_F(MarkersTest, WaypointsAPilotTellsApartStandApartOnTheBigMap) {
+  constexpr auto kAboveGround = AltitudeMode::AboveGroundLevel;
+  SetMission({{At(-15, 100), 40, kAboveGround}, {At(15, 100), 40, kAboveGround}});
+  Switch(Target::MissionWaypoints, true);
+  user.PlaceHead({0, 1.7F, 0}, 0, 40);
+  OpenBigMap();
+  RunFrames(2);
+  const auto& markers = scene.FindComponent<MissionMarkerController>()->Markers();
+  ASSERT_EQ(markers.size(), 2U);
+  const Vec3 eye = Head().Position();
+  const auto seen = [&](const MissionMarker& marker) { return glm::normalize(marker.Owner().Position() - eye); };
+  const float apartRad = std::acos(glm::dot(seen(*markers[0]), seen(*markers[1])));
+  const auto& disc = dynamic_cast<const Graphic&>(*markers[0]->HeadObject);
+  const Object& sign = disc.Owner();
+  const float acrossRad = disc.size.x * sign.WorldScale().x / Distance(sign.Position(), eye);
+  EXPECT_GT(apartRad, acrossRad);
 }
 
 TEST_F(MarkersTest, AnimatedPartsSwingWithinTheirLimits) {

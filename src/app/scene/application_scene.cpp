@@ -20,18 +20,37 @@ namespace Corvendale::App {
 
 namespace {
 
-// What lies over what on purpose; the `overlaps` command reports any other two things that do. Names are those of an
-// object or one above it.
-constexpr Engine::DesignedOverlap kDesignedOverlaps[] = {
-    // Markers, pointers and the compass ring on the maps they stand on, and markers of places that lie close together
-    // on one another.
+// The maps on which the signs of places that lie close together lie on one another: a waypoint's head, a badge (home,
+// pilot, a remote drone, the drone in the world), the drone's heading symbol and a placed marker's pin. Their labels
+// and information are not among them.
+constexpr std::string_view kMapsWithSigns[] = {"Front map", "World-size map", "Big 3D map", "World-size 3D map"};
+// Which sign is drawn over which, as their styles order them; a sign on another of its kind may lie either way up.
+constexpr Engine::DesignedOverlap kSignsOnSigns[] = {
+    {"Heading symbol", "Badge"},
+    {"Heading symbol", "Pin"},
+    {"Heading symbol", "Head"},
+    {"Badge", "Pin"},
+    {"Badge", "Head"},
+    {"Pin", "Head"},
+    {"Badge", "Badge"},
+    {"Pin", "Pin"},
+    {"Head", "Head"},
+};
+
+// What lies over what on purpose; the `overlaps` command reports any other two things that do, and those that lie the
+// other way up. Names are those of an object or one above it; the first pair that allows two things decides.
+constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
+    // The drone's height hangs under its symbol, over the signs of the home and the pilot, which lie by the place it
+    // took off from.
+    {"Height", "Badge", "Front map"},
+    // A pointer on the small map's rim, and the badge on it, is drawn over the compass ring's letters that it points
+    // past; pointers of markers that lie the same way lie on one another.
+    {"Pointer", "Compass ring"},
+    {"Pointer", "Pointer", "Front map"},
+    // Markers, pointers and the compass ring on the maps they stand on.
     {"Front map", "Small map parts"},
     {"Compass ring", "Small map parts"},
     {"Grab hint", "Small map parts"},
-    {"Front map", "Front map"},
-    {"World-size map", "World-size map"},
-    {"Big 3D map", "Big 3D map"},
-    {"World-size 3D map", "World-size 3D map"},
     // A big map's markers, letters and loading wheel stand on its area.
     {"Front map", "Big map surface"},
     {"Big map labels", "Big map surface"},
@@ -56,6 +75,13 @@ constexpr Engine::DesignedOverlap kDesignedOverlaps[] = {
     {"Feed panel", "Big map surface"},
     {"Feed panel", "3D map surface"},
     {"Feed panel", "Video area"},
+    // In the world, a waypoint's pole, ring and line to the one before pass over the heads of those that stand behind
+    // it in line, as its head does.
+    {"Pole", "Head", "World-size map"},
+    {"Ring", "Head", "World-size map"},
+    {"Line to previous", "Head", "World-size map"},
+    // The drone's line to the ground stands above the floor, over the compass that lies on it.
+    {"Drone position line", "Floor compass"},
     // The belt stands at the waist over the ground in front of the user: whatever is drawn on the floor there, such as
     // the compass around the take-off point, lies under it whenever the user looks down.
     {"Belt", "Floor compass"},
@@ -66,8 +92,9 @@ constexpr Engine::DesignedOverlap kDesignedOverlaps[] = {
     // An aircraft's sign is drawn over whatever panel in the world stands in front of it, so that none hides it.
     {"Traffic aircraft", "Detachable panel"},
     {"Traffic aircraft", "Information"},
-    // Symbols drawn in layers: a slider's fill and thumb on its track, the level over the empty bars, the free space on
-    // the card, and a link's present look over the grey one it had before it was first heard of.
+    // Symbols drawn in layers: a slider's fill and thumb on its track, the level, or the look of a level not yet known,
+    // over the empty bars, the free space on the card, and a link's present look over the grey one it had before it was
+    // first heard of.
     {"Fill", "Track"},
     {"Thumb", "Track"},
     {"Thumb", "Fill"},
@@ -75,8 +102,22 @@ constexpr Engine::DesignedOverlap kDesignedOverlaps[] = {
     {"Free", "Card"},
     {"Ok", "Unknown"},
     {"Error", "Unknown"},
-    {"Empty bars", "Unknown"},
+    {"Unknown", "Empty bars"},
+    // A marker placed where a drone flies opens its information at that place in the world, over the drone's sign,
+    // until the user closes it.
+    {"Information", "Drone sign"},
 };
+
+constexpr auto kDesignedOverlaps = [] {
+  std::array<Engine::DesignedOverlap, std::size(kNamedOverlaps) + std::size(kMapsWithSigns) * std::size(kSignsOnSigns)>
+      table{};
+  std::size_t next = 0;
+  for (const Engine::DesignedOverlap& pair : kNamedOverlaps) table.at(next++) = pair;
+  for (const std::string_view map : kMapsWithSigns) {
+    for (const Engine::DesignedOverlap& pair : kSignsOnSigns) table.at(next++) = {pair.over, pair.under, map};
+  }
+  return table;
+}();
 
 // The table of contents: one line for each module's content.
 void BuildContent(Engine::Object& root) {

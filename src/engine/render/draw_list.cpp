@@ -70,6 +70,7 @@ void DrawList::Build(const Object& root, const Camera& from, const Viewpoint& vi
   gathered.clear();
   units.clear();
   layered.clear();
+  turnNotes.clear();
   batches.clear();
   quads.clear();
   quadBlocks.assign(1, {});  // for `quads`, once they are all made
@@ -87,6 +88,22 @@ void DrawList::Build(const Object& root, const Camera& from, const Viewpoint& vi
   EmitBuckets();
   EmitLayered();
   quadBlocks.front() = quads;
+}
+
+std::optional<DrawList::DrawnTurn> DrawList::TurnOf(const Renderer& renderer) const {
+  std::optional<DrawnTurn> found;
+  for (std::uint32_t sequence = 0; sequence < CountOf(turnNotes); ++sequence) {
+    const TurnNote& note = turnNotes[sequence];
+    if (note.renderer != &renderer) continue;
+    if (found) return std::nullopt;
+    const Unit& unit = units[note.unit];
+    // The words of its place in the sort, with its place among all the renderers for the last.
+    found = DrawnTurn{
+        {std::uint64_t{note.onTop} << 32 | OrderKey(unit.order),
+         std::uint64_t{NearnessKey(unit.distanceSquared)} << 32 | note.unit, std::uint64_t{OrderKey(note.order)} << 32},
+        sequence};
+  }
+  return found;
 }
 
 std::size_t DrawList::TriangleCount() const {
@@ -236,6 +253,7 @@ void DrawList::AddLayered(const Batch& batch, const Renderer& renderer, const Ve
   } else {
     unit = JoinBacking(centre, state) ? backing.unit : StartUnit(centre, state);
   }
+  if (notesTurns) turnNotes.push_back({&renderer, unit, state.order, state.onTop});
   // Quads that follow the last renderer's in its turn, in the same look, go on in its place: the sort would leave them
   // just after it anyway, and has one item fewer to sort.
   if (!layered.empty()) {

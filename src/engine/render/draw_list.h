@@ -141,6 +141,17 @@ class DrawList {
   // was kept, where it was or moved along with the object.
   std::size_t LinesMade() const { return linesMade; }
 
+  // Where one renderer's turn to be drawn came, among those that blend over what is drawn before them: of two, the one
+  // with the greater turn is drawn over the other. Kept only while `notesTurns` is set when the list is built, and
+  // none for a renderer that took no turn or more than one, such as a node that draws many copies of one graphic.
+  struct DrawnTurn {
+    std::uint64_t words[3];
+    std::uint32_t sequence;
+    auto operator<=>(const DrawnTurn&) const = default;
+  };
+  bool notesTurns = false;
+  std::optional<DrawnTurn> TurnOf(const Renderer& renderer) const;
+
   // For render nodes, during Build.
 
   const Viewpoint& View() const { return viewpoint; }
@@ -195,6 +206,12 @@ class DrawList {
     MeshInstance instance;
     std::optional<std::uint32_t> bucket;
   };
+  struct TurnNote {
+    const Renderer* renderer;
+    std::uint32_t unit;
+    int order;
+    bool onTop;
+  };
   struct Backing {
     const Graphic* graphic = nullptr;
     std::uint32_t unit = 0;
@@ -218,6 +235,7 @@ class DrawList {
   std::vector<Unit> units;
   std::vector<Layered> layered;
   std::vector<Turn> turns;
+  std::vector<TurnNote> turnNotes;  // in the order the renderers took their turns
 
   std::vector<Batch> batches;
   std::vector<MeshInstance> instances;

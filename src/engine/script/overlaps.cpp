@@ -8,6 +8,7 @@
 
 #include "core/tools/strings.h"
 #include "engine/render/camera.h"
+#include "engine/render/draw_list.h"
 #include "engine/render/renderers.h"
 #include "engine/scene/scene.h"
 #include "engine/text/text.h"
@@ -25,11 +26,12 @@ constexpr int kNamedLevels = 3;
 
 std::span<const DesignedOverlap> designed;
 
-enum class Kind { Text, Icon, Panel, Area };
+enum class Kind { Text, Icon, Panel, Area, Line };
 
-// Something shown, as the corners of its rectangle on the view, in pixels.
+// Something shown, as the corners of its rectangle on the view, in pixels; a line as its object alone.
 struct Shown {
   const Object* object = nullptr;
+  const Graphic* graphic = nullptr;  // none for an area
   // Of a graphic that a node draws in its stead, which node and which of the copies; each copy is a thing of its own.
   const RenderNode* standsIn = nullptr;
   std::size_t copy = 0;
@@ -38,6 +40,15 @@ struct Shown {
   std::array<Vec2, 4> corners{};
   Vec2 min{};
   Vec2 max{};
+  float distance = 0;  // of its middle from the eye
+};
+
+// A line as it is seen: its points on the view, in pixels, and in the world.
+struct SeenLine {
+  Shown item;
+  const LineRenderer* renderer;
+  std::vector<Vec2> points;
+  std::vector<Vec3> world;
 };
 
 bool Holds(const Object& outer, const Object* inner) {
@@ -60,17 +71,37 @@ bool IsOnOrBelow(const Object* object, std::string_view name) {
   return false;
 }
 
-bool IsDesigned(const Shown& a, const Shown& b) {
-  return std::ranges::any_of(designed, [&](const DesignedOverlap& pair) {
-    return (IsOnOrBelow(a.object, pair.over) && IsOnOrBelow(b.object, pair.under)) ||
-           (IsOnOrBelow(b.object, pair.over) && IsOnOrBelow(a.object, pair.under));
-  });
+// A pair of the table that allows the two to overlap, and which of them it wants on top; none if no pair does.
+struct Allowed {
+  const DesignedOverlap* pair;
+  bool aIsOver;
+};
+
+// Whether the pair allows `over` on `under`. Where one of its names holds the other, as a map holds its markers, the
+// one below must not also lie on the other's part: two markers on one map are not a marker on the map.
+bool Allows(const DesignedOverlap& pair, const Shown& over, const Shown& under) {
+  if (!IsOnOrBelow(over.object, pair.over) || !IsOnOrBelow(under.object, pair.under)) return false;
+  return pair.over == pair.under || !IsOnOrBelow(under.object, pair.over);
+}
+
+std::optional<Allowed> FindDesigned(const Shown& a, const Shown& b) {
+  for (const DesignedOverlap& pair : designed) {
+    if (!pair.within.empty() && !(IsOnOrBelow(a.object, pair.within) && IsOnOrBelow(b.object, pair.within))) continue;
+    if (Allows(pair, a, b)) return Allowed{&pair, true};
+    if (Allows(pair, b, a)) return Allowed{&pair, false};
+  }
+  return std::nullopt;
 }
 
 class Search {
  public:
   explicit Search(const Vec2& viewPixels)
-      : camera(Camera::Main()), viewProjection(camera.ViewProjection()), viewPixels(viewPixels) {}
+      : camera(Camera::Main()), viewProjection(camera.ViewProjection()), viewPixels(viewPixels) {
+    // The same list that the frame draws from this view, for the order in which it draws.
+    drawn.notesTurns = true;
+    drawn.Build(Scene::Current().Root(), camera,
+                Viewpoint(camera.Owner().Position(), {&viewProjection, 1}, static_cast<int>(viewPixels.y)), {});
+  }
 
   void Collect(const Object& object, const ClipVolume* clip) {
     if (!object.IsActiveInHierarchy()) return;
@@ -88,6 +119,13 @@ class Search {
       }
       const RenderNode* node = component->AsRenderNode();
       if (node == nullptr || !camera.layers.Contains(object.Layer())) continue;
+      if (const auto* line = dynamic_cast<const LineRenderer*>(node); line != nullptr) {
+        if (line->IsShown() && line->color.a * line->material.color.a >= kCoveringAlpha &&
+            GroupAlpha(object) >= kCoveringAlpha) {
+          AddLine(*line);
+        }
+        continue;
+      }
       if (const auto* graphic = dynamic_cast<const Graphic*>(node); graphic != nullptr && graphic->IsShown()) {
         Add(*graphic, graphic->clip ? graphic->clip.Get() : clip);
       } else if (graphic == nullptr && node->IsEnabled()) {
@@ -106,14 +144,109 @@ class Search {
         const Shown& a = shown[i];
         const Shown& b = shown[j];
         if (a.kind == Kind::Area && b.kind == Kind::Area) continue;
-        if (AreOneThing(a, b) || !Overlap(a, b) || IsDesigned(a, b)) continue;
-        lines.push_back(fmt::format("{} overlaps {}", Describe(a), Describe(b)));
+        if (AreOneThing(a, b) || !Overlap(a, b)) continue;
+        const std::optional<Allowed> allowed = FindDesigned(a, b);
+        if (!allowed) {
+          lines.push_back(fmt::format("{} overlaps {}", Describe(a), Describe(b)));
+        } else if (IsWrongWayUp(a, b, *allowed)) {
+          const Shown& over = allowed->aIsOver ? a : b;
+          const Shown& under = allowed->aIsOver ? b : a;
+          lines.push_back(fmt::format("{} overlaps {} but is drawn under it", Describe(over), Describe(under)));
+        }
+      }
+    }
+    for (const SeenLine& line : seenLines) {
+      for (const Shown& text : shown) {
+        if (text.kind != Kind::Text || AreOneThing(line.item, text)) continue;
+        // A line that passes further off than the text, and is depth-tested, may hide behind a surface between.
+        const std::optional<float> crossing = Crossing(line, text);
+        const bool mayHide = line.renderer->material.depthTest == DepthTest::Normal;
+        if (!crossing || (mayHide && *crossing > text.distance) || !IsDrawnOver(line, text)) continue;
+        const std::optional<Allowed> allowed = FindDesigned(line.item, text);
+        if (!allowed || !allowed->aIsOver) {
+          lines.push_back(fmt::format("{} overlaps {}", Describe(line.item), Describe(text)));
+        }
       }
     }
     return lines;
   }
 
  private:
+  // Whether the line is drawn after the text, over it. A line whose order is not known, as one that a node draws for
+  // many, is passed over.
+  bool IsDrawnOver(const SeenLine& line, const Shown& text) const {
+    if (text.graphic == nullptr) return false;
+    const auto lineTurn = drawn.TurnOf(*line.renderer);
+    const auto textTurn = drawn.TurnOf(*text.graphic);
+    return lineTurn && textTurn && *textTurn < *lineTurn;
+  }
+
+  void AddLine(const LineRenderer& line) {
+    SeenLine seen{.item = {.object = &line.Owner(), .kind = Kind::Line}, .renderer = &line};
+    const Mat4& toWorld = line.Owner().LocalToWorld();
+    const auto add = [&](const Vec3& point) {
+      const Vec3 world = line.worldSpace ? point : Vec3(toWorld * Vec4(point, 1));
+      const Vec4 projected = viewProjection * Vec4(world, 1);
+      // Whatever reaches behind the eye is not seen as one line.
+      if (projected.w <= camera.nearClip) return false;
+      seen.points.push_back((Vec2(projected) / projected.w / 2.0F + 0.5F) * viewPixels);
+      seen.world.push_back(world);
+      return true;
+    };
+    for (const Vec3& point : line.points) {
+      if (!add(point)) return;
+    }
+    if (line.loop && !line.points.empty() && !add(line.points[0])) return;
+    if (seen.points.size() >= 2) seenLines.push_back(std::move(seen));
+  }
+
+  // Where a segment of the line passes through the inside of the text's rectangle, by more than a touch: about how far
+  // from the eye the first that does passes there; none if none does.
+  std::optional<float> Crossing(const SeenLine& line, const Shown& text) const {
+    const Vec2 middle = (text.corners[0] + text.corners[2]) / 2.0F;
+    for (std::size_t i = 0; i + 1 < line.points.size(); ++i) {
+      // The part of the segment within each side, from `low` to `high` of its length.
+      float low = 0;
+      float high = 1;
+      const Vec2 from = line.points[i];
+      const Vec2 along = line.points[i + 1] - from;
+      for (std::size_t k = 0; k < 4 && low < high; ++k) {
+        const Vec2 corner = text.corners[k];
+        const Vec2 side = text.corners[(k + 1) % 4] - corner;
+        if (glm::length(side) < 1e-3F) continue;
+        Vec2 outwards = glm::normalize(Vec2(side.y, -side.x));
+        if (glm::dot(middle - corner, outwards) > 0) outwards = -outwards;
+        const float out = glm::dot(from - corner, outwards) + kTouchPixels;
+        const float step = glm::dot(along, outwards);
+        if (std::abs(step) < 1e-6F) {
+          if (out > 0) high = low;
+        } else if (step > 0) {
+          high = std::min(high, -out / step);
+        } else {
+          low = std::max(low, -out / step);
+        }
+      }
+      if (low < high) {
+        const Vec3 there = glm::mix(line.world[i], line.world[i + 1], (low + high) / 2);
+        return Distance(there, camera.Owner().Position());
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Whether the one that the pair wants on top is drawn under the other. Not where the pair lets either lie on top, nor
+  // where the order of either is not known, nor where the other lies further off and hides behind nearer surfaces, as
+  // what lies on the small map's backing hides behind the map: whether one lies between is not known here.
+  bool IsWrongWayUp(const Shown& a, const Shown& b, const Allowed& allowed) const {
+    if (allowed.pair->over == allowed.pair->under || a.graphic == nullptr || b.graphic == nullptr) return false;
+    const Shown& over = allowed.aIsOver ? a : b;
+    const Shown& under = allowed.aIsOver ? b : a;
+    const auto overTurn = drawn.TurnOf(*over.graphic);
+    const auto underTurn = drawn.TurnOf(*under.graphic);
+    if (!overTurn || !underTurn || *underTurn < *overTurn) return false;
+    return under.graphic->material.depthTest != DepthTest::Normal || under.distance <= over.distance;
+  }
+
   void Add(const Graphic& graphic, const ClipVolume* clip) {
     StandInGraphic own{.graphic = &graphic, .toWorld = graphic.Owner().LocalToWorld()};
     std::string text;
@@ -127,13 +260,13 @@ class Search {
       own.size = graphic.size;
       own.centre = graphic.Centre();
     }
-    AddAt({.object = &graphic.Owner()}, own, clip);
+    AddAt({.object = &graphic.Owner(), .graphic = &graphic}, own, clip);
   }
 
   // Placed by the node, which hides what it stands for.
   void AddStandIn(const RenderNode& node, const StandInGraphic& standIn, const ClipVolume* clip) {
     const Graphic& graphic = *standIn.graphic;
-    AddAt({.object = &graphic.Owner(), .standsIn = &node, .copy = standIn.copy}, standIn,
+    AddAt({.object = &graphic.Owner(), .graphic = &graphic, .standsIn = &node, .copy = standIn.copy}, standIn,
           graphic.clip ? graphic.clip.Get() : clip);
   }
 
@@ -171,6 +304,7 @@ class Search {
 
   // Keeps the item with its corners on the view, if it is seen.
   void Project(Shown item, const std::array<Vec3, 4>& world) {
+    item.distance = Distance((world[0] + world[2]) / 2.0F, camera.Owner().Position());
     item.min = Vec2(std::numeric_limits<float>::max());
     item.max = Vec2(std::numeric_limits<float>::lowest());
     for (std::size_t i = 0; i < 4; ++i) {
@@ -252,6 +386,8 @@ class Search {
         return fmt::format("panel ({})", path);
       case Kind::Area:
         return fmt::format("area ({})", path);
+      case Kind::Line:
+        return fmt::format("line ({})", path);
     }
     return path;
   }
@@ -259,7 +395,9 @@ class Search {
   const Camera& camera;
   Mat4 viewProjection;
   Vec2 viewPixels;
+  DrawList drawn;
   std::vector<Shown> shown;
+  std::vector<SeenLine> seenLines;
   std::vector<StandInGraphic> standIns;
 };
 

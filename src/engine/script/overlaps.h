@@ -11,18 +11,23 @@
 namespace Corvendale::Engine {
 
 // Two things that lie over each other on purpose, each named by its own object's name or an ancestor's, such as a
-// marker on its map. The program names all of them in one table.
+// marker on its map: the one on `over` is drawn over the one on `under`, unless both names are the same, when either
+// may lie on top. With `within`, only where both lie on or below an object of that name. The program names all of
+// them in one table.
 struct DesignedOverlap {
   std::string_view over;
   std::string_view under;
+  std::string_view within = {};
 };
 
 // Replaces the table; the views must outlive every search.
 void SetDesignedOverlaps(std::span<const DesignedOverlap> table);
 
 // Every pair of shown texts, icons and panels (opaque shapes) whose areas on the main camera's view, `viewPixels`
-// large, intersect where neither holds the other and the table does not allow it: one line each, naming both. Those
-// that a node draws in the stead of many objects count too, each copy as a thing of its own.
+// large, intersect where neither holds the other and the table does not allow it, or allows it only the other way up:
+// one line each, naming both. Those that a node draws in the stead of many objects count too, each copy as a thing of
+// its own; which of those lies on top is not known, so for them any allowed pair passes. A line as opaque as a panel
+// counts where it is drawn over a text and passes through its rectangle.
 std::vector<std::string> FindOverlaps(const Vec2& viewPixels);
 
 }  // namespace Corvendale::Engine

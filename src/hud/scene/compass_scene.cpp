@@ -33,6 +33,9 @@ constexpr float kFloorLetterSize = 0.24F;
 constexpr float kFloorIconSize = 0.3F;
 constexpr float kFloorArrowRadius = 0.42F;
 constexpr Outline kFloorOutline{0.05F};
+// Lying on the floor, it is drawn before whatever stands above it, such as a drone's panel far off beyond it, which it
+// would otherwise cover where it lies nearer the eye.
+constexpr int kFloorOrder = -10;
 
 // Flat things on it lie in the parent's xz plane, with their top to its z.
 Object& AddLyingFace(Object& parent, std::string name, float lift = 0) {
@@ -100,7 +103,7 @@ void AddSmallCompass(Object& column) {
 }
 
 void BuildFloorCompass(Object& floor) {
-  floor.Add<SortingGroup>();
+  floor.Add<SortingGroup>().order = kFloorOrder;
   auto& compass = floor.Add<FloorCompassIndicator>();
   compass.ring = floor.AddChild("Ring", kUp * kFloorLift);
   compass.ring->Add<LineRenderer>(kFloorLineWidth, Theme::kText).SetCircle(kFloorRadius);

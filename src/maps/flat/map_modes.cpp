@@ -15,7 +15,11 @@ namespace {
 constexpr double kMeasureSeconds = 0.5;
 constexpr float kRayHeight = 10;
 constexpr float kRayLength = 100;
-constexpr float kBigViewExtent = 1.3F;
+// The big map lies on a table well over an arm's length off, where the signs on it, which keep the size they are read
+// at, would cover half again as much of its ground as they do of the small map's, and waypoints some 30 m apart would
+// merge. Its frame stands in the room at kBigMapScale metres to the unit, and shows as much of the ground as fills the
+// table: from 1.1 m out from its middle to a tile further.
+constexpr float kBigViewExtent = 1.1F / kBigMapScale;
 constexpr float kSmallViewExtent = 0.5F;
 constexpr float kClipHeight = 200;
 constexpr float kExtentBoxHeight = 0.2F;
@@ -45,6 +49,7 @@ void MapModeChangeManager::SwitchMode() {
   root.SetParent(big ? *worldRoot : *smallMapPivotPoint, Keep::Local);
   root.SetLocalPosition(big ? worldRoot->InverseTransformPoint(bigMapPivotPoint->Position()) : kZero);
   root.SetLocalRotation(kIdentity);
+  root.SetLocalScale(big ? kBigMapScale : 1);
   ToggleFeature();
   smallMapComponents->SetActive(!big);
   bigMapComponents->SetActive(big);

@@ -8,8 +8,9 @@ using namespace Engine;
 
 namespace {
 
-constexpr float kBigMapPointerScale = 4;
-constexpr float kBigMapPointerLift = 0.1F;
+// On the big map, in its frame's units: a pointer 4 m to the small map frame's unit, lifted by 0.1 m, in the room.
+constexpr float kBigMapPointerScale = 4 / kBigMapScale;
+constexpr float kBigMapPointerLift = 0.1F / kBigMapScale;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderers.h"
 #include "engine/scene/clear_area.h"
+#include "engine/text/text.h"
 #include "tests/engine/support/scene_test.h"
 
 namespace Corvendale::Engine {
@@ -11,6 +12,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::UnorderedElementsAre;
 
 constexpr DesignedOverlap kDesigned[] = {{"Marker", "Table"}};
 
@@ -27,8 +29,9 @@ class OverlapsTest : public Testing::SceneTest {
   ~OverlapsTest() override { SetDesignedOverlaps({}); }
 
   // A panel that stands upright, facing the head.
-  Object& AddPanel(std::string name, const Vec3& place) {
-    Object& panel = scene.Root().AddChild(std::move(name), place);
+  Object& AddPanel(std::string name, const Vec3& place) { return AddPanel(scene.Root(), std::move(name), place); }
+  static Object& AddPanel(Object& parent, std::string name, const Vec3& place) {
+    Object& panel = parent.AddChild(std::move(name), place);
     panel.Add<Shape>(Vec2(0.3F), Color::Hex(0x202020));
     return panel;
   }
@@ -59,6 +62,69 @@ TEST_F(OverlapsTest, AMapsAreaIsCoveredByWhatStandsBeforeItOnlyWhereNotDesigned)
   second.SetPosition({-1.5F, 0.7F, 2});
   RunFrames();
   EXPECT_THAT(Found(), IsEmpty());
+}
+
+TEST_F(OverlapsTest, ADesignedPairPassesOnlyTheWayUpAndWhereItSays) {
+  constexpr DesignedOverlap kPairs[] = {{"Lid", "Base"}, {"Sign", "Sign", "Map"}, {"Map", "Room"}};
+  SetDesignedOverlaps(kPairs);
+  AddPanel("Base", {-1, 1.4F, 2});
+  Object& lid = AddPanel("Lid", {-1.05F, 1.4F, 1.9F});
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
+  // Further off than the base, it is drawn first, and so under it, unless a group has it drawn later.
+  lid.SetPosition({-1.05F, 1.4F, 2.1F});
+  RunFrames();
+  EXPECT_THAT(Found(), ElementsAre(HasSubstr("panel (Scene/Lid) overlaps panel (Scene/Base) but is drawn under it")));
+  lid.Add<SortingGroup>().order = 1;
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
+
+  // Signs on the map lie on one another either way up, and on the room around it, over which they are drawn.
+  Object& room = AddObject("Room");
+  Object& map = room.AddChild("Map");
+  AddPanel(room, "Floor", {1, 1.4F, 2.2F});
+  AddPanel(map, "Sign", {1, 1.4F, 2});
+  AddPanel(map, "Sign", {1.05F, 1.4F, 2.1F});
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
+  // Not so two other things on the map, nor a sign that is not on it.
+  AddPanel(map, "Route", {1.1F, 1.4F, 1.9F});
+  AddPanel("Sign", {0.9F, 1.4F, 1.8F});
+  RunFrames();
+  const auto route = HasSubstr("panel (Room/Map/Sign) overlaps panel (Room/Map/Route)");
+  const auto sign = HasSubstr("panel (Room/Map/Sign) overlaps panel (Scene/Sign)");
+  EXPECT_THAT(Found(),
+              UnorderedElementsAre(route, route, sign, sign, HasSubstr("(Room/Map/Route) overlaps panel (Scene/Sign)"),
+                                   HasSubstr("(Scene/Room/Floor) overlaps panel (Scene/Sign)")));
+}
+
+TEST_F(OverlapsTest, ALineDrawnOverATextCoversItWhereNotDesigned) {
+  constexpr DesignedOverlap kPairs[] = {{"Leader", "Caption"}};
+  SetDesignedOverlaps(kPairs);
+  Object& label = AddObject("Label");
+  label.SetPosition({0, 1.4F, 2});
+  label.Add<Text>("Altitude", 0.1F);
+  Object& caption = AddObject("Caption");
+  caption.SetPosition({0, 1.1F, 2});
+  caption.Add<Text>("Heading", 0.1F);
+  // Nearer than the texts, so drawn after them.
+  const auto addLine = [&](std::string name, float height) -> LineRenderer& {
+    auto& line = AddObject(std::move(name)).Add<LineRenderer>(0.005F, Color::Hex(0xFFFFFF));
+    line.worldSpace = true;
+    line.points = {{-1, height, 1.9F}, {1, height, 1.9F}};
+    return line;
+  };
+  addLine("Wire", 1.4F);
+  addLine("Leader", 1.1F);
+  LineRenderer& beside = addLine("Beside", 1.25F);
+  RunFrames();
+  EXPECT_THAT(Found(), ElementsAre(HasSubstr("line (Scene/Wire) overlaps text \"Altitude\" (Scene/Label)")));
+
+  // Drawn before the text, under it, a line covers nothing of it.
+  label.Add<SortingGroup>().order = 1;
+  beside.points = {{-0.1F, 1.05F, 1.9F}, {0.1F, 1.45F, 1.9F}};
+  RunFrames();
+  EXPECT_THAT(Found(), ElementsAre(HasSubstr("line (Scene/Beside) overlaps text \"Heading\" (Scene/Caption)")));
 }
 
 // Draws a panel of its own, kept inactive, at each of its places, as a node that stands in for many objects does.
