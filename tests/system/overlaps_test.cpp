@@ -21,6 +21,10 @@ constexpr const char* kAtTheBelt = "head 0 1.7 0 0 50\nwait 0.8";
 // The drone high in view, with its panel under the HUD's corners.
 constexpr const char* kDroneHigh = "head 0 1.7 0 0 14\nwait 1.5";
 constexpr const char* kAtTheTable = "head 0 1.7 0 0 40\nwait 0.8";
+// Glancing between the drone ahead and the belt: the belt's top edge, then its modes row, come under the drone's
+// panels.
+constexpr const char* kGlanceDown = "head 0 1.7 0 0 20\nwait 0.8";
+constexpr const char* kGlanceHalfway = "head 0 1.7 0 0 28\nwait 0.8";
 // Where the last click left it.
 constexpr const char* kStill = "wait 0.3";
 
@@ -71,6 +75,8 @@ TEST_P(Overlaps, Demo) {
            {"room", "expect-no Set Drone Position\nwait 1"},
            {"playing", "click Play\nexpect Stop\nwait 3"},
            {"drone_high", "wait 0", kDroneHigh},
+           {"glance_down", "wait 0", kGlanceDown},
+           {"glance_halfway", "wait 0", kGlanceHalfway},
            {"belt", "wait 0", kAtTheBelt},
            {"flat_big_map", "click Big Map\nexpect-no Loading map\nwait 2", kAtTheTable},
            {"sky_view", "click Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},
@@ -185,6 +191,8 @@ void WalkCalibrated(const Overlaps& test, bool crowded) {
   settle();
   test.Walk(orvane, "flight",
             {{"calibrated", "wait 0"},
+             {"calibrated_glance_down", "wait 0", kGlanceDown},
+             {"calibrated_glance_halfway", "wait 0", kGlanceHalfway},
              {"calibrated_belt", "wait 0", kAtTheBelt},
              {"marker", "click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5",
               "head 0 1.7 0 -28 7\nwait 1.5"}});

@@ -175,6 +175,7 @@ Stage BuildStage(Object& root) {
       .tools = AddSlotColumn(*belt.faces[kFarRight], "Tools area"),
   };
   auto& clearance = stage.belt.Add<HudClearance>();
+  clearance.worldGivesWay = true;
   for (Object* column : {&stage.diagnostics, &left, &stage.modes, &stage.mapRow, &right, &stage.tools}) {
     clearance.panels.emplace_back(*column);
   }
