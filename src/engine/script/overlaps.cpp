@@ -113,6 +113,14 @@ class Search {
     return lines;
   }
 
+  std::vector<ShownOnView> Items() const {
+    std::vector<ShownOnView> items;
+    for (const Shown& item : shown) {
+      if (item.kind != Kind::Area) items.push_back({item.object, Describe(item), item.min, item.max});
+    }
+    return items;
+  }
+
  private:
   void Add(const Graphic& graphic, const ClipVolume* clip) {
     StandInGraphic own{.graphic = &graphic, .toWorld = graphic.Owner().LocalToWorld()};
@@ -271,6 +279,12 @@ std::vector<std::string> FindOverlaps(const Vec2& viewPixels) {
   Search search(viewPixels);
   search.Collect(Scene::Current().Root(), nullptr);
   return search.Report();
+}
+
+std::vector<ShownOnView> FindShown(const Vec2& viewPixels) {
+  Search search(viewPixels);
+  search.Collect(Scene::Current().Root(), nullptr);
+  return search.Items();
 }
 
 }  // namespace Corvendale::Engine

@@ -25,4 +25,16 @@ void SetDesignedOverlaps(std::span<const DesignedOverlap> table);
 // that a node draws in the stead of many objects count too, each copy as a thing of its own.
 std::vector<std::string> FindOverlaps(const Vec2& viewPixels);
 
+// A shown text, icon or panel as FindOverlaps sees it, with the rectangle around it on the view, in pixels from the
+// bottom left.
+struct ShownOnView {
+  const Object* object = nullptr;
+  std::string description;  // as FindOverlaps names it
+  Vec2 min{};
+  Vec2 max{};
+};
+
+// Every shown text, icon and panel that reaches into the view, as FindOverlaps finds them.
+std::vector<ShownOnView> FindShown(const Vec2& viewPixels);
+
 }  // namespace Corvendale::Engine
