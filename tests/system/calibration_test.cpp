@@ -68,12 +68,15 @@ TEST(Calibration, TheOriginFollowsEachDroneLocationOnce) {
 }
 
 TEST(Belt, KeepsItsAdjustmentOverARestart) {
+  // How far the handle's grip hangs below the belt's height.
+  constexpr float kGripDrop = 0.135F;
   const TemporaryFolder folder;
   const auto saved = [&] { return UserDataFile::Load(folder.Path() / "OrvaneSettings.dat"); };
   {
     Program orvane(InFlight({.dataFolder = folder.Path(), .size = "640x360"}));
-    ASSERT_TRUE(orvane.Run("expect Lock\nwait 1.5\nhead 0 1.7 0 0 50\npoint 0 1.115 0.35\nwait 0.2"));
-    ASSERT_TRUE(orvane.Run("drag 0 1.27 0.53 1\nwait 0.5"));
+    ASSERT_TRUE(orvane.Run(
+        fmt::format("expect Lock\nwait 1.5\nhead 0 1.7 0 0 50\npoint 0 {} 0.35\nwait 0.2", 1.7F - 0.5F - kGripDrop)));
+    ASSERT_TRUE(orvane.Run(fmt::format("drag 0 {} 0.53 1\nwait 0.5", 1.7F - 0.345F - kGripDrop)));
     EXPECT_EQ(orvane.Quit(), 0);
   }
   const UserData adjusted = saved();
@@ -83,7 +86,7 @@ TEST(Belt, KeepsItsAdjustmentOverARestart) {
   // The handle is found at its new place, and a short pull moves the belt on from there.
   Program orvane({.dataFolder = folder.Path(), .size = "640x360"});
   ASSERT_TRUE(orvane.Run("expect Lock\nwait 1.5\nhead 0 1.7 0 0 40"));
-  const float height = 1.7F + adjusted.BeltGuiVerticalOffsetFromHeadMeters - 0.085F;
+  const float height = 1.7F + adjusted.BeltGuiVerticalOffsetFromHeadMeters - kGripDrop;
   const float ahead = adjusted.BeltGuiVerticalOffsetFromCenterMeters + adjusted.BeltGuiPanelRadius - 0.1F;
   ASSERT_TRUE(orvane.Run(fmt::format("point 0 {0} {1}\nwait 0.2\ndrag 0 {2} {1} 0.5", height, ahead, height + 0.1F)));
   ASSERT_TRUE(orvane.Run("click Lock\nexpect Unlock"));

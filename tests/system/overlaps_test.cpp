@@ -21,14 +21,21 @@ constexpr const char* kAtTheBelt = "head 0 1.7 0 0 50\nwait 0.8";
 // The drone high in view, with its panel under the HUD's corners.
 constexpr const char* kDroneHigh = "head 0 1.7 0 0 14\nwait 1.5";
 constexpr const char* kAtTheTable = "head 0 1.7 0 0 40\nwait 0.8";
+// Glancing between the drone ahead and the belt: the belt's top edge, then its modes row, come under the drone's
+// panels.
+constexpr const char* kGlanceDown = "head 0 1.7 0 0 20\nwait 0.8";
+constexpr const char* kGlanceHalfway = "head 0 1.7 0 0 28\nwait 0.8";
 // Where the last click left it.
 constexpr const char* kStill = "wait 0.3";
 
-// A state of the program: the lines that reach it from the one before, and where the head then looks.
+// A state of the program: the lines that reach it from the one before, where the head then looks, and what it looks
+// at, the object under which all that is shown must stand whole in view.
 struct State {
   const char* name;
   const char* lines;
   const char* look = kAhead;
+  const char* whole = nullptr;
+  bool overlapsChecked = true;
 };
 
 // The program at each size a pilot's display may have.
@@ -36,18 +43,22 @@ class Overlaps : public testing::TestWithParam<const char*> {
  public:
   Launch At(const char* settings) const { return {.settings = settings, .size = GetParam()}; }
 
-  // Expects nothing to lie over anything else in any of the states. Each is kept as a screenshot named after the walk,
-  // the state and the size.
+  // Expects nothing to lie over anything else in any of the states, nor what the state looks at to be cut at the
+  // view's edge. Each is kept as a screenshot named after the walk, the state and the size.
   void Walk(Program& orvane, std::string_view walk, std::initializer_list<State> states) const {
     for (const State& state : states) {
       ASSERT_TRUE(orvane.Run(state.lines)) << state.name;
       ASSERT_TRUE(orvane.Run(state.look)) << state.name;
       const std::string name = fmt::format("overlaps_{}_{}_{}", walk, state.name, GetParam());
       // The picture follows the check at once, so that it shows what was checked.
-      std::vector<std::string> overlaps = orvane.Lines("overlaps");
+      std::vector<std::string> overlaps = state.overlapsChecked ? orvane.Lines("overlaps") : std::vector<std::string>();
+      std::vector<std::string> cut =
+          state.whole ? orvane.Lines(fmt::format("clipped {}", state.whole)) : std::vector<std::string>();
       orvane.Screenshot(name);
       std::erase_if(overlaps, [](const std::string& line) { return line.find(" overlaps ") == std::string::npos; });
+      std::erase_if(cut, [](const std::string& line) { return line.find(" is cut at the ") == std::string::npos; });
       EXPECT_THAT(overlaps, IsEmpty()) << name;
+      EXPECT_THAT(cut, IsEmpty()) << name;
     }
   }
 };
@@ -69,11 +80,24 @@ TEST_P(Overlaps, Demo) {
   Walk(orvane, "demo",
        {
            {"room", "expect-no Set Drone Position\nwait 1"},
-           {"playing", "click Play\nexpect Stop\nwait 3"},
+           // A level head has the modes row in view.
+           {"playing", "click Play\nexpect Stop\nwait 3", kAhead, "Modes area"},
            {"drone_high", "wait 0", kDroneHigh},
-           {"belt", "wait 0", kAtTheBelt},
-           {"flat_big_map", "click Big Map\nexpect-no Loading map\nwait 2", kAtTheTable},
+           {"glance_down", "wait 0", kGlanceDown},
+           {"glance_halfway", "wait 0", kGlanceHalfway},
+           // Looking down at the belt, then turning to each of its side panels, which it holds still for. Turned aside,
+           // the HUD's link icons, which stay whole while their column yields, still lie over the belt's panels that
+           // come under the top right corner: only what is cut is checked there.
+           {"belt", "wait 0", kAtTheBelt, "Middle face"},
+           {"belt_left", "wait 0", "head 0 1.7 0 -48 50\nwait 0.8", "Left face", false},
+           {"belt_right", "wait 0", "head 0 1.7 0 48 50\nwait 0.8", "Right face", false},
+           {"belt_far_left", "wait 0", "head 0 1.7 0 -95 50\nwait 0.8", "Far left face"},
+           {"belt_far_right", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 95 50\nwait 0.8", "Far right face",
+            false},
+           {"flat_big_map", "head 0 1.7 0 0 0\nwait 0.8\nclick Big Map\nexpect-no Loading map\nwait 2", kAtTheTable},
            {"sky_view", "click Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},
+           // It stands to the right there.
+           {"sky_view_belt", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 45 50\nwait 0.8", "Middle face"},
        });
   EXPECT_EQ(orvane.Quit(), 0);
 }
@@ -185,6 +209,8 @@ void WalkCalibrated(const Overlaps& test, bool crowded) {
   settle();
   test.Walk(orvane, "flight",
             {{"calibrated", "wait 0"},
+             {"calibrated_glance_down", "wait 0", kGlanceDown},
+             {"calibrated_glance_halfway", "wait 0", kGlanceHalfway},
              {"calibrated_belt", "wait 0", kAtTheBelt},
              {"marker", "click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5",
               "head 0 1.7 0 -28 7\nwait 1.5"}});

@@ -4,6 +4,7 @@
 #include "services/events/panel_events.h"
 #include "services/events/view_events.h"
 #include "tests/ui/support/stage_test.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Ui {
 namespace {
@@ -111,6 +112,32 @@ TEST_F(Belt, FullSlotsStayWithinTheirOwnSectorsAtTheSmallestRadius) {
   };
   EXPECT_LT(cornerYaw(columns[0], 1), cornerYaw(columns[1], -1));
   EXPECT_LT(cornerYaw(columns[2], 1), cornerYaw(columns[3], -1));
+}
+
+// As a drone's panel far ahead, which a glance down at the belt brings behind its modes row.
+TEST_F(Belt, PanelsInTheWorldGiveWayToTheBeltWhileItStandsBeforeThem) {
+  Widgets::Box(stage.modes, {Stage::kSlotWidth, 0.07F});
+  YawAfterLooking(0, 30);
+  const auto seenModes = Seen(Head(), stage.modes);
+  ASSERT_TRUE(seenModes);
+  const Vec3 behindModes = Head().TransformDirection(glm::normalize(Vec3((seenModes->min + seenModes->max) / 2.0F, 1)));
+  const auto addPanel = [this](const Vec3& at) -> Object& {
+    Object& panel = Widgets::Box(stage.root, {2, 1}, "Far panel");
+    panel.SetPosition(at);
+    panel.SetRotation(Head().Rotation());
+    panel.Add<GivesWayToBelt>();
+    return panel;
+  };
+  Object& behind = addPanel(kHead + behindModes * 20.0F);
+  Object& above = addPanel(kHead + Head().TransformDirection(kForward) * 20.0F + kUp * 6.0F);
+  RunFor(500ms);
+  EXPECT_NEAR(GroupAlpha(behind), GivesWayToBelt::kYieldedAlpha, 1e-4F);
+  EXPECT_EQ(GroupAlpha(above), 1);
+
+  // Once the belt has gone, it comes back.
+  Services::Send(StartupEvent(false));
+  RunFor(500ms);
+  EXPECT_EQ(GroupAlpha(behind), 1);
 }
 
 }  // namespace

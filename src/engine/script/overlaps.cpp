@@ -171,6 +171,14 @@ class Search {
     return lines;
   }
 
+  std::vector<ShownOnView> Items() const {
+    std::vector<ShownOnView> items;
+    for (const Shown& item : shown) {
+      if (item.kind != Kind::Area) items.push_back({item.object, Describe(item), item.min, item.max});
+    }
+    return items;
+  }
+
  private:
   // Whether the line is drawn after the text, over it. A line whose order is not known, as one that a node draws for
   // many, is passed over.
@@ -409,6 +417,12 @@ std::vector<std::string> FindOverlaps(const Vec2& viewPixels) {
   Search search(viewPixels);
   search.Collect(Scene::Current().Root(), nullptr);
   return search.Report();
+}
+
+std::vector<ShownOnView> FindShown(const Vec2& viewPixels) {
+  Search search(viewPixels);
+  search.Collect(Scene::Current().Root(), nullptr);
+  return search.Items();
 }
 
 }  // namespace Corvendale::Engine

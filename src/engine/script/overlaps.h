@@ -30,4 +30,16 @@ void SetDesignedOverlaps(std::span<const DesignedOverlap> table);
 // counts where it is drawn over a text and passes through its rectangle.
 std::vector<std::string> FindOverlaps(const Vec2& viewPixels);
 
+// A shown text, icon or panel as FindOverlaps sees it, with the rectangle around it on the view, in pixels from the
+// bottom left.
+struct ShownOnView {
+  const Object* object = nullptr;
+  std::string description;  // as FindOverlaps names it
+  Vec2 min{};
+  Vec2 max{};
+};
+
+// Every shown text, icon and panel that reaches into the view, as FindOverlaps finds them.
+std::vector<ShownOnView> FindShown(const Vec2& viewPixels);
+
 }  // namespace Corvendale::Engine

@@ -8,6 +8,7 @@
 #include "core/logging/logger.h"
 #include "core/tools/strings.h"
 #include "engine/input/simulator.h"
+#include "engine/script/clipped.h"
 #include "engine/script/overlaps.h"
 #include "engine/text/shown_texts.h"
 #include "engine/widgets/operating.h"
@@ -52,6 +53,8 @@ class ScriptRunner::Arguments {
     if (rest.empty()) throw std::runtime_error("a text is missing");
     return std::string(std::exchange(rest, {}));
   }
+
+  std::string RestIfAny() { return std::string(std::exchange(rest, {})); }
 
   float Number() {
     const std::string_view word = Word();
@@ -175,6 +178,10 @@ bool ScriptRunner::ExecuteAtOnce(std::string_view command, Arguments& arguments)
     for (std::string& text : ShownTexts()) Print(stdout, std::move(text));
   } else if (command == "overlaps") {
     for (std::string& overlap : FindOverlaps(renderer.ViewPixels())) Print(stdout, std::move(overlap));
+  } else if (command == "clipped") {
+    for (std::string& clipped : FindClipped(renderer.ViewPixels(), arguments.RestIfAny())) {
+      Print(stdout, std::move(clipped));
+    }
   } else if (command == "stats") {
     Print(stdout, stats.TakeReport());
     renderer.DrawEveryFrame();

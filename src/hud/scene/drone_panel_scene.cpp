@@ -325,6 +325,8 @@ void BuildDronePanel(Object& root) {
   centre.Add<Video::DetachablePanelCenterOffset>();
   clearance.wings = {PassedOverOutOfView(BuildFlightWing(AddWingHolder(centre, kLeft), panel)),
                      PassedOverOutOfView(BuildPayloadWing(AddWingHolder(centre, kRight)))};
+  // A glance down at the belt brings it before the wings, which stay by their drone.
+  for (const Ref<Object>& wing : clearance.wings) wing->Add<Ui::GivesWayToBelt>();
 }
 
 }  // namespace Corvendale::Hud

@@ -394,6 +394,7 @@ void BuildWorldSizeMarker(Object& marker) {
   auto& keepsClear = clearance.Add<Hud::DetachablePanelHudClearance>();
   keepsClear.wings = {*info.text->Owner().Parent()};
   keepsClear.keepsApart = true;
+  info.text->Owner().Parent()->Add<Ui::GivesWayToBelt>();
 }
 
 }  // namespace Corvendale::Maps

@@ -22,6 +22,11 @@ std::vector<KeptClearSign*>& KeptClearSigns() {
   return signs;
 }
 
+std::vector<GivesWayToBelt*>& BeltGivers() {
+  static std::vector<GivesWayToBelt*> panels;
+  return panels;
+}
+
 }  // namespace
 
 std::optional<SeenRect> Seen(const Object& head, const Object& object) {
@@ -56,12 +61,26 @@ std::optional<SeenRect> Seen(const Object& head, const Object& object) {
   return rect;
 }
 
-void HudArea::Yield() {
+void Yielding::Yield() {
   yieldFrame = Time::FrameCount();
   everYielded = true;
 }
 
-bool HudArea::IsYielding() const { return everYielded && Time::FrameCount() - yieldFrame <= 1; }
+bool Yielding::IsYielding() const { return everYielded && Time::FrameCount() - yieldFrame <= 1; }
+
+// Builders may keep their content in sight before the first notice.
+AlphaGroup& Yielding::Group() {
+  if (!group) group = Owner().Add<AlphaGroup>();
+  return *group;
+}
+
+void Yielding::OnCreated() { Group(); }
+
+void Yielding::LateUpdate() {
+  const float target = IsYielding() ? kYieldedAlpha : 1;
+  AlphaGroup& fade = Group();
+  fade.alpha = MoveTowards(fade.alpha, target, (1 - kYieldedAlpha) * Time::Delta() / kFadeSeconds);
+}
 
 void HudArea::KeepInSight(Object& object, bool keep) {
   auto* kept = object.Get<AlphaGroup>();
@@ -74,19 +93,14 @@ bool HudArea::KeepsAnythingInSight() const {
   return std::ranges::any_of(kept, [](const Ref<Object>& object) { return object && object->IsActiveInHierarchy(); });
 }
 
-// Builders may keep their content in sight before the column's first notice.
-AlphaGroup& HudArea::Group() {
-  if (!group) group = Owner().Add<AlphaGroup>();
-  return *group;
+std::span<GivesWayToBelt* const> GivesWayToBelt::All() { return BeltGivers(); }
+
+void GivesWayToBelt::OnCreated() {
+  Yielding::OnCreated();
+  BeltGivers().push_back(this);
 }
 
-void HudArea::OnCreated() { Group(); }
-
-void HudArea::LateUpdate() {
-  const float target = IsYielding() ? kYieldedAlpha : 1;
-  AlphaGroup& fade = Group();
-  fade.alpha = MoveTowards(fade.alpha, target, (1 - kYieldedAlpha) * Time::Delta() / kFadeSeconds);
-}
+void GivesWayToBelt::OnDestroyed() { std::erase(BeltGivers(), this); }
 
 void HudClearance::Start() {
   for (auto* area : Head().AllInChildren<HudArea>()) areas.emplace_back(*area);
@@ -105,6 +119,13 @@ void HudClearance::LateUpdate() {
     const auto rect = Seen(head, area->Owner());
     if (rect && std::ranges::any_of(seen, [&](const SeenRect& panel) { return panel.Intersects(*rect); })) {
       area->Yield();
+    }
+  }
+  if (!worldGivesWay) return;
+  for (GivesWayToBelt* panel : GivesWayToBelt::All()) {
+    const auto rect = Seen(head, panel->Owner());
+    if (rect && std::ranges::any_of(seen, [&](const SeenRect& before) { return before.Intersects(*rect); })) {
+      panel->Yield();
     }
   }
 }

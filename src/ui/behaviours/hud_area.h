@@ -25,9 +25,9 @@ struct SeenRect {
 // graphic, as seen from `head`; none if it has neither, is not laid out or reaches behind the eye.
 std::optional<SeenRect> Seen(const Engine::Object& head, const Engine::Object& object);
 
-// Marks a column of the head-locked HUD. What stands in the world keeps out of the corner of the view that it holds;
-// where it cannot, it asks the column to yield, and the column fades back in a moment after the last such frame.
-class HudArea : public Engine::Component {
+// Fades its object while something that the user turns to stands before it as seen from the head, and fades it back
+// in a moment after the last frame that asked it to yield.
+class Yielding : public Engine::Component {
  public:
   static constexpr float kYieldedAlpha = 0.2F;
 
@@ -35,6 +35,21 @@ class HudArea : public Engine::Component {
   void Yield();
   bool IsYielding() const;
 
+ protected:
+  void OnCreated() override;
+  void LateUpdate() override;
+  Engine::AlphaGroup& Group();
+
+ private:
+  Engine::Ref<Engine::AlphaGroup> group;
+  std::uint64_t yieldFrame = 0;
+  bool everYielded = false;
+};
+
+// Marks a column of the head-locked HUD. What stands in the world keeps out of the corner of the view that it holds;
+// where it cannot, it asks the column to yield.
+class HudArea : public Yielding {
+ public:
   // Keeps `object`, which stands in the column, at full opacity while the rest of the column yields, or again lets it
   // fade with the rest: a warning or the state of a link must stay readable whatever covers it.
   void KeepInSight(Engine::Object& object, bool keep = true);
@@ -42,22 +57,31 @@ class HudArea : public Engine::Component {
   bool KeepsAnythingInSight() const;
 
  private:
-  void OnCreated() override;
-  void LateUpdate() override;
-  Engine::AlphaGroup& Group();
-
-  Engine::Ref<Engine::AlphaGroup> group;
   std::vector<Engine::Ref<Engine::Object>> kept;
-  std::uint64_t yieldFrame = 0;
-  bool everYielded = false;
+};
+
+// Marks a panel in the world, such as a drone's, that yields to the belt while one of the belt's panels stands before
+// it as seen from the head: whoever looks down at the belt reads the belt, and the panel, which stands by what it
+// belongs to far off, has nowhere to move to between the belt and the HUD. Its object is what is seen, with an
+// element or a flat graphic.
+class GivesWayToBelt : public Yielding {
+ public:
+  // Every one that exists, shown or not; main thread only.
+  static std::span<GivesWayToBelt* const> All();
+
+ private:
+  void OnCreated() override;
+  void OnDestroyed() override;
 };
 
 // Has every column of the HUD that one of `panels` stands behind, as seen from the head, yield to it: for panels in
 // the world that the user turns to, such as the start-up panel, the belt or a big map, which no place keeps clear of
-// the HUD.
+// the HUD. With `worldGivesWay`, as the belt's has, every panel in the world that gives way to the belt
+// (`GivesWayToBelt`) and that one of `panels` stands before yields too.
 class HudClearance : public Engine::Component {
  public:
   std::vector<Engine::Ref<Engine::Object>> panels;  // each with a clear area, laid out with an element, or flat
+  bool worldGivesWay = false;
 
  private:
   void Start() override;

@@ -37,8 +37,12 @@ constexpr float kLeanOverMetres = 0.2F;
 constexpr float kMapRowTop = 0.005F;
 constexpr float kMapCentre = kMapRowTop + Theme::kTightSpacing + Stage::kMapDiameter / 2;
 constexpr float kModesBottom = kMapCentre + Stage::kMapDiameter / 2 + Theme::kTightSpacing;
-// Below the handle's own height, so that it clears the map's buttons at every height of the belt.
-constexpr float kHandleDrop = 0.085F;
+// The faces stand this far below the ring: low enough that the modes row at the top of the middle one stays whole in a
+// view pitched down at the belt by 50 degrees, also once the Sky view sets the belt further out, and high enough that
+// a level view still shows it whole.
+constexpr float kFaceDrop = 0.05F;
+// Below the faces, so that it clears the map's buttons at every height of the belt.
+constexpr float kHandleDrop = kFaceDrop + 0.085F;
 constexpr float kLockButtonAside = 0.14F;
 // Between the map's menus and the display panel under them: their buttons stand out of the leaning face, and with
 // less they seem to run into each other when seen from aside.
@@ -128,11 +132,13 @@ Belt BuildBelt(Object& parent) {
   size.maxRadius = kMaxRadius;
   size.distBetweenPanels = kDistBetweenPanels;
   size.middlePanel = kMiddle;
-  for (Ref<Object>& face : belt.faces) {
+  constexpr std::array<std::string_view, kSlotCount> kFaceNames{"Far left face", "Left face", "Middle face",
+                                                                "Right face", "Far right face"};
+  for (std::size_t i = 0; i < belt.faces.size(); ++i) {
     auto& slot = size.Owner().AddChild("Slot").Add<PanelPosition>();
     slot.distOffset = slot.Owner().AddChild("Offset");
     size.panelPositions.emplace_back(slot);
-    face = AddLeaning(*slot.distOffset, "Face");
+    belt.faces[i] = AddLeaning(*slot.distOffset, std::string(kFaceNames[i]), kDown * kFaceDrop);
   }
   belt.handle = AddHandleBar(*belt.group, size);
   AddLockButton(*belt.root, *size.panelPositions[kMiddle]->distOffset, size);
@@ -175,6 +181,7 @@ Stage BuildStage(Object& root) {
       .tools = AddSlotColumn(*belt.faces[kFarRight], "Tools area"),
   };
   auto& clearance = stage.belt.Add<HudClearance>();
+  clearance.worldGivesWay = true;
   for (Object* column : {&stage.diagnostics, &left, &stage.modes, &stage.mapRow, &right, &stage.tools}) {
     clearance.panels.emplace_back(*column);
   }

@@ -9,7 +9,8 @@ namespace Corvendale::Ui {
 // A "column" is a vertical stack of a fixed width: add panels as its children, and they take that width and stack
 // without overlapping. Its height is a budget, which keeps the middle of the view clear.
 //
-// The belt's five slots lean towards the eyes, 0.67 m away and 20 to 55 degrees down:
+// The belt's five slots lean towards the eyes, about 0.67 m away and from some 20 degrees down, so that a head pitched
+// down at the belt by 50 degrees has the whole of the middle one in view, and turned to another, that one:
 //
 //      -95 deg        -48 deg       ahead       +48 deg      +95 deg
 //                                   modes
@@ -42,7 +43,7 @@ struct Stage {
   Engine::Object& diagnostics;  // 0.32 high; hidden beside the big map
   Engine::Object& calibration;  // 0.16 high
   Engine::Object& system;       // 0.16 high: application info, quit and its confirmation
-  Engine::Object& modes;        // 0.07 high, one row, and in view with a level head: Play, view modes, exit view
+  Engine::Object& modes;        // 0.07 high, one row, and whole in view with a level head: Play, view modes, exit view
   Engine::Object& map;  // the centre of a disc of kMapDiameter in its xy plane, read from -z; hidden with the map panel
   Engine::Object& mapRow;    // grows down, 0.09 high: the map's own buttons
   Engine::Object& mapMenus;  // 0.24 high: map settings and the marker menu, while they are open

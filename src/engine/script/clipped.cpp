@@ -1,0 +1,40 @@
+#include "engine/script/clipped.h"
+
+#include <fmt/format.h>
+
+#include "engine/scene/object.h"
+#include "engine/script/overlaps.h"
+
+namespace Corvendale::Engine {
+namespace {
+
+// A text's line box reaches a little above and below its letters, so that one whose letters stand whole in view may
+// reach past the edge by so many pixels.
+constexpr float kReachPixels = 2;
+
+bool IsOnOrBelow(const Object* object, std::string_view name) {
+  for (; object != nullptr; object = object->Parent()) {
+    if (object->Name() == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> FindClipped(const Vec2& viewPixels, std::string_view under) {
+  std::vector<std::string> lines;
+  for (const ShownOnView& shown : FindShown(viewPixels)) {
+    if (!under.empty() && !IsOnOrBelow(shown.object, under)) continue;
+    std::vector<std::string_view> edges;
+    if (shown.min.x < -kReachPixels) edges.emplace_back("left");
+    if (shown.max.x > viewPixels.x + kReachPixels) edges.emplace_back("right");
+    if (shown.max.y > viewPixels.y + kReachPixels) edges.emplace_back("top");
+    if (shown.min.y < -kReachPixels) edges.emplace_back("bottom");
+    if (edges.empty()) continue;
+    lines.push_back(fmt::format("{} is cut at the {} edge{}", shown.description, fmt::join(edges, " and "),
+                                edges.size() > 1 ? "s" : ""));
+  }
+  return lines;
+}
+
+}  // namespace Corvendale::Engine
