@@ -1,6 +1,10 @@
 #include "engine/render/flat_pen.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace Corvendale::Engine {
 namespace {
@@ -13,9 +17,31 @@ constexpr float kWidestOutlineEm = 0.08F;
 // in the depth buffer at a flat angle the same pixels win; corners only a rounding apart would tip some of them.
 constexpr float kMarginStep = 1.5F;
 
+// Every step that a float can hold, from the least above zero up to the first that is infinite, so that a margin is
+// found without a logarithm: each graphic drawn asks for one.
+constexpr int kLeastStep = -260;
+constexpr int kLargestStep = 220;
+
+// The least step that is as wide as needed.
 float SteppedMargin(float needed) {
   if (!(needed > 0) || !std::isfinite(needed)) return needed;
-  return std::pow(kMarginStep, std::ceil(std::log(needed) / std::log(kMarginStep)));
+  static const std::array<float, kLargestStep - kLeastStep + 1> steps = [] {
+    std::array<float, kLargestStep - kLeastStep + 1> all{};
+    for (int step = kLeastStep; step <= kLargestStep; ++step) {
+      all[step - kLeastStep] = std::pow(kMarginStep, static_cast<float>(step));
+    }
+    return all;
+  }();
+  // The power of two below `needed` puts its step within two above a first guess that is never too high.
+  const auto bits = std::bit_cast<std::uint32_t>(needed);
+  const int exponent = static_cast<int>(bits >> 23U) - 127;
+  const double stepsPerDoubling = 1 / std::log2(static_cast<double>(kMarginStep));
+  const int guess = exponent <= -127
+                        ? kLeastStep
+                        : std::max(kLeastStep, static_cast<int>(std::floor(exponent * stepsPerDoubling)) - 1);
+  std::size_t step = static_cast<std::size_t>(guess - kLeastStep);
+  while (steps[step] < needed) ++step;
+  return steps[step];
 }
 
 }  // namespace
