@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "engine/render/camera.h"
 
@@ -9,6 +10,10 @@ namespace Corvendale::Engine {
 namespace {
 
 constexpr std::array<std::uint32_t, 6> kQuadCorners = {0, 1, 2, 0, 2, 3};
+// Four indices that the processor works on at once, and those of two quads in a row in three such.
+using IndexLanes = std::uint32_t __attribute__((vector_size(16)));
+constexpr std::array<IndexLanes, 3> kQuadPairCorners{IndexLanes{0, 1, 2, 0}, IndexLanes{2, 3, 4, 5},
+                                                     IndexLanes{6, 4, 6, 7}};
 // How far off a backing's plane a graphic still lies on it, as a share of the backing's larger side.
 constexpr float kBackingDepthShare = 0.1F;
 // How many children ahead of the one being visited the walk asks for an object's fields, and for what they point to.
@@ -297,7 +302,17 @@ void DrawList::EmitLayered() {
     } else {
       const std::uint32_t firstCorner = ((item.isKept ? CountOf(quads) : 0) + item.first) * 4;
       const std::uint32_t endCorner = firstCorner + item.count * 4;
-      for (std::uint32_t corner = firstCorner; corner < endCorner; corner += 4) {
+      std::uint32_t corner = firstCorner;
+      // Two quads at a time, four indices to a store.
+      for (; corner + 8 <= endCorner; corner += 8) {
+        const IndexLanes at{corner, corner, corner, corner};
+        for (const IndexLanes& steps : kQuadPairCorners) {
+          const IndexLanes pair = at + steps;
+          std::memcpy(next, &pair, sizeof pair);
+          next += 4;
+        }
+      }
+      for (; corner < endCorner; corner += 4) {
         for (const std::uint32_t step : kQuadCorners) *next++ = corner + step;
       }
     }
