@@ -129,6 +129,13 @@ float ShapeKeepingScale(const Mat4& transform) {
   return keeps && std::isfinite(scale) && scale > 0 ? scale : 0;
 }
 
+// The same for an object's own transform, which the object may already know to keep shapes.
+float ShapeKeepingScale(const Object& object, const Mat4& toWorld) {
+  if (!object.ScalesEvenly()) return ShapeKeepingScale(toWorld);
+  const float scale = object.WorldScale().x;
+  return std::isfinite(scale) && scale > 0 ? scale : 0;
+}
+
 // The inverse of a transform that keeps shapes and grows them by `scale`: its turn backwards, shrunk by as much.
 Mat4 ShapeKeepingInverse(const Mat4& transform, float scale) {
   Mat4 inverse = glm::transpose(Mat4(glm::mat3(transform))) / (scale * scale);
@@ -551,7 +558,7 @@ void LineRenderer::BuildPieces() const {
   }
   // The kept quads that each piece draws stay with it for as long as the quads hold.
   built.pieces.resize(built.ownPieces.size());
-  built.toWorldScale = worldSpace ? 1 : ShapeKeepingScale(built.toWorld);
+  built.toWorldScale = worldSpace ? 1 : ShapeKeepingScale(Owner(), built.toWorld);
   const float stretch = worldSpace ? 1 : LargestStretch(built.toWorld, built.toWorldScale);
   for (std::size_t i = 0; i < built.pieces.size(); ++i) {
     const BuiltLine::Sphere& own = built.ownPieces[i];
@@ -765,14 +772,18 @@ void LineRenderer::PlaceQuads() const {
   const Lanes z = LanesOf(to[2]);
   const Lanes origin = LanesOf(to[3]);
   const PackedVec3* corner = built.corners.data();
+  const auto place = [&](FlatVertex& vertex) {
+    const Lanes placed = (x * corner->x + y * corner->y) + (z * corner->z + origin);
+    vertex.position.x = placed[0];
+    vertex.position.y = placed[1];
+    vertex.position.z = placed[2];
+    ++corner;
+  };
   for (FlatQuad& quad : built.quads) {
-    for (FlatVertex& vertex : quad) {
-      const Lanes placed = (x * corner->x + y * corner->y) + (z * corner->z + origin);
-      vertex.position.x = placed[0];
-      vertex.position.y = placed[1];
-      vertex.position.z = placed[2];
-      ++corner;
-    }
+    place(quad[0]);
+    place(quad[1]);
+    place(quad[2]);
+    place(quad[3]);
   }
   built.cornersAt = built.toWorld;
 }
