@@ -44,6 +44,11 @@ float SteppedMargin(float needed) {
   return steps[step];
 }
 
+// Four floats that the processor works on at once: the coordinates of a place, and one to spare.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes LanesOf(const Vec3& v) { return Lanes{v.x, v.y, v.z, 0}; }
+
 }  // namespace
 
 std::optional<LetterQuad> PlaceLetter(const Glyph& glyph, Vec2 at, float em) {
@@ -71,9 +76,23 @@ bool FlatPen::DrawKept(KeptQuads& kept, bool sameLook, bool usesMargin) {
   const bool marginHolds = !usesMargin || kept.margin == margin;
   if (kept.isMade && sameLook && marginHolds) {
     if (kept.origin != origin || kept.right != right || kept.up != up) {
+      // As ToWorld gives them, the three coordinates at once.
+      const Lanes from = LanesOf(origin);
+      const Lanes across = LanesOf(right);
+      const Lanes upwards = LanesOf(up);
       const PackedVec2* place = kept.places.data();
+      const auto move = [&](FlatVertex& vertex) {
+        const Lanes moved = (from + across * place->x) + upwards * place->y;
+        vertex.position.x = moved[0];
+        vertex.position.y = moved[1];
+        vertex.position.z = moved[2];
+        ++place;
+      };
       for (FlatQuad& quad : kept.quads) {
-        for (FlatVertex& vertex : quad) vertex.position = ToWorld(*place++);
+        move(quad[0]);
+        move(quad[1]);
+        move(quad[2]);
+        move(quad[3]);
       }
       kept.origin = origin;
       kept.right = right;
