@@ -5,6 +5,7 @@
 #include "engine/physics/mesh_collider.h"
 #include "engine/render/camera.h"
 #include "engine/widgets/layout.h"
+#include "engine/widgets/solvers.h"
 #include "hud/indicator/detachable_panel.h"
 #include "hud/indicator/drone_feed.h"
 #include "hud/indicator/elements.h"
@@ -796,11 +797,20 @@ TEST_F(HazardTest, MeasuresTheNearestObstacleWhileFlying) {
   EXPECT_GT(Angle(Find("Vertical label").Position(), Find("Horizontal label").Position()), 1.8);
   EXPECT_GT(The<WarningRipples>().emissionRate, 0);
   EXPECT_THAT(Vec3(GlobalShaderValues().Get<Vec4>("_DroneWorldPosition")), IsNear({0, 10, 50}));
+  // A ring sets out in the next frame, and the rings face the user.
+  RunFrames();
+  const Object& ripples = The<WarningRipples>().Owner();
+  EXPECT_THAT(ripples.Forward(), IsNear(*FrontTurn(ripples.Position(), Head().Position()) * kForward));
 
   Hover({-10, 40, 50});
   EXPECT_TRUE(Reads("10.0m"));
   EXPECT_FALSE(IsShown("Vertical line"));
   EXPECT_EQ(The<WarningRipples>().emissionRate, 0);
+  // Once the last ring has faded, nothing turns them any more, however the drone moves.
+  RunFor(3s);
+  const Quat faded = ripples.LocalRotation();
+  Hover({-10, 30, 40});
+  EXPECT_EQ(ripples.LocalRotation(), faded);
 
   Hover({40, 40, 50});
   EXPECT_FALSE(IsShown("Direct line") || buildings->IsEnabled());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "engine/render/camera.h"
 
@@ -9,8 +10,15 @@ namespace Corvendale::Engine {
 namespace {
 
 constexpr std::array<std::uint32_t, 6> kQuadCorners = {0, 1, 2, 0, 2, 3};
+// Four indices that the processor works on at once, and those of two quads in a row in three such.
+using IndexLanes = std::uint32_t __attribute__((vector_size(16)));
+constexpr std::array<IndexLanes, 3> kQuadPairCorners{IndexLanes{0, 1, 2, 0}, IndexLanes{2, 3, 4, 5},
+                                                     IndexLanes{6, 4, 6, 7}};
 // How far off a backing's plane a graphic still lies on it, as a share of the backing's larger side.
 constexpr float kBackingDepthShare = 0.1F;
+// The world's reach around a backing is a bound, made a little larger still so that no rounding takes a point on the
+// backing's edge out of it.
+constexpr float kBackingSlack = 1.001F;
 // How many children ahead of the one being visited the walk asks for an object's fields, and for what they point to.
 constexpr std::size_t kFieldsAhead = 4;
 constexpr std::size_t kListsAhead = 2;
@@ -52,6 +60,11 @@ Vec4 TilingOf(const Material& material) { return {material.tiling, material.offs
 std::uint32_t OrderKey(int order) { return std::bit_cast<std::uint32_t>(order) ^ 0x80000000U; }
 // Far first. A distance is never negative and never NaN.
 std::uint32_t NearnessKey(float distanceSquared) { return ~std::bit_cast<std::uint32_t>(distanceSquared + 0.0F); }
+
+// How far from a backing's centre, in its plane and off it, a graphic lies on it.
+Vec3 BackingReach(const Graphic& graphic) {
+  return {graphic.size / 2.0F, std::max(graphic.size.x, graphic.size.y) * kBackingDepthShare};
+}
 
 }  // namespace
 
@@ -149,17 +162,25 @@ std::uint32_t DrawList::StartUnit(const Vec3& position, DrawState& state) {
 
 void DrawList::StartBacking(const Graphic& graphic, DrawState& state) {
   if (state.unit) return;
-  const Vec3 centre = graphic.Owner().TransformPoint(Vec3(graphic.Centre(), 0));
+  const Mat4& toWorld = graphic.Owner().LocalToWorld();
+  const Vec3 centre = toWorld * Vec4(graphic.Centre(), 0, 1);
   state.order += graphic.order;
-  if (!JoinBacking(centre, state)) backing = {&graphic, StartUnit(centre, state)};
+  if (JoinBacking(centre, state)) return;
+  // No length grows through the transform by more than the root of the sum of its axes' squared lengths.
+  const Vec3 x(toWorld[0]);
+  const Vec3 y(toWorld[1]);
+  const Vec3 z(toWorld[2]);
+  const float stretch = std::sqrt(Dot(x, x) + Dot(y, y) + Dot(z, z));
+  backing = {&graphic, StartUnit(centre, state), centre, Length(BackingReach(graphic)) * stretch * kBackingSlack};
 }
 
 bool DrawList::JoinBacking(const Vec3& point, DrawState& state) const {
   if (backing.graphic == nullptr || units[backing.unit].order != state.order) return false;
+  // Most graphics lie far from it, and are told so without going into its space.
+  if (SquaredLength(point - backing.centre) > backing.reach * backing.reach) return false;
   const Graphic& graphic = *backing.graphic;
   const Vec3 off = glm::abs(graphic.Owner().InverseTransformPoint(point) - Vec3(graphic.Centre(), 0));
-  const Vec3 reach(graphic.size / 2.0F, std::max(graphic.size.x, graphic.size.y) * kBackingDepthShare);
-  if (glm::any(glm::greaterThan(off, reach))) return false;
+  if (glm::any(glm::greaterThan(off, BackingReach(graphic)))) return false;
   state.unit = backing.unit;
   state.order = 0;
   return true;
@@ -315,7 +336,17 @@ void DrawList::EmitLayered() {
     } else {
       const std::uint32_t firstCorner = ((item.isKept ? CountOf(quads) : 0) + item.first) * 4;
       const std::uint32_t endCorner = firstCorner + item.count * 4;
-      for (std::uint32_t corner = firstCorner; corner < endCorner; corner += 4) {
+      std::uint32_t corner = firstCorner;
+      // Two quads at a time, four indices to a store.
+      for (; corner + 8 <= endCorner; corner += 8) {
+        const IndexLanes at{corner, corner, corner, corner};
+        for (const IndexLanes& steps : kQuadPairCorners) {
+          const IndexLanes pair = at + steps;
+          std::memcpy(next, &pair, sizeof pair);
+          next += 4;
+        }
+      }
+      for (; corner < endCorner; corner += 4) {
         for (const std::uint32_t step : kQuadCorners) *next++ = corner + step;
       }
     }

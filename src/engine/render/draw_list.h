@@ -215,6 +215,9 @@ class DrawList {
   struct Backing {
     const Graphic* graphic = nullptr;
     std::uint32_t unit = 0;
+    // In the world: no graphic farther than this from its centre lies on it.
+    Vec3 centre{};
+    float reach = 0;
   };
 
   void Visit(const Object& object, DrawState state);

@@ -1,6 +1,10 @@
 #include "engine/render/flat_pen.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace Corvendale::Engine {
 namespace {
@@ -13,10 +17,37 @@ constexpr float kWidestOutlineEm = 0.08F;
 // in the depth buffer at a flat angle the same pixels win; corners only a rounding apart would tip some of them.
 constexpr float kMarginStep = 1.5F;
 
+// Every step that a float can hold, from the least above zero up to the first that is infinite, so that a margin is
+// found without a logarithm: each graphic drawn asks for one.
+constexpr int kLeastStep = -260;
+constexpr int kLargestStep = 220;
+
+// The least step that is as wide as needed.
 float SteppedMargin(float needed) {
   if (!(needed > 0) || !std::isfinite(needed)) return needed;
-  return std::pow(kMarginStep, std::ceil(std::log(needed) / std::log(kMarginStep)));
+  static const std::array<float, kLargestStep - kLeastStep + 1> steps = [] {
+    std::array<float, kLargestStep - kLeastStep + 1> all{};
+    for (int step = kLeastStep; step <= kLargestStep; ++step) {
+      all[step - kLeastStep] = std::pow(kMarginStep, static_cast<float>(step));
+    }
+    return all;
+  }();
+  // The power of two below `needed` puts its step within two above a first guess that is never too high.
+  const auto bits = std::bit_cast<std::uint32_t>(needed);
+  const int exponent = static_cast<int>(bits >> 23U) - 127;
+  const double stepsPerDoubling = 1 / std::log2(static_cast<double>(kMarginStep));
+  const int guess = exponent <= -127
+                        ? kLeastStep
+                        : std::max(kLeastStep, static_cast<int>(std::floor(exponent * stepsPerDoubling)) - 1);
+  std::size_t step = static_cast<std::size_t>(guess - kLeastStep);
+  while (steps[step] < needed) ++step;
+  return steps[step];
 }
+
+// Four floats that the processor works on at once: the coordinates of a place, and one to spare.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes LanesOf(const Vec3& v) { return Lanes{v.x, v.y, v.z, 0}; }
 
 }  // namespace
 
@@ -45,9 +76,23 @@ bool FlatPen::DrawKept(KeptQuads& kept, bool sameLook, bool usesMargin) {
   const bool marginHolds = !usesMargin || kept.margin == margin;
   if (kept.isMade && sameLook && marginHolds) {
     if (kept.origin != origin || kept.right != right || kept.up != up) {
+      // As ToWorld gives them, the three coordinates at once.
+      const Lanes from = LanesOf(origin);
+      const Lanes across = LanesOf(right);
+      const Lanes upwards = LanesOf(up);
       const PackedVec2* place = kept.places.data();
+      const auto move = [&](FlatVertex& vertex) {
+        const Lanes moved = (from + across * place->x) + upwards * place->y;
+        vertex.position.x = moved[0];
+        vertex.position.y = moved[1];
+        vertex.position.z = moved[2];
+        ++place;
+      };
       for (FlatQuad& quad : kept.quads) {
-        for (FlatVertex& vertex : quad) vertex.position = ToWorld(*place++);
+        move(quad[0]);
+        move(quad[1]);
+        move(quad[2]);
+        move(quad[3]);
       }
       kept.origin = origin;
       kept.right = right;

@@ -108,6 +108,11 @@ class PieceSight {
   bool whole = false;
 };
 
+// Four floats that the processor works on at once: the coordinates of a place, and one to spare.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes LanesOf(const Vec4& v) { return Lanes{v.x, v.y, v.z, v.w}; }
+
 // How much a transform makes everything grow, if it keeps shapes as they are (turning and moving them, and growing
 // them evenly, but neither stretching nor mirroring them); 0 if it does not.
 float ShapeKeepingScale(const Mat4& transform) {
@@ -122,6 +127,13 @@ float ShapeKeepingScale(const Mat4& transform) {
                      transform[3].w == 1;
   const float scale = std::sqrt(squared);
   return keeps && std::isfinite(scale) && scale > 0 ? scale : 0;
+}
+
+// The same for an object's own transform, which the object may already know to keep shapes.
+float ShapeKeepingScale(const Object& object, const Mat4& toWorld) {
+  if (!object.ScalesEvenly()) return ShapeKeepingScale(toWorld);
+  const float scale = object.WorldScale().x;
+  return std::isfinite(scale) && scale > 0 ? scale : 0;
 }
 
 // The inverse of a transform that keeps shapes and grows them by `scale`: its turn backwards, shrunk by as much.
@@ -515,6 +527,7 @@ bool LineRenderer::BuildGeometry() const {
   built.worldSpace = worldSpace;
   built.loop = loop;
   built.toWorld = worldSpace ? Mat4(1) : Owner().LocalToWorld();
+  ++built.placements;
   built.bounds = worldSpace ? PointBounds() : PointBounds().Transformed(built.toWorld);
   built.piecesHold = false;
   built.hasGeometry = true;
@@ -545,7 +558,7 @@ void LineRenderer::BuildPieces() const {
   }
   // The kept quads that each piece draws stay with it for as long as the quads hold.
   built.pieces.resize(built.ownPieces.size());
-  built.toWorldScale = worldSpace ? 1 : ShapeKeepingScale(built.toWorld);
+  built.toWorldScale = worldSpace ? 1 : ShapeKeepingScale(Owner(), built.toWorld);
   const float stretch = worldSpace ? 1 : LargestStretch(built.toWorld, built.toWorldScale);
   for (std::size_t i = 0; i < built.pieces.size(); ++i) {
     const BuiltLine::Sphere& own = built.ownPieces[i];
@@ -625,7 +638,7 @@ void LineRenderer::NoteQuadsMade(const Viewpoint& view, const BuiltLine::Style& 
                          : built.toWorldScale > 0 ? ShapeKeepingInverse(built.toWorld, built.toWorldScale)
                                                   : glm::inverse(built.toWorld);
   built.cornersAt = built.toWorld;
-  built.move = {.of = built.toWorld};
+  built.move = {.of = built.placements};
   NoteQuadsPoints();
 }
 
@@ -684,8 +697,8 @@ bool LineRenderer::ShiftQuads(std::size_t dropped) const {
 
 const BuiltLine::Move& LineRenderer::MoveOfQuads() const {
   BuiltLine::Move& move = built.move;
-  if (move.of == built.toWorld) return move;
-  move.of = built.toWorld;
+  if (move.of == built.placements) return move;
+  move.of = built.placements;
   // Most often the object only turns and moves, or grows evenly, as it did when the quads were made.
   move.hasBack = !(built.toWorldScale > 0 && built.quadsScale > 0);
   if (!move.hasBack) {
@@ -698,8 +711,7 @@ const BuiltLine::Move& LineRenderer::MoveOfQuads() const {
   return move;
 }
 
-Vec3 LineRenderer::AsWhenQuadsWereMade(const Vec3& place) const {
-  const BuiltLine::Move& move = MoveOfQuads();
+Vec3 LineRenderer::AsWhenQuadsWereMade(const Vec3& place, const BuiltLine::Move& move) const {
   if (move.hasBack) return Vec3(move.back * Vec4(place, 1));
   return Vec3(built.quadsToWorld * Vec4(ShapeKeepingUndo(built.toWorld, built.toWorldScale, place), 1));
 }
@@ -725,7 +737,7 @@ bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& st
   const float scale = move.scale;
   const bool growsAsMade = style.dashLength == 0 && !std::signbit(view.PixelScale());
   if (!(scale > 0) || (!growsAsMade && std::abs(scale - 1) > kShapeSlack)) return false;
-  if (!(Distance(AsWhenQuadsWereMade(view.eye), built.eye) <= steadyEye)) return false;
+  if (!(Distance(AsWhenQuadsWereMade(view.eye, move), built.eye) <= steadyEye)) return false;
   if (style.endWidth.has_value() != built.style.endWidth.has_value()) return false;
   BuiltLine::Style rest = style;
   rest.width = built.style.width;
@@ -753,17 +765,25 @@ bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& st
 
 void LineRenderer::PlaceQuads() const {
   if (worldSpace || built.cornersAt == built.toWorld) return;
+  // The three coordinates of a corner at once, each worked out as a Vec3's would be, in the same order, to the bit.
   const Mat4& to = built.toWorld;
-  const Vec3 x(to[0]);
-  const Vec3 y(to[1]);
-  const Vec3 z(to[2]);
-  const Vec3 origin(to[3]);
+  const Lanes x = LanesOf(to[0]);
+  const Lanes y = LanesOf(to[1]);
+  const Lanes z = LanesOf(to[2]);
+  const Lanes origin = LanesOf(to[3]);
   const PackedVec3* corner = built.corners.data();
+  const auto place = [&](FlatVertex& vertex) {
+    const Lanes placed = (x * corner->x + y * corner->y) + (z * corner->z + origin);
+    vertex.position.x = placed[0];
+    vertex.position.y = placed[1];
+    vertex.position.z = placed[2];
+    ++corner;
+  };
   for (FlatQuad& quad : built.quads) {
-    for (FlatVertex& vertex : quad) {
-      vertex.position = (x * corner->x + y * corner->y) + (z * corner->z + origin);
-      ++corner;
-    }
+    place(quad[0]);
+    place(quad[1]);
+    place(quad[2]);
+    place(quad[3]);
   }
   built.cornersAt = built.toWorld;
 }

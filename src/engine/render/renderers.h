@@ -204,7 +204,7 @@ struct BuiltLine {
   // change their shape. Where the transforms of then and now both keep shapes, a place now is taken back to then
   // through them; else `back` takes it there.
   struct Move {
-    Mat4 of{};  // the transform now
+    std::uint64_t of = 0;  // the count of transforms taken, as it stood
     float scale = 1;
     bool hasBack = false;
     Mat4 back{1};
@@ -223,6 +223,7 @@ struct BuiltLine {
   Bounds pointBounds;
   std::uint64_t pointBoundsVersion = 0;
   Mat4 toWorld{};
+  std::uint64_t placements = 0;  // transforms taken so far: a key for what is worked out from the one of now
   float toWorldScale = 1;  // how much it makes everything grow, or 0 if it changes shapes; worked out with the pieces
   bool worldSpace = false;
   bool loop = false;  // its pieces have one segment more
@@ -307,8 +308,9 @@ class LineRenderer : public Renderer {
   // The size of a pixel where the line is closest to the viewer, as the quads were made for it.
   float PixelAtNearest(const Viewpoint& view, float scale) const;
   const BuiltLine::Move& MoveOfQuads() const;
-  // Where a place in the world of now stood in the world that the quads were made for, if it moved with the object.
-  Vec3 AsWhenQuadsWereMade(const Vec3& place) const;
+  // Where a place in the world of now stood in the world that the quads were made for, if it moved with the object;
+  // `move` as MoveOfQuads gives it.
+  Vec3 AsWhenQuadsWereMade(const Vec3& place, const BuiltLine::Move& move) const;
   // Notes what the quads that were just made were made from.
   void NoteQuadsMade(const Viewpoint& view, const BuiltLine::Style& style) const;
   // Puts the kept quads' corners where the object stands now.

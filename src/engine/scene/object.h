@@ -148,6 +148,9 @@ class Object : public Referent {
   Quat Rotation() const { return World().rotation; }
   // Exact unless a turned child lies under an unevenly scaled parent.
   Vec3 WorldScale() const { return World().scale; }
+  // Whether every scale from here up to the root is the same on all axes: the world transform then only turns, moves
+  // and grows everything evenly by WorldScale().x, or mirrors it as well if that is below zero.
+  bool ScalesEvenly() const { return World().uniform; }
   Pose WorldPose() const { return {Position(), Rotation()}; }
   void SetPosition(const Vec3& value);
   void SetRotation(const Quat& value);

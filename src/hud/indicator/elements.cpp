@@ -152,10 +152,11 @@ void DroneIndicatorSensoredHeightVisualizer::OnUpdateElement() {
   const float scale = droneIndicator->CurrentIndicatorScale();
   const Vec3 offset = droneIndicator->CurrentBillboardRotation() *
                       (bracketAnchor * droneIndicator->CurrentBracketSize() + bracketAnchorOffset * scale);
-  Owner().SetPosition(droneIndicator->Owner().Position() + offset);
   const float length = *height + offset.y;
+  // Hidden, it is not placed either: nothing reads where it stands.
   if (length < kShortestHeightLine * scale) return SetVisibility(false);
 
+  Owner().SetPosition(droneIndicator->Owner().Position() + offset);
   SetVisibility(true);
   Owner().SetRotation(Euler(0, Heading(droneIndicator->CurrentVectorFromUser()), 0));
   const float thickness = kHeightLineThickness * scale;

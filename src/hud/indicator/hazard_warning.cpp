@@ -2,6 +2,7 @@
 
 #include "core/tools/number_format.h"
 #include "engine/scene/scene.h"
+#include "engine/widgets/solvers.h"
 #include "hud/indicator/drone_feed.h"
 #include "services/events/map_events.h"
 
@@ -26,6 +27,7 @@ void WarningRipples::OnCreated() {
     ripple.ring->material.depthTest = DepthTest::Always;
     ripple.ring->SetEnabled(false);
   }
+  facing = Owner().Get<Billboard>();
 }
 
 void WarningRipples::Update() {
@@ -34,13 +36,17 @@ void WarningRipples::Update() {
     ripples[next++ % ripples.size()].age = 0;
     untilNext = 1 / emissionRate;
   }
+  bool underWay = false;
   for (Ripple& ripple : ripples) {
     ripple.age = std::min(ripple.age + Time::Delta(), kLifeSeconds);
     const float phase = ripple.age / kLifeSeconds;
     ripple.ring->SetEnabled(phase < 1);
     ripple.ring->size = Vec2(phase);
     ripple.ring->color = color.WithAlpha(1 - phase * phase);
+    underWay = underWay || phase < 1;
   }
+  // Turned before it is drawn, in the frame in which a ring sets out as in every other.
+  if (facing) facing->SetEnabled(underWay);
 }
 
 void HazardDrawingManager::UpdateDrawing(float warningDistance, float criticalWarningDistance) {

@@ -28,6 +28,8 @@ class WarningRipples : public Engine::Component {
   void Update() override;
 
   Engine::Color color;
+  // What turns the rings to the viewer, if anything does: it rests while no ring is under way.
+  Engine::Ref<Engine::Component> facing;
   std::array<Ripple, 2> ripples;
   std::size_t next = 0;
   float untilNext = 0;  // seconds
