@@ -29,9 +29,12 @@ std::vector<GivesWayToBelt*>& BeltGivers() {
 
 }  // namespace
 
-std::optional<SeenRect> Seen(const Object& head, const Object& object) {
+namespace {
+
+std::optional<SeenRect> SeenBy(const Object& head, const Object& object, const ClearArea* area, const Element* element,
+                               const Graphic* graphic) {
   if (!object.IsActiveInHierarchy()) return std::nullopt;
-  if (const auto* area = object.Get<ClearArea>(); area != nullptr && area->IsEnabled()) {
+  if (area != nullptr && area->IsEnabled()) {
     SeenRect rect;
     for (const Vec3& corner : area->Corners()) {
       const Vec3 seen = head.InverseTransformPoint(corner);
@@ -43,9 +46,9 @@ std::optional<SeenRect> Seen(const Object& head, const Object& object) {
   }
   Vec2 size{0};
   Vec2 centre{0};
-  if (const auto* element = object.Get<Element>()) {
+  if (element != nullptr) {
     size = element->Size();
-  } else if (const auto* graphic = object.Get<Graphic>(); graphic != nullptr && graphic->IsShown()) {
+  } else if (graphic != nullptr && graphic->IsShown()) {
     size = graphic->size;
     centre = graphic->Centre();
   }
@@ -59,6 +62,20 @@ std::optional<SeenRect> Seen(const Object& head, const Object& object) {
     rect.max = glm::max(rect.max, Vec2(seen) / seen.z);
   }
   return rect;
+}
+
+}  // namespace
+
+std::optional<SeenRect> Seen(const Object& head, const Object& object) {
+  if (!object.IsActiveInHierarchy()) return std::nullopt;
+  return SeenBy(head, object, object.Get<ClearArea>(), object.Get<Element>(), object.Get<Graphic>());
+}
+
+SeenShape::SeenShape(const Object& object)
+    : object(&object), area(object.Get<ClearArea>()), element(object.Get<Element>()), graphic(object.Get<Graphic>()) {}
+
+std::optional<SeenRect> SeenShape::From(const Object& head) const {
+  return SeenBy(head, *object, area.Get(), element.Get(), graphic.Get());
 }
 
 void Yielding::Yield() {
@@ -102,6 +119,12 @@ void GivesWayToBelt::OnCreated() {
 
 void GivesWayToBelt::OnDestroyed() { std::erase(BeltGivers(), this); }
 
+std::optional<SeenRect> GivesWayToBelt::SeenFrom(const Object& head) {
+  // Its content is built with it, before anything looks at it.
+  if (!shape) shape.emplace(Owner());
+  return shape->From(head);
+}
+
 void HudClearance::Start() {
   for (auto* area : Head().AllInChildren<HudArea>()) areas.emplace_back(*area);
 }
@@ -123,7 +146,7 @@ void HudClearance::LateUpdate() {
   }
   if (!worldGivesWay) return;
   for (GivesWayToBelt* panel : GivesWayToBelt::All()) {
-    const auto rect = Seen(head, panel->Owner());
+    const auto rect = panel->SeenFrom(head);
     if (rect && std::ranges::any_of(seen, [&](const SeenRect& before) { return before.Intersects(*rect); })) {
       panel->Yield();
     }

@@ -8,6 +8,12 @@
 
 #include "engine/render/render_node.h"
 #include "engine/scene/component.h"
+#include "engine/scene/ref.h"
+
+namespace Corvendale::Engine {
+class ClearArea;
+class Element;
+}  // namespace Corvendale::Engine
 
 namespace Corvendale::Ui {
 
@@ -24,6 +30,19 @@ struct SeenRect {
 // Around the corners of the object's clear area, or else of its element, which is centred on it, or else of its flat
 // graphic, as seen from `head`; none if it has neither, is not laid out or reaches behind the eye.
 std::optional<SeenRect> Seen(const Engine::Object& head, const Engine::Object& object);
+
+// What `Seen` measures an object by, looked up once: for what is seen every frame.
+class SeenShape {
+ public:
+  explicit SeenShape(const Engine::Object& object);
+  std::optional<SeenRect> From(const Engine::Object& head) const;
+
+ private:
+  const Engine::Object* object;
+  Engine::Ref<Engine::ClearArea> area;
+  Engine::Ref<Engine::Element> element;
+  Engine::Ref<Engine::Graphic> graphic;
+};
 
 // Fades its object while something that the user turns to stands before it as seen from the head, and fades it back
 // in a moment after the last frame that asked it to yield.
@@ -69,9 +88,13 @@ class GivesWayToBelt : public Yielding {
   // Every one that exists, shown or not; main thread only.
   static std::span<GivesWayToBelt* const> All();
 
+  std::optional<SeenRect> SeenFrom(const Engine::Object& head);
+
  private:
   void OnCreated() override;
   void OnDestroyed() override;
+
+  std::optional<SeenShape> shape;  // from the first look, once it is built
 };
 
 // Has every column of the HUD that one of `panels` stands behind, as seen from the head, yield to it: for panels in
