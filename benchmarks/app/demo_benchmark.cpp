@@ -1,6 +1,10 @@
+#include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <vector>
 
 #include <benchmark/benchmark.h>
+#include <valgrind/valgrind.h>
 
 #include "benchmarks/support/allocations.h"
 #include "benchmarks/support/measured_span.h"
@@ -44,28 +48,84 @@ BENCHMARK(PlayingDemo)->Iterations(1)->Unit(benchmark::kSecond);
 
 using Testing::WholeApplication;
 
-// The same demo in this process on a stepped clock, so that the main thread's allocations can be counted, after it
-// has played for a while. The CPU column is the main thread's time for one frame, drawn; the frames are paced, so the
-// wall time says nothing.
-void PlayingDemoFrame(benchmark::State& state) {
-  Testing::PlayingDemo demo;
+Duration ThreadCpuTime() {
+  timespec time{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+  return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+double Milliseconds(Duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+// Sorts them.
+double Percentile(std::vector<double>& values, std::size_t percent) {
+  std::ranges::sort(values);
+  return values.empty() ? 0 : values[(values.size() * percent + 99) / 100 - 1];
+}
+
+// The demo's frames, each one's figures kept.
+struct DemoFrames {
+  std::vector<double> cpuMs;       // the main thread's, for the whole frame
+  std::vector<double> preparedMs;  // the main thread's, up to the first draw call
+  std::vector<double> drawCalls;   // of the user's view
+  std::uint64_t allocations = 0;
+  std::size_t allocatingFrames = 0;
+
+  void Report(benchmark::State& state) {
+    const auto frames = static_cast<double>(cpuMs.size());
+    state.counters["cpu_ms_p50"] = Percentile(cpuMs, 50);
+    state.counters["cpu_ms_p99"] = Percentile(cpuMs, 99);
+    state.counters["prepared_ms_p50"] = Percentile(preparedMs, 50);
+    state.counters["prepared_ms_p99"] = Percentile(preparedMs, 99);
+    state.counters["draw_calls_p50"] = Percentile(drawCalls, 50);
+    state.counters["draw_calls_max"] = drawCalls.empty() ? 0 : drawCalls.back();
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
+    state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);
+  }
+};
+
+// The same demo in this process on a stepped clock, after it has played for a while, so that the main thread's
+// figures can be taken frame by frame: its processor time for the whole frame and up to the first draw call (median
+// and 99th percentile), the draw calls of the user's view and the allocations. `drawn` draws every frame, as on a
+// screen; otherwise each frame is prepared as for drawing but nothing is sent to the device, which is what
+// `scripts/bench --instructions` counts, since the software renderer is far too slow under callgrind. The frames are
+// paced, so the wall time says nothing.
+void DemoFrame(benchmark::State& state, const char* name, bool drawn) {
+  if (drawn && RUNNING_ON_VALGRIND) return state.SkipWithError("Drawing in software is far too slow under valgrind");
+  Testing::PlayingDemo demo(drawn);
   WholeApplication& application = demo.Application();
   application.RunFrames(10 * WholeApplication::kFramesPerSecond);
-  std::uint64_t allocations = 0;
+  if (!demo.ShowsBeltMapAndVideo()) return state.SkipWithError("The belt, the map or the video is not in view");
+  DemoFrames frames;
+  const auto iterations = static_cast<std::size_t>(state.max_iterations);
+  frames.cpuMs.reserve(iterations);
+  frames.preparedMs.reserve(iterations);
+  frames.drawCalls.reserve(iterations);
+  const Subscription costs = application.Renderer().OnFrame.Subscribe([&frames](const Engine::FrameCost& cost) {
+    frames.preparedMs.push_back(Milliseconds(cost.cpuTime));
+    frames.drawCalls.push_back(static_cast<double>(cost.drawCalls));
+  });
   {
-    const Testing::MeasuredSpan measured("PlayingDemoFrame");
+    const Testing::MeasuredSpan measured(name);
     for ([[maybe_unused]] auto iteration : state) {
-      const std::uint64_t before = Testing::AllocationCount();
+      const std::uint64_t allocatedBefore = Testing::AllocationCount();
+      const Duration before = ThreadCpuTime();
       application.RunFrames(1);
-      allocations += Testing::AllocationCount() - before;
+      const Duration spent = ThreadCpuTime() - before;
+      const std::uint64_t allocated = Testing::AllocationCount() - allocatedBefore;
+      frames.cpuMs.push_back(Milliseconds(spent));
+      frames.allocations += allocated;
+      frames.allocatingFrames += allocated > 0 ? 1 : 0;
     }
   }
-  state.counters["allocations_per_frame"] =
-      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  frames.Report(state);
   state.SetLabel(WholeApplication::kPaced);
 }
 
+void PlayingDemoFrame(benchmark::State& state) { DemoFrame(state, "PlayingDemoFrame", true); }
+void UndrawnDemoFrame(benchmark::State& state) { DemoFrame(state, "UndrawnDemoFrame", false); }
+
 BENCHMARK(PlayingDemoFrame)->Iterations(20 * WholeApplication::kFramesPerSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(UndrawnDemoFrame)->Iterations(20 * WholeApplication::kFramesPerSecond)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Corvendale

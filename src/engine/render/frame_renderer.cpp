@@ -70,7 +70,7 @@ void FrameRenderer::DrawAgain() {
 void FrameRenderer::Render() {
   drawsThisFrame = drawsEveryFrame || captureRequested || display.IsWatched();
   for (const Preload& preload : std::exchange(Scene::Current().System<PreloadQueue>().waiting, {})) {
-    if (drawsThisFrame) painter.Upload(preload);
+    if (drawsThisFrame && sendsToDevice) painter.Upload(preload);
   }
   Camera& main = Camera::Main();
   auto& cameras = Scene::Current().System<CameraList>().all;
@@ -96,6 +96,7 @@ void FrameRenderer::RenderToTarget(Camera& camera) {
     const ViewUniforms view = UniformsOf(camera, camera.ViewProjection(), camera.Owner().Position());
     list.Build(Scene::Current().Root(), camera, {view.eye, {&view.viewProjection, 1}, camera.target->Height()},
                BackdropOf(camera));
+    if (!sendsToDevice) return camera.afterRender.Send();
     painter.Upload(list);
     const Duration beforeDrawing = ThreadCpuTime();
     painter.Draw(list, painter.SurfaceOf(*camera.target), view, BackgroundOf(camera));
@@ -121,7 +122,7 @@ void FrameRenderer::RenderUserView(Camera& camera) {
   }
   list.Build(Scene::Current().Root(), camera,
              {head.position, {viewProjections.data(), views.size()}, views.front().surface.height}, BackdropOf(camera));
-  if (drawsThisFrame) painter.Upload(list);
+  if (drawsThisFrame && sendsToDevice) painter.Upload(list);
   cost = {ThreadCpuTime() - cpuTimeAtStart,
           list.Batches().size(),
           list.TriangleCount(),
@@ -129,10 +130,11 @@ void FrameRenderer::RenderUserView(Camera& camera) {
           list.LinesFollowed(),
           list.LinesMade()};
 
-  for (std::size_t i = 0; drawsThisFrame && i < views.size(); ++i) {
+  for (std::size_t i = 0; drawsThisFrame && sendsToDevice && i < views.size(); ++i) {
     painter.Draw(list, views[i].surface, UniformsOf(camera, viewProjections[i], eyes[i]), BackgroundOf(camera));
   }
-  if (drawsThisFrame && std::exchange(captureRequested, false)) capture = Painter::Read(views.front().surface);
+  if (drawsThisFrame && sendsToDevice && std::exchange(captureRequested, false))
+    capture = Painter::Read(views.front().surface);
   camera.afterRender.Send();
 }
 

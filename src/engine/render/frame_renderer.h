@@ -32,6 +32,12 @@ class FrameRenderer {
 
   // Draws frames from now on even if nobody watches, so that their cost includes the uploads.
   void DrawEveryFrame() { drawsEveryFrame = true; }
+  // Prepares every frame from now on as if it were drawn, but sends nothing to the device: what the main thread does
+  // for a frame without the device's own work, for counting it where the device is far too slow.
+  void PrepareEveryFrame() {
+    drawsEveryFrame = true;
+    sendsToDevice = false;
+  }
   // Has the next frame drawn and its first view kept.
   void RequestCapture() { captureRequested = true; }
   std::optional<Bitmap> TakeCapture() { return std::exchange(capture, std::nullopt); }
@@ -53,6 +59,7 @@ class FrameRenderer {
   Mesh landscape;
   bool drawsEveryFrame = false;
   bool drawsThisFrame = false;
+  bool sendsToDevice = true;
   bool captureRequested = false;
   std::optional<Bitmap> capture;
   Duration cpuTimeAtStart{};

@@ -11,7 +11,6 @@
 #include "services/events/drone_events.h"
 #include "services/events/map_events.h"
 #include "traffic/distance/line_parts.h"
-#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Traffic {
 
@@ -202,19 +201,20 @@ constexpr float kLabelStepDeg = 2;
 }  // namespace
 
 bool ArcLabelsClearOfPanels::IsClear(const Object& pill) const {
-  const Object& head = Head();
-  const auto seen = Ui::Seen(head, pill);
-  return !seen || std::ranges::none_of(Hud::DetachablePanelHudClearance::All(), [&](const auto* panel) {
-    return std::ranges::any_of(panel->wings, [&](const Ref<Object>& wing) {
-      const auto over = wing ? Ui::Seen(head, *wing) : std::nullopt;
-      return over && over->Intersects(*seen);
-    });
-  });
+  const auto seen = Ui::Seen(Head(), pill);
+  return !seen || std::ranges::none_of(seenWings, [&](const Ui::SeenRect& wing) { return wing.Intersects(*seen); });
 }
 
 void ArcLabelsClearOfPanels::LateUpdate() {
   const auto isShown = [](const Label& label) { return label.place && label.place->IsActiveInHierarchy(); };
   if (std::ranges::none_of(labels, isShown)) return;
+  const Object& head = Head();
+  seenWings.clear();
+  for (const Hud::DetachablePanelHudClearance* panel : Hud::DetachablePanelHudClearance::All()) {
+    for (const Ref<Object>& wing : panel->wings) {
+      if (const auto seen = wing ? Ui::Seen(head, *wing) : std::nullopt) seenWings.push_back(*seen);
+    }
+  }
   for (const Label& label : labels) {
     if (!isShown(label) || !label.pill) continue;
     auto* group = label.pill->Get<AlphaGroup>();

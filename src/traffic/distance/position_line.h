@@ -8,6 +8,7 @@
 #include "maps/map_surface.h"
 #include "services/events/application_events.h"
 #include "services/listeners.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Traffic {
 
@@ -105,6 +106,8 @@ class ArcLabelsClearOfPanels : public Engine::Component {
  private:
   void LateUpdate() override;
   bool IsClear(const Engine::Object& pill) const;
+
+  std::vector<Ui::SeenRect> seenWings;  // of every drone's panel, this frame, which a label's place does not move
 };
 
 // Stretches its first child, a bar of unit height along y, from its object up to the drone.

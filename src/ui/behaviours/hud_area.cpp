@@ -110,6 +110,15 @@ bool HudArea::KeepsAnythingInSight() const {
   return std::ranges::any_of(kept, [](const Ref<Object>& object) { return object && object->IsActiveInHierarchy(); });
 }
 
+std::optional<SeenRect> HudArea::SeenFrom(const Object& head) {
+  if (!everSeen || seenFrame != Time::FrameCount()) {
+    seen = Seen(head, Owner());
+    seenFrame = Time::FrameCount();
+    everSeen = true;
+  }
+  return seen;
+}
+
 std::span<GivesWayToBelt* const> GivesWayToBelt::All() { return BeltGivers(); }
 
 void GivesWayToBelt::OnCreated() {
@@ -139,7 +148,7 @@ void HudClearance::LateUpdate() {
   if (seen.empty()) return;
   for (const Ref<HudArea>& area : areas) {
     if (!area) continue;
-    const auto rect = Seen(head, area->Owner());
+    const auto rect = area->SeenFrom(head);
     if (rect && std::ranges::any_of(seen, [&](const SeenRect& panel) { return panel.Intersects(*rect); })) {
       area->Yield();
     }

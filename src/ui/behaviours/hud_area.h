@@ -74,9 +74,14 @@ class HudArea : public Yielding {
   void KeepInSight(Engine::Object& object, bool keep = true);
   // Whether something that is shown in the column stays in sight while it yields.
   bool KeepsAnythingInSight() const;
+  // The column as seen from the head, worked out once a frame for every panel that asks.
+  std::optional<SeenRect> SeenFrom(const Engine::Object& head);
 
  private:
   std::vector<Engine::Ref<Engine::Object>> kept;
+  std::optional<SeenRect> seen;
+  std::uint64_t seenFrame = 0;
+  bool everSeen = false;
 };
 
 // Marks a panel in the world, such as a drone's, that yields to the belt while one of the belt's panels stands before

@@ -1,10 +1,12 @@
 #include "tests/app/support/busy_skies.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/settings/user_data.h"
 #include "engine/input/simulator.h"
+#include "engine/render/camera.h"
 #include "engine/scene/frame.h"
 #include "hud/indicator/drone_indicator.h"
 #include "mapkit/demo_area.h"
@@ -103,11 +105,28 @@ void AirTraffic::Report(std::size_t index) {
                                      static_cast<int>(kGroundSpeed), AdsbWarningLevel::Level0, direction));
 }
 
-PlayingDemo::PlayingDemo() {
+PlayingDemo::PlayingDemo(bool drawn) {
   application.RunFrames(2 * kFramesPerSecond);
   Services::Send(DemoModeControlEvent(DemoModeState::DemoOnPlay));
   application.User().PlaceHead({0, 1.7F, 0}, 0, 18);
-  application.Renderer().DrawEveryFrame();
+  if (drawn) {
+    application.Renderer().DrawEveryFrame();
+  } else {
+    application.Renderer().PrepareEveryFrame();
+  }
+}
+
+bool PlayingDemo::ShowsBeltMapAndVideo() {
+  const Mat4 viewProjection = Camera::Main().ViewProjection();
+  return std::ranges::all_of(std::array{"Modes area", "Small map surface", "Video display"}, [&](const char* name) {
+    bool shown = false;
+    application.Scene().Root().ForEachDescendant([&](Object& object) {
+      if (object.Name() != name || !object.IsActiveInHierarchy()) return;
+      const Vec4 clip = viewProjection * Vec4(object.Position(), 1);
+      shown = shown || (clip.w > 0 && std::abs(clip.x) <= clip.w && std::abs(clip.y) <= clip.w);
+    });
+    return shown;
+  });
 }
 
 bool PlayingDemo::ChooseTheDemo() {

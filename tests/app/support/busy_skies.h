@@ -49,12 +49,15 @@ class AirTraffic {
 };
 
 // The whole application with the demo playing, as a new user sees it: the licence accepted, the head lowered so that
-// the belt, the map and the video are in view, and every frame drawn.
+// the belt, the map and the video are in view, and every frame drawn, or if not `drawn` prepared as if it were.
 class PlayingDemo {
  public:
-  PlayingDemo();
+  explicit PlayingDemo(bool drawn = true);
 
   WholeApplication& Application() { return application; }
+  // Whether the belt's play controls, the small map and the video screen are shown, each with its middle in the user's
+  // view.
+  bool ShowsBeltMapAndVideo();
 
  private:
   // Before the application starts, which reads it.
