@@ -394,6 +394,8 @@ void BuildWorldSizeMarker(Object& marker) {
   auto& keepsClear = clearance.Add<Hud::DetachablePanelHudClearance>();
   keepsClear.wings = {*info.text->Owner().Parent()};
   keepsClear.keepsApart = true;
+  // Pushed down by the HUD, it goes beside its own pin rather than over it.
+  keepsClear.keptClear = {*pin.Find("Head")};
   info.text->Owner().Parent()->Add<Ui::GivesWayToBelt>();
 }
 
