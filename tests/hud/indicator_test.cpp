@@ -621,6 +621,39 @@ TEST_F(PanelLayoutTest, WithoutRoomToTheSidesAPanelGoesAboveOrElseBelow) {
   EXPECT_FALSE(hudArea->IsYielding());
 }
 
+// A panel that keeps clear of the signs in the world moves off one that comes to lie under it in view, and back once it
+// has gone; a panel that does not keep clear of them leaves its own be.
+TEST_F(PanelLayoutTest, APanelThatKeepsClearOfSignsMovesOffOneInView) {
+  Drone& drone = AddDrone({0.2F, 0, 2});
+  Drone& other = AddDrone({0.2F, -0.8F, 2});
+  drone.clearance->keepsClearOfSigns = true;
+  const auto addSign = [this] {
+    Object& sign = AddObject("Sign");
+    sign.Add<Element>();
+    sign.Add<Ui::KeptClearSign>();
+    PlaceAhead(sign, {{3, 0}, {3.1F, 0.1F}});  // far out of view
+    return Ref(sign);
+  };
+  const Ref<Object> sign = addSign();
+  const Ref<Object> otherSign = addSign();
+  RunFor(2s);
+  EXPECT_NEAR(glm::length(Moved(drone)), 0, 1e-3F);
+
+  // Each over the left wing, which reaches from -0.1 to 0.05 in view.
+  const Ui::SeenRect over{{-0.05F, -0.02F}, {0, 0.02F}};
+  PlaceAhead(*sign, over);
+  PlaceAhead(*otherSign, {{-0.05F, -0.42F}, {0, -0.38F}});
+  RunFor(2s);
+  ExpectApartAndInView();
+  EXPECT_GT(glm::length(Moved(drone)), 0.01F);
+  for (const auto& wing : drone.clearance->wings) EXPECT_FALSE(Ui::Seen(Head(), *wing)->Intersects(over));
+  EXPECT_NEAR(glm::length(Moved(other)), 0, 1e-3F);
+
+  sign->Destroy();
+  RunFor(2s);
+  EXPECT_NEAR(glm::length(Moved(drone)), 0, 1e-3F);
+}
+
 // A symbol in the world that cannot move aside, such as a waypoint, has the area yield while it lies behind it.
 TEST_F(HudClearanceTest, AnAreaYieldsToASymbolThatLiesBehindIt) {
   Object& symbol = AddObject("Symbol");

@@ -394,9 +394,10 @@ void SeenPanelLayout::Lay() {
   const bool someLeft = std::erase_if(panels, [](const Ref<DetachablePanelHudClearance>& panel) { return !panel; }) > 0;
   const std::span<const SeenHudAreas::Seen> areas =
       reserved ? reserved->ThisFrame() : std::span<const SeenHudAreas::Seen>();
+  const ViewRect view = InView();
   for (const auto& panel : panels) {
     panel->Measure(areas);
-    panel->SeeKeptClear();
+    panel->SeeKeptClear(view);
   }
   Order();
   if (!lookedForBelt && !belt) {
@@ -406,7 +407,6 @@ void SeenPanelLayout::Lay() {
     });
   }
   // The panels keep above the belt's columns that reach into the view, and out from beside them below.
-  const ViewRect view = InView();
   seenBelt.clear();
   if (belt && belt->Owner().IsActiveInHierarchy()) {
     for (const auto& column : belt->panels) {
@@ -753,10 +753,18 @@ void DetachablePanelHudClearance::PointAtDrone() {
   leader->SetEnds(place(seenCentre + (end - seenCentre) * (besideDrone / length)), place(end));
 }
 
-void DetachablePanelHudClearance::SeeKeptClear() {
+void DetachablePanelHudClearance::SeeKeptClear(const ViewRect& view) {
   seenSigns.clear();
+  const Object& head = Head();
   for (const auto& sign : keptClear) {
-    if (const auto rect = sign ? Ui::Seen(Head(), *sign) : std::nullopt) seenSigns.push_back(*rect);
+    if (const auto rect = sign ? Ui::Seen(head, *sign) : std::nullopt) seenSigns.push_back(*rect);
+  }
+  if (!keepsClearOfSigns) return;
+  // Only those in view can stand in its way, as it stays in view.
+  for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) {
+    const Object& object = sign->Owner();
+    if (std::ranges::any_of(keptClear, [&object](const Ref<Object>& own) { return own.Get() == &object; })) continue;
+    if (const auto rect = Ui::Seen(head, object); rect && rect->Intersects(view)) seenSigns.push_back(*rect);
   }
 }
 

@@ -219,6 +219,9 @@ class DetachablePanelHudClearance : public Engine::Component {
   // to them: a marker's own pin, which the HUD would otherwise push its information down onto. Each is seen by its
   // element or its flat graphic; only a panel that keeps apart looks at them.
   std::vector<Engine::Ref<Engine::Object>> keptClear;
+  // It keeps clear, so, of every sign in view that the controls before the eyes keep clear of (`Ui::KeptClearSign`),
+  // such as a waypoint or a drone's sign in the world.
+  bool keepsClearOfSigns = false;
   // Drawn from the drone to the panel while the panel stands away from it, in the space of this object's parent. Its
   // object is under that parent, not under this one.
   Engine::Ref<RimmedLine> leader;
@@ -243,7 +246,7 @@ class DetachablePanelHudClearance : public Engine::Component {
   bool ChangedSinceMeasured() const;
   void PointAtDrone();
   // Where the signs it keeps clear of stand in view, this frame.
-  void SeeKeptClear();
+  void SeeKeptClear(const ViewRect& view);
 
   Engine::Ref<SeenHudAreas> reserved;
   Engine::Ref<SeenPanelLayout> layout;
