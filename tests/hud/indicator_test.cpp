@@ -474,7 +474,8 @@ class PanelLayoutTest : public HudClearanceTest {
 // Which panel keeps its place does not hang on the order the drones came in: the one in focus, else the nearest.
 // The others give way to their own side, and lead to their drones while they stand away from them. Three panels too
 // wide to stand abreast in view, under a HUD across the top and over the belt, find room elsewhere in view: down beside
-// the belt's column, or else up under the HUD where it fades, but never under one that keeps something in sight.
+// the belt's column, or else up under the HUD where it fades, but never under one that keeps something in sight. One
+// that the HUD pushes down onto a sign it keeps clear of goes aside.
 TEST_F(PanelLayoutTest, TheNearestOrTheFocusedKeepsItsPlaceAndTheOthersGiveWayToTheirSide) {
   using Sides = std::vector<std::pair<int, int>>;  // to the right and up: -1, 0 or 1
   const std::vector<Vec3> tooWide{{-0.35F, 0, 1.12F}, {0.35F, 0, 1.15F}, {0, 0, 1}};
@@ -487,6 +488,7 @@ TEST_F(PanelLayoutTest, TheNearestOrTheFocusedKeepsItsPlaceAndTheOthersGiveWayTo
     std::optional<Ui::SeenRect> hud{};
     bool hudFades = true;
     std::optional<Ui::SeenRect> belt{};
+    std::optional<Ui::SeenRect> sign{};  // that the first drone's panel keeps clear of
   } cases[] = {
       {"one alone", {{0.2F, 0, 2}}, -1, {{0, 0}}},
       {"three abreast, the middle nearest",
@@ -512,8 +514,21 @@ TEST_F(PanelLayoutTest, TheNearestOrTheFocusedKeepsItsPlaceAndTheOthersGiveWayTo
        acrossTheTop,
        true,
        Ui::SeenRect{{-1.1F, -0.65F}, {1.1F, -0.25F}}},
+      // Its wings, dropped by 0.035 to clear the HUD that keeps its links in sight, would come down onto the sign
+      // just below them; it goes aside instead, the shorter way.
+      {"dropped onto its own sign, aside",
+       {{0.2F, 0, 2}},
+       -1,
+       {{1, -1}},
+       Ui::SeenRect{{-0.1F, 0.06F}, {0.6F, 0.5F}},
+       false,
+       {},
+       Ui::SeenRect{{-0.02F, -0.12F}, {0.2F, -0.08F}}},
   };
   Object& link = hudArea->Owner().AddChild("Link");
+  Object& ownSign = AddObject("Sign");
+  ownSign.Add<Element>();
+  PlaceAhead(ownSign, {{-5, -5}, {-4.9F, -4.9F}});
   for (const auto& test : cases) {
     drones.clear();
     for (const Vec3& place : test.places) AddDrone(place);
@@ -521,6 +536,14 @@ TEST_F(PanelLayoutTest, TheNearestOrTheFocusedKeepsItsPlaceAndTheOthersGiveWayTo
     if (test.hud) PlaceAhead(hudArea->Owner(), *test.hud);
     hudArea->KeepInSight(link, !test.hudFades);
     if (test.belt) PlaceAhead(*beltColumn, *test.belt);
+    if (test.sign) {
+      PlaceAhead(ownSign, *test.sign);
+      drones[0].clearance->keptClear = {ownSign};
+      RunFor(2s);
+      for (const auto& wing : drones[0].clearance->wings) {
+        EXPECT_FALSE(Ui::Seen(Head(), *wing)->Intersects(*test.sign)) << test.name;
+      }
+    }
     RunFor(2s);
     ExpectApartAndInView();
     const auto sign = [](float along) { return std::abs(along) < 1e-3F ? 0 : (along < 0 ? -1 : 1); };
@@ -542,6 +565,7 @@ TEST_F(PanelLayoutTest, TheNearestOrTheFocusedKeepsItsPlaceAndTheOthersGiveWayTo
     for (const Drone& drone : drones) drone.content->Destroy();
     hudArea->Owner().SetLocalPosition({-3, 0.3F, 1});
     beltColumn->SetLocalPosition({-5, -0.4F, 1});
+    ownSign.SetLocalPosition({-5, -5, 1});
     RunFrames();
   }
 }
@@ -596,6 +620,39 @@ TEST_F(PanelLayoutTest, WithoutRoomToTheSidesAPanelGoesAboveOrElseBelow) {
   RunFor(2s);
   EXPECT_NEAR(Moved(far).y, -0.0625F - 0.075F - 0.01F, 1e-3F);
   EXPECT_FALSE(hudArea->IsYielding());
+}
+
+// A panel that keeps clear of the signs in the world moves off one that comes to lie under it in view, and back once it
+// has gone; a panel that does not keep clear of them leaves its own be.
+TEST_F(PanelLayoutTest, APanelThatKeepsClearOfSignsMovesOffOneInView) {
+  Drone& drone = AddDrone({0.2F, 0, 2});
+  Drone& other = AddDrone({0.2F, -0.8F, 2});
+  drone.clearance->keepsClearOfSigns = true;
+  const auto addSign = [this] {
+    Object& sign = AddObject("Sign");
+    sign.Add<Element>();
+    sign.Add<Ui::KeptClearSign>();
+    PlaceAhead(sign, {{3, 0}, {3.1F, 0.1F}});  // far out of view
+    return Ref(sign);
+  };
+  const Ref<Object> sign = addSign();
+  const Ref<Object> otherSign = addSign();
+  RunFor(2s);
+  EXPECT_NEAR(glm::length(Moved(drone)), 0, 1e-3F);
+
+  // Each over the left wing, which reaches from -0.1 to 0.05 in view.
+  const Ui::SeenRect over{{-0.05F, -0.02F}, {0, 0.02F}};
+  PlaceAhead(*sign, over);
+  PlaceAhead(*otherSign, {{-0.05F, -0.42F}, {0, -0.38F}});
+  RunFor(2s);
+  ExpectApartAndInView();
+  EXPECT_GT(glm::length(Moved(drone)), 0.01F);
+  for (const auto& wing : drone.clearance->wings) EXPECT_FALSE(Ui::Seen(Head(), *wing)->Intersects(over));
+  EXPECT_NEAR(glm::length(Moved(other)), 0, 1e-3F);
+
+  sign->Destroy();
+  RunFor(2s);
+  EXPECT_NEAR(glm::length(Moved(drone)), 0, 1e-3F);
 }
 
 // A symbol in the world that cannot move aside, such as a waypoint, has the area yield while it lies behind it.

@@ -103,9 +103,6 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     {"Ok", "Unknown"},
     {"Error", "Unknown"},
     {"Unknown", "Empty bars"},
-    // A marker placed where a drone flies opens its information at that place in the world, over the drone's sign,
-    // until the user closes it.
-    {"Information", "Drone sign"},
 };
 
 constexpr auto kDesignedOverlaps = [] {

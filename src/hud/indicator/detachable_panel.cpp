@@ -33,6 +33,9 @@ constexpr float kHudMargin = 0.02F;
 constexpr float kClearanceSeconds = 0.25F;
 // Half a degree between two panels.
 constexpr float kPanelMargin = 0.01F;
+// A panel may come as close as this to a sign that it keeps clear of, about a tenth of a degree, as a marker's
+// information stands just above its pin.
+constexpr float kSignMargin = 0.002F;
 constexpr float kMarginTolerance = 0.99F;
 // A move in the direction of the last one wins over a move the other way that is no shorter than this share of it.
 constexpr float kSameSideShare = 0.8F;
@@ -381,9 +384,9 @@ void SeenPanelLayout::Order() {
 
 bool SeenPanelLayout::MovedSinceLaid(const DetachablePanelHudClearance& panel) {
   const std::span<const ViewRect> now = panel.seenRects;
-  return panel.focused != panel.wasFocused || now.size() != panel.laidWings.size() ||
-         !std::ranges::equal(now, panel.laidWings,
-                             [](const ViewRect& a, const ViewRect& b) { return IsNear(a, b, kStillInView); });
+  const auto near = [](const ViewRect& a, const ViewRect& b) { return IsNear(a, b, kStillInView); };
+  return panel.focused != panel.wasFocused || !std::ranges::equal(now, panel.laidWings, near) ||
+         !std::ranges::equal(panel.seenSigns, panel.laidSigns, near);
 }
 
 void SeenPanelLayout::Lay() {
@@ -391,7 +394,11 @@ void SeenPanelLayout::Lay() {
   const bool someLeft = std::erase_if(panels, [](const Ref<DetachablePanelHudClearance>& panel) { return !panel; }) > 0;
   const std::span<const SeenHudAreas::Seen> areas =
       reserved ? reserved->ThisFrame() : std::span<const SeenHudAreas::Seen>();
-  for (const auto& panel : panels) panel->Measure(areas);
+  const ViewRect view = InView();
+  for (const auto& panel : panels) {
+    panel->Measure(areas);
+    panel->SeeKeptClear(view);
+  }
   Order();
   if (!lookedForBelt && !belt) {
     lookedForBelt = true;
@@ -400,7 +407,6 @@ void SeenPanelLayout::Lay() {
     });
   }
   // The panels keep above the belt's columns that reach into the view, and out from beside them below.
-  const ViewRect view = InView();
   seenBelt.clear();
   if (belt && belt->Owner().IsActiveInHierarchy()) {
     for (const auto& column : belt->panels) {
@@ -442,9 +448,12 @@ void SeenPanelLayout::Lay() {
       Take(panel);
       continue;
     }
+    TakeSigns(panel, true);
     Place(panel, std::span(panels).first(i), areas, view);
+    TakeSigns(panel, false);
     Take(panel);
     panel.laidWings.assign(panel.seenRects.begin(), panel.seenRects.end());
+    panel.laidSigns.assign(panel.seenSigns.begin(), panel.seenSigns.end());
     panel.wasFocused = panel.focused;
     panel.laidAt = i;
   }
@@ -632,6 +641,24 @@ void SeenPanelLayout::Take(const DetachablePanelHudClearance& panel) {
   }
 }
 
+void SeenPanelLayout::TakeSigns(const DetachablePanelHudClearance& panel, bool take) {
+  for (const ViewRect& sign : panel.seenSigns) {
+    // Kept clear by the margin between two panels, less what it may come closer by.
+    const Vec2 centre = (sign.min + sign.max) / 2.0F;
+    constexpr float kCloser = kPanelMargin - kSignMargin;
+    const ViewRect near{glm::min(sign.min + kCloser, centre), glm::max(sign.max - kCloser, centre)};
+    for (auto* taken : {&takenAcross, &takenUp}) {
+      if (take) {
+        InsertSorted(*taken, near, taken == &takenAcross ? 0 : 1);
+      } else if (const auto at = std::ranges::find_if(
+                     *taken, [&near](const ViewRect& rect) { return rect.min == near.min && rect.max == near.max; });
+                 at != taken->end()) {
+        taken->erase(at);
+      }
+    }
+  }
+}
+
 namespace {
 
 std::vector<DetachablePanelHudClearance*>& AllPanels() {
@@ -724,6 +751,21 @@ void DetachablePanelHudClearance::PointAtDrone() {
     return content.InverseTransformPoint(head.TransformPoint(Vec3(seen * depth, depth)));
   };
   leader->SetEnds(place(seenCentre + (end - seenCentre) * (besideDrone / length)), place(end));
+}
+
+void DetachablePanelHudClearance::SeeKeptClear(const ViewRect& view) {
+  seenSigns.clear();
+  const Object& head = Head();
+  for (const auto& sign : keptClear) {
+    if (const auto rect = sign ? Ui::Seen(head, *sign) : std::nullopt) seenSigns.push_back(*rect);
+  }
+  if (!keepsClearOfSigns) return;
+  // Only those in view can stand in its way, as it stays in view.
+  for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) {
+    const Object& object = sign->Owner();
+    if (std::ranges::any_of(keptClear, [&object](const Ref<Object>& own) { return own.Get() == &object; })) continue;
+    if (const auto rect = Ui::Seen(head, object); rect && rect->Intersects(view)) seenSigns.push_back(*rect);
+  }
 }
 
 bool DetachablePanelHudClearance::ChangedSinceMeasured() const {

@@ -162,13 +162,13 @@ class SeenHudAreas : public Engine::Component {
 
 // Keeps the panels that stand in view clear of one another. It stands on the head, and lays them out once a frame.
 // The panel of the drone in focus keeps its place, and after it the nearest; each of the others moves by as little as
-// takes it clear of those before it, to whichever side keeps it in view, the side its drone stands on first, which
-// keeps it at its drone's height, but not into a corner of the HUD that it did not already lie under. Where neither
-// side has room in view, it rises above them, or else stands beside them at another height, down beside the belt's
-// columns but never onto one or below it; where that finds no room either, it may lie under a corner of the HUD that
-// fades while it does (never one that keeps something in sight); where nothing in view is clear, it takes the shorter
-// side. While nothing has moved by more than a fraction of a pixel since they were last laid out, they keep their
-// places.
+// takes it clear of those before it, and of the signs it keeps clear of, to whichever side keeps it in view, the side
+// its drone stands on first, which keeps it at its drone's height, but not into a corner of the HUD that it did not
+// already lie under. Where neither side has room in view, it rises above them, or else stands beside them at another
+// height, down beside the belt's columns but never onto one or below it; where that finds no room either, it may lie
+// under a corner of the HUD that fades while it does (never one that keeps something in sight); where nothing in view
+// is clear, it takes the shorter side. While nothing has moved by more than a fraction of a pixel since they were last
+// laid out, they keep their places.
 class SeenPanelLayout : public Engine::Component {
  public:
   void Join(DetachablePanelHudClearance& panel, SeenHudAreas& areas);
@@ -184,6 +184,8 @@ class SeenPanelLayout : public Engine::Component {
   static bool MovedSinceLaid(const DetachablePanelHudClearance& panel);
   // Adds the panel's wings, as it stands, to those laid out.
   void Take(const DetachablePanelHudClearance& panel);
+  // Adds the signs that the panel keeps clear of to what stands in its way, or takes them away again.
+  void TakeSigns(const DetachablePanelHudClearance& panel, bool take);
   // Clear of those laid out `before` it.
   void Place(DetachablePanelHudClearance& panel, std::span<const Engine::Ref<DetachablePanelHudClearance>> before,
              std::span<const SeenHudAreas::Seen> areas, const ViewRect& view);
@@ -213,6 +215,13 @@ class DetachablePanelHudClearance : public Engine::Component {
  public:
   std::vector<Engine::Ref<Engine::Object>> wings;  // elements under this object
   bool keepsApart = false;
+  // Signs in the world that the panel keeps clear of, as of the panels laid out before it, though it may come closer
+  // to them: a marker's own pin, which the HUD would otherwise push its information down onto. Each is seen by its
+  // element or its flat graphic; only a panel that keeps apart looks at them.
+  std::vector<Engine::Ref<Engine::Object>> keptClear;
+  // It keeps clear, so, of every sign in view that the controls before the eyes keep clear of (`Ui::KeptClearSign`),
+  // such as a waypoint or a drone's sign in the world.
+  bool keepsClearOfSigns = false;
   // Drawn from the drone to the panel while the panel stands away from it, in the space of this object's parent. Its
   // object is under that parent, not under this one.
   Engine::Ref<RimmedLine> leader;
@@ -236,6 +245,8 @@ class DetachablePanelHudClearance : public Engine::Component {
   // Whether anything that Measure reads has changed since it last measured.
   bool ChangedSinceMeasured() const;
   void PointAtDrone();
+  // Where the signs it keeps clear of stand in view, this frame.
+  void SeeKeptClear(const ViewRect& view);
 
   Engine::Ref<SeenHudAreas> reserved;
   Engine::Ref<SeenPanelLayout> layout;
@@ -256,6 +267,8 @@ class DetachablePanelHudClearance : public Engine::Component {
   } measuredFrom;
   std::vector<ViewRect> seenRects;  // around them, dropped
   std::vector<ViewRect> laidWings;  // as the layout last saw them
+  std::vector<ViewRect> seenSigns;  // of those it keeps clear of
+  std::vector<ViewRect> laidSigns;  // as the layout last saw them
   Engine::Vec2 seenCentre{};        // where the content stands, which is where its drone is
   float depth = 0;                  // of the content, ahead of the head
   float hudDrop = 0;                // as seen from the head, as are the moves

@@ -394,6 +394,10 @@ void BuildWorldSizeMarker(Object& marker) {
   auto& keepsClear = clearance.Add<Hud::DetachablePanelHudClearance>();
   keepsClear.wings = {*info.text->Owner().Parent()};
   keepsClear.keepsApart = true;
+  // Pushed down by the HUD, it goes beside its own pin rather than over it; nor does it cover a drone's sign or a
+  // waypoint in the world.
+  keepsClear.keptClear = {*pin.Find("Head")};
+  keepsClear.keepsClearOfSigns = true;
   info.text->Owner().Parent()->Add<Ui::GivesWayToBelt>();
 }
 

@@ -7,6 +7,7 @@
 #include "maps/visualisers/entity_collections.h"
 #include "maps/visualisers/mission_visualiser.h"
 #include "maps/visualisers/spawner.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Maps {
 
@@ -110,7 +111,10 @@ Template WorldSizeDrone(Object& worldRoot) {
     };
     Object& anchor =
         AddSign(*drone.droneHolder, "Drone sign", kDroneSignOrder).AddChild("Badge place", kDroneBadgePlace);
-    drone.infoManager = AddEntityInfo(object, anchor, AddBadge(anchor, kDroneBadgeStyle), kDroneTargetRadius);
+    Object& badge = AddBadge(anchor, kDroneBadgeStyle);
+    // A marker's information in the world keeps clear of it.
+    badge.Add<Ui::KeptClearSign>();
+    drone.infoManager = AddEntityInfo(object, anchor, badge, kDroneTargetRadius);
   };
 }
 
