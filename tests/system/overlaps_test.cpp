@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <map>
+#include <tuple>
+
 #include <fmt/format.h>
 
 #include "core/records/json.h"
@@ -265,6 +269,53 @@ TEST_P(Overlaps, FlightDroneFarAway) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Overlaps, testing::Values("1280x720", "1600x900"));
+
+// The demo's whole flight, watched with the head held still at one pitch. What lies where changes as the drone flies
+// its mission, so one look proves little: the check runs every half second, from take-off to landing.
+class DemoFlight : public testing::TestWithParam<std::tuple<const char*, int>> {};
+
+TEST_P(DemoFlight, NothingLiesOverAnythingAtAnyMoment) {
+  const auto [size, pitch] = GetParam();
+  Program orvane({.settings = kInDemo, .size = size});
+  ASSERT_TRUE(orvane.Run("expect-no Set Drone Position\nwait 1\nclick Play\nexpect Stop"));
+  ASSERT_TRUE(orvane.Run(fmt::format("head 0 1.7 0 0 {}\nwait 0.5", pitch)));
+  constexpr double kTick = 0.5;
+  // The flight lasts 64 s and then loops.
+  constexpr int kTicks = 128;
+  // Each overlap, with when it was first seen and how often.
+  struct Seen {
+    double first;
+    int times;
+  };
+  std::map<std::string, Seen> overlaps;
+  for (int tick = 1; tick <= kTicks; ++tick) {
+    ASSERT_TRUE(orvane.Run(fmt::format("wait {}", kTick)));
+    bool isNew = false;
+    for (const std::string& line : orvane.Lines("overlaps")) {
+      if (line.find(" overlaps ") == std::string::npos) continue;
+      auto [found, added] = overlaps.try_emplace(line, Seen{tick * kTick, 0});
+      ++found->second.times;
+      isNew |= added;
+    }
+    if (isNew) orvane.Screenshot(fmt::format("overlaps_flight_{}_{}_{:03}", pitch, size, tick));
+  }
+  std::vector<std::string> report;
+  for (const auto& [line, seen] : overlaps) {
+    report.push_back(fmt::format("{} (from {} s, {} times)", line, seen.first, seen.times));
+  }
+  EXPECT_THAT(report, IsEmpty());
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// Level, with the drone's panels before the mountains; a little down, and halfway to the belt, with the HUD's columns
+// over the floor; and most of the way to the belt.
+INSTANTIATE_TEST_SUITE_P(Pitches, DemoFlight,
+                         testing::Combine(testing::Values("1280x720", "1600x900"), testing::Values(0, 14, 20, 28)),
+                         [](const testing::TestParamInfo<DemoFlight::ParamType>& info) {
+                           std::string name = fmt::format("{}_{}", std::get<0>(info.param), std::get<1>(info.param));
+                           std::ranges::replace(name, 'x', '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace Corvendale::Testing

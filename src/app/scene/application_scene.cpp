@@ -41,8 +41,9 @@ constexpr Engine::DesignedOverlap kSignsOnSigns[] = {
 // other way up. Names are those of an object or one above it; the first pair that allows two things decides.
 constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // The drone's height hangs under its symbol, over the signs of the home and the pilot, which lie by the place it
-    // took off from.
+    // took off from, and over the waypoints that it flies past.
     {"Height", "Badge", "Front map"},
+    {"Height", "Head", "Front map"},
     // A pointer on the small map's rim, and the badge on it, is drawn over the compass ring's letters that it points
     // past; pointers of markers that lie the same way lie on one another.
     {"Pointer", "Compass ring"},
@@ -85,8 +86,14 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // The belt stands at the waist over the ground in front of the user: whatever is drawn on the floor there, such as
     // the compass around the take-off point, lies under it whenever the user looks down.
     {"Belt", "Floor compass"},
-    // A drone's panel stands beside the drone, over the compass on the ground that it took off from.
+    // A drone's panel stands beside the drone, over the compass on the ground that it took off from, and over the
+    // signs of the waypoints that lie behind it as it flies its mission.
     {"Wing holder", "Floor compass"},
+    {"Wing holder", "World-size map"},
+    // The drone's brackets frame it as it flies through its waypoints, and as it lands inside the compass that it took
+    // off from.
+    {"Brackets", "World-size map"},
+    {"Brackets", "Floor compass"},
     // Where drones fly close together, a drone's sign is drawn over the panel of another that stands in front of it.
     {"Drone sign", "Detachable panel"},
     // An aircraft's sign is drawn over whatever panel in the world stands in front of it, so that none hides it.

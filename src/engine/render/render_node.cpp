@@ -32,10 +32,13 @@ void ClipGroup::Inherit(DrawList&, DrawState& state) const {
   if (volume) state.clip = volume.Get();
 }
 
-float AlphaGroup::Factor() const {
-  const float own = Clamp01(alpha);
+float AlphaGroup::Factor(bool settled) const {
+  const auto valueOf = [settled](const AlphaGroup& group) {
+    return Clamp01(settled && group.fadingTo ? *group.fadingTo : group.alpha);
+  };
+  const float own = valueOf(*this);
   if (!restores || !restores->IsEnabled()) return own;
-  const float above = Clamp01(restores->alpha);
+  const float above = valueOf(*restores);
   // Wholly faded out, the group above hides this one too.
   return above > 0 ? own / above : own;
 }
@@ -62,11 +65,11 @@ void SortingGroup::Inherit(DrawList& list, DrawState& state) const {
   if (!state.unit) list.StartUnit(Owner().Position(), state);
 }
 
-float GroupAlpha(const Object& object) {
+float GroupAlpha(const Object& object, bool settled) {
   float alpha = 1;
   for (const Object* above = &object; above != nullptr; above = above->Parent()) {
     const auto* group = above->Get<AlphaGroup>();
-    if (group != nullptr && group->IsEnabled()) alpha *= group->Factor();
+    if (group != nullptr && group->IsEnabled()) alpha *= group->Factor(settled);
   }
   return std::min(1.0F, alpha);
 }

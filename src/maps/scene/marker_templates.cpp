@@ -34,7 +34,8 @@ constexpr float kGroundRingRadius = 0.004F;
 constexpr float kPinSize = 0.03F;
 constexpr float kPinTip = 0.42F;  // of the icon's side, below its middle
 constexpr float kTouchRingSize = 0.07F;
-constexpr Vec2 kAltitudeTagOffset{0, -0.022F};
+// Below the circle that the heading symbol sweeps as it turns, so that it stays clear of the symbol at any heading.
+constexpr Vec2 kAltitudeTagOffset{0, -0.028F};
 constexpr Vec3 kInfoPlace{0, 0.031F, -0.012F};
 constexpr Vec2 kInfoPadding{0.006F, 0.005F};
 constexpr float kInfoWidth = 0.108F;
