@@ -87,12 +87,12 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // the compass around the take-off point, lies under it whenever the user looks down.
     {"Belt", "Floor compass"},
     // A drone's panel stands beside the drone, over the compass on the ground that it took off from, and over the
-    // signs of the waypoints that lie behind it as it flies its mission.
+    // heads of the waypoints that lie behind it as it flies its mission.
     {"Wing holder", "Floor compass"},
-    {"Wing holder", "World-size map"},
+    {"Wing holder", "Head"},
     // The drone's brackets frame it as it flies through its waypoints, and as it lands inside the compass that it took
     // off from.
-    {"Brackets", "World-size map"},
+    {"Brackets", "Head"},
     {"Brackets", "Floor compass"},
     // Where drones fly close together, a drone's sign is drawn over the panel of another that stands in front of it.
     {"Drone sign", "Detachable panel"},
