@@ -32,6 +32,7 @@ constexpr Engine::DesignedOverlap kSignsOnSigns[] = {
     {"Badge", "Pin"},
     {"Badge", "Head"},
     {"Pin", "Head"},
+    {"Heading symbol", "Heading symbol"},
     {"Badge", "Badge"},
     {"Pin", "Pin"},
     {"Head", "Head"},
@@ -44,6 +45,10 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // took off from, and over the waypoints that it flies past.
     {"Height", "Badge", "Front map"},
     {"Height", "Head", "Front map"},
+    // Where drones take off together, one's distance hangs by its symbol over the symbols of the others, and over their
+    // homes and pilots.
+    {"Distance", "Heading symbol", "Front map"},
+    {"Distance", "Badge", "Front map"},
     // A pointer on the small map's rim, and the badge on it, is drawn over the compass ring's letters that it points
     // past; pointers of markers that lie the same way lie on one another.
     {"Pointer", "Compass ring"},
@@ -86,16 +91,24 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // The belt stands at the waist over the ground in front of the user: whatever is drawn on the floor there, such as
     // the compass around the take-off point, lies under it whenever the user looks down.
     {"Belt", "Floor compass"},
-    // A drone's panel stands beside the drone, over the compass on the ground that it took off from, and over the
-    // heads of the waypoints that lie behind it as it flies its mission.
+    // A drone's panel stands beside the drone, over the compass on the ground that it took off from.
     {"Wing holder", "Floor compass"},
-    {"Wing holder", "Head"},
-    // The drone's brackets frame it as it flies through its waypoints, and as it lands inside the compass that it took
-    // off from.
-    {"Brackets", "Head"},
+    // The drone's brackets frame it as it lands inside the compass that it took off from, and the signs of the world
+    // that stand at the take-off point, such as its home, stand over the compass around it.
     {"Brackets", "Floor compass"},
+    {"World-size map", "Floor compass"},
     // Where drones fly close together, a drone's sign is drawn over the panel of another that stands in front of it.
     {"Drone sign", "Detachable panel"},
+    // A drone's brackets and its line to the ground stand in front of the panel of another drone further off.
+    {"Brackets", "Detachable panel"},
+    {"Sensored height", "Detachable panel"},
+    // Another's sign aside, a drone's panel stands beside the drone over the signs in the world that lie behind it,
+    // such
+    // as the waypoints of the mission it flies and the homes and pilots of other drones, and its brackets frame it as
+    // it
+    // flies through them.
+    {"Wing holder", "World-size map"},
+    {"Brackets", "World-size map"},
     // An aircraft's sign is drawn over whatever panel in the world stands in front of it, so that none hides it.
     {"Traffic aircraft", "Detachable panel"},
     {"Traffic aircraft", "Information"},
