@@ -108,10 +108,16 @@ std::optional<BlockedMoves> BlockedBy(const ViewRect& wing, const ViewRect& othe
 void BlockedAlongSorted(std::span<const ViewRect> wings, std::span<const EdgeShares> shares,
                         std::span<const ViewRect> taken, int axis, float within, std::vector<BlockedMoves>& spans) {
   spans.clear();
+  const int across = 1 - axis;
   for (std::size_t i = 0; i < wings.size(); ++i) {
     const std::size_t before = spans.size();
+    // As BlockedBy reckons them, without its call for each of the many that lie beside the wing.
+    const ViewRect& wing = wings[i];
+    const EdgeShares& share = shares[i];
     for (const ViewRect& other : taken) {
-      if (const auto blocked = BlockedBy(wings[i], other, axis, within, shares[i])) spans.push_back(*blocked);
+      if (!Overlap(wing.min[across], wing.max[across], other.min[across], other.max[across], within)) continue;
+      spans.push_back({(other.min[axis] - within - wing.max[axis]) / share.max[axis],
+                       (other.max[axis] + within - wing.min[axis]) / share.min[axis]});
     }
     // Merged in place with those of the wings before.
     std::size_t a = before;
