@@ -20,14 +20,12 @@ namespace Corvendale {
 //
 // One run at a time: a wait that begins while an earlier run is still under way gets that run's outcome. As with
 // RunInBackground, the work must own all that it touches, since a run that has begun finishes even when its wait is
-// cancelled or the job is gone; a run that has not begun by then is skipped.
+// cancelled or the job is gone; one that has not begun when its wait is cancelled is skipped.
 template <class Result>
 class BackgroundJob {
   struct State;
 
  public:
-  using Value = Detail::ValueOf<Result>;
-
   class [[nodiscard]] Waiter {
    public:
     explicit Waiter(std::shared_ptr<State> state) : state(std::move(state)) {}
@@ -50,6 +48,8 @@ class BackgroundJob {
   };
 
   explicit BackgroundJob(std::function<Result()> work) : state(std::make_shared<State>(std::move(work))) {}
+  BackgroundJob(const BackgroundJob&) = delete;
+  BackgroundJob& operator=(const BackgroundJob&) = delete;
 
   // Runs the work on the pool and gives its result, or throws its exception.
   Waiter Run() const { return Waiter(state); }
@@ -115,7 +115,7 @@ class BackgroundJob {
     const std::function<Result()> work;
     std::atomic<bool> abandoned = false;
     bool ran = false;  // these three are written by the worker
-    std::optional<Value> value;
+    std::optional<Detail::ValueOf<Result>> value;
     std::exception_ptr failure;
     std::shared_ptr<Detail::RepeatedWork> announcing;
     Waiter* waiter = nullptr;  // main thread
