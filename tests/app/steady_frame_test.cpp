@@ -38,9 +38,11 @@ void operator delete[](void* memory, const std::nothrow_t& /*tag*/) noexcept { s
 namespace Corvendale::Testing {
 namespace {
 
-// A steady run of frames, of scene time, and how long the demo may take to reach one.
-constexpr int kSteadyFrames = 3 * WholeApplication::kFramesPerSecond;
-constexpr int kMostFrames = 60 * WholeApplication::kFramesPerSecond;
+// A steady run of frames, of scene time, and how long the demo may take to reach one. The run is longer than the
+// longest period of what the program does now and then on the main thread, the video's statistics line every 20 s,
+// so that it holds one of those and several of the network checks every 5 s.
+constexpr int kSteadyFrames = 21 * WholeApplication::kFramesPerSecond;
+constexpr int kMostFrames = 90 * WholeApplication::kFramesPerSecond;
 
 // As a new user sees it: the demo playing, the head lowered so that the belt, the map and the video are in view, and
 // every frame drawn. The first pass over the flight shows some things for the first time, which allocates once, so

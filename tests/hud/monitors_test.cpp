@@ -1,3 +1,4 @@
+#include <atomic>
 #include <deque>
 
 #include "core/async/dispatcher.h"
@@ -18,7 +19,7 @@ using testing::ElementsAre;
 // Its pings take the listed times, then fail.
 class ScriptedNetwork : public NetworkProbe {
  public:
-  Task<bool> IsNetworkPresent() override { co_return isPresent; }
+  bool IsNetworkPresent() override { return isPresent; }
 
   Task<IpAddress> Resolve(std::string) override {
     if (++lookups == 1) throw SocketError("No such host");
@@ -34,7 +35,7 @@ class ScriptedNetwork : public NetworkProbe {
     co_return time;
   }
 
-  bool isPresent = true;
+  std::atomic<bool> isPresent = true;  // read on a worker
   bool isPermitted = true;
   int lookups = 0;
   std::deque<Duration> roundTrips;
@@ -113,7 +114,7 @@ TEST_F(MonitorsTest, ForbiddenPingIsLoggedOnceAndIsNoOutage) {
 
 TEST(NetworkProbeTest, PingsLoopbackWhichCountsAsNoNetwork) {
   NetworkProbe probe;
-  EXPECT_FALSE(Testing::Await(probe.IsNetworkPresent()));
+  EXPECT_FALSE(probe.IsNetworkPresent());
   EXPECT_TRUE(Testing::Await(probe.Ping(Testing::Await(probe.Resolve("127.0.0.1")))).has_value());
 }
 

@@ -1,12 +1,29 @@
 #include "tests/support/log_capture.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Corvendale::Testing {
 
+namespace {
+
+template <class Out>
+Out WriteLineOf(Out out, const LogEntry& entry) {
+  return fmt::format_to(out, "[{}] [{}] {}{}{}", LogManager::LogLevelShort(entry.level), entry.category, entry.message,
+                        entry.failure ? ": " : "", Describe(entry.failure));
+}
+
+}  // namespace
+
 std::string LineOf(const LogEntry& entry) {
-  return fmt::format("[{}] [{}] {}{}{}", LogManager::LogLevelShort(entry.level), entry.category, entry.message,
-                     entry.failure ? ": " : "", Describe(entry.failure));
+  std::string line;
+  WriteLineOf(std::back_inserter(line), entry);
+  return line;
+}
+
+void AppendLineOf(std::string& text, const LogEntry& entry) {
+  WriteLineOf(std::back_inserter(text), entry);
+  text += '\n';
 }
 
 LogCapture::LogCapture()

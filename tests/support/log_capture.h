@@ -39,5 +39,7 @@ class LogCapture {
 
 // An entry as LogCapture writes it.
 std::string LineOf(const LogEntry& entry);
+// The same and a line feed at the end of `text`, which allocates nothing while `text` has room.
+void AppendLineOf(std::string& text, const LogEntry& entry);
 
 }  // namespace Corvendale::Testing

@@ -13,14 +13,19 @@
 namespace Corvendale::Testing {
 namespace {
 
+// Room for what a test logs, made before it starts, so that keeping a line allocates nothing and a test that counts
+// allocations counts only the program's.
+constexpr std::size_t kLoggedRoom = 4 << 20;
+
 // Gives every test an empty data folder and no deployment settings, and shows what a failed test logged.
 class CleanSlate : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo& /*test*/) override {
     LogManager::Dispose();
     UseDataFolder(folder.emplace().Path());
     Deployment::Override({});
+    logged.reserve(kLoggedRoom);
     tap.emplace([this](const LogEntry& entry) {
-      if (entry.level >= LogLevel::Information) logged += LineOf(entry) + '\n';
+      if (entry.level >= LogLevel::Information) AppendLineOf(logged, entry);
     });
   }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -77,6 +78,21 @@ template <class T>
 using ValueOf = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
 void PostToWorkers(std::function<void()> job);
+
+// Work that is posted again and again, one posting at a time. The pool keeps its posting in `room`, so that posting
+// allocates nothing.
+class RepeatedWork {
+ public:
+  // `self` is what was posted.
+  virtual void RunOnWorker(std::shared_ptr<RepeatedWork> self) = 0;
+
+  alignas(std::max_align_t) std::byte room[128];
+
+ protected:
+  ~RepeatedWork() = default;
+};
+
+void PostToWorkers(std::shared_ptr<RepeatedWork> work);
 
 template <class T>
 Task<> Forward(Task<T> task, Completion<std::optional<ValueOf<T>>> outcome) {

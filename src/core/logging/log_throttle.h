@@ -16,13 +16,18 @@ struct LogEntry;
 // Keeps a line that repeats from flooding the log. Lines of one level, category and kind (their format, or else
 // their text) are repeats; of each such kind the first few in a window of 10 s pass, and the rest are only counted.
 // When the window has ended, its count comes out as one line of the same kind: the last line that passed, then
-// "… and N more in the last 10 s". Not thread-safe.
+// "… and N more in the last 10 s". The windows that close are kept for the kinds to come, so that a line which comes
+// back now and then, as a periodic report does, allocates nothing. Not thread-safe.
 class LogThrottle {
  public:
   static constexpr int kPassed = 5;
   static constexpr Duration kWindow = 10s;
   // Kinds beyond this many at once pass unthrottled.
   static constexpr std::size_t kKinds = 1000;
+  // Closed windows kept for reuse.
+  static constexpr std::size_t kSpareWindows = 64;
+
+  LogThrottle() { spare.reserve(kSpareWindows); }
 
   struct Summary {
     LogLevel level;
@@ -49,9 +54,14 @@ class LogThrottle {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
   };
 
-  static void Close(const std::string& kind, const Window& window, std::vector<Summary>& ended);
+  using Windows = std::unordered_map<std::string, Window, TextHash, std::equal_to<>>;
 
-  std::unordered_map<std::string, Window, TextHash, std::equal_to<>> windows;
+  static void Close(const std::string& kind, const Window& window, std::vector<Summary>& ended);
+  Windows::iterator Open(std::string_view kind, const LogEntry& entry, UtcTime now);
+  void Keep(Windows::node_type closed);
+
+  Windows windows;
+  std::vector<Windows::node_type> spare;
   fmt::memory_buffer key;
 };
 

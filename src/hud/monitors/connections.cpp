@@ -75,6 +75,7 @@ void ConnectionsManager::Start() {
     SetDroneConnectionState(ConnectionStates::Connected);
   });
   StartTask(DroneHeartbeatCheckRoutine());
+  networkCheck.emplace([probe = probe] { return probe->IsNetworkPresent(); });
   StartTask(NetworkCheckRoutine());
   if (!pingHost.empty()) StartTask(InternetCheckRoutine());
 }
@@ -112,7 +113,7 @@ Task<> ConnectionsManager::DroneHeartbeatCheckRoutine() {
 Task<> ConnectionsManager::NetworkCheckRoutine() {
   for (;;) {
     try {
-      SetNetworkPresent(co_await probe->IsNetworkPresent());
+      SetNetworkPresent(co_await networkCheck->Run());
     } catch (const std::exception& failure) {
       kLog.Error("Exception caught while checking network connection: {}", failure.what());
     }

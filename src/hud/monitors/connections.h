@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/async/background_job.h"
 #include "engine/text/text.h"
 #include "hud/monitors/network_probe.h"
 #include "services/events/status_events.h"
@@ -35,6 +36,7 @@ class ConnectionsManager : public Engine::Component {
   ConnectionStates controllerConnection = ConnectionStates::Disconnected;
   ConnectionStates droneConnection = ConnectionStates::Disconnected;
   Instant lastVehicleEntityReceptionTime;
+  std::optional<BackgroundJob<bool>> networkCheck;  // made at the start, with the probe chosen by then
   bool isConnectedToNetwork = false;
   bool hasInternetConnection = false;
   int failedPings = 0;  // in a row

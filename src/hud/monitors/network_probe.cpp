@@ -10,7 +10,6 @@
 #include <netinet/ip_icmp.h>
 #include <unistd.h>
 
-#include "core/async/completion.h"
 #include "core/async/dispatcher.h"
 #include "core/net/name_lookup.h"
 
@@ -91,7 +90,7 @@ class Echo {
 
 }  // namespace
 
-Task<bool> NetworkProbe::IsNetworkPresent() { return RunInBackground(&HasRunningInterface); }
+bool NetworkProbe::IsNetworkPresent() { return HasRunningInterface(); }
 
 // Polled from the main thread rather than waited for on a worker, which the end of the program would wait for in turn
 // until the resolver gives up on a name that no server answers.

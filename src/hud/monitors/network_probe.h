@@ -20,8 +20,9 @@ class NetworkProbe {
  public:
   virtual ~NetworkProbe() = default;
 
-  // Whether an interface other than loopback is running with an address.
-  virtual Task<bool> IsNetworkPresent();
+  // Whether an interface other than loopback is running with an address. It asks the system, which takes a moment, so
+  // it is called on a worker. Throws SocketError.
+  virtual bool IsNetworkPresent();
   // Throws SocketError.
   virtual Task<IpAddress> Resolve(std::string host);
   // One ICMP echo: its round trip, to within a frame, or nothing if it failed. It waits for as long as it is awaited.

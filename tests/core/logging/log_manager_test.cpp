@@ -8,6 +8,7 @@
 #include "core/logging/rolling_log_file.h"
 #include "core/settings/user_data.h"
 #include "core/tools/strings.h"
+#include "tests/core/support/allocations.h"
 #include "tests/support/files.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/waiting.h"
@@ -146,6 +147,23 @@ TEST_F(LogManagerTest, CountsARepeatedLineAfterItsFirstFewInEachTenSeconds) {
                           "[W] [Main] Bad datagram 4 … and 15 more in the last 10 s", "[W] [Main] Bad datagram 21",
                           "[W] [Main] Next 0", "[W] [Main] Next 1", "[W] [Main] Next 2", "[W] [Main] Next 3",
                           "[W] [Main] Next 4"));
+}
+
+// A report that comes back now and then, after its window has closed, opens its window again in the one that closed.
+// Each waits until the one before is in the file, as it is when they are seconds apart.
+TEST_F(LogManagerTest, ALineThatComesBackNowAndThenAllocatesNothing) {
+  Start();
+  std::uint64_t allocated = 0;
+  for (int round = 0; round < 8; ++round) {
+    const std::uint64_t before = Testing::AllocationCount();
+    log.Info("Frames shown in the last 20 s: {}, of which late: {}", round, 0);
+    if (round >= 3) allocated += Testing::AllocationCount() - before;
+    const std::string line = fmt::format("Frames shown in the last 20 s: {},", round);
+    ASSERT_TRUE(Testing::PumpUntil(
+        [&] { return Testing::ReadFile(File("2024-03-05_000.log")).find(line) != std::string::npos; }));
+    clock.Advance(20s);
+  }
+  EXPECT_EQ(allocated, 0U);
 }
 
 // A format that only passes a text on, as for a library's own messages, says nothing of what kind of line it is.
