@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "benchmarks/support/allocations.h"
 #include "benchmarks/support/measured_span.h"
+#include "demo/demo_flight.h"
 #include "tests/app/support/busy_skies.h"
 #include "tests/system/support/program.h"
 
@@ -83,7 +85,8 @@ struct DemoFrames {
   }
 };
 
-// The same demo in this process on a stepped clock, after it has played for a while, so that the main thread's
+// The same demo in this process on a stepped clock, after it has flown its whole flight once, so that what it shows
+// for the first time has been made and the frames measured are steady ones, and so that the main thread's
 // figures can be taken frame by frame: its processor time for the whole frame and up to the first draw call (median
 // and 99th percentile), the draw calls of the user's view and the allocations. `drawn` draws every frame, as on a
 // screen; otherwise each frame is prepared as for drawing but nothing is sent to the device, which is what
@@ -93,7 +96,7 @@ void DemoFrame(benchmark::State& state, const char* name, bool drawn) {
   if (drawn && RUNNING_ON_VALGRIND) return state.SkipWithError("Drawing in software is far too slow under valgrind");
   Testing::PlayingDemo demo(drawn);
   WholeApplication& application = demo.Application();
-  application.RunFrames(10 * WholeApplication::kFramesPerSecond);
+  application.RunFrames(static_cast<int>(std::ceil(Demo::kFlightSeconds)) * WholeApplication::kFramesPerSecond);
   if (!demo.ShowsBeltMapAndVideo()) return state.SkipWithError("The belt, the map or the video is not in view");
   DemoFrames frames;
   const auto iterations = static_cast<std::size_t>(state.max_iterations);
