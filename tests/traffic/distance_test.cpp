@@ -12,6 +12,7 @@
 #include "traffic/distance/distance_lines.h"
 #include "traffic/distance/position_line.h"
 #include "traffic/scene/distance_scene.h"
+#include "ui/behaviours/hud_area.h"
 #include "video/routing/routing_service.h"
 
 namespace Corvendale::Traffic {
@@ -242,6 +243,16 @@ class ArcsTest : public DistanceTest {
     }
     return shown;
   }
+  // The pill of the drone's distance, with the older markers.
+  const Object& DistancePill() const {
+    return scene.Root().Find("Drone position line")->Find("Distance holder")->GetInChildren<Element>()->Owner();
+  }
+  // Turns the head where it stands so that, from the next frame, `point` is seen in the middle of the HUD's feed.
+  void SeeAtTheFeed(const Vec3& point) {
+    const Ui::SeenRect feed = *Ui::Seen(Head(), stage.hudFeed);
+    const Vec2 middle = (feed.min + feed.max) / 2.0F;
+    user.PlaceHead({Head().Position(), LookRotation(point - Head().Position()) * Inverse(LookRotation({middle, 1}))});
+  }
   // How far the arcs' middle points from the direction of this point, degrees.
   float AngleTo(const Vec3& point) const {
     return Angle(WithY(Arcs().Forward(), 0), WithY(point - Arcs().Position(), 0));
@@ -307,6 +318,74 @@ TEST_F(ArcsTest, ALabelLeavesAPanelThatComesOverIt) {
   RunFrames(2);
   ASSERT_TRUE(over(before));
   EXPECT_TRUE(!shown() || !over(*Ui::Seen(Head(), pill)));
+}
+
+// The HUD's feed and the drone's distance in the world, each brought over a range arc's label as seen (the head turns
+// or steps aside while the labels stand still), have the label move on or hide.
+TEST_F(ArcsTest, ALabelLeavesTheHudAndTheDistanceThatComeOverIt) {
+  Build(false);
+  Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 12}));
+  Object& feedLines = stage.hudFeed.AddChild("Lines");
+  feedLines.Add<Element>().SetFixedSize({0.3F, 0.12F});
+  const Object& tag = DistancePill();
+  ASSERT_TRUE(RunUntil([&tag] { return tag.IsActiveInHierarchy(); }));
+  auto& keepsClear = *scene.Root().AllInChildren<ArcLabelsClearOfPanels>().front();
+  const Object& pill = *Arcs().Find("Arc 10 m")->Find("Label place")->GetInChildren<Text>()->Owner().Parent();
+  const Pose standing{Head().Position(), Head().Rotation()};
+
+  struct Case {
+    std::string over;
+    const Object& what;
+    std::function<void()> bringOver;  // with the labels held still
+  };
+  const std::vector<Case> cases{
+      {"feed", stage.hudFeed, [&] { SeeAtTheFeed(pill.Position()); }},
+      {"distance", tag,
+       [&] {
+         const Vec3 eye = pill.Position() + 3.0F * glm::normalize(pill.Position() - tag.Position());
+         user.PlaceHead({eye, LookRotation(pill.Position() - eye)});
+       }},
+  };
+  for (const Case& test : cases) {
+    user.PlaceHead(standing);
+    RunFrames(2);
+    keepsClear.SetEnabled(false);
+    // The signs turn to the head as it moves, which moves their pills.
+    for (int i = 0; i < 4; ++i) {
+      test.bringOver();
+      RunFrames(1);
+    }
+    const auto over = [&](const Ui::SeenRect& label) {
+      const auto seen = Ui::Seen(Head(), test.what);
+      return seen && label.Intersects(*seen);
+    };
+    ASSERT_TRUE(over(*Ui::Seen(Head(), pill))) << test.over;
+    keepsClear.SetEnabled(true);
+    RunFrames(2);
+    const bool shown = pill.Get<AlphaGroup>()->alpha > 0;
+    EXPECT_TRUE(!shown || !over(*Ui::Seen(Head(), pill))) << test.over;
+  }
+}
+
+// The drone's distance in the world stands where the drone is over the ground: a column of the HUD that it lies behind
+// gives way to it, and comes back when it has gone from behind.
+TEST_F(ArcsTest, TheHudGivesWayToTheDistanceInTheWorld) {
+  Build(false);
+  Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 12}));
+  stage.hudFeed.AddChild("Lines").Add<Element>().SetFixedSize({0.3F, 0.12F});
+  const Object& tag = DistancePill();
+  ASSERT_TRUE(RunUntil([&tag] { return tag.IsActiveInHierarchy(); }));
+  const auto& feed = *stage.hudFeed.Get<Ui::HudArea>();
+  const Pose looking{Head().Position(), Head().Rotation()};
+  RunFrames(2);
+  ASSERT_FALSE(feed.IsYielding());
+
+  SeeAtTheFeed(tag.Position());
+  RunFrames(2);
+  EXPECT_TRUE(feed.IsYielding());
+  user.PlaceHead(looking);
+  RunFrames(3);
+  EXPECT_FALSE(feed.IsYielding());
 }
 
 }  // namespace

@@ -7,7 +7,14 @@
 namespace Corvendale::Traffic {
 
 namespace {
+
 constexpr std::string_view kDistancePattern = "0<size=8\\0\\%>.0</size>";
+
+std::vector<WorldDistanceTag*>& WorldTags() {
+  static std::vector<WorldDistanceTag*> tags;
+  return tags;
+}
+
 }  // namespace
 
 std::string DistanceText(float metres) { return FormatNumber(metres, kDistancePattern); }
@@ -30,6 +37,17 @@ void DroneDistanceTextEventReceiver::Show(bool isVisible, float distance) {
   shown.clear();
   AppendNumber(shown, distance, kDistancePattern);
   text->Set(shown);
+}
+
+std::span<WorldDistanceTag* const> WorldDistanceTag::All() { return WorldTags(); }
+
+void WorldDistanceTag::OnCreated() { WorldTags().push_back(this); }
+
+void WorldDistanceTag::OnDestroyed() { std::erase(WorldTags(), this); }
+
+std::optional<Ui::SeenRect> WorldDistanceTag::SeenFrom(const Engine::Object& head) {
+  if (!shape) shape.emplace(Owner());
+  return shape->From(head);
 }
 
 }  // namespace Corvendale::Traffic

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 
 #include "core/records/uuid.h"
 #include "engine/text/text.h"
 #include "services/listeners.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Traffic {
 
@@ -27,6 +30,22 @@ class DroneDistanceTextEventReceiver : public Engine::Component {
   Uuid id;
   Listeners listeners;
   std::string shown;  // kept, so that a new distance is written without an allocation
+};
+
+// Marks the pill of a drone's distance in the real surroundings, which the range arcs' labels keep clear of. It stands
+// where the drone is over the ground, so it does not move aside itself: the HUD's columns yield to it instead.
+class WorldDistanceTag : public Engine::Component {
+ public:
+  // Every one that exists, shown or not; main thread only.
+  static std::span<WorldDistanceTag* const> All();
+
+  std::optional<Ui::SeenRect> SeenFrom(const Engine::Object& head);
+
+ private:
+  void OnCreated() override;
+  void OnDestroyed() override;
+
+  std::optional<Ui::SeenShape> shape;  // from the first look, once it is built
 };
 
 }  // namespace Corvendale::Traffic

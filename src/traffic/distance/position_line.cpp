@@ -10,6 +10,7 @@
 #include "services/events/calibration_events.h"
 #include "services/events/drone_events.h"
 #include "services/events/map_events.h"
+#include "traffic/distance/distance_text.h"
 #include "traffic/distance/line_parts.h"
 
 namespace Corvendale::Traffic {
@@ -200,23 +201,42 @@ constexpr float kLabelStepDeg = 2;
 
 }  // namespace
 
-bool ArcLabelsClearOfPanels::IsClear(const Object& pill) const {
-  const auto seen = Ui::Seen(Head(), pill);
-  return !seen || std::ranges::none_of(seenWings, [&](const Ui::SeenRect& wing) { return wing.Intersects(*seen); });
+void ArcLabelsClearOfPanels::Start() {
+  for (const Label& label : labels) {
+    pills.emplace_back(label.pill ? std::optional<Ui::SeenShape>(*label.pill) : std::nullopt);
+  }
+  for (auto* column : Head().AllInChildren<Ui::HudArea>()) columns.emplace_back(*column);
+}
+
+void ArcLabelsClearOfPanels::SeeTaken(const Object& head) {
+  taken.clear();
+  const auto take = [this](const std::optional<Ui::SeenRect>& seen) {
+    if (seen) taken.push_back(*seen);
+  };
+  for (const Hud::DetachablePanelHudClearance* panel : Hud::DetachablePanelHudClearance::All()) {
+    for (const Ref<Object>& wing : panel->wings) {
+      if (wing) take(Ui::Seen(head, *wing));
+    }
+  }
+  for (WorldDistanceTag* tag : WorldDistanceTag::All()) take(tag->SeenFrom(head));
+  for (const Ref<Ui::HudArea>& column : columns) {
+    if (column) take(column->SeenFrom(head));
+  }
+}
+
+bool ArcLabelsClearOfPanels::IsClear(const Object& head, const Ui::SeenShape& pill) const {
+  const auto seen = pill.From(head);
+  return !seen || std::ranges::none_of(taken, [&](const Ui::SeenRect& rect) { return rect.Intersects(*seen); });
 }
 
 void ArcLabelsClearOfPanels::LateUpdate() {
   const auto isShown = [](const Label& label) { return label.place && label.place->IsActiveInHierarchy(); };
   if (std::ranges::none_of(labels, isShown)) return;
   const Object& head = Head();
-  seenWings.clear();
-  for (const Hud::DetachablePanelHudClearance* panel : Hud::DetachablePanelHudClearance::All()) {
-    for (const Ref<Object>& wing : panel->wings) {
-      if (const auto seen = wing ? Ui::Seen(head, *wing) : std::nullopt) seenWings.push_back(*seen);
-    }
-  }
-  for (const Label& label : labels) {
-    if (!isShown(label) || !label.pill) continue;
+  SeeTaken(head);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const Label& label = labels[i];
+    if (!isShown(label) || !label.pill || i >= pills.size() || !pills[i]) continue;
     auto* group = label.pill->Get<AlphaGroup>();
     const float side = label.endDeg < 0 ? -1 : 1;
     const auto placeAt = [&](float deg) {
@@ -225,7 +245,7 @@ void ArcLabelsClearOfPanels::LateUpdate() {
     bool clear = false;
     for (float deg = std::abs(label.endDeg); deg <= farthestDeg && !clear; deg += kLabelStepDeg) {
       placeAt(deg);
-      clear = IsClear(*label.pill);
+      clear = IsClear(head, *pills[i]);
     }
     if (!clear) placeAt(std::abs(label.endDeg));
     if (group != nullptr) group->alpha = clear ? 1 : 0;

@@ -87,10 +87,12 @@ class HorizontalArcsManager : public Engine::Component {
   Listeners listeners;
 };
 
-// Keeps the range arcs' labels clear of the drones' panels as seen from the head. Each arc brackets the drone, so its
-// label, at one end, lies where a panel beside the drone stands: the label slides on along its circle, away from the
-// drone, until it shows clear of every panel, and goes back to the end of the arc as soon as that is clear. Where no
-// place on its way is clear it is hidden.
+// Keeps the range arcs' labels clear, as seen from the head, of what they would otherwise lie under or over: the
+// drones' panels, the drones' distances in the world (`WorldDistanceTag`) and the HUD's columns (`Ui::HudArea`). Each
+// arc brackets the drone, so its label, at one end, lies where a panel beside the drone stands, and a far arc lies high
+// in a lowered view, where the HUD's feed is: the label slides on along its circle, away from the drone, until it shows
+// clear of all of them, and goes back to the end of the arc as soon as that is clear. Where no place on its way is
+// clear it is hidden.
 class ArcLabelsClearOfPanels : public Engine::Component {
  public:
   struct Label {
@@ -104,12 +106,16 @@ class ArcLabelsClearOfPanels : public Engine::Component {
   float farthestDeg = 60;  // from the line to the drone
 
  private:
+  void Start() override;
   void LateUpdate() override;
-  bool IsClear(const Engine::Object& pill) const;
+  // Sees what the labels keep clear of, this frame.
+  void SeeTaken(const Engine::Object& head);
+  bool IsClear(const Engine::Object& head, const Ui::SeenShape& pill) const;
 
-  std::vector<Ui::SeenRect> seenWings;  // of every drone's panel, this frame, which a label's place does not move
+  std::vector<std::optional<Ui::SeenShape>> pills;  // of `labels`, by their index
+  std::vector<Engine::Ref<Ui::HudArea>> columns;
+  std::vector<Ui::SeenRect> taken;  // this frame's, which a label's place does not move; kept to spare an allocation
 };
-
 // Stretches its first child, a bar of unit height along y, from its object up to the drone.
 class DroneHeightLine : public Engine::Component {
  private:

@@ -10,6 +10,7 @@
 #include "traffic/distance/distance_lines.h"
 #include "traffic/distance/position_line.h"
 #include "traffic/scene/traffic_parts.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Traffic {
 
@@ -55,14 +56,22 @@ Object& AddGroundRing(Object& parent, float radius, Color color) {
   return ring;
 }
 
-// The distance under the drone, on a dark pill; `owner` carries its receiver, which must stay active.
-DroneDistanceTextEventReceiver& AddDistanceLabel(Object& owner, Object& parent) {
+enum class TagPlace { OnAMap, InTheWorld };
+
+// The distance under the drone, on a dark pill; `owner` carries its receiver, which must stay active. In the world, as
+// a waypoint there, it has the HUD's columns that it comes to lie behind yield to it, and the range arcs' labels keep
+// clear of it.
+DroneDistanceTextEventReceiver& AddDistanceLabel(Object& owner, Object& parent, TagPlace place) {
   Text& text = Maps::AddTag(parent, "Distance", kDistanceTagOffset);
   // Far out, it lies inside the drone's brackets, across the lower sight line: it is drawn over them, to read whole.
   text.Owner().GetInParents<SortingGroup>()->order = Maps::kDroneSignOrder;
   auto& receiver = owner.Add<DroneDistanceTextEventReceiver>();
   receiver.text = text;
-  receiver.body = text.Owner().Parent();  // the sign
+  receiver.body = text.Owner().Parent();  // the pill
+  if (place == TagPlace::InTheWorld) {
+    receiver.body->Add<Ui::HudClearance>().panels = {receiver.body};
+    receiver.body->Add<WorldDistanceTag>();
+  }
   receiver.body->SetActive(false);
   return receiver;
 }
@@ -74,7 +83,7 @@ void BuildFrontIndicator(Object& object) {
   indicator.lineTemplate = [](Object& line) { Maps::AddMapLine(line, "Line", Theme::kAccent); };
   indicator.groundRing = AddGroundRing(object, kFrontRingRadius, Theme::kAccent);
   indicator.distanceTextParent = object.AddChild("Distance holder");
-  indicator.distanceText = AddDistanceLabel(object, *indicator.distanceTextParent);
+  indicator.distanceText = AddDistanceLabel(object, *indicator.distanceTextParent, TagPlace::OnAMap);
 }
 
 void BuildWorldSizeIndicator(Object& object) {
@@ -87,7 +96,7 @@ void BuildWorldSizeIndicator(Object& object) {
       LineLook(kUndergroundLineColor, kWorldLineWidth, kWorldLinePixels, kUndergroundDashMetres);
   indicator.groundRing = AddGroundRing(object, kWorldRingRadius, kGroundLineColor);
   indicator.distanceTextParent = object.AddChild("Distance holder");
-  indicator.distanceText = AddDistanceLabel(object, *indicator.distanceTextParent);
+  indicator.distanceText = AddDistanceLabel(object, *indicator.distanceTextParent, TagPlace::InTheWorld);
 }
 
 // With the older markers: from the world's origin to the drone.
@@ -103,7 +112,7 @@ void BuildPositionLine(Object& root, Maps::MapSurface& worldSize) {
   line.groundPoint = groundPoint;
   line.LineObjects = {AddGroundRing(groundPoint, kWorldRingRadius, kGroundLineColor)};
   line.DistanceTextParent = object.AddChild("Distance holder");
-  AddDistanceLabel(object, *line.DistanceTextParent);
+  AddDistanceLabel(object, *line.DistanceTextParent, TagPlace::InTheWorld);
 
   // A faint pole from the terrain all the way up to the drone.
   Object& heightLine = groundPoint.AddChild("Height line");
