@@ -1,7 +1,12 @@
 #include "traffic/distance/distance_text.h"
 
+#include <utility>
+
 #include "core/settings/user_data.h"
 #include "core/tools/number_format.h"
+#include "engine/scene/frame.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
 #include "services/events/drone_events.h"
 
 namespace Corvendale::Traffic {
@@ -45,9 +50,25 @@ void WorldDistanceTag::OnCreated() { WorldTags().push_back(this); }
 
 void WorldDistanceTag::OnDestroyed() { std::erase(WorldTags(), this); }
 
-std::optional<Ui::SeenRect> WorldDistanceTag::SeenFrom(const Engine::Object& head) {
+void WorldDistanceTag::Start() {
+  for (auto* column : Engine::Head().AllInChildren<Ui::HudArea>()) columns.emplace_back(*column);
+}
+
+std::optional<Ui::SeenRect> WorldDistanceTag::Seen() {
+  if (std::exchange(seenInFrame, Engine::Time::FrameCount()) == Engine::Time::FrameCount()) return seen;
   if (!shape) shape.emplace(Owner());
-  return shape->From(head);
+  seen = shape->From(Engine::Head());
+  return seen;
+}
+
+void WorldDistanceTag::LateUpdate() {
+  const auto rect = Seen();
+  if (!rect) return;
+  for (const Engine::Ref<Ui::HudArea>& column : columns) {
+    if (!column) continue;
+    const auto area = column->SeenFrom(Engine::Head());
+    if (area && area->Intersects(*rect)) column->Yield();
+  }
 }
 
 }  // namespace Corvendale::Traffic

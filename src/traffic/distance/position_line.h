@@ -106,16 +106,31 @@ class ArcLabelsClearOfPanels : public Engine::Component {
   float farthestDeg = 60;  // from the line to the drone
 
  private:
+  // What a label is seen by, looked up once.
+  struct LookedUp {
+    Ui::SeenShape pill;
+    Engine::Ref<Engine::AlphaGroup> group;
+  };
+  // A wing of a drone's panel, and what it is seen by.
+  struct SeenWing {
+    Engine::Ref<Engine::Object> wing;
+    Ui::SeenShape shape;
+  };
+
   void Start() override;
   void LateUpdate() override;
   // Sees what the labels keep clear of, this frame.
   void SeeTaken(const Engine::Object& head);
-  bool IsClear(const Engine::Object& head, const Ui::SeenShape& pill) const;
+  // The first place along the label's circle, from the end of its arc on, where it shows clear; none by `farthestDeg`.
+  std::optional<float> ClearPlace(const Engine::Object& head, const Label& label, const Ui::SeenShape& pill) const;
+  bool IsClear(const Ui::SeenRect& pill) const;
 
-  std::vector<std::optional<Ui::SeenShape>> pills;  // of `labels`, by their index
+  std::vector<std::optional<LookedUp>> lookedUp;  // of `labels`, by their index
+  std::vector<SeenWing> wings;                    // as the drones' panels last listed them
   std::vector<Engine::Ref<Ui::HudArea>> columns;
   std::vector<Ui::SeenRect> taken;  // this frame's, which a label's place does not move; kept to spare an allocation
 };
+
 // Stretches its first child, a bar of unit height along y, from its object up to the drone.
 class DroneHeightLine : public Engine::Component {
  private:

@@ -10,7 +10,6 @@
 #include "traffic/distance/distance_lines.h"
 #include "traffic/distance/position_line.h"
 #include "traffic/scene/traffic_parts.h"
-#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Traffic {
 
@@ -58,9 +57,8 @@ Object& AddGroundRing(Object& parent, float radius, Color color) {
 
 enum class TagPlace { OnAMap, InTheWorld };
 
-// The distance under the drone, on a dark pill; `owner` carries its receiver, which must stay active. In the world, as
-// a waypoint there, it has the HUD's columns that it comes to lie behind yield to it, and the range arcs' labels keep
-// clear of it.
+// The distance under the drone, on a dark pill; `owner` carries its receiver, which must stay active. In the world, the
+// HUD gives way to it and the range arcs' labels keep clear of it.
 DroneDistanceTextEventReceiver& AddDistanceLabel(Object& owner, Object& parent, TagPlace place) {
   Text& text = Maps::AddTag(parent, "Distance", kDistanceTagOffset);
   // Far out, it lies inside the drone's brackets, across the lower sight line: it is drawn over them, to read whole.
@@ -68,10 +66,7 @@ DroneDistanceTextEventReceiver& AddDistanceLabel(Object& owner, Object& parent, 
   auto& receiver = owner.Add<DroneDistanceTextEventReceiver>();
   receiver.text = text;
   receiver.body = text.Owner().Parent();  // the pill
-  if (place == TagPlace::InTheWorld) {
-    receiver.body->Add<Ui::HudClearance>().panels = {receiver.body};
-    receiver.body->Add<WorldDistanceTag>();
-  }
+  if (place == TagPlace::InTheWorld) receiver.body->Add<WorldDistanceTag>();
   receiver.body->SetActive(false);
   return receiver;
 }
