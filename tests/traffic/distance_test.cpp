@@ -151,6 +151,27 @@ TEST_F(DistanceTest, TheWorldSizeLineAndLabelTellTheDistanceFromHome) {
   EXPECT_EQ(events.Count<HomeDroneDistanceTextEvent2>(), hidden);
 }
 
+// Home's place on the world-size map means nothing before the map is laid: the distance waits for it.
+TEST_F(DistanceTest, TheDistanceWaitsForTheMapToBeLaid) {
+  UserDataFile::Update([](UserData& data) { data.ExperimentalNewMarkerSystemUsed = true; });
+  services->Add(std::make_shared<Video::VideoRoutingService>());
+  Maps::BuildVisualisers(stage, places);
+  BuildDistanceLines(stage, places);
+  Services::Send(ApplicationStateEvent(ApplicationStates::Calibrated));
+  Fly(kDrone, At(30, 40), 20);
+  telemetry.Send<HomeLocation>(At(0, 0), kDrone);
+  RunFor(2s);
+  const auto& indicator = Of<WorldsizeDistanceIndicatorInstance>(kDrone);
+  EXPECT_EQ(Label(indicator.Owner()), std::nullopt);
+  for (const auto& told : events.All<HomeDroneDistanceTextEvent2>()) EXPECT_FALSE(told.IsVisible) << told.Distance;
+
+  StartMaps();
+  ASSERT_TRUE(RunUntil([this] { return places.worldSize.Tiles().IsCreated(); }));
+  ASSERT_TRUE(RunInRealTimeUntil([this] { return places.worldSize.Tiles().AreTilesFinished(); }));
+  RunFor(1s);
+  EXPECT_EQ(Label(indicator.Owner()), "50<size=80%>.0</size>");
+}
+
 TEST_F(DistanceTest, BeforeCalibrationNothingShows) {
   Build(true);
   Services::Send(ApplicationStateEvent(ApplicationStates::Calibrating));
