@@ -315,7 +315,17 @@ TEST_F(ArcsTest, WithPerEntityMarkersTheyFollowTheFocusedDrone) {
   EXPECT_LT(AngleTo(stage.worldRoot.TransformPoint({0, 0, 45})), 0.1F);
 }
 
-// A drone's panel that comes to stand over a range arc's label, as seen, has the label move on or hide at once.
+// Moves its object to `place` in LateUpdate, as the layout of the drones' panels moves them; made after the arcs.
+class LaidOutLate : public Component {
+ public:
+  Vec3 place{};
+
+ private:
+  void LateUpdate() override { Owner().SetPosition(place); }
+};
+
+// A drone's panel that comes to stand over a range arc's label, as seen, has the label move on or hide in the same
+// frame, though the panels are laid out after the labels were last seen to.
 TEST_F(ArcsTest, ALabelLeavesAPanelThatComesOverIt) {
   Build(false);
   Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 12}));
@@ -326,8 +336,9 @@ TEST_F(ArcsTest, ALabelLeavesAPanelThatComesOverIt) {
   const Ui::SeenRect before = *Ui::Seen(Head(), pill);
 
   Object& content = AddObject("Panel");
-  content.SetPosition(pill.Position());
   content.SetRotation(Head().Rotation());
+  auto& layout = content.Add<LaidOutLate>();
+  layout.place = pill.Position() + 20.0F * kUp;
   auto& clearance = content.AddChild("Clear of the HUD").Add<Hud::DetachablePanelHudClearance>();
   Object& wing = clearance.Owner().AddChild("Wing");
   wing.Add<Element>().SetFixedSize({1.5F, 1.5F});
@@ -337,6 +348,9 @@ TEST_F(ArcsTest, ALabelLeavesAPanelThatComesOverIt) {
     return panel && label.Intersects(*panel);
   };
   RunFrames(2);
+  ASSERT_FALSE(over(before));
+  layout.place = pill.Position();
+  for (int frame = 0; frame < 4 && !over(before); ++frame) RunFrames(1);
   ASSERT_TRUE(over(before));
   EXPECT_TRUE(!shown() || !over(*Ui::Seen(Head(), pill)));
 }

@@ -274,7 +274,11 @@ std::optional<float> ArcLabelsClearOfPanels::ClearPlace(const Object& head, cons
   return std::nullopt;
 }
 
-void ArcLabelsClearOfPanels::LateUpdate() {
+void ArcLabelsClearOfPanels::OnEnabled() {
+  frames = Scene::Current().On(Phase::AfterLateUpdate, [this] { Place(); });
+}
+
+void ArcLabelsClearOfPanels::Place() {
   const auto isShown = [](const Label& label) { return label.place && label.place->IsActiveInHierarchy(); };
   if (std::ranges::none_of(labels, isShown)) return;
   const Object& head = Head();

@@ -118,7 +118,10 @@ class ArcLabelsClearOfPanels : public Engine::Component {
   };
 
   void Start() override;
-  void LateUpdate() override;
+  void OnEnabled() override;
+  void OnDisabled() override { frames.Dispose(); }
+  // Once a frame, after every LateUpdate: the drones' panels are laid out by then.
+  void Place();
   // Sees what the labels keep clear of, this frame.
   void SeeTaken(const Engine::Object& head);
   // The first place along the label's circle, from the end of its arc on, where it shows clear; none by `farthestDeg`.
@@ -129,6 +132,7 @@ class ArcLabelsClearOfPanels : public Engine::Component {
   std::vector<SeenWing> wings;                    // as the drones' panels last listed them
   std::vector<Engine::Ref<Ui::HudArea>> columns;
   std::vector<Ui::SeenRect> taken;  // this frame's, which a label's place does not move; kept to spare an allocation
+  Subscription frames;
 };
 
 // Stretches its first child, a bar of unit height along y, from its object up to the drone.
