@@ -12,6 +12,7 @@
 #include "traffic/distance/distance_lines.h"
 #include "traffic/distance/position_line.h"
 #include "traffic/scene/distance_scene.h"
+#include "ui/behaviours/hud_area.h"
 #include "video/routing/routing_service.h"
 
 namespace Corvendale::Traffic {
@@ -150,6 +151,27 @@ TEST_F(DistanceTest, TheWorldSizeLineAndLabelTellTheDistanceFromHome) {
   EXPECT_EQ(events.Count<HomeDroneDistanceTextEvent2>(), hidden);
 }
 
+// Home's place on the world-size map means nothing before the map is laid: the distance waits for it.
+TEST_F(DistanceTest, TheDistanceWaitsForTheMapToBeLaid) {
+  UserDataFile::Update([](UserData& data) { data.ExperimentalNewMarkerSystemUsed = true; });
+  services->Add(std::make_shared<Video::VideoRoutingService>());
+  Maps::BuildVisualisers(stage, places);
+  BuildDistanceLines(stage, places);
+  Services::Send(ApplicationStateEvent(ApplicationStates::Calibrated));
+  Fly(kDrone, At(30, 40), 20);
+  telemetry.Send<HomeLocation>(At(0, 0), kDrone);
+  RunFor(2s);
+  const auto& indicator = Of<WorldsizeDistanceIndicatorInstance>(kDrone);
+  EXPECT_EQ(Label(indicator.Owner()), std::nullopt);
+  for (const auto& told : events.All<HomeDroneDistanceTextEvent2>()) EXPECT_FALSE(told.IsVisible) << told.Distance;
+
+  StartMaps();
+  ASSERT_TRUE(RunUntil([this] { return places.worldSize.Tiles().IsCreated(); }));
+  ASSERT_TRUE(RunInRealTimeUntil([this] { return places.worldSize.Tiles().AreTilesFinished(); }));
+  RunFor(1s);
+  EXPECT_EQ(Label(indicator.Owner()), "50<size=80%>.0</size>");
+}
+
 TEST_F(DistanceTest, BeforeCalibrationNothingShows) {
   Build(true);
   Services::Send(ApplicationStateEvent(ApplicationStates::Calibrating));
@@ -242,6 +264,16 @@ class ArcsTest : public DistanceTest {
     }
     return shown;
   }
+  // The pill of the drone's distance, with the older markers.
+  const Object& DistancePill() const {
+    return scene.Root().Find("Drone position line")->Find("Distance holder")->GetInChildren<Element>()->Owner();
+  }
+  // Turns the head where it stands so that, from the next frame, `point` is seen in the middle of the HUD's feed.
+  void SeeAtTheFeed(const Vec3& point) {
+    const Ui::SeenRect feed = *Ui::Seen(Head(), stage.hudFeed);
+    const Vec2 middle = (feed.min + feed.max) / 2.0F;
+    user.PlaceHead({Head().Position(), LookRotation(point - Head().Position()) * Inverse(LookRotation({middle, 1}))});
+  }
   // How far the arcs' middle points from the direction of this point, degrees.
   float AngleTo(const Vec3& point) const {
     return Angle(WithY(Arcs().Forward(), 0), WithY(point - Arcs().Position(), 0));
@@ -283,7 +315,17 @@ TEST_F(ArcsTest, WithPerEntityMarkersTheyFollowTheFocusedDrone) {
   EXPECT_LT(AngleTo(stage.worldRoot.TransformPoint({0, 0, 45})), 0.1F);
 }
 
-// A drone's panel that comes to stand over a range arc's label, as seen, has the label move on or hide at once.
+// Moves its object to `place` in LateUpdate, as the layout of the drones' panels moves them; made after the arcs.
+class LaidOutLate : public Component {
+ public:
+  Vec3 place{};
+
+ private:
+  void LateUpdate() override { Owner().SetPosition(place); }
+};
+
+// A drone's panel that comes to stand over a range arc's label, as seen, has the label move on or hide in the same
+// frame, though the panels are laid out after the labels were last seen to.
 TEST_F(ArcsTest, ALabelLeavesAPanelThatComesOverIt) {
   Build(false);
   Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 12}));
@@ -294,8 +336,9 @@ TEST_F(ArcsTest, ALabelLeavesAPanelThatComesOverIt) {
   const Ui::SeenRect before = *Ui::Seen(Head(), pill);
 
   Object& content = AddObject("Panel");
-  content.SetPosition(pill.Position());
   content.SetRotation(Head().Rotation());
+  auto& layout = content.Add<LaidOutLate>();
+  layout.place = pill.Position() + 20.0F * kUp;
   auto& clearance = content.AddChild("Clear of the HUD").Add<Hud::DetachablePanelHudClearance>();
   Object& wing = clearance.Owner().AddChild("Wing");
   wing.Add<Element>().SetFixedSize({1.5F, 1.5F});
@@ -305,8 +348,79 @@ TEST_F(ArcsTest, ALabelLeavesAPanelThatComesOverIt) {
     return panel && label.Intersects(*panel);
   };
   RunFrames(2);
+  ASSERT_FALSE(over(before));
+  layout.place = pill.Position();
+  for (int frame = 0; frame < 4 && !over(before); ++frame) RunFrames(1);
   ASSERT_TRUE(over(before));
   EXPECT_TRUE(!shown() || !over(*Ui::Seen(Head(), pill)));
+}
+
+// The HUD's feed and the drone's distance in the world, each brought over a range arc's label as seen (the head turns
+// or steps aside while the labels stand still), have the label move on or hide.
+TEST_F(ArcsTest, ALabelLeavesTheHudAndTheDistanceThatComeOverIt) {
+  Build(false);
+  Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 12}));
+  Object& feedLines = stage.hudFeed.AddChild("Lines");
+  feedLines.Add<Element>().SetFixedSize({0.3F, 0.12F});
+  const Object& tag = DistancePill();
+  ASSERT_TRUE(RunUntil([&tag] { return tag.IsActiveInHierarchy(); }));
+  auto& keepsClear = *scene.Root().AllInChildren<ArcLabelsClearOfPanels>().front();
+  const Object& pill = *Arcs().Find("Arc 10 m")->Find("Label place")->GetInChildren<Text>()->Owner().Parent();
+  const Pose standing{Head().Position(), Head().Rotation()};
+
+  struct Case {
+    std::string over;
+    const Object& what;
+    std::function<void()> bringOver;  // with the labels held still
+  };
+  const std::vector<Case> cases{
+      {"feed", stage.hudFeed, [&] { SeeAtTheFeed(pill.Position()); }},
+      {"distance", tag,
+       [&] {
+         const Vec3 eye = pill.Position() + 3.0F * glm::normalize(pill.Position() - tag.Position());
+         user.PlaceHead({eye, LookRotation(pill.Position() - eye)});
+       }},
+  };
+  for (const Case& test : cases) {
+    user.PlaceHead(standing);
+    RunFrames(2);
+    keepsClear.SetEnabled(false);
+    // The signs turn to the head as it moves, which moves their pills.
+    for (int i = 0; i < 4; ++i) {
+      test.bringOver();
+      RunFrames(1);
+    }
+    const auto over = [&](const Ui::SeenRect& label) {
+      const auto seen = Ui::Seen(Head(), test.what);
+      return seen && label.Intersects(*seen);
+    };
+    ASSERT_TRUE(over(*Ui::Seen(Head(), pill))) << test.over;
+    keepsClear.SetEnabled(true);
+    RunFrames(2);
+    const bool shown = pill.Get<AlphaGroup>()->alpha > 0;
+    EXPECT_TRUE(!shown || !over(*Ui::Seen(Head(), pill))) << test.over;
+  }
+}
+
+// The drone's distance in the world stands where the drone is over the ground: a column of the HUD that it lies behind
+// gives way to it, and comes back when it has gone from behind.
+TEST_F(ArcsTest, TheHudGivesWayToTheDistanceInTheWorld) {
+  Build(false);
+  Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 12}));
+  stage.hudFeed.AddChild("Lines").Add<Element>().SetFixedSize({0.3F, 0.12F});
+  const Object& tag = DistancePill();
+  ASSERT_TRUE(RunUntil([&tag] { return tag.IsActiveInHierarchy(); }));
+  const auto& feed = *stage.hudFeed.Get<Ui::HudArea>();
+  const Pose looking{Head().Position(), Head().Rotation()};
+  RunFrames(2);
+  ASSERT_FALSE(feed.IsYielding());
+
+  SeeAtTheFeed(tag.Position());
+  RunFrames(2);
+  EXPECT_TRUE(feed.IsYielding());
+  user.PlaceHead(looking);
+  RunFrames(3);
+  EXPECT_FALSE(feed.IsYielding());
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ void WorldsizeDistanceIndicatorInstance::SetVisibility(bool visible) {
 }
 
 void WorldsizeDistanceIndicatorInstance::Update() {
+  isMeasured = false;
   if (appState != ApplicationStates::Calibrated || !hasMapInitialised || !map || !drone) return;
   // Until the drone has a place and a home, there is nothing to measure.
   const bool isPlaced = drone->IsActiveInHierarchy() && droneLocation.HasValue();
@@ -114,14 +115,15 @@ void WorldsizeDistanceIndicatorInstance::Update() {
               SegmentIf(hasHome && Distance(floorPos, ground) > kShortestUndergroundLine, floorPos, ground));
   if (groundRing) groundRing->SetPosition(floorPos);
   if (distanceTextParent) distanceTextParent->SetPosition(floorPos);
+  isMeasured = hasHome;
 }
 
 Task<> WorldsizeDistanceIndicatorInstance::DistanceRoutine() {
   for (;;) {
     co_await WaitSeconds(kDistancePeriodSeconds);
     if (appState != ApplicationStates::Calibrated) continue;
-    // Without a home there is no distance to tell.
-    const bool isMeasured = homeLocation.HasValue() && droneLocation.HasValue();
+    // Only as the last frame placed them: without a home there is no distance to tell, and before the map is laid
+    // home's place on it means nothing.
     const float distance = isMeasured ? HorizontalDistance(homePos, floorPos) : 0;
     if (distance >= kShortestShownMetres) {
       Services::Send(HomeDroneDistanceTextEvent(distance));

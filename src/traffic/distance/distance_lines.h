@@ -65,7 +65,8 @@ class WorldsizeDistanceIndicatorInstance : public DistancelineIndicatorInstance 
   Task<> DistanceRoutine();
 
   Engine::Ref<Engine::LineRenderer> undergroundLine;
-  float prevDist = -1;  // the last distance sent
+  float prevDist = -1;      // the last distance sent
+  bool isMeasured = false;  // home and the drone were placed on the map in the last frame
   ApplicationStates appState = ApplicationStates::None;
 };
 

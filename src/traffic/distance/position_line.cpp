@@ -10,6 +10,7 @@
 #include "services/events/calibration_events.h"
 #include "services/events/drone_events.h"
 #include "services/events/map_events.h"
+#include "traffic/distance/distance_text.h"
 #include "traffic/distance/line_parts.h"
 
 namespace Corvendale::Traffic {
@@ -197,38 +198,97 @@ void DroneHeightLine::Update() {
 namespace {
 
 constexpr float kLabelStepDeg = 2;
+// Nearer to the eye than this, in metres, a place is taken for one behind it.
+constexpr float kNearestDepth = 0.05F;
+
+// On the label's circle, this far from the line to the drone on its own side.
+Vec3 PlaceAt(const ArcLabelsClearOfPanels::Label& label, float deg) {
+  const float side = label.endDeg < 0 ? -1 : 1;
+  return AngleAxis(side * deg, kUp) * (kForward * label.radius);
+}
+
+// As seen from the head, in units of the distance ahead; none behind the eye.
+std::optional<Vec2> SeenPoint(const Object& head, const Vec3& point) {
+  const Vec3 seen = head.InverseTransformPoint(point);
+  if (seen.z < kNearestDepth) return std::nullopt;
+  return Vec2(seen) / seen.z;
+}
 
 }  // namespace
 
-bool ArcLabelsClearOfPanels::IsClear(const Object& pill) const {
-  const auto seen = Ui::Seen(Head(), pill);
-  return !seen || std::ranges::none_of(seenWings, [&](const Ui::SeenRect& wing) { return wing.Intersects(*seen); });
+void ArcLabelsClearOfPanels::Start() {
+  for (const Label& label : labels) {
+    if (!label.pill) {
+      lookedUp.emplace_back();
+      continue;
+    }
+    auto* group = label.pill->Get<AlphaGroup>();
+    lookedUp.push_back(LookedUp{Ui::SeenShape(*label.pill), group != nullptr ? Ref(*group) : Ref<AlphaGroup>()});
+  }
+  for (auto* column : Head().AllInChildren<Ui::HudArea>()) columns.emplace_back(*column);
 }
 
-void ArcLabelsClearOfPanels::LateUpdate() {
+void ArcLabelsClearOfPanels::SeeTaken(const Object& head) {
+  taken.clear();
+  const auto take = [this](const std::optional<Ui::SeenRect>& seen) {
+    if (seen) taken.push_back(*seen);
+  };
+  // The wings change only as panels come and go: what each is seen by is looked up again only then.
+  std::size_t next = 0;
+  for (const Hud::DetachablePanelHudClearance* panel : Hud::DetachablePanelHudClearance::All()) {
+    for (const Ref<Object>& wing : panel->wings) {
+      if (!wing) continue;
+      if (next == wings.size() || wings[next].wing.Get() != wing.Get()) {
+        wings.erase(wings.begin() + static_cast<std::ptrdiff_t>(next), wings.end());
+        wings.push_back({wing, Ui::SeenShape(*wing)});
+      }
+      take(wings[next++].shape.From(head));
+    }
+  }
+  wings.erase(wings.begin() + static_cast<std::ptrdiff_t>(next), wings.end());
+  for (WorldDistanceTag* tag : WorldDistanceTag::All()) take(tag->Seen());
+  for (const Ref<Ui::HudArea>& column : columns) {
+    if (column) take(column->SeenFrom(head));
+  }
+}
+
+bool ArcLabelsClearOfPanels::IsClear(const Ui::SeenRect& pill) const {
+  return std::ranges::none_of(taken, [&](const Ui::SeenRect& rect) { return rect.Intersects(pill); });
+}
+
+std::optional<float> ArcLabelsClearOfPanels::ClearPlace(const Object& head, const Label& label,
+                                                        const Ui::SeenShape& pill) const {
+  const float end = std::abs(label.endDeg);
+  // The pill faces the head at a constant apparent size, so wherever on the circle its place goes, it is seen as far
+  // from it as it is now: it is measured once, where it stands, and only its place is seen at each step.
+  const auto now = pill.From(head);
+  const auto here = SeenPoint(head, label.place->Position());
+  if (!now || !here) return end;
+  const Object& circle = *label.place->Parent();
+  for (float deg = end; deg <= farthestDeg; deg += kLabelStepDeg) {
+    const auto there = SeenPoint(head, circle.TransformPoint(PlaceAt(label, deg)));
+    if (!there) return deg;
+    const Vec2 move = *there - *here;
+    if (IsClear({now->min + move, now->max + move})) return deg;
+  }
+  return std::nullopt;
+}
+
+void ArcLabelsClearOfPanels::OnEnabled() {
+  frames = Scene::Current().On(Phase::AfterLateUpdate, [this] { Place(); });
+}
+
+void ArcLabelsClearOfPanels::Place() {
   const auto isShown = [](const Label& label) { return label.place && label.place->IsActiveInHierarchy(); };
   if (std::ranges::none_of(labels, isShown)) return;
   const Object& head = Head();
-  seenWings.clear();
-  for (const Hud::DetachablePanelHudClearance* panel : Hud::DetachablePanelHudClearance::All()) {
-    for (const Ref<Object>& wing : panel->wings) {
-      if (const auto seen = wing ? Ui::Seen(head, *wing) : std::nullopt) seenWings.push_back(*seen);
-    }
-  }
-  for (const Label& label : labels) {
-    if (!isShown(label) || !label.pill) continue;
-    auto* group = label.pill->Get<AlphaGroup>();
-    const float side = label.endDeg < 0 ? -1 : 1;
-    const auto placeAt = [&](float deg) {
-      label.place->SetLocalPosition(AngleAxis(side * deg, kUp) * (kForward * label.radius));
-    };
-    bool clear = false;
-    for (float deg = std::abs(label.endDeg); deg <= farthestDeg && !clear; deg += kLabelStepDeg) {
-      placeAt(deg);
-      clear = IsClear(*label.pill);
-    }
-    if (!clear) placeAt(std::abs(label.endDeg));
-    if (group != nullptr) group->alpha = clear ? 1 : 0;
+  SeeTaken(head);
+  for (std::size_t i = 0; i < labels.size() && i < lookedUp.size(); ++i) {
+    const Label& label = labels[i];
+    if (!isShown(label) || !label.pill || !lookedUp[i]) continue;
+    const std::optional<float> clear = ClearPlace(head, label, lookedUp[i]->pill);
+    label.place->SetLocalPosition(PlaceAt(label, clear.value_or(std::abs(label.endDeg))));
+    if (lookedUp[i]->group) lookedUp[i]->group->alpha = clear ? 1 : 0;
   }
 }
 

@@ -87,10 +87,12 @@ class HorizontalArcsManager : public Engine::Component {
   Listeners listeners;
 };
 
-// Keeps the range arcs' labels clear of the drones' panels as seen from the head. Each arc brackets the drone, so its
-// label, at one end, lies where a panel beside the drone stands: the label slides on along its circle, away from the
-// drone, until it shows clear of every panel, and goes back to the end of the arc as soon as that is clear. Where no
-// place on its way is clear it is hidden.
+// Keeps the range arcs' labels clear, as seen from the head, of what they would otherwise lie under or over: the
+// drones' panels, the drones' distances in the world (`WorldDistanceTag`) and the HUD's columns (`Ui::HudArea`). Each
+// arc brackets the drone, so its label, at one end, lies where a panel beside the drone stands, and a far arc lies high
+// in a lowered view, where the HUD's feed is: the label slides on along its circle, away from the drone, until it shows
+// clear of all of them, and goes back to the end of the arc as soon as that is clear. Where no place on its way is
+// clear it is hidden.
 class ArcLabelsClearOfPanels : public Engine::Component {
  public:
   struct Label {
@@ -104,10 +106,33 @@ class ArcLabelsClearOfPanels : public Engine::Component {
   float farthestDeg = 60;  // from the line to the drone
 
  private:
-  void LateUpdate() override;
-  bool IsClear(const Engine::Object& pill) const;
+  // What a label is seen by, looked up once.
+  struct LookedUp {
+    Ui::SeenShape pill;
+    Engine::Ref<Engine::AlphaGroup> group;
+  };
+  // A wing of a drone's panel, and what it is seen by.
+  struct SeenWing {
+    Engine::Ref<Engine::Object> wing;
+    Ui::SeenShape shape;
+  };
 
-  std::vector<Ui::SeenRect> seenWings;  // of every drone's panel, this frame, which a label's place does not move
+  void Start() override;
+  void OnEnabled() override;
+  void OnDisabled() override { frames.Dispose(); }
+  // Once a frame, after every LateUpdate: the drones' panels are laid out by then.
+  void Place();
+  // Sees what the labels keep clear of, this frame.
+  void SeeTaken(const Engine::Object& head);
+  // The first place along the label's circle, from the end of its arc on, where it shows clear; none by `farthestDeg`.
+  std::optional<float> ClearPlace(const Engine::Object& head, const Label& label, const Ui::SeenShape& pill) const;
+  bool IsClear(const Ui::SeenRect& pill) const;
+
+  std::vector<std::optional<LookedUp>> lookedUp;  // of `labels`, by their index
+  std::vector<SeenWing> wings;                    // as the drones' panels last listed them
+  std::vector<Engine::Ref<Ui::HudArea>> columns;
+  std::vector<Ui::SeenRect> taken;  // this frame's, which a label's place does not move; kept to spare an allocation
+  Subscription frames;
 };
 
 // Stretches its first child, a bar of unit height along y, from its object up to the drone.

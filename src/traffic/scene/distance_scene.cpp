@@ -55,14 +55,18 @@ Object& AddGroundRing(Object& parent, float radius, Color color) {
   return ring;
 }
 
-// The distance under the drone, on a dark pill; `owner` carries its receiver, which must stay active.
-DroneDistanceTextEventReceiver& AddDistanceLabel(Object& owner, Object& parent) {
+enum class TagPlace { OnAMap, InTheWorld };
+
+// The distance under the drone, on a dark pill; `owner` carries its receiver, which must stay active. In the world, the
+// HUD gives way to it and the range arcs' labels keep clear of it.
+DroneDistanceTextEventReceiver& AddDistanceLabel(Object& owner, Object& parent, TagPlace place) {
   Text& text = Maps::AddTag(parent, "Distance", kDistanceTagOffset);
   // Far out, it lies inside the drone's brackets, across the lower sight line: it is drawn over them, to read whole.
   text.Owner().GetInParents<SortingGroup>()->order = Maps::kDroneSignOrder;
   auto& receiver = owner.Add<DroneDistanceTextEventReceiver>();
   receiver.text = text;
-  receiver.body = text.Owner().Parent();  // the sign
+  receiver.body = text.Owner().Parent();  // the pill
+  if (place == TagPlace::InTheWorld) receiver.body->Add<WorldDistanceTag>();
   receiver.body->SetActive(false);
   return receiver;
 }
@@ -74,7 +78,7 @@ void BuildFrontIndicator(Object& object) {
   indicator.lineTemplate = [](Object& line) { Maps::AddMapLine(line, "Line", Theme::kAccent); };
   indicator.groundRing = AddGroundRing(object, kFrontRingRadius, Theme::kAccent);
   indicator.distanceTextParent = object.AddChild("Distance holder");
-  indicator.distanceText = AddDistanceLabel(object, *indicator.distanceTextParent);
+  indicator.distanceText = AddDistanceLabel(object, *indicator.distanceTextParent, TagPlace::OnAMap);
 }
 
 void BuildWorldSizeIndicator(Object& object) {
@@ -87,7 +91,7 @@ void BuildWorldSizeIndicator(Object& object) {
       LineLook(kUndergroundLineColor, kWorldLineWidth, kWorldLinePixels, kUndergroundDashMetres);
   indicator.groundRing = AddGroundRing(object, kWorldRingRadius, kGroundLineColor);
   indicator.distanceTextParent = object.AddChild("Distance holder");
-  indicator.distanceText = AddDistanceLabel(object, *indicator.distanceTextParent);
+  indicator.distanceText = AddDistanceLabel(object, *indicator.distanceTextParent, TagPlace::InTheWorld);
 }
 
 // With the older markers: from the world's origin to the drone.
@@ -103,7 +107,7 @@ void BuildPositionLine(Object& root, Maps::MapSurface& worldSize) {
   line.groundPoint = groundPoint;
   line.LineObjects = {AddGroundRing(groundPoint, kWorldRingRadius, kGroundLineColor)};
   line.DistanceTextParent = object.AddChild("Distance holder");
-  AddDistanceLabel(object, *line.DistanceTextParent);
+  AddDistanceLabel(object, *line.DistanceTextParent, TagPlace::InTheWorld);
 
   // A faint pole from the terrain all the way up to the drone.
   Object& heightLine = groundPoint.AddChild("Height line");
