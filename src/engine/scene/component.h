@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +14,50 @@ namespace Corvendale::Engine {
 class Object;
 class RenderNode;
 class Routine;
+
+// What the lookups among objects' components have learnt of one class of component: which of the types they seek it
+// is not, and which it is at the component's own address. A lookup that has learnt either of a class needs no cast for
+// it again. Only ever a fact about the class, learnt from a whole component of it, so it may be shared between
+// threads as it is.
+class ComponentKind {
+ public:
+  // That of the components whose class is exactly T.
+  template <class T>
+  static ComponentKind& Of();
+
+  // `sought` numbers a type that lookups seek; beyond the first few hundred they are not remembered.
+  bool IsNot(std::uint32_t sought) const { return Has(isNot, sought); }
+  bool IsAtSameAddress(std::uint32_t sought) const { return Has(isAtSameAddress, sought); }
+  void LearnIsNot(std::uint32_t sought) { Learn(isNot, sought); }
+  void LearnIsAtSameAddress(std::uint32_t sought) { Learn(isAtSameAddress, sought); }
+
+ private:
+  static constexpr std::uint32_t kRemembered = 512;
+  using Bits = std::array<std::atomic<std::uint64_t>, kRemembered / 64>;
+
+  static constexpr std::uint64_t Bit(std::uint32_t sought) { return std::uint64_t{1} << (sought % 64); }
+  static bool Has(const Bits& bits, std::uint32_t sought) {
+    return sought < kRemembered && (bits[sought / 64].load(std::memory_order_relaxed) & Bit(sought)) != 0;
+  }
+  static void Learn(Bits& bits, std::uint32_t sought) {
+    if (sought < kRemembered) bits[sought / 64].fetch_or(Bit(sought), std::memory_order_relaxed);
+  }
+
+  Bits isNot{};
+  Bits isAtSameAddress{};
+};
+
+namespace Detail {
+
+template <class T>
+constinit inline ComponentKind componentKind{};
+
+}  // namespace Detail
+
+template <class T>
+ComponentKind& ComponentKind::Of() {
+  return Detail::componentKind<T>;
+}
 
 // A piece of behaviour on an object. Override the notices you need; an exception in one is logged and ends that call.
 //
@@ -81,6 +127,7 @@ class Component : public Referent {
   void Refresh();
 
   Object* owner = nullptr;
+  ComponentKind* kind = nullptr;  // of its own class, known once it is added
   bool enabled = true;
   bool created = false;
   bool running = false;

@@ -1,6 +1,7 @@
 #include "engine/scene/object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -191,9 +192,10 @@ Object* Object::Find(std::string_view descendantName) const {
   return nullptr;
 }
 
-Component& Object::Attach(std::unique_ptr<Component> component) {
+Component& Object::Attach(std::unique_ptr<Component> component, ComponentKind& kind) {
   Component& added = *components.emplace_back(std::move(component));
   added.owner = this;
+  added.kind = &kind;
   if (IsDestroyed()) {
     added.Destroy();
   } else {
@@ -202,17 +204,22 @@ Component& Object::Attach(std::unique_ptr<Component> component) {
   return added;
 }
 
-void* Object::Search(Cast cast, Reach reach) const {
+std::uint32_t Object::NextSoughtNumber() {
+  static std::atomic<std::uint32_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void* Object::Search(const Sought& sought, Reach reach) const {
   for (const auto& component : components) {
     // A destroyed object still finds its own, for the sake of OnDisabled and OnDestroyed.
     if (component->IsDestroyed() && !IsDestroyed()) continue;
-    if (void* found = cast(*component)) return found;
+    if (void* found = Match(*component, sought)) return found;
   }
-  if (reach == Reach::Parents && parent != nullptr) return parent->Search(cast, reach);
+  if (reach == Reach::Parents && parent != nullptr) return parent->Search(sought, reach);
   if (reach == Reach::Children) {
     for (const Object& child : Children()) {
       if (child.IsDestroyed() && !IsDestroyed()) continue;
-      if (void* found = child.Search(cast, reach)) return found;
+      if (void* found = child.Search(sought, reach)) return found;
     }
   }
   return nullptr;

@@ -69,12 +69,13 @@ class Object : public Referent {
 
   template <class T, class... Args>
   T& Add(Args&&... args) {
-    return static_cast<T&>(Attach(std::unique_ptr<Component>(new T(std::forward<Args>(args)...))));
+    return static_cast<T&>(
+        Attach(std::unique_ptr<Component>(new T(std::forward<Args>(args)...)), ComponentKind::Of<T>()));
   }
   // The first component that is a T, which may be any base or interface; else null.
   template <class T>
   T* Get() const {
-    return static_cast<T*>(Search(&As<T>, Reach::Self));
+    return static_cast<T*>(Search(Sought::For<T>(), Reach::Self));
   }
   template <class T>
   T& GetOrAdd() {
@@ -84,17 +85,18 @@ class Object : public Referent {
   // These three include the object itself and inactive objects.
   template <class T>
   T* GetInParents() const {
-    return static_cast<T*>(Search(&As<T>, Reach::Parents));
+    return static_cast<T*>(Search(Sought::For<T>(), Reach::Parents));
   }
   template <class T>
   T* GetInChildren() const {
-    return static_cast<T*>(Search(&As<T>, Reach::Children));
+    return static_cast<T*>(Search(Sought::For<T>(), Reach::Children));
   }
   template <class T>
   std::vector<T*> AllInChildren() const {
     std::vector<T*> found;
+    const Sought& sought = Sought::For<T>();
     for (Component* component : ComponentsInTree()) {
-      if (void* match = As<T>(*component)) found.push_back(static_cast<T*>(match));
+      if (void* match = Match(*component, sought)) found.push_back(static_cast<T*>(match));
     }
     return found;
   }
@@ -102,9 +104,10 @@ class Object : public Referent {
   // first, so that it allocates nothing. `visit` must not add or remove objects or components.
   template <class T, class Visit>
   void ForEachInChildren(Visit&& visit) const {
+    const Sought& sought = Sought::For<T>();
     for (const auto& component : components) {
       if (component->IsDestroyed()) continue;
-      if (void* match = As<T>(*component)) visit(*static_cast<T*>(match));
+      if (void* match = Match(*component, sought)) visit(*static_cast<T*>(match));
     }
     for (const Object& child : Children()) child.ForEachInChildren<T>(visit);
   }
@@ -184,17 +187,50 @@ class Object : public Referent {
     bool uniform = true;  // every scale up to the root is the same on all axes: rotation and scale are exact
   };
   enum class Reach { Self, Parents, Children };
-  using Cast = void* (*)(Component&);
 
+  // A type that lookups seek, numbered in the order in which they are first sought.
+  struct Sought {
+    std::uint32_t number;
+    // The component as a T, or null.
+    void* (*cast)(Component&);
+
+    template <class T>
+    static const Sought& For() {
+      static const Sought sought{NextSoughtNumber(), &As<T>};
+      return sought;
+    }
+  };
+  static std::uint32_t NextSoughtNumber();
+
+  // A component of exactly the class sought needs no dynamic_cast; one of a derived class, or one sought by an
+  // interface that it also implements, does.
   template <class T>
   static void* As(Component& component) {
+    if constexpr (requires(Component * base) { static_cast<T*>(base); }) {
+      if (component.kind == &ComponentKind::Of<T>()) return static_cast<T*>(&component);
+    }
     return dynamic_cast<T*>(&component);
+  }
+  // Every component in a list is whole: added once built, and taken out before it is destroyed. So what its cast
+  // says holds for its whole class: whether it is what is sought and, if so, where that part of it lies.
+  static void* Match(Component& component, const Sought& sought) {
+    ComponentKind& kind = *component.kind;
+    if (kind.IsNot(sought.number)) return nullptr;
+    void* const here = &component;
+    if (kind.IsAtSameAddress(sought.number)) return here;
+    void* found = sought.cast(component);
+    if (found == nullptr) {
+      kind.LearnIsNot(sought.number);
+    } else if (found == here) {
+      kind.LearnIsAtSameAddress(sought.number);
+    }
+    return found;
   }
 
   Object(std::string name, Object* parent);
 
-  Component& Attach(std::unique_ptr<Component> component);
-  void* Search(Cast cast, Reach reach) const;
+  Component& Attach(std::unique_ptr<Component> component, ComponentKind& kind);
+  void* Search(const Sought& sought, Reach reach) const;
   std::vector<Component*> ComponentsInTree() const;
   void CollectComponents(std::vector<Component*>& into) const;
   std::unique_ptr<Object> Detach();
