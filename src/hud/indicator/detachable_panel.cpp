@@ -733,9 +733,13 @@ void DetachablePanelHudClearance::LateUpdate() {
   // drone into the corner it clears.
   const Vec2 offset = Offset();
 
-  for (const auto& [area, rect] : seenAreas) {
-    for (std::size_t i = 0; i < seenWings.size(); ++i) {
-      if (seenShares[i].Move(seenWings[i].Around(), offset).Intersects(rect)) area->Yield();
+  if (!seenAreas.empty()) {
+    for (std::size_t i = 0; i < seenRects.size(); ++i) {
+      // As dropped, and moved aside.
+      const ViewRect wing = seenShares[i].Move(seenRects[i], move);
+      for (const auto& [area, rect] : seenAreas) {
+        if (wing.Intersects(rect)) area->Yield();
+      }
     }
   }
 
