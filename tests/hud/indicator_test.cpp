@@ -381,6 +381,22 @@ TEST_F(HudClearanceTest, APanelClearsAnAreaThatKeepsSomethingInSightTheShorterWa
   }
 }
 
+// A column that fades, just above the one that keeps something in sight, would push the panel down onto it by half
+// its height: the panel drops only as far as keeps it clear of the one that keeps something in sight, and the one
+// above yields.
+TEST_F(HudClearanceTest, APanelThatOneColumnPushesDownStopsClearOfOneThatKeepsSomethingInSight) {
+  hudArea->KeepInSight(hudArea->Owner().AddChild("Link"));
+  Object& above = Head().AddChild("HUD area above", {0.3F, 0.525F, 1});
+  above.Add<Element>().SetFixedSize({0.4F, 0.15F});
+  const Ref<Ui::HudArea> fading = above.Add<Ui::HudArea>();
+  // Its lower edge 0.03 over the one that keeps something in sight, in view, and its top under the one above.
+  const Ref<Object> panel = AddPanel(0.6F, 2 * 0.53F);
+  RunFor(2s);
+  EXPECT_NEAR(panel->Position().y, 2 * (0.53F - 0.01F), 1e-3F);
+  EXPECT_TRUE(fading->IsYielding());
+  EXPECT_FALSE(hudArea->IsYielding());
+}
+
 // Three panels at 2 m that keep apart and lie over one another, and one that does not: the first stays, and the others
 // move to the side that clears them soonest, though down for the second and up for the third would be shorter.
 TEST_F(HudClearanceTest, PanelsThatKeepApartMoveClearOfThoseBeforeThemAndStayThere) {
