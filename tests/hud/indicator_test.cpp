@@ -352,9 +352,10 @@ TEST_F(HudClearanceTest, APanelThatOnlyGrowsOrWhoseAreaGrowsClearsTheAreaAgain) 
 }
 
 // A wing that reaches 0.15 into the area, in view, where half its height is 0.1: a column that can fade yields to it,
-// and one that keeps something in sight is cleared, down. Higher up, where it would drop by more than it rises, it
-// rises over such a column, and stays over it until dropping is a fifth shorter.
-TEST_F(HudClearanceTest, APanelClearsAnAreaThatKeepsSomethingInSightTheShorterWay) {
+// and one that keeps something in sight is cleared, down. Higher up, where the panel reaches over such a column, it
+// still goes below it, until it clears it from above by twice the margin, and then stays over it while it clears it by
+// the margin.
+TEST_F(HudClearanceTest, APanelClearsAnAreaThatKeepsSomethingInSightFromBelowUntilItStandsOverIt) {
   constexpr float kY = 0.46F;
   const Ref<Object> panel = AddPanel(0.6F, kY);
   RunFor(2s);
@@ -371,7 +372,7 @@ TEST_F(HudClearanceTest, APanelClearsAnAreaThatKeepsSomethingInSightTheShorterWa
   const struct {
     float bottom;
     float moved;
-  } steps[] = {{0.3F, 2 * 0.12F}, {0.19F, 2 * 0.23F}, {0.15F, -2 * 0.17F}, {0.19F, -2 * 0.21F}};
+  } steps[] = {{0.3F, -2 * 0.32F}, {0.43F, -2 * 0.45F}, {0.45F, 0}, {0.43F, 0}};
   for (const auto& step : steps) {
     const float y = 2 * (step.bottom + 0.1F);
     panel->Parent()->SetPosition({0.6F, y, 2});

@@ -868,9 +868,11 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
     drop = std::max(drop, std::min(areaDrop, halfHeight));
   }
   // One that keeps something in sight is never covered: each wing beside it may not drop by any of a stretch of
-  // drops, which would take it within the margin of it. Where the drop falls in such stretches, the panel goes to
-  // whichever end of them is nearer to its drone, below the column or over it, as it is for a drone so high that the
-  // panel reaches over the column; and it keeps to that end while the other is no more than a fifth nearer.
+  // drops, which would take it within the margin of it. Where the drop falls in such stretches, the panel drops only
+  // as far as keeps it over them where that takes it no higher than it would stand, and else below them, rather than up
+  // out of the view: the panel of a drone so high that it reaches over the column stands below it until it would clear
+  // the column from above, by twice the margin once it stands below it, so as not to jump back and forth.
+  const float over = hudUnder ? 2 * kHudMargin : kHudMargin;
   thread_local std::vector<BlockedMoves> ruledOut;
   ruledOut.clear();
   for (const auto& [area, rect] : seenAreas) {
@@ -878,7 +880,7 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
     for (std::size_t i = 0; i < seenWings.size(); ++i) {
       const ViewRect wing = seenWings[i].Around();
       if (!Overlap(wing.min.x, wing.max.x, rect.min.x, rect.max.x, kHudMargin)) continue;
-      ruledOut.push_back({(wing.min.y - rect.max.y - kHudMargin) / seenShares[i].min.y,
+      ruledOut.push_back({(wing.min.y - rect.max.y - over) / seenShares[i].min.y,
                           (wing.max.y - rect.min.y + kHudMargin) / seenShares[i].max.y});
     }
   }
@@ -886,14 +888,8 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
   JoinSpans(ruledOut, 0);
   const auto within = std::ranges::find_if(
       ruledOut, [drop](const BlockedMoves& stretch) { return stretch.from < drop && drop < stretch.to; });
-  if (within == ruledOut.end()) {
-    hudOver = false;
-  } else {
-    const float over = std::abs(within->from);
-    const float under = std::abs(within->to);
-    hudOver = hudOver ? over * kSameSideShare <= under : over < under * kSameSideShare;
-    drop = hudOver ? within->from : within->to;
-  }
+  hudUnder = within != ruledOut.end() && within->from < 0;
+  if (within != ruledOut.end()) drop = hudUnder ? within->to : within->from;
   hudDrop = drop;
   seenRects.clear();
   for (std::size_t i = 0; i < seenWings.size(); ++i) {

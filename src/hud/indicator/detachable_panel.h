@@ -208,8 +208,8 @@ class SeenPanelLayout : public Engine::Component {
 // Keeps the panel out of the corners of the view that the head-locked HUD holds. Where one of its wings would slide
 // under one of them, the panel moves down until it clears it, but by no more than half its height, so that it stays
 // beside the drone; a corner that it still lies behind then yields to it. A corner that keeps something in sight
-// while it yields, such as the link icons, is always cleared, the shorter way: down below it, or up over it where its
-// drone stands so high that that is nearer, and on that side while the other is no more than a fifth shorter. The
+// while it yields, such as the link icons, is always cleared, and by a move down, which keeps the panel in view: below
+// it, even where the drone stands so high that the panel reaches over it, until the panel clears it from above. The
 // panel follows the HUD at once, so that a panel that climbs with its drone never lags into such a corner, and goes
 // from one side of it to the other in one step. With `keepsApart`, it also keeps clear of the other panels that do
 // (`SeenPanelLayout`). Its object stands between the panel's content and what it carries.
@@ -276,7 +276,7 @@ class DetachablePanelHudClearance : public Engine::Component {
   Engine::Vec2 seenCentre{};        // where the content stands, which is where its drone is
   float depth = 0;                  // of the content, ahead of the head
   float hudDrop = 0;                // as seen from the head, as are the moves; below zero, up
-  bool hudOver = false;             // a column that keeps something in sight, rather than under it
+  bool hudUnder = false;            // a column that keeps something in sight, which it would rise over
   bool wasFocused = false;          // when last laid out
   bool foundNoRoom = false;         // in view, when last laid out
   std::size_t laidAt = 0;           // in the layout's order
