@@ -275,8 +275,8 @@ class DetachablePanelHudClearance : public Engine::Component {
   std::vector<ViewRect> laidSigns;  // as the layout last saw them
   Engine::Vec2 seenCentre{};        // where the content stands, which is where its drone is
   float depth = 0;                  // of the content, ahead of the head
-  float hudDrop = 0;                // as seen from the head, as are the moves; below zero, up
-  bool hudUnder = false;            // a column that keeps something in sight, which it would rise over
+  float hudDrop = 0;                // as seen from the head, as are the moves
+  bool hudUnder = false;            // a column that keeps something in sight, rather than rise over it
   bool wasFocused = false;          // when last laid out
   bool foundNoRoom = false;         // in view, when last laid out
   std::size_t laidAt = 0;           // in the layout's order
