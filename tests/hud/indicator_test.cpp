@@ -352,8 +352,10 @@ TEST_F(HudClearanceTest, APanelThatOnlyGrowsOrWhoseAreaGrowsClearsTheAreaAgain) 
 }
 
 // A wing that reaches 0.15 into the area, in view, where half its height is 0.1: a column that can fade yields to it,
-// and one that keeps something in sight is cleared.
-TEST_F(HudClearanceTest, APanelClearsAnAreaThatKeepsSomethingInSightByUpToItsWholeHeight) {
+// and one that keeps something in sight is cleared, down. Higher up, where the panel reaches over such a column, it
+// still goes below it, until it clears it from above by twice the margin, and then stays over it while it clears it by
+// the margin.
+TEST_F(HudClearanceTest, APanelClearsAnAreaThatKeepsSomethingInSightFromBelowUntilItStandsOverIt) {
   constexpr float kY = 0.46F;
   const Ref<Object> panel = AddPanel(0.6F, kY);
   RunFor(2s);
@@ -363,6 +365,36 @@ TEST_F(HudClearanceTest, APanelClearsAnAreaThatKeepsSomethingInSightByUpToItsWho
   hudArea->KeepInSight(hudArea->Owner().AddChild("Link"));
   RunFor(2s);
   EXPECT_NEAR(panel->Position().y, kY - 2 * 0.15F, 1e-3F);
+  EXPECT_FALSE(hudArea->IsYielding());
+
+  // Where its lower edge stands, in view, and how far it then moves, in metres at 2 m: the area reaches from 0.2 to
+  // 0.4, and 0.02 clears it.
+  const struct {
+    float bottom;
+    float moved;
+  } steps[] = {{0.3F, -2 * 0.32F}, {0.43F, -2 * 0.45F}, {0.45F, 0}, {0.43F, 0}};
+  for (const auto& step : steps) {
+    const float y = 2 * (step.bottom + 0.1F);
+    panel->Parent()->SetPosition({0.6F, y, 2});
+    RunFor(2s);
+    EXPECT_NEAR(panel->Position().y, y + step.moved, 1e-3F) << step.bottom;
+    EXPECT_FALSE(hudArea->IsYielding()) << step.bottom;
+  }
+}
+
+// A column that fades, just above the one that keeps something in sight, would push the panel down onto it by half
+// its height: the panel drops only as far as keeps it clear of the one that keeps something in sight, and the one
+// above yields.
+TEST_F(HudClearanceTest, APanelThatOneColumnPushesDownStopsClearOfOneThatKeepsSomethingInSight) {
+  hudArea->KeepInSight(hudArea->Owner().AddChild("Link"));
+  Object& above = Head().AddChild("HUD area above", {0.3F, 0.525F, 1});
+  above.Add<Element>().SetFixedSize({0.4F, 0.15F});
+  const Ref<Ui::HudArea> fading = above.Add<Ui::HudArea>();
+  // Its lower edge 0.03 over the one that keeps something in sight, in view, and its top under the one above.
+  const Ref<Object> panel = AddPanel(0.6F, 2 * 0.53F);
+  RunFor(2s);
+  EXPECT_NEAR(panel->Position().y, 2 * (0.53F - 0.01F), 1e-3F);
+  EXPECT_TRUE(fading->IsYielding());
   EXPECT_FALSE(hudArea->IsYielding());
 }
 
@@ -705,19 +737,60 @@ TEST_F(IndicatorTest, ACoveredStatusColumnFadesButKeepsItsWarningsAndLinksInSigh
     return alphas;
   };
 
-  // Up to the right, where the drone's panel lies behind the column.
-  Hover({24, 18, 40});
+  // A symbol in the world that cannot move aside, such as a waypoint, lies behind the column; a drone's panel would
+  // keep clear of it.
+  const auto seen = Ui::Seen(Head(), column.Owner());
+  ASSERT_TRUE(seen);
+  Object& symbol = scene.Root().AddChild("Symbol");
+  symbol.Add<Shape>(Vec2(0.1F), kWhite);
+  symbol.Add<Ui::HudClearance>().panels = {symbol};
+  symbol.SetPosition({(seen->min + seen->max), 2});
   RunFor(1s);
   ASSERT_TRUE(column.IsYielding());
   EXPECT_NEAR(GroupAlpha(Find("Status panel")), Ui::HudArea::kYieldedAlpha, 1e-4F);
   EXPECT_NEAR(GroupAlpha(Find("Small compass")), Ui::HudArea::kYieldedAlpha, 1e-4F);
   EXPECT_THAT(keptAlphas(), Each(FloatEq(1)));
 
-  Hover({0, 0, 40});
+  symbol.SetPosition({0, -1, 2});
   RunFor(1s);
   EXPECT_FALSE(column.IsYielding());
   EXPECT_FLOAT_EQ(GroupAlpha(Find("Status panel")), 1);
   EXPECT_THAT(keptAlphas(), Each(FloatEq(1)));
+}
+
+// A drone that climbs up through the top right of the view and comes down again, as one that takes off in the demo
+// does: its panel lies over the warning and link icons, which stay in sight, at no frame of the way.
+TEST_F(IndicatorTest, ADronesPanelKeepsClearOfTheLinksAsItsDroneClimbsPastThemAndBack) {
+  Start();
+  std::vector<const Object*> kept;
+  for (const char* name : {"Warning icon high", "Warning icon medium", "Warning icon low", "Drone link",
+                           "Controller link", "Network link", "Internet link"}) {
+    kept.push_back(&Find(name));
+  }
+  const std::array wings{&Find("Flight wing"), &Find("Payload wing")};
+  const auto& column = *Find("Status area").Get<Ui::HudArea>();
+  const auto climb = [&](float from, float to) {
+    constexpr float kMetresPerSecond = 8;
+    const float step = (to > from ? 1.0F : -1.0F) * kMetresPerSecond * Time::Delta();
+    for (float y = from; (to - y) * step > 0; y += step) {
+      Hover({18, y, 40});
+      for (const Object* wing : wings) {
+        const auto seen = Ui::Seen(Head(), *wing);
+        ASSERT_TRUE(seen);
+        for (const Object* icon : kept) {
+          const auto at = Ui::Seen(Head(), *icon);
+          if (at && icon->IsActiveInHierarchy()) {
+            ASSERT_FALSE(seen->Intersects(*at)) << wing->Name() << " over " << icon->Name() << " at " << y << " m";
+          }
+        }
+      }
+      ASSERT_FALSE(column.IsYielding()) << y << " m";
+    }
+  };
+  Hover({18, 0, 40});
+  RunFor(1s);
+  climb(0, 30);
+  climb(30, 0);
 }
 
 TEST_F(IndicatorTest, ACoveredFeedFadesUnlessItShowsACautionOrAWarning) {

@@ -130,12 +130,18 @@ TEST_F(Belt, PanelsInTheWorldGiveWayToTheBeltWhileItStandsBeforeThem) {
   };
   Object& behind = addPanel(kHead + behindModes * 20.0F);
   Object& above = addPanel(kHead + Head().TransformDirection(kForward) * 20.0F + kUp * 6.0F);
-  RunFor(500ms);
+  // At once, so that one that comes there by a leap does not show through the belt for a moment.
+  RunFrames(2);
   EXPECT_NEAR(GroupAlpha(behind), GivesWayToBelt::kYieldedAlpha, 1e-4F);
   EXPECT_EQ(GroupAlpha(above), 1);
+  RunFor(500ms);
+  EXPECT_NEAR(GroupAlpha(behind), GivesWayToBelt::kYieldedAlpha, 1e-4F);
 
-  // Once the belt has gone, it comes back.
+  // Once the belt has gone, it fades back in.
   Services::Send(StartupEvent(false));
+  RunFrames(3);
+  EXPECT_GT(GroupAlpha(behind), GivesWayToBelt::kYieldedAlpha + 0.01F);
+  EXPECT_LT(GroupAlpha(behind), 1);
   RunFor(500ms);
   EXPECT_EQ(GroupAlpha(behind), 1);
 }

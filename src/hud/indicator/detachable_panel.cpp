@@ -492,19 +492,41 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
     }
     return false;
   };
-  // Nor under a corner of the HUD that the drop alone keeps it clear of, but for one that fades where the panel
-  // finds no other room in view.
+  // Nor within the margin of a corner of the HUD that keeps something in sight, which the drop keeps it clear of; nor
+  // under one that fades that the drop alone keeps it clear of, but where the panel finds no other room in view.
+  // Whether each keeps something in sight, and which wings the drop leaves under each that fades, are looked up once.
+  thread_local std::vector<char> keepsInSight;
+  thread_local std::vector<char> underFadingAlready;
+  keepsInSight.clear();
+  underFadingAlready.clear();
+  for (const auto& [area, rect] : areas) {
+    keepsInSight.push_back(area->KeepsAnythingInSight() ? 1 : 0);
+    for (const ViewQuad& wing : panel.seenWings) {
+      underFadingAlready.push_back(!keepsInSight.back() && DropToClear(wing.Moved(dropped), rect, kHudMargin) > 0);
+    }
+  }
   bool underFading = false;
   // Until a corner that fades has turned a move down, looking again under such corners finds nothing new.
   bool fadingInTheWay = false;
   const auto allowed = [&](const Vec2& move) {
-    for (const auto& [area, rect] : areas) {
-      const bool fades = !area->KeepsAnythingInSight();
-      if (underFading && fades) continue;
-      for (const ViewQuad& wing : panel.seenWings) {
-        if (DropToClear(wing.Moved(dropped + move), rect, kHudMargin) > 0 &&
-            DropToClear(wing.Moved(dropped), rect, kHudMargin) <= 0) {
-          fadingInTheWay = fadingInTheWay || fades;
+    for (std::size_t a = 0; a < areas.size(); ++a) {
+      const ViewRect& rect = areas[a].second;
+      if (keepsInSight[a] != 0) {
+        for (std::size_t i = 0; i < wings.size(); ++i) {
+          const ViewRect moved = shares[i].Move(wings[i], move);
+          constexpr float kWithin = kHudMargin * kMarginTolerance;
+          if (Overlap(moved.min.x, moved.max.x, rect.min.x, rect.max.x, kWithin) &&
+              Overlap(moved.min.y, moved.max.y, rect.min.y, rect.max.y, kWithin)) {
+            return false;
+          }
+        }
+        continue;
+      }
+      if (underFading) continue;
+      for (std::size_t i = 0; i < panel.seenWings.size(); ++i) {
+        if (underFadingAlready[a * panel.seenWings.size() + i] == 0 &&
+            DropToClear(panel.seenWings[i].Moved(dropped + move), rect, kHudMargin) > 0) {
+          fadingInTheWay = true;
           return false;
         }
       }
@@ -706,24 +728,31 @@ void DetachablePanelHudClearance::LateUpdate() {
       glm::length(leap) > kLeapInView || glm::length(leap) < 2 * kStillInView) {
     move += leap;
   }
-  const Vec3 target(apart.x, apart.y - hudDrop, 0);
+  const Vec3 target(apart, 0);
   move = Vec2(SmoothDamp(Vec3(move, 0), target, moveVelocity, kClearanceSeconds, Time::Delta()));
   // Come to rest, it stays put to the last bit, and so do the transforms under it.
   if (glm::distance(move, Vec2(target)) < kSettledInView) {
     move = Vec2(target);
     moveVelocity = kZero;
   }
+  // The drop is not eased: it follows the wings as they move, and an eased one would trail a panel that climbs with its
+  // drone into the corner it clears.
+  const Vec2 offset = Offset();
 
-  for (const auto& [area, rect] : seenAreas) {
-    for (const ViewQuad& wing : seenWings) {
-      if (DropToClear(wing.Moved(move), rect, 0) > 0) area->Yield();
+  if (!seenAreas.empty()) {
+    for (std::size_t i = 0; i < seenRects.size(); ++i) {
+      // As dropped, and moved aside.
+      const ViewRect wing = seenShares[i].Move(seenRects[i], move);
+      for (const auto& [area, rect] : seenAreas) {
+        if (wing.Intersects(rect)) area->Yield();
+      }
     }
   }
 
   // As seen from the head, which moves every point at the panel's depth by the same amount in view.
   const Object& head = Head();
   Object& content = *Owner().Parent();
-  const Vec3 shift = head.Rotation() * (Vec3(move, 0) * depth);
+  const Vec3 shift = head.Rotation() * (Vec3(offset, 0) * depth);
   Owner().SetLocalPosition(content.InverseTransformVector(shift));
   PointAtDrone();
 }
@@ -737,7 +766,7 @@ void DetachablePanelHudClearance::PointAtDrone() {
   for (std::size_t i = 0; i < seenWings.size(); ++i) {
     const ViewRect around = seenWings[i].Around();
     besideDrone = std::min(besideDrone, glm::distance(seenCentre, glm::clamp(seenCentre, around.min, around.max)));
-    const ViewRect moved = seenShares[i].Move(around, move);
+    const ViewRect moved = seenShares[i].Move(around, Offset());
     panel.min = glm::min(panel.min, moved.min);
     panel.max = glm::max(panel.max, moved.max);
   }
@@ -832,20 +861,42 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
     }
   }
 
-  // A column that can fade yields once the panel has moved by half its height; one that keeps something in sight
-  // is cleared, by as much as the panel's whole height.
-  float target = 0;
+  // A column that can fade yields once the panel has moved down by half its height.
+  float drop = 0;
   for (const auto& [area, rect] : seenAreas) {
-    const float share = area->KeepsAnythingInSight() ? 1 : 0.5F;
-    float mostDrop = std::numeric_limits<float>::max();
-    float areaTarget = 0;
+    if (area->KeepsAnythingInSight()) continue;
+    float halfHeight = std::numeric_limits<float>::max();
+    float areaDrop = 0;
     for (const ViewQuad& wing : seenWings) {
-      mostDrop = std::min(mostDrop, (wing.Top() - wing.Bottom()) * share);
-      areaTarget = std::max(areaTarget, DropToClear(wing, rect, kHudMargin));
+      halfHeight = std::min(halfHeight, (wing.Top() - wing.Bottom()) / 2);
+      areaDrop = std::max(areaDrop, DropToClear(wing, rect, kHudMargin));
     }
-    target = std::max(target, std::min(areaTarget, mostDrop));
+    drop = std::max(drop, std::min(areaDrop, halfHeight));
   }
-  hudDrop = target;
+  // One that keeps something in sight is never covered: each wing beside it may not drop by any of a stretch of
+  // drops, which would take it within the margin of it. Where the drop falls in such stretches, the panel drops only
+  // as far as keeps it over them where that takes it no higher than it would stand, and else below them, rather than up
+  // out of the view: the panel of a drone so high that it reaches over the column stands below it until it would clear
+  // the column from above, by twice the margin once it stands below it, so as not to jump back and forth.
+  const float over = hudUnder ? 2 * kHudMargin : kHudMargin;
+  thread_local std::vector<BlockedMoves> ruledOut;
+  ruledOut.clear();
+  for (const auto& [area, rect] : seenAreas) {
+    if (!area->KeepsAnythingInSight()) continue;
+    for (std::size_t i = 0; i < seenWings.size(); ++i) {
+      const ViewRect wing = seenWings[i].Around();
+      if (!Overlap(wing.min.x, wing.max.x, rect.min.x, rect.max.x, kHudMargin)) continue;
+      ruledOut.push_back({(wing.min.y - rect.max.y - over) / seenShares[i].min.y,
+                          (wing.max.y - rect.min.y + kHudMargin) / seenShares[i].max.y});
+    }
+  }
+  std::ranges::sort(ruledOut, {}, &BlockedMoves::from);
+  JoinSpans(ruledOut, 0);
+  const auto within = std::ranges::find_if(
+      ruledOut, [drop](const BlockedMoves& stretch) { return stretch.from < drop && drop < stretch.to; });
+  hudUnder = within != ruledOut.end() && within->from < 0;
+  if (within != ruledOut.end()) drop = hudUnder ? within->to : within->from;
+  hudDrop = drop;
   seenRects.clear();
   for (std::size_t i = 0; i < seenWings.size(); ++i) {
     seenRects.push_back(seenShares[i].Move(seenWings[i].Around(), {0, -hudDrop}));

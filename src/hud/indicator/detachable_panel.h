@@ -208,9 +208,11 @@ class SeenPanelLayout : public Engine::Component {
 // Keeps the panel out of the corners of the view that the head-locked HUD holds. Where one of its wings would slide
 // under one of them, the panel moves down until it clears it, but by no more than half its height, so that it stays
 // beside the drone; a corner that it still lies behind then yields to it. A corner that keeps something in sight
-// while it yields, such as the link icons, is cleared by as much as the panel's whole height. With `keepsApart`, it
-// also keeps clear of the other panels that do (`SeenPanelLayout`). Its object stands between the panel's content and
-// what it carries.
+// while it yields, such as the link icons, is always cleared, and by a move down, which keeps the panel in view: below
+// it, even where the drone stands so high that the panel reaches over it, until the panel clears it from above. The
+// panel follows the HUD at once, so that a panel that climbs with its drone never lags into such a corner, and goes
+// from one side of it to the other in one step. With `keepsApart`, it also keeps clear of the other panels that do
+// (`SeenPanelLayout`). Its object stands between the panel's content and what it carries.
 class DetachablePanelHudClearance : public Engine::Component {
  public:
   std::vector<Engine::Ref<Engine::Object>> wings;  // elements under this object
@@ -247,6 +249,8 @@ class DetachablePanelHudClearance : public Engine::Component {
   void PointAtDrone();
   // Where the signs it keeps clear of stand in view, this frame.
   void SeeKeptClear(const ViewRect& view);
+  // How far it stands from where it would without the HUD and the other panels, in view.
+  Engine::Vec2 Offset() const { return {move.x, move.y - hudDrop}; }
 
   Engine::Ref<SeenHudAreas> reserved;
   Engine::Ref<SeenPanelLayout> layout;
@@ -272,13 +276,14 @@ class DetachablePanelHudClearance : public Engine::Component {
   Engine::Vec2 seenCentre{};        // where the content stands, which is where its drone is
   float depth = 0;                  // of the content, ahead of the head
   float hudDrop = 0;                // as seen from the head, as are the moves
+  bool hudUnder = false;            // a column that keeps something in sight, rather than rise over it
   bool wasFocused = false;          // when last laid out
   bool foundNoRoom = false;         // in view, when last laid out
   std::size_t laidAt = 0;           // in the layout's order
   bool leaderShown = false;
   Engine::Vec2 apart{};      // on top of the drop, to keep clear of the other panels
   Engine::Vec2 laidApart{};  // as the panel last followed it
-  Engine::Vec2 move{};
+  Engine::Vec2 move{};       // eased towards `apart`
   Engine::Vec3 moveVelocity{};
 };
 

@@ -1,5 +1,7 @@
 #include "ui/behaviours/hud_area.h"
 
+#include <algorithm>
+
 #include "engine/math/scalar.h"
 #include "engine/scene/clear_area.h"
 #include "engine/scene/frame.h"
@@ -78,9 +80,11 @@ std::optional<SeenRect> SeenShape::From(const Object& head) const {
   return SeenBy(head, *object, area.Get(), element.Get(), graphic.Get());
 }
 
+// At once, so that nothing that comes before it, even by a leap, is drawn over it at full opacity for a moment.
 void Yielding::Yield() {
   yieldFrame = Time::FrameCount();
   everYielded = true;
+  Group().alpha = std::min(Group().alpha, kYieldedAlpha);
 }
 
 bool Yielding::IsYielding() const { return everYielded && Time::FrameCount() - yieldFrame <= 1; }

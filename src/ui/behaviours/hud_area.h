@@ -44,8 +44,8 @@ class SeenShape {
   Engine::Ref<Engine::Graphic> graphic;
 };
 
-// Fades its object while something that the user turns to stands before it as seen from the head, and fades it back
-// in a moment after the last frame that asked it to yield.
+// Fades its object out at once while something that the user turns to stands before it as seen from the head, and
+// fades it back in over a moment after the last frame that asked it to yield.
 class Yielding : public Engine::Component {
  public:
   static constexpr float kYieldedAlpha = 0.2F;
