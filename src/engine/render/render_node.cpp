@@ -32,13 +32,10 @@ void ClipGroup::Inherit(DrawList&, DrawState& state) const {
   if (volume) state.clip = volume.Get();
 }
 
-float AlphaGroup::Factor(bool settled) const {
-  const auto valueOf = [settled](const AlphaGroup& group) {
-    return Clamp01(settled && group.fadingTo ? *group.fadingTo : group.alpha);
-  };
-  const float own = valueOf(*this);
+float AlphaGroup::Factor() const {
+  const float own = Clamp01(alpha);
   if (!restores || !restores->IsEnabled()) return own;
-  const float above = valueOf(*restores);
+  const float above = Clamp01(restores->alpha);
   // Wholly faded out, the group above hides this one too.
   return above > 0 ? own / above : own;
 }
@@ -65,11 +62,11 @@ void SortingGroup::Inherit(DrawList& list, DrawState& state) const {
   if (!state.unit) list.StartUnit(Owner().Position(), state);
 }
 
-float GroupAlpha(const Object& object, bool settled) {
+float GroupAlpha(const Object& object) {
   float alpha = 1;
   for (const Object* above = &object; above != nullptr; above = above->Parent()) {
     const auto* group = above->Get<AlphaGroup>();
-    if (group != nullptr && group->IsEnabled()) alpha *= group->Factor(settled);
+    if (group != nullptr && group->IsEnabled()) alpha *= group->Factor();
   }
   return std::min(1.0F, alpha);
 }

@@ -87,20 +87,18 @@ class AlphaGroup : public RenderNode {
  public:
   AlphaGroup() : RenderNode(Role::Inherits) {}
 
-  // What it multiplies the alpha by, or, with `settled`, what it will once the fade under way has ended.
-  float Factor(bool settled = false) const;
+  // What it multiplies the alpha by.
+  float Factor() const;
 
   float alpha = 1;
-  std::optional<float> fadingTo;  // where a fade under way takes `alpha`; none while it stands still
-  Ref<AlphaGroup> restores;       // a group above this one, whose fade ends here
+  Ref<AlphaGroup> restores;  // a group above this one, whose fade ends here
 
  private:
   void Inherit(DrawList& list, DrawState& state) const override;
 };
 
-// The product of the alpha groups on and above the object, or, with `settled`, what it will be once their fades under
-// way have ended.
-float GroupAlpha(const Object& object, bool settled = false);
+// The product of the alpha groups on and above the object.
+float GroupAlpha(const Object& object);
 // Active, not faded out by a group and not scaled to nothing, wherever the head looks.
 bool IsShown(const Object& object);
 

@@ -21,12 +21,6 @@ constexpr float kTouchPixels = 2;
 // A shape at least this opaque hides what lies behind it, as a panel's backing does; anything that a group has faded
 // further only tints what it lies over.
 constexpr float kCoveringAlpha = 0.5F;
-
-// Whether the groups above the object leave it opaque enough to hide what lies behind it, both now and once their
-// fades under way have ended: what is on its way out, as a HUD column that yields, is taken for gone.
-bool IsCovering(const Object& object) {
-  return GroupAlpha(object) >= kCoveringAlpha && GroupAlpha(object, true) >= kCoveringAlpha;
-}
 // Parts of a thing's path that a report names, from its own object up.
 constexpr int kNamedLevels = 3;
 
@@ -126,7 +120,8 @@ class Search {
       const RenderNode* node = component->AsRenderNode();
       if (node == nullptr || !camera.layers.Contains(object.Layer())) continue;
       if (const auto* line = dynamic_cast<const LineRenderer*>(node); line != nullptr) {
-        if (line->IsShown() && line->color.a * line->material.color.a >= kCoveringAlpha && IsCovering(object)) {
+        if (line->IsShown() && line->color.a * line->material.color.a >= kCoveringAlpha &&
+            GroupAlpha(object) >= kCoveringAlpha) {
           AddLine(*line);
         }
         continue;
@@ -286,7 +281,7 @@ class Search {
   void AddAt(Shown item, const StandInGraphic& where, const ClipVolume* clip) {
     const Graphic& graphic = *where.graphic;
     // What a group has faded this far yields to what lies under it.
-    if (!IsCovering(graphic.Owner())) return;
+    if (GroupAlpha(graphic.Owner()) < kCoveringAlpha) return;
     Vec2 size = where.size;
     const Vec2 centre = where.centre;
     if (dynamic_cast<const Text*>(&graphic) != nullptr) {

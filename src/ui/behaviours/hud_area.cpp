@@ -101,7 +101,6 @@ void Yielding::LateUpdate() {
   const float target = IsYielding() ? kYieldedAlpha : 1;
   AlphaGroup& fade = Group();
   fade.alpha = MoveTowards(fade.alpha, target, (1 - kYieldedAlpha) * Time::Delta() / kFadeSeconds);
-  fade.fadingTo = fade.alpha != target ? std::optional(target) : std::nullopt;
 }
 
 void HudArea::KeepInSight(Object& object, bool keep) {

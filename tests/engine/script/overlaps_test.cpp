@@ -98,30 +98,6 @@ TEST_F(OverlapsTest, ADesignedPairPassesOnlyTheWayUpAndWhereItSays) {
                                    HasSubstr("(Scene/Room/Floor) overlaps panel (Scene/Sign)")));
 }
 
-// A group that is fading out hides nothing, however opaque it still is; one that fades in hides what lies behind it
-// once it is opaque enough.
-TEST_F(OverlapsTest, WhatFadesOutIsTakenForGoneAndWhatFadesInOnceOpaque) {
-  AddPanel("Behind", {0, 1.4F, 2.1F});
-  auto& fade = AddPanel("Before", {0.05F, 1.4F, 2}).Add<AlphaGroup>();
-  const auto found = ElementsAre(HasSubstr("panel (Scene/Behind) overlaps panel (Scene/Before)"));
-  struct Case {
-    float alpha;
-    std::optional<float> fadingTo;
-    bool covers;
-  };
-  for (const Case& step :
-       {Case{1, {}, true}, Case{0.9F, 0.2F, false}, Case{0.4F, 1, false}, Case{0.6F, 1, true}, Case{0.2F, {}, false}}) {
-    fade.alpha = step.alpha;
-    fade.fadingTo = step.fadingTo;
-    RunFrames();
-    if (step.covers) {
-      EXPECT_THAT(Found(), found) << step.alpha;
-    } else {
-      EXPECT_THAT(Found(), IsEmpty()) << step.alpha;
-    }
-  }
-}
-
 TEST_F(OverlapsTest, ALineDrawnOverATextCoversItWhereNotDesigned) {
   constexpr DesignedOverlap kPairs[] = {{"Leader", "Caption"}};
   SetDesignedOverlaps(kPairs);
