@@ -1,5 +1,5 @@
-#include <atomic>
 #include <deque>
+#include <thread>
 
 #include "core/async/dispatcher.h"
 #include "core/records/entities.h"
@@ -19,7 +19,12 @@ using testing::ElementsAre;
 // Its pings take the listed times, then fail.
 class ScriptedNetwork : public NetworkProbe {
  public:
-  bool IsNetworkPresent() override { return isPresent; }
+  // As slow as a worker that the machine is too busy to run for a while, which the test must not depend on.
+  bool IsNetworkPresent() override {
+    std::this_thread::sleep_for(20ms);
+    return isPresent;
+  }
+  bool AnswersAtOnce() const override { return true; }
 
   Task<IpAddress> Resolve(std::string) override {
     if (++lookups == 1) throw SocketError("No such host");
@@ -35,7 +40,7 @@ class ScriptedNetwork : public NetworkProbe {
     co_return time;
   }
 
-  std::atomic<bool> isPresent = true;  // read on a worker
+  bool isPresent = true;
   bool isPermitted = true;
   int lookups = 0;
   std::deque<Duration> roundTrips;

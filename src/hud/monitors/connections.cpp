@@ -113,7 +113,11 @@ Task<> ConnectionsManager::DroneHeartbeatCheckRoutine() {
 Task<> ConnectionsManager::NetworkCheckRoutine() {
   for (;;) {
     try {
-      SetNetworkPresent(co_await networkCheck->Run());
+      if (probe->AnswersAtOnce()) {
+        SetNetworkPresent(probe->IsNetworkPresent());
+      } else {
+        SetNetworkPresent(co_await networkCheck->Run());
+      }
     } catch (const std::exception& failure) {
       kLog.Error("Exception caught while checking network connection: {}", failure.what());
     }

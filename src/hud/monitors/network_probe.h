@@ -21,8 +21,11 @@ class NetworkProbe {
   virtual ~NetworkProbe() = default;
 
   // Whether an interface other than loopback is running with an address. It asks the system, which takes a moment, so
-  // it is called on a worker. Throws SocketError.
+  // it is called on a worker, unless the probe answers at once. Throws SocketError.
   virtual bool IsNetworkPresent();
+  // Whether IsNetworkPresent answers without blocking, as a probe that only repeats what it is told does: it is then
+  // asked on the main thread, in the frame that asks.
+  virtual bool AnswersAtOnce() const { return false; }
   // Throws SocketError.
   virtual Task<IpAddress> Resolve(std::string host);
   // One ICMP echo: its round trip, to within a frame, or nothing if it failed. It waits for as long as it is awaited.
