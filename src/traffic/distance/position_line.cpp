@@ -198,6 +198,9 @@ void DroneHeightLine::Update() {
 namespace {
 
 constexpr float kLabelStepDeg = 2;
+// Kept between a label and what it keeps clear of, as seen, in units of the distance ahead: about half a degree, as
+// between two panels, so that a panel that moves on a little before the frame is drawn does not reach the label.
+constexpr float kClearance = 0.01F;
 // Nearer to the eye than this, in metres, a place is taken for one behind it.
 constexpr float kNearestDepth = 0.05F;
 
@@ -253,7 +256,8 @@ void ArcLabelsClearOfPanels::SeeTaken(const Object& head) {
 }
 
 bool ArcLabelsClearOfPanels::IsClear(const Ui::SeenRect& pill) const {
-  return std::ranges::none_of(taken, [&](const Ui::SeenRect& rect) { return rect.Intersects(pill); });
+  const Ui::SeenRect around{pill.min - kClearance, pill.max + kClearance};
+  return std::ranges::none_of(taken, [&](const Ui::SeenRect& rect) { return rect.Intersects(around); });
 }
 
 std::optional<float> ArcLabelsClearOfPanels::ClearPlace(const Object& head, const Label& label,
