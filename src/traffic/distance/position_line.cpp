@@ -284,15 +284,25 @@ void ArcLabelsClearOfPanels::OnEnabled() {
 
 void ArcLabelsClearOfPanels::Place() {
   const auto isShown = [](const Label& label) { return label.place && label.place->IsActiveInHierarchy(); };
-  if (std::ranges::none_of(labels, isShown)) return;
+  if (std::ranges::none_of(labels, isShown)) {
+    for (std::optional<LookedUp>& looked : lookedUp) {
+      if (looked) looked->shown = false;
+    }
+    return;
+  }
   const Object& head = Head();
   SeeTaken(head);
   for (std::size_t i = 0; i < labels.size() && i < lookedUp.size(); ++i) {
     const Label& label = labels[i];
-    if (!isShown(label) || !label.pill || !lookedUp[i]) continue;
-    const std::optional<float> clear = ClearPlace(head, label, lookedUp[i]->pill);
+    if (!lookedUp[i]) continue;
+    LookedUp& looked = *lookedUp[i];
+    // An arc that has just come into view has its label sized for its distance only as the frame is drawn: the label
+    // waits for that frame before it is measured, and shows from the one after.
+    const bool cameInView = !std::exchange(looked.shown, isShown(label));
+    if (!looked.shown || !label.pill) continue;
+    const std::optional<float> clear = ClearPlace(head, label, looked.pill);
     label.place->SetLocalPosition(PlaceAt(label, clear.value_or(std::abs(label.endDeg))));
-    if (lookedUp[i]->group) lookedUp[i]->group->alpha = clear ? 1 : 0;
+    if (looked.group) looked.group->alpha = clear && !cameInView ? 1 : 0;
   }
 }
 

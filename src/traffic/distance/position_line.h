@@ -110,6 +110,7 @@ class ArcLabelsClearOfPanels : public Engine::Component {
   struct LookedUp {
     Ui::SeenShape pill;
     Engine::Ref<Engine::AlphaGroup> group;
+    bool shown = false;  // in the frame before
   };
   // A wing of a drone's panel, and what it is seen by.
   struct SeenWing {
