@@ -7,10 +7,10 @@
 #include <benchmark/benchmark.h>
 #include <valgrind/valgrind.h>
 
-#include "benchmarks/support/allocations.h"
 #include "benchmarks/support/measured_span.h"
 #include "demo/demo_flight.h"
 #include "tests/app/support/busy_skies.h"
+#include "tests/support/allocations.h"
 #include "tests/system/support/program.h"
 
 namespace Corvendale {

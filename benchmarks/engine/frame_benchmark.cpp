@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include "benchmarks/support/allocations.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/render/renderers.h"
 #include "engine/scene/scene.h"
 #include "engine/text/text.h"
+#include "tests/support/allocations.h"
 
 namespace Corvendale::Engine {
 namespace {

@@ -6,13 +6,13 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include "benchmarks/support/allocations.h"
 #include "engine/assets/assets.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/scene/scene.h"
 #include "mapkit/demo_area.h"
 #include "mapkit/flat/tile_map.h"
 #include "mapkit/globe/tileset.h"
+#include "tests/support/allocations.h"
 #include "tests/support/web/web_server.h"
 
 namespace Corvendale::MapKit {

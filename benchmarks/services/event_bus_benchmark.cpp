@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include "benchmarks/support/allocations.h"
 #include "core/async/task.h"
 #include "services/events/drone_events.h"
 #include "services/events/status_events.h"
 #include "services/listeners.h"
+#include "tests/support/allocations.h"
 
 namespace Corvendale {
 namespace {

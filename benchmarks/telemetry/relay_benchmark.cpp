@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include "benchmarks/support/allocations.h"
 #include "core/wire/messages.h"
 #include "telemetry/listeners/telemetry_listener.h"
 #include "telemetry/telemetry_service.h"
+#include "tests/support/allocations.h"
 #include "tests/telemetry/support/envelope_builder.h"
 
 namespace Corvendale::Telemetry {

@@ -7,9 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "benchmarks/support/allocations.h"
 #include "core/net/udp_socket.h"
 #include "engine/scene/scene.h"
+#include "tests/support/allocations.h"
 #include "tests/video/support/video_peers.h"
 #include "video/display/video_stream.h"
 #include "video/feed/launchers.h"

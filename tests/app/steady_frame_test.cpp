@@ -1,39 +1,9 @@
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 #include <gtest/gtest.h>
 
 #include "tests/app/support/busy_skies.h"
-
-// Every thread of this program counts its calls of operator new. Every form that frees with operator delete is
-// replaced, so that what one form allocates another may free, as the library does, with a sanitizer too.
-namespace {
-thread_local std::uint64_t allocations = 0;
-
-void* Allocate(std::size_t size) noexcept {
-  ++allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* memory = Allocate(size)) return memory;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* memory = Allocate(size)) return memory;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t& /*tag*/) noexcept { return Allocate(size); }
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t& /*tag*/) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t& /*tag*/) noexcept { std::free(memory); }
+#include "tests/support/allocations.h"
 
 namespace Corvendale::Testing {
 namespace {
@@ -55,9 +25,9 @@ TEST(SteadyFrame, ThePlayingDemoAllocatesNothingOnTheMainThread) {
   int frames = 0;
   std::uint64_t lastExcess = 0;
   for (; frames < kMostFrames && steady < kSteadyFrames; ++frames) {
-    const std::uint64_t before = allocations;
+    const std::uint64_t before = AllocationCount();
     application.RunFrames(1);
-    const std::uint64_t made = allocations - before;
+    const std::uint64_t made = AllocationCount() - before;
     if (made > 0) lastExcess = made;
     steady = made > 0 ? 0 : steady + 1;
   }

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/core/support/allocations.h"
+#include "tests/support/allocations.h"
 #include "tests/support/waiting.h"
 
 namespace Corvendale {

@@ -8,7 +8,7 @@
 #include "core/logging/rolling_log_file.h"
 #include "core/settings/user_data.h"
 #include "core/tools/strings.h"
-#include "tests/core/support/allocations.h"
+#include "tests/support/allocations.h"
 #include "tests/support/files.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/waiting.h"
