@@ -89,12 +89,12 @@ TEST_P(Overlaps, Demo) {
            {"drone_high", "wait 0", kDroneHigh},
            {"glance_down", "wait 0", kGlanceDown},
            {"glance_halfway", "wait 0", kGlanceHalfway},
-           // Looking down at the belt, then turning to each of its side panels, which it holds still for. Turned aside,
-           // the HUD's link icons, which stay whole while their column yields, still lie over the belt's panels that
-           // come under the top right corner: only what is cut is checked there.
+           // Looking down at the belt, then turning to each of its side panels, which it holds still for. Turned to
+           // the left, or far to the right, the HUD's link icons, which stay whole while their column yields, still lie
+           // over the belt's panels that come under the top right corner: only what is cut is checked there.
            {"belt", "wait 0", kAtTheBelt, "Middle face"},
            {"belt_left", "wait 0", "head 0 1.7 0 -48 50\nwait 0.8", "Left face", false},
-           {"belt_right", "wait 0", "head 0 1.7 0 48 50\nwait 0.8", "Right face", false},
+           {"belt_right", "wait 0", "head 0 1.7 0 48 50\nwait 0.8", "Right face"},
            {"belt_far_left", "wait 0", "head 0 1.7 0 -95 50\nwait 0.8", "Far left face"},
            {"belt_far_right", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 95 50\nwait 0.8", "Far right face",
             false},
