@@ -687,6 +687,106 @@ TEST_F(PanelLayoutTest, APanelThatKeepsClearOfSignsMovesOffOneInView) {
   EXPECT_NEAR(glm::length(Moved(drone)), 0, 1e-3F);
 }
 
+// Thirty-two drones crowd the view and drift for three seconds: a row of six abreast, the rest scattered at several
+// distances, some under the HUD's columns (one that keeps its links in sight, one that fades) and over the belt, one in
+// focus and then another, a few keeping clear of signs. Where each panel stands at each second is what the layout has
+// always found for this scene, recorded, to within a tenth of a pixel: a layout made faster must not lay out otherwise.
+TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
+  constexpr std::size_t kDrones = 32;
+  // Where each drone's panel stands from where it would alone, in view, at 1, 2 and 3 s.
+  constexpr std::array<std::array<float, 6>, kDrones> kRecorded{{
+      {0, 0, 0, 0, 0, 0},
+      {0.15630F, 0, -0.40616F, 0, -0.32822F, 0},
+      {0.40751F, 0, 0.76475F, 0, -0.64803F, 0},
+      {-0.55498F, 0, -0.73114F, 0, 0.38195F, 0},
+      {0.75441F, 0, 0, 0.16683F, 0, 0.21548F},
+      {0, 0.14410F, 0, -0.10144F, 0.17444F, 0.04156F},
+      {0, 0, 0, 0, 0, 0},
+      {0.17028F, -0.08930F, 0.26187F, -0.32502F, -0.00013F, -0.42304F},
+      {0, 0.29748F, 0, 0.22032F, 0, 0.27478F},
+      {0, 0, 0, 0, 0, 0},
+      {-0.00012F, 0, 0, 0, 0, 0},
+      {0.14084F, 0, -0.10310F, 0, 0.03245F, 0.14741F},
+      {0, 0.05993F, 0, 0.02555F, 0.04016F, 0.07800F},
+      {-0.00034F, 0, -0.41874F, 0, 0.21509F, 0},
+      {0, 0, -0.43243F, 0, -0.00483F, -0.04020F},
+      {-0.00189F, 0.01661F, -0.00440F, 0.11406F, 0, 0.10191F},
+      {0, 0, 0.01448F, 0, 0, 0},
+      {0, -0.02375F, 0.00057F, 0.38741F, -0.10895F, 0.06782F},
+      {0, -0.03311F, 0, -0.04798F, 0, -0.02522F},
+      {0, 0, -0.07210F, 0, 0, 0.14551F},
+      {0.40857F, 0.05518F, -0.00001F, -0.00012F, 0, 0},
+      {0, -0.03828F, 0, -0.03828F, 0, -0.03828F},
+      {-0.00140F, 0, -0.02430F, 0, 0, 0.03565F},
+      {-1.04124F, 0, -0.78324F, 0.09705F, 0.23461F, -0.01627F},
+      {0.00239F, 0, -0.17260F, 0, -0.00077F, 0},
+      {0.67536F, 0.01379F, -0.84997F, -0.11732F, 0.40230F, 0.00280F},
+      {0.08103F, 0.11408F, -0.00005F, 0.21625F, -0.31898F, -0.08771F},
+      {0, 0.03852F, 0.99646F, 0.01871F, 0.91272F, 0.17505F},
+      {-0.48604F, 0.04287F, -0.11143F, -0.01779F, 0.15193F, 0.06533F},
+      {0.53873F, 0, 0, 0.09009F, 0, 0.02460F},
+      {-1.39892F, -0.05425F, 0.00026F, 0.00479F, 0.13265F, -0.00253F},
+      {-0.02841F, -0.05586F, -0.57951F, -0.09761F, -0.00868F, -0.05563F},
+  }};
+  PlaceAhead(hudArea->Owner(), {{0.35F, 0.3F}, {1.0F, 0.55F}});
+  hudArea->KeepInSight(hudArea->Owner().AddChild("Link"));
+  Object& fading = Head().AddChild("Fading HUD area");
+  fading.Add<Element>();
+  fading.Add<Ui::HudArea>();
+  PlaceAhead(fading, {{-1.0F, 0.3F}, {-0.4F, 0.5F}});
+  PlaceAhead(*beltColumn, {{-0.3F, -0.58F}, {0.3F, -0.4F}});
+  Object& sign = AddObject("Sign");
+  sign.Add<Element>();
+  sign.Add<Ui::KeptClearSign>();
+  PlaceAhead(sign, {{0.1F, -0.05F}, {0.14F, -0.01F}});
+  Object& ownSign = AddObject("Own sign");
+  ownSign.Add<Element>();
+  PlaceAhead(ownSign, {{-0.5F, 0.12F}, {-0.46F, 0.16F}});
+
+  // In view, and how far ahead.
+  std::vector<Vec3> seen;
+  std::uint32_t state = 12345;
+  const auto random = [&state](float from, float to) {
+    state = state * 1664525U + 1013904223U;
+    return from + (to - from) * static_cast<float>(state >> 8) / static_cast<float>(1U << 24);
+  };
+  for (std::size_t i = 0; i < 6; ++i) seen.emplace_back(-0.3F + 0.12F * static_cast<float>(i), 0.05F, 2.5F);
+  while (seen.size() < kDrones) {
+    const float x = random(-0.9F, 0.9F);
+    const float y = random(-0.4F, 0.4F);
+    seen.emplace_back(x, y, random(2, 4.5F));
+  }
+  const auto place = [&seen](std::size_t i, float t) {
+    const auto phase = static_cast<float>(i);
+    const Vec3& at = seen[i];
+    const Vec2 inView = Vec2(at) + Vec2(0.15F * std::sin(0.7F * t + phase), 0.05F * std::cos(0.9F * t + 2 * phase));
+    return Vec3(inView * at.z, at.z);
+  };
+  for (std::size_t i = 0; i < kDrones; ++i) AddDrone(place(i, 0));
+  drones[9].clearance->focused = true;
+  drones[1].clearance->keptClear = {ownSign};
+  for (const std::size_t i : {2, 3, 7}) drones[i].clearance->keepsClearOfSigns = true;
+
+  const int framesASecond = static_cast<int>(std::lround(1 / Time::kFixedDelta));
+  int frame = 0;
+  for (std::size_t second = 0; second < 3; ++second) {
+    if (second == 1) {
+      drones[9].clearance->focused = false;
+      drones[20].clearance->focused = true;
+    }
+    for (int f = 0; f < framesASecond; ++f) {
+      const float t = static_cast<float>(++frame) * Time::kFixedDelta;
+      for (std::size_t i = 0; i < kDrones; ++i) drones[i].content->SetPosition(place(i, t));
+      RunFrames();
+    }
+    for (std::size_t i = 0; i < kDrones; ++i) {
+      const Vec2 moved = Moved(drones[i]);
+      EXPECT_NEAR(moved.x, kRecorded[i][2 * second], 1e-4F) << "drone " << i << " at " << second + 1 << " s";
+      EXPECT_NEAR(moved.y, kRecorded[i][2 * second + 1], 1e-4F) << "drone " << i << " at " << second + 1 << " s";
+    }
+  }
+}
+
 // A symbol in the world that cannot move aside, such as a waypoint, has the area yield while it lies behind it.
 TEST_F(HudClearanceTest, AnAreaYieldsToASymbolThatLiesBehindIt) {
   Object& symbol = AddObject("Symbol");
