@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <ranges>
 #include <span>
 
 #include "core/logging/logger.h"
@@ -102,41 +103,6 @@ std::optional<BlockedMoves> BlockedBy(const ViewRect& wing, const ViewRect& othe
                       (other.max[axis] + within - wing.min[axis]) / shares.min[axis]};
 }
 
-// The moves along `axis` for which any of `wings` meets any of `taken`, which are sorted along it by their lower
-// edges, into `spans`, sorted by where they start. The spans of one wing come in that order already, and those of
-// several are merged.
-void BlockedAlongSorted(std::span<const ViewRect> wings, std::span<const EdgeShares> shares,
-                        std::span<const ViewRect> taken, int axis, float within, std::vector<BlockedMoves>& spans) {
-  spans.clear();
-  const int across = 1 - axis;
-  for (std::size_t i = 0; i < wings.size(); ++i) {
-    const std::size_t before = spans.size();
-    // As BlockedBy reckons them, without its call for each of the many that lie beside the wing.
-    const ViewRect& wing = wings[i];
-    const EdgeShares& share = shares[i];
-    for (const ViewRect& other : taken) {
-      if (!Overlap(wing.min[across], wing.max[across], other.min[across], other.max[across], within)) continue;
-      spans.push_back({(other.min[axis] - within - wing.max[axis]) / share.max[axis],
-                       (other.max[axis] + within - wing.min[axis]) / share.min[axis]});
-    }
-    // Merged in place with those of the wings before.
-    std::size_t a = before;
-    std::size_t b = spans.size();
-    if (a == 0 || a == b || spans[a - 1].from <= spans[a].from) continue;
-    thread_local std::vector<BlockedMoves> ofWing;
-    ofWing.assign(spans.begin() + static_cast<std::ptrdiff_t>(a), spans.end());
-    std::size_t into = b;
-    std::size_t fromWing = ofWing.size();
-    while (fromWing > 0) {
-      if (a > 0 && spans[a - 1].from > ofWing[fromWing - 1].from) {
-        spans[--into] = spans[--a];
-      } else {
-        spans[--into] = ofWing[--fromWing];
-      }
-    }
-  }
-}
-
 // Joins spans sorted by where they start into the stretches that they block together, in place. Between two that
 // leave less than `slack` free, nothing is free either.
 void JoinSpans(std::vector<BlockedMoves>& spans, float slack) {
@@ -149,6 +115,51 @@ void JoinSpans(std::vector<BlockedMoves>& spans, float slack) {
     }
   }
   spans.resize(joined);
+}
+
+// The stretches of moves along `axis` for which any of `wings` meets any of `taken`, which are sorted along it by their
+// lower edges, joined as JoinSpans joins them, into `stretches`. The spans of one wing come sorted by where they start
+// already, and are joined as they come, without being kept; then the stretches of the wings are joined together, which
+// joins the same as joining all their spans at once.
+void BlockedStretches(std::span<const ViewRect> wings, std::span<const EdgeShares> shares,
+                      std::span<const ViewRect> taken, int axis, float within, float slack,
+                      std::vector<BlockedMoves>& stretches) {
+  thread_local std::vector<BlockedMoves> ofWing;
+  thread_local std::vector<BlockedMoves> merged;
+  stretches.clear();
+  const int across = 1 - axis;
+  for (std::size_t i = 0; i < wings.size(); ++i) {
+    std::vector<BlockedMoves>& into = i == 0 ? stretches : ofWing;
+    into.clear();
+    // As BlockedBy reckons them, without its call for each of the many that lie beside the wing.
+    const ViewRect& wing = wings[i];
+    const float low = wing.min[across];
+    const float high = wing.max[across] + within;
+    const float start = wing.max[axis];
+    const float end = wing.min[axis];
+    const float startShare = shares[i].max[axis];
+    const float endShare = shares[i].min[axis];
+    BlockedMoves stretch{};
+    bool open = false;
+    for (const ViewRect& other : taken) {
+      if (!(low < other.max[across] + within && other.min[across] < high)) continue;
+      const float from = (other.min[axis] - within - start) / startShare;
+      const float to = (other.max[axis] + within - end) / endShare;
+      if (open && from < stretch.to + slack) {
+        stretch.to = std::max(stretch.to, to);
+        continue;
+      }
+      if (open) into.push_back(stretch);
+      stretch = {from, to};
+      open = true;
+    }
+    if (open) into.push_back(stretch);
+    if (i == 0 || ofWing.empty()) continue;
+    merged.clear();
+    std::ranges::merge(stretches, ofWing, std::back_inserter(merged), {}, &BlockedMoves::from, &BlockedMoves::from);
+    JoinSpans(merged, slack);
+    stretches.swap(merged);
+  }
 }
 
 bool Blocks(std::span<const BlockedMoves> stretches, float along) {
@@ -169,21 +180,39 @@ void AddClearMoves(std::vector<CandidateMove>& candidates, std::span<const Block
   }
 }
 
-// The cheapest of `candidates` that `accept` takes; of those that cost the same, the one added first.
+// The cheapest of `candidates` that `accept` takes; of those that cost the same, the one added first. Each is put to
+// `accept` in that order, until one is taken.
 std::optional<Vec2> Cheapest(std::vector<CandidateMove>& candidates, FunctionRef<bool(const Vec2&)> accept) {
-  std::ranges::sort(candidates, [](const CandidateMove& a, const CandidateMove& b) {
+  const auto before = [](const CandidateMove& a, const CandidateMove& b) {
     return a.cost != b.cost ? a.cost < b.cost : a.order < b.order;
-  });
-  for (const CandidateMove& candidate : candidates) {
-    if (!accept || accept(candidate.move)) return candidate.move;
+  };
+  if (candidates.empty()) return std::nullopt;
+  // Most often the cheapest is taken: only where it is not are they all sorted.
+  const auto cheapest = std::ranges::min_element(candidates, before);
+  if (!accept || accept(cheapest->move)) return cheapest->move;
+  std::ranges::sort(candidates, before);
+  for (const CandidateMove& candidate : candidates | std::views::drop(1)) {
+    if (accept(candidate.move)) return candidate.move;
   }
   return std::nullopt;
 }
 
-void InsertSorted(std::vector<ViewRect>& rects, const ViewRect& rect, int axis) {
+// Where it went.
+std::size_t InsertSorted(std::vector<ViewRect>& rects, const ViewRect& rect, int axis) {
   const auto at =
       std::ranges::upper_bound(rects, rect.min[axis], {}, [axis](const ViewRect& r) { return r.min[axis]; });
+  const auto index = at - rects.begin();
   rects.insert(at, rect);
+  return static_cast<std::size_t>(index);
+}
+
+// The part of `rects`, sorted by their left edges and none wider than `widest`, that may reach between `from` and `to`
+// across.
+std::span<const ViewRect> ReachingAcross(std::span<const ViewRect> rects, float widest, float from, float to) {
+  const auto left = [](const ViewRect& rect) { return rect.min.x; };
+  const auto first = std::ranges::lower_bound(rects, from - widest, {}, left);
+  const auto last = std::ranges::upper_bound(first, rects.end(), to, {}, left);
+  return {first, last};
 }
 
 bool IsNear(const ViewRect& a, const ViewRect& b, float within) {
@@ -212,6 +241,22 @@ float OutOfView(std::span<const ViewRect> rects, std::span<const EdgeShares> sha
     out += below.x + below.y + above.x + above.y;
   }
   return out;
+}
+
+// The moves to the side, from the left to the right, beyond which `rects` would reach further out of `view` than by
+// `outOfView` and a pixel, summed over their sides as OutOfView sums them: beyond them, the one edge of one of them
+// that crosses an edge of the view alone reaches further. With a margin, so that rounding takes none of those within
+// out.
+std::pair<float, float> SidewaysInView(std::span<const ViewRect> rects, std::span<const EdgeShares> shares,
+                                       const ViewRect& view, float outOfView) {
+  const float reach = outOfView + kWithinAPixel;
+  float left = std::numeric_limits<float>::lowest();
+  float right = std::numeric_limits<float>::max();
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    left = std::max(left, (view.min.x - rects[i].min.x - reach) / shares[i].min.x);
+    right = std::min(right, (view.max.x - rects[i].max.x + reach) / shares[i].max.x);
+  }
+  return {left - kPanelMargin, right + kPanelMargin};
 }
 
 // Nearer than this, a point is not seen.
@@ -446,6 +491,8 @@ void SeenPanelLayout::Lay() {
 
   takenAcross.clear();
   takenUp.clear();
+  ownersAcross.clear();
+  widestAcross = 0;
   withoutRoom = 0;
   for (std::size_t i = 0; i < panels.size(); ++i) {
     DetachablePanelHudClearance& panel = *panels[i];
@@ -455,7 +502,7 @@ void SeenPanelLayout::Lay() {
       continue;
     }
     TakeSigns(panel, true);
-    Place(panel, std::span(panels).first(i), areas, view);
+    Place(panel, areas, view);
     TakeSigns(panel, false);
     Take(panel);
     panel.laidWings.assign(panel.seenRects.begin(), panel.seenRects.end());
@@ -465,9 +512,8 @@ void SeenPanelLayout::Lay() {
   }
 }
 
-void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
-                            std::span<const Ref<DetachablePanelHudClearance>> before,
-                            std::span<const SeenHudAreas::Seen> areas, const ViewRect& view) {
+void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const SeenHudAreas::Seen> areas,
+                            const ViewRect& view) {
   const std::span<const ViewRect> wings = panel.seenRects;
   panel.foundNoRoom = false;
   if (wings.empty()) {
@@ -548,14 +594,12 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
   thread_local std::vector<BlockedMoves> byBelt;
   thread_local std::vector<BlockedMoves> merged;
   thread_local std::vector<float> heights;
-  BlockedAlongSorted(wings, shares, takenAcross, 0, within, across);
-  JoinSpans(across, slack);
+  BlockedStretches(wings, shares, takenAcross, 0, within, slack, across);
   const Vec2 previous = panel.apart;
   std::optional<Vec2> move;
   if (!Blocks(across, 0) && allowed(kZero2)) move = kZero2;
   const auto rise = [&]() -> std::optional<Vec2> {
-    BlockedAlongSorted(wings, shares, takenUp, 1, within, up);
-    JoinSpans(up, slack);
+    BlockedStretches(wings, shares, takenUp, 1, within, slack, up);
     elsewhere.clear();
     AddClearMoves(elsewhere, up, 1, slack, previous, true);
     return Cheapest(elsewhere, allowedInView);
@@ -593,16 +637,16 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
       ++tried;
       shifted.clear();
       for (std::size_t i = 0; i < wings.size(); ++i) shifted.push_back(shares[i].Move(wings[i], {0, height}));
-      BlockedAlongSorted(shifted, shares, takenAcross, 0, within, across);
+      BlockedStretches(shifted, shares, takenAcross, 0, within, slack, across);
       // At a height that takes it down beside the belt, it moves out from over the belt, too.
       const float bottom = std::ranges::min(shifted, {}, [](const ViewRect& wing) { return wing.min.y; }).min.y;
       if (std::ranges::any_of(laidBelt, [&](const ViewRect& column) { return bottom < column.max.y + within; })) {
-        BlockedAlongSorted(shifted, shares, belowBelt, 0, within, byBelt);
+        BlockedStretches(shifted, shares, belowBelt, 0, within, slack, byBelt);
         merged.clear();
         std::ranges::merge(across, byBelt, std::back_inserter(merged), {}, &BlockedMoves::from, &BlockedMoves::from);
+        JoinSpans(merged, slack);
         across.swap(merged);
       }
-      JoinSpans(across, slack);
       elsewhere.clear();
       const Vec2 straight(0, height);
       if (!Blocks(across, 0)) elsewhere.push_back({straight, CostOf(straight, previous), 0});
@@ -621,33 +665,47 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
     AddClearMoves(sideways, across, 0, slack, previous);
     // A drone to the left of those whose panels stand in its panel's way gives way to the left, and one to their right
     // to the right, so that the panels stand in the order of their drones.
+    // Only those whose wings lie near its own across can stand in its way, and each counts once.
     int othersToTheRight = 0;
-    for (const auto& other : before) {
-      for (std::size_t j = 0; j < other->seenRects.size(); ++j) {
-        const ViewRect laid = other->seenShares[j].Move(other->seenRects[j], other->apart);
+    thread_local std::vector<const DetachablePanelHudClearance*> inTheWay;
+    inTheWay.clear();
+    for (const ViewRect& wing : wings) {
+      const std::span<const ViewRect> reaching =
+          ReachingAcross(takenAcross, widestAcross, wing.min.x - 2 * kPanelMargin, wing.max.x + 2 * kPanelMargin);
+      const std::size_t first = static_cast<std::size_t>(reaching.data() - takenAcross.data());
+      for (std::size_t j = first; j < first + reaching.size(); ++j) {
+        const DetachablePanelHudClearance* other = ownersAcross[j];
+        const ViewRect& laid = takenAcross[j];
         const ViewRect near{laid.min - kPanelMargin, laid.max + kPanelMargin};
-        if (std::ranges::any_of(wings, [&near](const ViewRect& wing) { return near.Intersects(wing); })) {
-          othersToTheRight += other->seenCentre.x > panel.seenCentre.x ? 1 : -1;
-          break;
-        }
+        if (other == nullptr || !near.Intersects(wing) || std::ranges::find(inTheWay, other) != inTheWay.end())
+          continue;
+        inTheWay.push_back(other);
+        othersToTheRight += other->seenCentre.x > panel.seenCentre.x ? 1 : -1;
       }
     }
     for (CandidateMove& candidate : sideways) {
       if (candidate.move.x * static_cast<float>(othersToTheRight) < 0) candidate.cost *= kOwnSideShare;
     }
+    // Those that would take it out of the view need no look: many, where the view is full.
+    thread_local std::vector<CandidateMove> sidewaysInView;
+    sidewaysInView.clear();
+    const auto [leftmost, rightmost] = SidewaysInView(wings, shares, view, outOfView);
+    std::ranges::copy_if(sideways, std::back_inserter(sidewaysInView), [&](const CandidateMove& candidate) {
+      return candidate.move.x >= leftmost && candidate.move.x <= rightmost;
+    });
     // Once it has left its drone's height, it stays at another while it may, so as not to jump back and forth.
     // Once as many as have found no room in view, the view is full: the others only look beside them.
     const bool mayLookElsewhere = withoutRoom < kPanelsWithoutRoom;
     const bool leftItsHeight = previous.y != 0 && mayLookElsewhere;
     if (leftItsHeight) move = rise();
     if (leftItsHeight && !move) move = asideAtAnotherHeight();
-    if (!move) move = Cheapest(sideways, allowedInView);
+    if (!move) move = Cheapest(sidewaysInView, allowedInView);
     if (!leftItsHeight && mayLookElsewhere && !move) move = rise();
     if (!leftItsHeight && mayLookElsewhere && !move) move = asideAtAnotherHeight();
     // Rather than reach out of the view, it lies under a column of the HUD that fades while it does.
     if (mayLookElsewhere && fadingInTheWay && !move) {
       underFading = true;
-      move = Cheapest(sideways, allowedInView);
+      move = Cheapest(sidewaysInView, allowedInView);
       if (!move) move = rise();
       if (!move) move = asideAtAnotherHeight();
       underFading = false;
@@ -664,9 +722,15 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel,
 void SeenPanelLayout::Take(const DetachablePanelHudClearance& panel) {
   for (std::size_t i = 0; i < panel.seenRects.size(); ++i) {
     const ViewRect laid = panel.seenShares[i].Move(panel.seenRects[i], panel.apart);
-    InsertSorted(takenAcross, laid, 0);
+    TakeAcross(laid, &panel);
     InsertSorted(takenUp, laid, 1);
   }
+}
+
+void SeenPanelLayout::TakeAcross(const ViewRect& rect, const DetachablePanelHudClearance* owner) {
+  const std::size_t at = InsertSorted(takenAcross, rect, 0);
+  ownersAcross.insert(ownersAcross.begin() + static_cast<std::ptrdiff_t>(at), owner);
+  widestAcross = std::max(widestAcross, rect.max.x - rect.min.x);
 }
 
 void SeenPanelLayout::TakeSigns(const DetachablePanelHudClearance& panel, bool take) {
@@ -675,15 +739,17 @@ void SeenPanelLayout::TakeSigns(const DetachablePanelHudClearance& panel, bool t
     const Vec2 centre = (sign.min + sign.max) / 2.0F;
     constexpr float kCloser = kPanelMargin - kSignMargin;
     const ViewRect near{glm::min(sign.min + kCloser, centre), glm::max(sign.max - kCloser, centre)};
-    for (auto* taken : {&takenAcross, &takenUp}) {
-      if (take) {
-        InsertSorted(*taken, near, taken == &takenAcross ? 0 : 1);
-      } else if (const auto at = std::ranges::find_if(
-                     *taken, [&near](const ViewRect& rect) { return rect.min == near.min && rect.max == near.max; });
-                 at != taken->end()) {
-        taken->erase(at);
-      }
+    if (take) {
+      TakeAcross(near, nullptr);
+      InsertSorted(takenUp, near, 1);
+      continue;
     }
+    const auto same = [&near](const ViewRect& rect) { return rect.min == near.min && rect.max == near.max; };
+    if (const auto at = std::ranges::find_if(takenAcross, same); at != takenAcross.end()) {
+      ownersAcross.erase(ownersAcross.begin() + (at - takenAcross.begin()));
+      takenAcross.erase(at);
+    }
+    if (const auto at = std::ranges::find_if(takenUp, same); at != takenUp.end()) takenUp.erase(at);
   }
 }
 

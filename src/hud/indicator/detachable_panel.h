@@ -184,17 +184,20 @@ class SeenPanelLayout : public Engine::Component {
   static bool MovedSinceLaid(const DetachablePanelHudClearance& panel);
   // Adds the panel's wings, as it stands, to those laid out.
   void Take(const DetachablePanelHudClearance& panel);
+  void TakeAcross(const ViewRect& rect, const DetachablePanelHudClearance* owner);
   // Adds the signs that the panel keeps clear of to what stands in its way, or takes them away again.
   void TakeSigns(const DetachablePanelHudClearance& panel, bool take);
-  // Clear of those laid out `before` it.
-  void Place(DetachablePanelHudClearance& panel, std::span<const Engine::Ref<DetachablePanelHudClearance>> before,
-             std::span<const SeenHudAreas::Seen> areas, const ViewRect& view);
+  // Clear of those laid out before it.
+  void Place(DetachablePanelHudClearance& panel, std::span<const SeenHudAreas::Seen> areas, const ViewRect& view);
 
   Engine::Ref<SeenHudAreas> reserved;
   std::vector<Engine::Ref<DetachablePanelHudClearance>> panels;  // in the order they are laid out
   // The wings laid out so far, by their left and by their lower edges; kept to spare an allocation each frame.
   std::vector<ViewRect> takenAcross;
   std::vector<ViewRect> takenUp;
+  // Whose wing each of takenAcross is; none for a sign.
+  std::vector<const DetachablePanelHudClearance*> ownersAcross;
+  float widestAcross = 0;  // of takenAcross, so that a look along them by their left edges knows where to start
   std::vector<ViewRect> laidAreas;  // the HUD's, as last laid out
   std::vector<ViewRect> laidBelt;   // its columns in view as last laid out, by their left edges
   std::vector<ViewRect> belowBelt;  // and each reaching down from there
