@@ -121,13 +121,14 @@ void JoinSpans(std::vector<BlockedMoves>& spans, float slack) {
 // lower edges, joined as JoinSpans joins them, into `stretches`. The spans of one wing come sorted by where they start
 // already, and are joined as they come, without being kept; then the stretches of the wings are joined together, which
 // joins the same as joining all their spans at once.
+template <int axis>
 void BlockedStretches(std::span<const ViewRect> wings, std::span<const EdgeShares> shares,
-                      std::span<const ViewRect> taken, int axis, float within, float slack,
+                      std::span<const ViewRect> taken, float within, float slack,
                       std::vector<BlockedMoves>& stretches) {
   thread_local std::vector<BlockedMoves> ofWing;
   thread_local std::vector<BlockedMoves> merged;
   stretches.clear();
-  const int across = 1 - axis;
+  constexpr int across = 1 - axis;
   for (std::size_t i = 0; i < wings.size(); ++i) {
     std::vector<BlockedMoves>& into = i == 0 ? stretches : ofWing;
     into.clear();
@@ -262,17 +263,44 @@ std::pair<float, float> SidewaysInView(std::span<const ViewRect> rects, std::spa
 // Nearer than this, a point is not seen.
 constexpr float kNearestDepth = 0.05F;
 
-// The element's corners as seen from `head`, shifted by `shift` in the world, and how far ahead of it each stands; none
-// if any of them lies behind it.
-std::optional<std::array<Vec2, 4>> SeenCorners(const Object& head, const Object& object, const Vec3& shift = kZero,
-                                               std::array<float, 4>* depths = nullptr) {
+// Points in the world in the head's space, as its InverseTransformPoint reckons them, with what that looks up for each
+// point looked up once for many.
+class FromHead {
+ public:
+  explicit FromHead(const Object& head)
+      : head(head),
+        position(head.Position()),
+        turn(Inverse(head.Rotation())),
+        scale(head.WorldScale()),
+        even(head.ScalesEvenly()) {}
+
+  Vec3 operator()(const Vec3& world) const {
+    if (!even) return head.InverseTransformPoint(world);
+    const Vec3 turned = turn * (world - position);
+    const auto divide = [](float a, float b) { return b == 0 ? 0 : a / b; };
+    return {divide(turned.x, scale.x), divide(turned.y, scale.y), divide(turned.z, scale.z)};
+  }
+
+ private:
+  const Object& head;
+  Vec3 position;
+  Quat turn;
+  Vec3 scale;
+  bool even;
+};
+
+// The element's corners as seen from the head, shifted by `shift` in the world, and how far ahead of it each stands;
+// none if any of them lies behind it.
+std::optional<std::array<Vec2, 4>> SeenCorners(const FromHead& fromHead, const Object& object,
+                                               const Vec3& shift = kZero, std::array<float, 4>* depths = nullptr) {
   const auto* element = object.Get<Element>();
   if (element == nullptr || !object.IsActiveInHierarchy()) return std::nullopt;
   const Vec2 half = element->Size() / 2.0F;
   if (half.x <= 0 || half.y <= 0) return std::nullopt;
   std::array<Vec2, 4> corners{-half, Vec2(half.x, -half.y), Vec2(-half.x, half.y), half};
+  const Mat4& toWorld = object.LocalToWorld();
   for (std::size_t i = 0; i < corners.size(); ++i) {
-    const Vec3 seen = head.InverseTransformPoint(object.TransformPoint({corners[i], 0}) + shift);
+    const Vec3 seen = fromHead(Vec3(toWorld * Vec4(corners[i], 0, 1)) + shift);
     if (seen.z < kNearestDepth) return std::nullopt;
     corners[i] = {seen.x / seen.z, seen.y / seen.z};
     if (depths != nullptr) (*depths)[i] = seen.z;
@@ -402,9 +430,10 @@ std::span<const SeenHudAreas::Seen> SeenHudAreas::ThisFrame() {
   seen.clear();
   inSight.clear();
   // Fixed to the head, they are rectangles in view.
+  const FromHead fromHead(Owner());
   for (const auto& area : areas) {
     if (!area) continue;
-    if (const auto corners = SeenCorners(Owner(), area->Owner())) {
+    if (const auto corners = SeenCorners(fromHead, area->Owner())) {
       seen.emplace_back(area.Get(), ViewRect{(*corners)[0], (*corners)[3]});
       inSight.push_back(area->KeepsAnythingInSight());
     }
@@ -594,12 +623,12 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
   thread_local std::vector<BlockedMoves> byBelt;
   thread_local std::vector<BlockedMoves> merged;
   thread_local std::vector<float> heights;
-  BlockedStretches(wings, shares, takenAcross, 0, within, slack, across);
+  BlockedStretches<0>(wings, shares, takenAcross, within, slack, across);
   const Vec2 previous = panel.apart;
   std::optional<Vec2> move;
   if (!Blocks(across, 0) && allowed(kZero2)) move = kZero2;
   const auto rise = [&]() -> std::optional<Vec2> {
-    BlockedStretches(wings, shares, takenUp, 1, within, slack, up);
+    BlockedStretches<1>(wings, shares, takenUp, within, slack, up);
     elsewhere.clear();
     AddClearMoves(elsewhere, up, 1, slack, previous, true);
     return Cheapest(elsewhere, allowedInView);
@@ -637,11 +666,11 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
       ++tried;
       shifted.clear();
       for (std::size_t i = 0; i < wings.size(); ++i) shifted.push_back(shares[i].Move(wings[i], {0, height}));
-      BlockedStretches(shifted, shares, takenAcross, 0, within, slack, across);
+      BlockedStretches<0>(shifted, shares, takenAcross, within, slack, across);
       // At a height that takes it down beside the belt, it moves out from over the belt, too.
       const float bottom = std::ranges::min(shifted, {}, [](const ViewRect& wing) { return wing.min.y; }).min.y;
       if (std::ranges::any_of(laidBelt, [&](const ViewRect& column) { return bottom < column.max.y + within; })) {
-        BlockedStretches(shifted, shares, belowBelt, 0, within, slack, byBelt);
+        BlockedStretches<0>(shifted, shares, belowBelt, within, slack, byBelt);
         merged.clear();
         std::ranges::merge(across, byBelt, std::back_inserter(merged), {}, &BlockedMoves::from, &BlockedMoves::from);
         JoinSpans(merged, slack);
@@ -915,11 +944,12 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
   const Vec3 applied = Owner().Position() - content.Position();
   seenWings.clear();
   seenShares.clear();
+  const FromHead fromHead(head);
   for (std::size_t w = 0; w < wings.size(); ++w) {
     const auto& wing = wings[w];
     std::array<float, 4> depths{};
     if (!wingsShown[w]) continue;
-    if (const auto corners = SeenCorners(head, *wing, -applied, &depths)) {
+    if (const auto corners = SeenCorners(fromHead, *wing, -applied, &depths)) {
       seenWings.push_back({(*corners)[0], (*corners)[1], (*corners)[2], (*corners)[3]});
       // A move by the same amount in the world at the content's depth moves a corner further ahead by less in view.
       const auto share = [&](std::size_t a, std::size_t b) { return depth / (depths[a] + depths[b]) * 2; };
