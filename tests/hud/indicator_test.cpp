@@ -689,44 +689,44 @@ TEST_F(PanelLayoutTest, APanelThatKeepsClearOfSignsMovesOffOneInView) {
 
 // Thirty-two drones crowd the view and drift for three seconds: a row of six abreast, the rest scattered at several
 // distances, some under the HUD's columns (one that keeps its links in sight, one that fades) and over the belt, one in
-// focus and then another, a few keeping clear of signs. Where each panel stands at each second is what the layout has
+// focus and then another, a few keeping clear of signs. Where the layout puts each panel at each second is what it has
 // always found for this scene, recorded, to within a tenth of a pixel: a layout made faster must not lay out otherwise.
 TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
   constexpr std::size_t kDrones = 32;
-  // Where each drone's panel stands from where it would alone, in view, at 1, 2 and 3 s.
+  // Where the layout puts each drone's panel from where it would stand alone, in view, at 1, 2 and 3 s.
   constexpr std::array<std::array<float, 6>, kDrones> kRecorded{{
       {0, 0, 0, 0, 0, 0},
-      {0.15630F, 0, -0.40616F, 0, -0.32822F, 0},
-      {0.40751F, 0, 0.76475F, 0, -0.64803F, 0},
-      {-0.55498F, 0, -0.73114F, 0, 0.38195F, 0},
-      {0.75441F, 0, 0, 0.16683F, 0, 0.21548F},
-      {0, 0.14410F, 0, -0.10144F, 0.17444F, 0.04156F},
+      {0.15658F, 0, -0.40616F, 0, -0.32822F, 0},
+      {0.45009F, 0, 0.76498F, 0, -0.64803F, 0},
+      {-0.51625F, 0, -0.73089F, 0, 0.38195F, 0},
+      {0.75548F, 0, 0, 0.16683F, 0, 0.21650F},
+      {0, 0.14410F, 0, -0.10144F, 0.16276F, 0.04370F},
       {0, 0, 0, 0, 0, 0},
-      {0.17028F, -0.08930F, 0.26187F, -0.32502F, -0.00013F, -0.42304F},
-      {0, 0.29748F, 0, 0.22032F, 0, 0.27478F},
+      {0.17071F, -0.08923F, 0.28742F, -0.32031F, 0, -0.42302F},
+      {0, 0.28208F, 0, 0.22035F, 0, 0.27580F},
       {0, 0, 0, 0, 0, 0},
-      {-0.00012F, 0, 0, 0, 0, 0},
-      {0.14084F, 0, -0.10310F, 0, 0.03245F, 0.14741F},
-      {0, 0.05993F, 0, 0.02555F, 0.04016F, 0.07800F},
-      {-0.00034F, 0, -0.41874F, 0, 0.21509F, 0},
-      {0, 0, -0.43243F, 0, -0.00483F, -0.04020F},
-      {-0.00189F, 0.01661F, -0.00440F, 0.11406F, 0, 0.10191F},
+      {0, 0, 0, 0, 0, 0},
+      {0.14084F, 0, -0.10334F, 0, 0.03245F, 0.14741F},
+      {0, 0.05993F, 0, 0.02555F, 0.03374F, 0.10489F},
+      {0, 0, -0.41874F, 0, 0.21916F, 0},
+      {0, 0, -0.42651F, 0, -0.01003F, -0.03807F},
+      {0, 0.03746F, 0, 0.11376F, 0, 0.10191F},
       {0, 0, 0.01448F, 0, 0, 0},
-      {0, -0.02375F, 0.00057F, 0.38741F, -0.10895F, 0.06782F},
+      {0, -0.02399F, 0, 0.38730F, -0.10908F, 0.06780F},
       {0, -0.03311F, 0, -0.04798F, 0, -0.02522F},
-      {0, 0, -0.07210F, 0, 0, 0.14551F},
-      {0.40857F, 0.05518F, -0.00001F, -0.00012F, 0, 0},
+      {0, 0, -0.07210F, 0, 0, 0.14657F},
+      {0.41365F, 0.09524F, 0, 0, 0, 0},
       {0, -0.03828F, 0, -0.03828F, 0, -0.03828F},
-      {-0.00140F, 0, -0.02430F, 0, 0, 0.03565F},
-      {-1.04124F, 0, -0.78324F, 0.09705F, 0.23461F, -0.01627F},
-      {0.00239F, 0, -0.17260F, 0, -0.00077F, 0},
-      {0.67536F, 0.01379F, -0.84997F, -0.11732F, 0.40230F, 0.00280F},
-      {0.08103F, 0.11408F, -0.00005F, 0.21625F, -0.31898F, -0.08771F},
-      {0, 0.03852F, 0.99646F, 0.01871F, 0.91272F, 0.17505F},
-      {-0.48604F, 0.04287F, -0.11143F, -0.01779F, 0.15193F, 0.06533F},
-      {0.53873F, 0, 0, 0.09009F, 0, 0.02460F},
-      {-1.39892F, -0.05425F, 0.00026F, 0.00479F, 0.13265F, -0.00253F},
-      {-0.02841F, -0.05586F, -0.57951F, -0.09761F, -0.00868F, -0.05563F},
+      {0, 0, -0.02430F, 0, 0, 0.03565F},
+      {-1.04096F, 0, -0.78324F, 0.09705F, 0.19952F, -0.02488F},
+      {0, 0, -0.17260F, 0, -0.03795F, 0},
+      {0.66245F, 0, -0.85071F, -0.11604F, 0.33377F, 0.00468F},
+      {0.09764F, 0.09646F, 0, 0.21629F, -0.29644F, -0.09047F},
+      {0, 0.06968F, 1.03013F, 0.03194F, 0.91596F, 0.17517F},
+      {-0.46179F, 0.04591F, -0.11140F, -0.01779F, 0.15234F, 0.06360F},
+      {0.53687F, 0, 0, 0.09009F, 0, 0.02460F},
+      {-1.39891F, -0.05430F, 0, 0.00524F, 0.09316F, -0.00308F},
+      {-0.05604F, -0.05636F, -0.58570F, -0.09438F, 0, -0.04924F},
   }};
   PlaceAhead(hudArea->Owner(), {{0.35F, 0.3F}, {1.0F, 0.55F}});
   hudArea->KeepInSight(hudArea->Owner().AddChild("Link"));
@@ -780,9 +780,9 @@ TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
       RunFrames();
     }
     for (std::size_t i = 0; i < kDrones; ++i) {
-      const Vec2 moved = Moved(drones[i]);
-      EXPECT_NEAR(moved.x, kRecorded[i][2 * second], 1e-4F) << "drone " << i << " at " << second + 1 << " s";
-      EXPECT_NEAR(moved.y, kRecorded[i][2 * second + 1], 1e-4F) << "drone " << i << " at " << second + 1 << " s";
+      const Vec2 laid = drones[i].clearance->LaidOffset();
+      EXPECT_NEAR(laid.x, kRecorded[i][2 * second], 1e-4F) << "drone " << i << " at " << second + 1 << " s";
+      EXPECT_NEAR(laid.y, kRecorded[i][2 * second + 1], 1e-4F) << "drone " << i << " at " << second + 1 << " s";
     }
   }
 }

@@ -237,6 +237,8 @@ class DetachablePanelHudClearance : public Engine::Component {
 
   // Every one that exists, shown or not, for what else keeps clear of the panels; main thread only.
   static std::span<DetachablePanelHudClearance* const> All();
+  // How far the HUD and the other panels take it from where it would stand alone, in view, once it has come there.
+  Engine::Vec2 LaidOffset() const { return {apart.x, apart.y - hudDrop}; }
 
  private:
   friend class SeenPanelLayout;
