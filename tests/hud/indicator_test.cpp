@@ -787,6 +787,43 @@ TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
   }
 }
 
+// A drone drifts to the right into the panel beside it, which the layout pushes on a little further every frame: that
+// panel, gliding after where the layout puts it, would trail into the drifting one's wings. It goes at once wherever
+// its way would cross them, so that at no frame does one panel lie over the other; where its way is clear, it glides.
+TEST_F(PanelLayoutTest, APanelPushedAlongNeverTrailsIntoThePanelThatPushesIt) {
+  Drone& pusher = AddDrone({0, 0, 2});
+  Drone& pushed = AddDrone({1.1F, 0, 2.2F});
+  RunFor(1s);
+  ASSERT_NEAR(glm::length(pushed.clearance->LaidOffset()), 0, 1e-6F);
+  const auto expectApart = [&](int frame) {
+    for (const auto& wing : pusher.clearance->wings) {
+      for (const auto& other : pushed.clearance->wings) {
+        EXPECT_FALSE(Ui::Seen(Head(), *wing)->Intersects(*Ui::Seen(Head(), *other))) << "frame " << frame;
+      }
+    }
+  };
+  // A hundredth of the view's height a frame, for a third of a second.
+  for (int frame = 1; frame <= 24; ++frame) {
+    pusher.content->SetPosition({0.02F * static_cast<float>(frame), 0, 2});
+    RunFrames();
+    expectApart(frame);
+  }
+  ASSERT_GT(pushed.clearance->LaidOffset().x, 0.1F);
+  RunFor(1s);
+  // Back by a little at once: the pushed panel follows it back, gliding, over ground that is clear.
+  const float before = Moved(pushed).x;
+  pusher.content->SetPosition({0.48F - 0.1F, 0, 2});
+  RunFrames();
+  const float target = pushed.clearance->LaidOffset().x;
+  ASSERT_LT(target, before - 0.02F);
+  EXPECT_GT(Moved(pushed).x, target + 0.01F);
+  for (int frame = 1; frame <= 72; ++frame) {
+    RunFrames();
+    expectApart(frame);
+  }
+  EXPECT_NEAR(Moved(pushed).x, target, 1e-3F);
+}
+
 // A symbol in the world that cannot move aside, such as a waypoint, has the area yield while it lies behind it.
 TEST_F(HudClearanceTest, AnAreaYieldsToASymbolThatLiesBehindIt) {
   Object& symbol = AddObject("Symbol");

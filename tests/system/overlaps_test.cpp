@@ -271,12 +271,10 @@ TEST_P(Overlaps, FlightDroneFarAway) {
 INSTANTIATE_TEST_SUITE_P(Sizes, Overlaps, testing::Values("1280x720", "1600x900"));
 
 // The demo's whole flight, watched with the head held still at one pitch. What lies where changes as the drone flies
-// its mission, so one look proves little: the check runs every half second, from take-off to landing.
-class DemoFlight : public testing::TestWithParam<std::tuple<const char*, int>> {};
-
-TEST_P(DemoFlight, NothingLiesOverAnythingAtAnyMoment) {
-  const auto [size, pitch] = GetParam();
-  Program orvane({.settings = kInDemo, .size = size});
+// its mission, so one look proves little: the check runs every half second, from take-off to landing. Each moment that
+// shows a new overlap is kept as a screenshot named after `walk`, the pitch, the size and the moment.
+void ExpectNothingOverAnythingInFlight(const char* settings, std::string_view walk, const char* size, int pitch) {
+  Program orvane({.settings = settings, .size = size});
   ASSERT_TRUE(orvane.Run("expect-no Set Drone Position\nwait 1\nclick Play\nexpect Stop"));
   ASSERT_TRUE(orvane.Run(fmt::format("head 0 1.7 0 0 {}\nwait 0.5", pitch)));
   constexpr double kTick = 0.5;
@@ -297,7 +295,7 @@ TEST_P(DemoFlight, NothingLiesOverAnythingAtAnyMoment) {
       ++found->second.times;
       isNew |= added;
     }
-    if (isNew) orvane.Screenshot(fmt::format("overlaps_flight_{}_{}_{:03}", pitch, size, tick));
+    if (isNew) orvane.Screenshot(fmt::format("overlaps_{}_{}_{}_{:03}", walk, pitch, size, tick));
   }
   std::vector<std::string> report;
   for (const auto& [line, seen] : overlaps) {
@@ -307,11 +305,37 @@ TEST_P(DemoFlight, NothingLiesOverAnythingAtAnyMoment) {
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
+class DemoFlight : public testing::TestWithParam<std::tuple<const char*, int>> {};
+
+TEST_P(DemoFlight, NothingLiesOverAnythingAtAnyMoment) {
+  const auto [size, pitch] = GetParam();
+  ExpectNothingOverAnythingInFlight(kInDemo, "flight", size, pitch);
+}
+
 // Level, with the drone's panels before the mountains; a little down, and halfway to the belt, with the HUD's columns
 // over the floor; and most of the way to the belt.
 INSTANTIATE_TEST_SUITE_P(Pitches, DemoFlight,
                          testing::Combine(testing::Values("1280x720", "1600x900"), testing::Values(0, 14, 20, 28)),
                          [](const testing::TestParamInfo<DemoFlight::ParamType>& info) {
+                           std::string name = fmt::format("{}_{}", std::get<0>(info.param), std::get<1>(info.param));
+                           std::ranges::replace(name, 'x', '_');
+                           return name;
+                         });
+
+// The demo in the new marker system, whose drones take off together: their panels, laid out anew as they rise, must not
+// pass over one another, nor the HUD's columns, on their way to where the layout puts them.
+class DemoFlightWithNewMarkers : public testing::TestWithParam<std::tuple<const char*, int>> {};
+
+TEST_P(DemoFlightWithNewMarkers, NothingLiesOverAnythingAtAnyMoment) {
+  const auto [size, pitch] = GetParam();
+  ExpectNothingOverAnythingInFlight(
+      R"({"IsEulaAccepted": true, "AutoSelectActivity": "Demo", "ExperimentalNewMarkerSystemUsed": true})",
+      "new_markers_flight", size, pitch);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pitches, DemoFlightWithNewMarkers,
+                         testing::Values(std::tuple("1280x720", 20), std::tuple("1600x900", 14)),
+                         [](const testing::TestParamInfo<DemoFlightWithNewMarkers::ParamType>& info) {
                            std::string name = fmt::format("{}_{}", std::get<0>(info.param), std::get<1>(info.param));
                            std::ranges::replace(name, 'x', '_');
                            return name;

@@ -748,6 +748,30 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
   panel.apart = move.value_or(kZero2);
 }
 
+bool SeenPanelLayout::InTheWay(const DetachablePanelHudClearance& panel, const Vec2& move) const {
+  const std::span<const SeenHudAreas::Seen> areas =
+      reserved ? reserved->ThisFrame() : std::span<const SeenHudAreas::Seen>();
+  for (std::size_t i = 0; i < panel.seenRects.size(); ++i) {
+    const ViewRect wing = panel.seenShares[i].Move(panel.seenRects[i], move);
+    const auto meets = [&wing](const ViewRect& other) { return wing.Intersects(other); };
+    if (std::ranges::any_of(panel.seenSigns, meets)) return true;
+    for (const auto& [area, rect] : areas) {
+      if (area->KeepsAnythingInSight() && meets(rect)) return true;
+    }
+    for (const auto& other : panels) {
+      if (!other || other.Get() == &panel) continue;
+      for (std::size_t j = 0; j < other->seenRects.size(); ++j) {
+        const EdgeShares& shares = other->seenShares[j];
+        if (meets(shares.Move(other->seenRects[j], other->move)) ||
+            meets(shares.Move(other->seenRects[j], other->apart))) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
 void SeenPanelLayout::Take(const DetachablePanelHudClearance& panel) {
   for (std::size_t i = 0; i < panel.seenRects.size(); ++i) {
     const ViewRect laid = panel.seenShares[i].Move(panel.seenRects[i], panel.apart);
@@ -825,6 +849,13 @@ void DetachablePanelHudClearance::LateUpdate() {
   }
   const Vec3 target(apart, 0);
   move = Vec2(SmoothDamp(Vec3(move, 0), target, moveVelocity, kClearanceSeconds, Time::Delta()));
+  // Nor does it glide over another panel, where that stands now or where it goes, nor over a column of the HUD that
+  // keeps something in sight or a sign that it keeps clear of, none of which the layout saw on its way: where its way
+  // would cross one, it goes at once.
+  if (move != apart && layout && layout->InTheWay(*this, move)) {
+    move = apart;
+    moveVelocity = kZero;
+  }
   // Come to rest, it stays put to the last bit, and so do the transforms under it.
   if (glm::distance(move, Vec2(target)) < kSettledInView) {
     move = Vec2(target);

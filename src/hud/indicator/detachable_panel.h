@@ -174,6 +174,10 @@ class SeenPanelLayout : public Engine::Component {
   void Join(DetachablePanelHudClearance& panel, SeenHudAreas& areas);
   // Lays the panels out, once a frame.
   void Lay();
+  // Whether the panel's wings, moved by `move` rather than as laid out, lie over another panel's, where that stands or
+  // where it goes, over a column of the HUD that keeps something in sight, or over a sign that the panel keeps clear
+  // of.
+  bool InTheWay(const DetachablePanelHudClearance& panel, const Engine::Vec2& move) const;
 
   // Whose columns the panels keep clear of; looked for in the scene where none is set.
   Engine::Ref<Ui::HudClearance> belt;
