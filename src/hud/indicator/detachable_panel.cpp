@@ -539,6 +539,24 @@ void SeenPanelLayout::Lay() {
     panel.wasFocused = panel.focused;
     panel.laidAt = i;
   }
+  gliding.clear();
+  widestWay = 0;
+  for (const auto& panel : panels) {
+    if (panel->move == panel->apart) continue;
+    for (std::size_t j = 0; j < panel->seenRects.size(); ++j) {
+      // From where it stands, or where a leap takes it first, to where it goes.
+      const EdgeShares& shares = panel->seenShares[j];
+      const ViewRect from = shares.Move(panel->seenRects[j], panel->move);
+      const ViewRect leapt = shares.Move(panel->seenRects[j], panel->move + panel->apart - panel->laidApart);
+      const ViewRect to = shares.Move(panel->seenRects[j], panel->apart);
+      // With what the drone may yet move before the layout looks again.
+      const ViewRect way{glm::min(glm::min(from.min, leapt.min), to.min) - kStillInView,
+                         glm::max(glm::max(from.max, leapt.max), to.max) + kStillInView};
+      gliding.push_back({way, panel, j});
+      widestWay = std::max(widestWay, way.max.x - way.min.x);
+    }
+  }
+  std::ranges::sort(gliding, {}, [](const Gliding& glider) { return glider.way.min.x; });
 }
 
 void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const SeenHudAreas::Seen> areas,
@@ -758,14 +776,22 @@ bool SeenPanelLayout::InTheWay(const DetachablePanelHudClearance& panel, const V
     for (const auto& [area, rect] : areas) {
       if (area->KeepsAnythingInSight() && meets(rect)) return true;
     }
-    for (const auto& other : panels) {
-      if (!other || other.Get() == &panel) continue;
-      for (std::size_t j = 0; j < other->seenRects.size(); ++j) {
-        const EdgeShares& shares = other->seenShares[j];
-        if (meets(shares.Move(other->seenRects[j], other->move)) ||
-            meets(shares.Move(other->seenRects[j], other->apart))) {
-          return true;
-        }
+    // Where the others go, as last laid out, which may be as much out of date as the layout keeps.
+    const ViewRect near{wing.min - kStillInView, wing.max + kStillInView};
+    const std::span<const ViewRect> reaching = ReachingAcross(takenAcross, widestAcross, near.min.x, near.max.x);
+    const auto first = static_cast<std::size_t>(reaching.data() - takenAcross.data());
+    for (std::size_t j = first; j < first + reaching.size(); ++j) {
+      if (ownersAcross[j] != &panel && near.Intersects(takenAcross[j])) return true;
+    }
+    // And where those on their way there stand now, which is somewhere on their way.
+    const auto firstWay = std::ranges::lower_bound(gliding, near.min.x - widestWay, {},
+                                                   [](const Gliding& other) { return other.way.min.x; });
+    for (auto other = firstWay; other != gliding.end() && other->way.min.x < near.max.x; ++other) {
+      const DetachablePanelHudClearance* glider = other->panel.Get();
+      if (glider == nullptr || glider == &panel || !near.Intersects(other->way)) continue;
+      const std::size_t j = other->wing;
+      if (j < glider->seenRects.size() && meets(glider->seenShares[j].Move(glider->seenRects[j], glider->move))) {
+        return true;
       }
     }
   }

@@ -202,6 +202,15 @@ class SeenPanelLayout : public Engine::Component {
   // Whose wing each of takenAcross is; none for a sign.
   std::vector<const DetachablePanelHudClearance*> ownersAcross;
   float widestAcross = 0;  // of takenAcross, so that a look along them by their left edges knows where to start
+  // The wings that were on their way to where they were last laid out, then, and the stretch of view that each
+  // crosses on it, by their left edges.
+  struct Gliding {
+    ViewRect way;
+    Engine::Ref<DetachablePanelHudClearance> panel;
+    std::size_t wing = 0;
+  };
+  std::vector<Gliding> gliding;
+  float widestWay = 0;
   std::vector<ViewRect> laidAreas;  // the HUD's, as last laid out
   std::vector<ViewRect> laidBelt;   // its columns in view as last laid out, by their left edges
   std::vector<ViewRect> belowBelt;  // and each reaching down from there
