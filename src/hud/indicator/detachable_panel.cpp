@@ -140,21 +140,26 @@ void BlockedStretches(std::span<const ViewRect> wings, std::span<const EdgeShare
     const float end = wing.min[axis];
     const float startShare = shares[i].max[axis];
     const float endShare = shares[i].min[axis];
+    // A span that starts below where the stretch so far ends, and `slack` beyond, joins it; before the first, none.
+    constexpr float kNone = std::numeric_limits<float>::lowest();
+    float joinsBelow = kNone;
     BlockedMoves stretch{};
-    bool open = false;
     for (const ViewRect& other : taken) {
       if (!(low < other.max[across] + within && other.min[across] < high)) continue;
       const float from = (other.min[axis] - within - start) / startShare;
       const float to = (other.max[axis] + within - end) / endShare;
-      if (open && from < stretch.to + slack) {
-        stretch.to = std::max(stretch.to, to);
+      if (from < joinsBelow) {
+        if (stretch.to < to) {
+          stretch.to = to;
+          joinsBelow = to + slack;
+        }
         continue;
       }
-      if (open) into.push_back(stretch);
+      if (joinsBelow != kNone) into.push_back(stretch);
       stretch = {from, to};
-      open = true;
+      joinsBelow = to + slack;
     }
-    if (open) into.push_back(stretch);
+    if (joinsBelow != kNone) into.push_back(stretch);
     if (i == 0 || ofWing.empty()) continue;
     merged.clear();
     std::ranges::merge(stretches, ofWing, std::back_inserter(merged), {}, &BlockedMoves::from, &BlockedMoves::from);
@@ -475,6 +480,8 @@ void SeenPanelLayout::Lay() {
   const std::span<const SeenHudAreas::Seen> areas =
       reserved ? reserved->ThisFrame() : std::span<const SeenHudAreas::Seen>();
   const ViewRect view = InView();
+  // As far as anything of a wing may be seen.
+  seenView = {view.min - 2 * kPanelMargin, view.max + 2 * kPanelMargin};
   for (const auto& panel : panels) {
     panel->Measure(areas);
     panel->SeeKeptClear(view);
@@ -552,6 +559,8 @@ void SeenPanelLayout::Lay() {
       // With what the drone may yet move before the layout looks again.
       const ViewRect way{glm::min(glm::min(from.min, leapt.min), to.min) - kStillInView,
                          glm::max(glm::max(from.max, leapt.max), to.max) + kStillInView};
+      // Out of view all the way, it is seen over nothing.
+      if (!way.Intersects(seenView)) continue;
       gliding.push_back({way, panel, j});
       widestWay = std::max(widestWay, way.max.x - way.min.x);
     }
@@ -771,6 +780,8 @@ bool SeenPanelLayout::InTheWay(const DetachablePanelHudClearance& panel, const V
       reserved ? reserved->ThisFrame() : std::span<const SeenHudAreas::Seen>();
   for (std::size_t i = 0; i < panel.seenRects.size(); ++i) {
     const ViewRect wing = panel.seenShares[i].Move(panel.seenRects[i], move);
+    // Out of view, it is seen over nothing.
+    if (!wing.Intersects(seenView)) continue;
     const auto meets = [&wing](const ViewRect& other) { return wing.Intersects(other); };
     if (std::ranges::any_of(panel.seenSigns, meets)) return true;
     for (const auto& [area, rect] : areas) {

@@ -211,6 +211,7 @@ class SeenPanelLayout : public Engine::Component {
   };
   std::vector<Gliding> gliding;
   float widestWay = 0;
+  ViewRect seenView;                // where anything of a wing may be seen, as last laid out
   std::vector<ViewRect> laidAreas;  // the HUD's, as last laid out
   std::vector<ViewRect> laidBelt;   // its columns in view as last laid out, by their left edges
   std::vector<ViewRect> belowBelt;  // and each reaching down from there
