@@ -136,6 +136,7 @@ void BuildRangeArcs(Object& worldRoot) {
     Object& place = arc.AddChild("Label place", AngleAxis(endDeg, kUp) * (kForward * radius));
     Text& label = Maps::AddTag(place, "Range", kArcTagOffset);
     label.Set(FormatNumber(radius, "0 m"));
+    label.Owner().GetInParents<SortingGroup>()->order = Maps::kDroneSignOrder;
     Object& pill = *label.Owner().Parent();
     pill.Add<AlphaGroup>();
     clearOfPanels.labels.push_back({.place = place, .pill = pill, .radius = radius, .endDeg = endDeg});
