@@ -444,6 +444,54 @@ TEST_F(ArcsTest, TwoLabelsKeepClearOfEachOther) {
   }
 }
 
+// A label keeps about half a degree clear of what it keeps clear of, so that a panel that moves on a little before the
+// frame is drawn does not reach it: a panel that only comes within that of the label has it move on or hide.
+TEST_F(ArcsTest, ALabelKeepsHalfADegreeClear) {
+  Build(false);
+  Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 12}));
+  RunFrames(2);
+  const Object& place = LabelPlace("Arc 10 m");
+  const Object& pill = LabelPill("Arc 10 m");
+  ASSERT_TRUE(IsShown(pill));
+  const Ui::SeenRect label = *Ui::Seen(Head(), pill);
+  // Beside the label on the side away from the arc's middle, a quarter of a degree off.
+  const Vec3 middle = Head().InverseTransformPoint(place.Parent()->TransformPoint(kForward * 10.0F));
+  const bool outwardIsRight = (label.min.x + label.max.x) / 2 > middle.x / middle.z;
+  // Laid out where the label stands, with the labels held still, and then moved aside.
+  KeepsClear().SetEnabled(false);
+  Object& wing = AddPanel(pill.Position(), {0.5F, 0.5F});
+  RunFrames(1);
+  const Ui::SeenRect seen = *Ui::Seen(Head(), wing);
+  const float gap = 0.0045F;
+  const float shift = outwardIsRight ? label.max.x + gap - seen.min.x : label.min.x - gap - seen.max.x;
+  const float depth = Head().InverseTransformPoint(wing.Position()).z;
+  wing.Parent()->Parent()->SetPosition(wing.Position() + Head().Right() * (shift * depth));
+  ASSERT_FALSE(Ui::Seen(Head(), wing)->Intersects(label));
+  KeepsClear().SetEnabled(true);
+  RunFrames(2);
+  if (IsShown(pill)) {
+    const Ui::SeenRect now = *Ui::Seen(Head(), pill);
+    const Ui::SeenRect around{now.min - 0.009F, now.max + 0.009F};
+    EXPECT_FALSE(Ui::Seen(Head(), wing)->Intersects(around));
+  }
+}
+
+// A label whose arc has just come into view is sized for its distance only as the frame is drawn: it shows from the
+// frame after, once it has been measured at its size.
+TEST_F(ArcsTest, ALabelShowsAFrameAfterItsArcComesIntoView) {
+  Build(false);
+  Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 12}));
+  RunFrames(3);
+  ASSERT_THAT(ShownArcs(), ElementsAre("Arc 10 m", "Arc 20 m"));
+  Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 25}));
+  RunFrames(1);
+  ASSERT_THAT(ShownArcs(), ElementsAre("Arc 20 m", "Arc 30 m"));
+  EXPECT_FALSE(IsShown(LabelPill("Arc 30 m")));
+  EXPECT_TRUE(IsShown(LabelPill("Arc 20 m")));
+  RunFrames(1);
+  EXPECT_TRUE(IsShown(LabelPill("Arc 30 m")));
+}
+
 // The HUD's feed and the drone's distance in the world, each brought over a range arc's label as seen (the head turns
 // or steps aside while the labels stand still), have the label move on or hide.
 TEST_F(ArcsTest, ALabelLeavesTheHudAndTheDistanceThatComeOverIt) {
