@@ -91,8 +91,8 @@ class HorizontalArcsManager : public Engine::Component {
 // drones' panels, the drones' distances in the world (`WorldDistanceTag`) and the HUD's columns (`Ui::HudArea`). Each
 // arc brackets the drone, so its label, at one end, lies where a panel beside the drone stands, and a far arc lies high
 // in a lowered view, where the HUD's feed is: the label slides back along its arc, towards the other end, until it
-// shows clear of all of them, and goes back to the end of the arc as soon as that is clear. A label read away from its
-// arc would be read as another's, so it never leaves the arc: where no place on it is clear, it is hidden.
+// shows clear of all of them, and goes back to the end of the arc as soon as that is clear. A label that stood away
+// from its arc would be taken for another's, so it never leaves the arc: where no place on it is clear, it is hidden.
 class ArcLabelsClearOfPanels : public Engine::Component {
  public:
   struct Label {
