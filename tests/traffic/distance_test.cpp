@@ -445,7 +445,7 @@ TEST_F(ArcsTest, TwoLabelsKeepClearOfEachOther) {
 }
 
 // A label keeps about half a degree clear of what it keeps clear of, so that a panel that moves on a little before the
-// frame is drawn does not reach it: a panel that only comes within that of the label has it move on or hide.
+// frame is drawn does not reach it: a panel that only comes within that of the label has it move on.
 TEST_F(ArcsTest, ALabelKeepsHalfADegreeClear) {
   Build(false);
   Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 12}));
@@ -469,11 +469,11 @@ TEST_F(ArcsTest, ALabelKeepsHalfADegreeClear) {
   ASSERT_FALSE(Ui::Seen(Head(), wing)->Intersects(label));
   KeepsClear().SetEnabled(true);
   RunFrames(2);
-  if (IsShown(pill)) {
-    const Ui::SeenRect now = *Ui::Seen(Head(), pill);
-    const Ui::SeenRect around{now.min - 0.009F, now.max + 0.009F};
-    EXPECT_FALSE(Ui::Seen(Head(), wing)->Intersects(around));
-  }
+  // The rest of the arc is clear.
+  ASSERT_TRUE(IsShown(pill));
+  const Ui::SeenRect now = *Ui::Seen(Head(), pill);
+  const Ui::SeenRect around{now.min - 0.009F, now.max + 0.009F};
+  EXPECT_FALSE(Ui::Seen(Head(), wing)->Intersects(around));
 }
 
 // A label whose arc has just come into view is sized for its distance only as the frame is drawn: it shows from the
