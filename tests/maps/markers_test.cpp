@@ -4,6 +4,7 @@
 #include "engine/text/shown_texts.h"
 #include "engine/widgets/layout.h"
 #include "engine/widgets/widgets.h"
+#include "hud/indicator/detachable_panel.h"
 #include "maps/behaviours.h"
 #include "maps/markers/line_to_ground.h"
 #include "maps/markers/location_markers.h"
@@ -14,6 +15,7 @@
 #include "services/events/drone_events.h"
 #include "tests/maps/support/map_test.h"
 #include "tests/support/log_capture.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Maps {
 namespace {
@@ -352,6 +354,43 @@ TEST_F(WorldMarkersTest, AWorldSizeMarkerFindsItsPlaceOnceTheMapExists) {
   Place(At(30, 20));
   RunFor(2s);
   EXPECT_THAT(WithY(worldSize.Find(kId.ToGuid())->Position(), 0), IsNear({30, 0, 20}, 0.05F));
+}
+
+// A marker far ahead whose information a panel nearer the eye stands before, such as a drone's, which comes first:
+// the information moves aside, far enough that the sign it stands on would face the head from elsewhere and at another
+// size, and stays there, frame after frame, as large as it is seen by its pin.
+TEST_F(WorldMarkersTest, TheInformationOfAMarkerThatMovesAsideStaysPut) {
+  Place(At(0, 40));
+  RunFor(1s);
+  const Object& marker = *worldSize.Find(kId.ToGuid());
+  const Object& information = *marker.Find("Information");
+  const Object& panel = *information.Find("Row");
+  const auto seenPanel = [&] { return Ui::Seen(Head(), panel).value_or(Ui::SeenRect{}); };
+  const Ui::SeenRect unmoved = seenPanel();
+  ASSERT_GT(unmoved.max.x, unmoved.min.x);
+
+  const Vec3 before = Head().Position() + glm::normalize(information.Position() - Head().Position()) * 10.0F;
+  Object& content = scene.Root().AddChild("Panel before it", before);
+  content.SetRotation(Head().Rotation());
+  auto& clearance = content.AddChild("Clear of the HUD").Add<Hud::DetachablePanelHudClearance>();
+  clearance.keepsApart = true;
+  clearance.focused = true;
+  Object& wing = clearance.Owner().AddChild("Wing");
+  wing.Add<Element>().SetFixedSize({5, 2});
+  clearance.wings = {wing};
+  RunFor(1s);
+
+  const Ui::SeenRect aside = seenPanel();
+  const Ui::SeenRect blocker = *Ui::Seen(Head(), wing);
+  EXPECT_FALSE(aside.Intersects(blocker));
+  // Seen a little from aside.
+  EXPECT_NEAR(aside.max.x - aside.min.x, unmoved.max.x - unmoved.min.x, 0.01F * (unmoved.max.x - unmoved.min.x));
+  for (int frame = 0; frame < 6; ++frame) {
+    RunFrames();
+    const Ui::SeenRect now = seenPanel();
+    EXPECT_THAT(Vec3(now.min, 0), IsNear(Vec3(aside.min, 0), 1e-4F)) << frame;
+    EXPECT_THAT(Vec3(now.max, 0), IsNear(Vec3(aside.max, 0), 1e-4F)) << frame;
+  }
 }
 
 TEST(MarkerText, RoundsTiesToEven) {
