@@ -144,8 +144,8 @@ void WorldSizeDroneEntityVisualiser::NextValueAltitude() {
 
 Vec3 WorldSizeDroneEntityVisualiser::ChosenPoint() {
   const bool isKalmanUsed = positionSource != PositionSource::Direct;
-  const bool predictsLocation = isKalmanUsed && algoLocation->NextPosition(filterOrigin).HasValue();
-  const bool predictsAltitude = isKalmanUsed && predictedAltitude && algoAltitude->NextPosition();
+  const bool predictsLocation = isKalmanUsed && algoLocation->HasNextPosition();
+  const bool predictsAltitude = isKalmanUsed && predictedAltitude && algoAltitude->HasNextPosition();
   const float floorLevel = Services::CurrentEventValue<FloorLevelEvent>().Level;
   return WithY(chosenPlace.On(*map, predictsLocation ? predictedLocation : location, false),
                floorLevel + (predictsAltitude ? *predictedAltitude : Altitude()));
