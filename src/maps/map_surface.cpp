@@ -102,15 +102,17 @@ Vec3 MapSurface::Place(const Location& location, float height, KeptGeoPoint& kep
 }
 
 bool MapSurface::Contains(const Vec3& position) const {
-  return Extent().IsWithinExtent(Frame().InverseTransformPoint(position), IsRectangle());
+  // The extent is looked up once: markers ask every frame.
+  const MapExtentEvent extent = Extent();
+  return extent.IsWithinExtent(Frame().InverseTransformPoint(position), IsRectangle(extent));
 }
 
 std::optional<Segment> MapSurface::Clip(const Segment& line) const {
   const glm::dvec3 from = Frame().InverseTransformPoint(line.from);
   const glm::dvec3 to = Frame().InverseTransformPoint(line.to);
   Span span;
-  if (IsRectangle()) {
-    const MapExtentEvent extent = Extent();
+  const MapExtentEvent extent = Extent();
+  if (IsRectangle(extent)) {
     span.KeepBetween(from.x, to.x, extent.MinX, extent.MaxX);
     span.KeepBetween(from.z, to.z, extent.MinZ, extent.MaxZ);
   } else {

@@ -98,7 +98,7 @@ class MapSurface : public Engine::Component {
   std::optional<Engine::Vec3> Intersect(const Engine::Ray& ray) const;
 
  private:
-  bool IsRectangle() const { return IsBig() && Extent().HasValue; }
+  bool IsRectangle(const MapExtentEvent& extent) const { return IsBig() && extent.HasValue; }
 };
 
 }  // namespace Corvendale::Maps
