@@ -465,6 +465,41 @@ TEST_F(ServicesTest, ASignFacesTheHeadAtTheSizeThatItHasAtReadingDistance) {
   EXPECT_NEAR(std::abs(glm::dot(sign.Rotation(), turned)), 1, 1e-6F);
 }
 
+// A sign that nothing moves is left as it is, but whatever it follows may change between frames: the head, the
+// parent's place, turn and scale, its own place, and its own turn or size, given by something else.
+TEST_F(ServicesTest, ASignFollowsWhateverItsTurnAndSizeDependOn) {
+  Object& parent = scene.Root().AddChild("Parent", {1, 2, 3});
+  Object& sign = AddSign(parent, "Sign", 0);
+  sign.SetLocalPosition({0, 0, 4});
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"nothing", [] {}},
+      {"the head",
+       [] {
+         Head().SetPosition({0.5F, 1.9F, -1});
+       }},
+      {"the parent's place",
+       [&] {
+         parent.SetLocalPosition({-2, 1, 5});
+       }},
+      {"the parent's turn", [&] { parent.SetLocalRotation(Euler(10, 70, 0)); }},
+      {"the parent's scale", [&] { parent.SetLocalScale(2.5F); }},
+      {"its place",
+       [&] {
+         sign.SetLocalPosition({1, 0, 6});
+       }},
+      {"its turn", [&] { sign.SetLocalRotation(Euler(0, 90, 0)); }},
+      {"its size", [&] { sign.SetLocalScale(7); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    RunFrames();
+    const Vec3 fromHead = sign.Position() - Head().Position();
+    const float distance = glm::length(fromHead);
+    EXPECT_NEAR(sign.WorldScale().x, distance / Theme::kReadingDistance, 1e-4F * distance) << what;
+    EXPECT_NEAR(glm::dot(sign.Forward(), fromHead / distance), 1, 1e-4F) << what;
+  }
+}
+
 // A tag is one object, whose pill must follow its text as a row with the tag's padding around a caption does.
 TEST_F(ServicesTest, ATagsPillFollowsItsTextAsARowWould) {
   Object& holder = scene.Root().AddChild("Holder");
