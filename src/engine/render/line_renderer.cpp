@@ -810,8 +810,9 @@ LineRenderer::Hold LineRenderer::HoldOfQuads(const Viewpoint& view, const BuiltL
   if (rest != built.style) return Hold::Fails;
   if (style.facing != LineFacing::Viewer) {
     const Vec3 normalThen = Vec3(built.quadsFromWorld * Vec4(built.style.normal, 0));
-    if (!(Distance(Normalized(Vec3(built.toWorld * Vec4(normalThen, 0))), style.normal) <= kSteadyTurn))
+    if (!(Distance(Normalized(Vec3(built.toWorld * Vec4(normalThen, 0))), style.normal) <= kSteadyTurn)) {
       return Hold::Fails;
+    }
   }
   // A width counts only where it is wider than the least that is drawn, which is narrowest where the line is closest.
   const float pixel = PixelAtNearest(view, scale);
