@@ -87,14 +87,16 @@ struct Sight {
 // and a line wholly in view passes every piece at once.
 class PieceSight {
  public:
-  // Of a line's bounds, which are not empty.
-  PieceSight(const Viewpoint& view, const Bounds& bounds, float widest, float minPixels) : view(view) {
+  // Of a line's bounds, which are not empty, and its segments. A line of one piece, as most short ones are, is drawn
+  // whole once any of it may be seen: a test of its piece could only leave out what would not be seen anyway.
+  PieceSight(const Viewpoint& view, const Bounds& bounds, float widest, float minPixels, std::size_t segments)
+      : view(view) {
     const Sight sight(view);
     const Vec3 centre = bounds.Centre();
     const float radius = Length(bounds.Size()) / 2;
     margin = widest / 2 + (minPixels / 2 + 1) * (sight.PixelSizeAt(centre) + sight.PixelSizeAtDistance(radius));
     any = view.Sees(centre, radius + margin);
-    whole = any && view.SeesWhole(centre, radius + margin);
+    whole = any && (segments <= kPiecePoints || view.SeesWhole(centre, radius + margin));
   }
 
   bool Any() const { return any; }
@@ -657,7 +659,7 @@ void LineRenderer::DrawAt(DrawList& list, const DrawState& state, std::span<cons
   const Bounds bounds = BoundsOf(world);
   if (bounds.Empty()) return;
   const Viewpoint& view = list.View();
-  if (!PieceSight(view, bounds, Widest(*this), minPixels).Any()) return;
+  if (!PieceSight(view, bounds, Widest(*this), minPixels, loop ? world.size() : world.size() - 1).Any()) return;
   list.CountRemadeLine();
   list.StartQuads(*this, bounds.Centre(), state);
   Ribbon(*this, Sight(view), world, StyleIn(state)).DrawAll(list);
@@ -860,7 +862,7 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   const Bounds& bounds = built.bounds;
   if (bounds.Empty()) return;
   const Viewpoint& view = list.View();
-  const PieceSight maySee(view, bounds, Widest(*this), minPixels);
+  const PieceSight maySee(view, bounds, Widest(*this), minPixels, loop ? points.size() : points.size() - 1);
   if (!maySee.Any()) return;
   if (!built.piecesHold) BuildPieces();
   list.StartQuads(*this, bounds.Centre(), state);
