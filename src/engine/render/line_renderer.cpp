@@ -524,8 +524,12 @@ float CornerReach(std::span<const Vec3> points, bool loop, std::size_t at, const
     return Length(Cross(along, eye - start)) / Length(along);
   };
   float reach = Distance(points[at], eye);
-  if (at < segments) reach = std::min(reach, across(at));
-  if (at > 0 || loop) reach = std::min(reach, across(at > 0 ? at - 1 : count - 1));
+  // So that a NaN, of a segment without length, is kept.
+  const auto least = [&reach](float other) {
+    if (!(other >= reach)) reach = other;
+  };
+  if (at < segments) least(across(at));
+  if (at > 0 || loop) least(across(at > 0 ? at - 1 : count - 1));
   return reach >= 0 && std::isfinite(reach) ? kSteadyShare * reach : 0;
 }
 
