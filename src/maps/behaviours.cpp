@@ -36,10 +36,24 @@ void ApparentSize::BeforeRender() { KeepApparentSize(Owner(), Owner().Position()
 
 void FacingSign::BeforeRender() {
   Object& sign = Owner();
+  const Vec3 eye = Head().Position();
+  const Object* above = sign.Parent();
+  const std::uint32_t aboveVersion = above->TransformVersion();
+  if (isSet && above == parent && aboveVersion == parentVersion && eye == head && sign.LocalPosition() == place &&
+      sign.LocalRotation() == rotation && sign.LocalScale() == scale) {
+    return;
+  }
   const Vec3 position = sign.Position();
-  const Vec3 head = Head().Position();
-  KeepApparentSize(sign, position, head);
-  TurnFrontTo(sign, position, head);
+  KeepApparentSize(sign, position, eye);
+  TurnFrontTo(sign, position, eye);
+  // Neither changes the parent, whose transform has just been worked out.
+  isSet = true;
+  parent = above;
+  parentVersion = aboveVersion;
+  head = eye;
+  place = sign.LocalPosition();
+  rotation = sign.LocalRotation();
+  scale = sign.LocalScale();
 }
 
 void LookAtDrone::Update() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/animation/tween.h"
 #include "engine/render/render_node.h"
 #include "maps/map_surface.h"
@@ -19,10 +21,19 @@ class ApparentSize : public Engine::Component {
 };
 
 // Turns its object's front to the head and sizes it as ApparentSize does: a sign takes the two in one step, and
-// hundreds of signs take it every frame.
+// hundreds of signs take it every frame. One whose parent, place and head have not moved since, and whose turn and size
+// are still those it gave itself, is left as it is.
 class FacingSign : public Engine::Component {
  private:
   void BeforeRender() override;
+
+  bool isSet = false;
+  const Engine::Object* parent = nullptr;
+  std::uint32_t parentVersion = 0;
+  Engine::Vec3 head{};
+  Engine::Vec3 place{};
+  Engine::Quat rotation = Engine::kIdentity;
+  Engine::Vec3 scale{};
 };
 
 // Turns about the vertical to face the object tagged "DroneIndicator".

@@ -69,20 +69,50 @@ MapExtentEvent EndlessExtent() {
 
 float MapSurface::GroundLevel() const { return Frame().InverseTransformPoint(Place(Centre())).y; }
 
+Vec3 KeptGeoPoint::On(const MapSurface& surface, const Location& location, bool terrain) {
+  const std::optional<std::uint64_t> ground = surface.GroundVersion();
+  if (!ground) {
+    map = nullptr;
+    return surface.GeoToWorld(location, terrain);
+  }
+  const std::uint32_t content = surface.Content().TransformVersion();
+  // Exact, unlike the locations' own comparison: a point a hair away is another point.
+  const bool same = map == &surface && latitude == location.Latitude && longitude == location.Longitude &&
+                    hasValue == location.HasValue() && onTerrain == terrain && groundVersion == *ground &&
+                    contentVersion == content;
+  if (same) return world;
+  world = surface.GeoToWorld(location, terrain);
+  map = &surface;
+  latitude = location.Latitude;
+  longitude = location.Longitude;
+  hasValue = location.HasValue();
+  onTerrain = terrain;
+  groundVersion = *ground;
+  // Working the point out reads the content's transform, which stays as it was.
+  contentVersion = content;
+  return world;
+}
+
 Vec3 MapSurface::Place(const Location& location, float height) const {
   return GeoToWorld(location, IsBig()) + Frame().TransformVector(kUp * height);
 }
 
+Vec3 MapSurface::Place(const Location& location, float height, KeptGeoPoint& kept) const {
+  return kept.On(*this, location, IsBig()) + Frame().TransformVector(kUp * height);
+}
+
 bool MapSurface::Contains(const Vec3& position) const {
-  return Extent().IsWithinExtent(Frame().InverseTransformPoint(position), IsRectangle());
+  // The extent is looked up once: markers ask every frame.
+  const MapExtentEvent extent = Extent();
+  return extent.IsWithinExtent(Frame().InverseTransformPoint(position), IsRectangle(extent));
 }
 
 std::optional<Segment> MapSurface::Clip(const Segment& line) const {
   const glm::dvec3 from = Frame().InverseTransformPoint(line.from);
   const glm::dvec3 to = Frame().InverseTransformPoint(line.to);
   Span span;
-  if (IsRectangle()) {
-    const MapExtentEvent extent = Extent();
+  const MapExtentEvent extent = Extent();
+  if (IsRectangle(extent)) {
     span.KeepBetween(from.x, to.x, extent.MinX, extent.MaxX);
     span.KeepBetween(from.z, to.z, extent.MinZ, extent.MaxZ);
   } else {

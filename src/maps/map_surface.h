@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -34,6 +35,26 @@ struct Segment {
   Engine::Vec3 to;
 };
 
+class MapSurface;
+
+// Where one location lies on one map in world space, as GeoToWorld has it, worked out again only once the location,
+// the map's ground or the map's place in the world has changed: a marker that stands still costs a few comparisons a
+// frame, and one that is told its place ten times a second converts it ten times a second.
+class KeptGeoPoint {
+ public:
+  Engine::Vec3 On(const MapSurface& map, const Location& location, bool onTerrain);
+
+ private:
+  const MapSurface* map = nullptr;  // null until the first point, and while the map cannot tell what changes
+  double latitude = 0;
+  double longitude = 0;
+  bool hasValue = false;
+  bool onTerrain = false;
+  std::uint64_t groundVersion = 0;
+  std::uint32_t contentVersion = 0;
+  Engine::Vec3 world{};
+};
+
 // Metres in the room to a unit of the big flat map's frame; the small map's frame has the map panel's units.
 inline constexpr float kBigMapScale = 2;
 
@@ -55,6 +76,9 @@ class MapSurface : public Engine::Component {
   virtual void SetCentre(const Location& location) = 0;
   virtual Engine::Vec3 GeoToWorld(const Location& location, bool onTerrain) const = 0;
   virtual Location WorldToGeo(const Engine::Vec3& position) const = 0;
+  // Changes whenever GeoToWorld may give another point for some location in the content's own space; empty if the map
+  // cannot tell, and then nothing is kept for it.
+  virtual std::optional<std::uint64_t> GroundVersion() const { return std::nullopt; }
   // The frame's units to a metre of height.
   virtual float WorldRelativeScale() const = 0;
   // A big map shows the rectangle of Extent, with relief; a small one a flat disc.
@@ -65,6 +89,8 @@ class MapSurface : public Engine::Component {
 
   // On the ground as it is shown, or `height` above it in the frame's units.
   Engine::Vec3 Place(const Location& location, float height = 0) const;
+  // The same, for a location that is placed again and again.
+  Engine::Vec3 Place(const Location& location, float height, KeptGeoPoint& kept) const;
   bool Contains(const Engine::Vec3& position) const;
   // The part of a line that lies over the visible map.
   std::optional<Segment> Clip(const Segment& line) const;
@@ -72,7 +98,7 @@ class MapSurface : public Engine::Component {
   std::optional<Engine::Vec3> Intersect(const Engine::Ray& ray) const;
 
  private:
-  bool IsRectangle() const { return IsBig() && Extent().HasValue; }
+  bool IsRectangle(const MapExtentEvent& extent) const { return IsBig() && extent.HasValue; }
 };
 
 }  // namespace Corvendale::Maps

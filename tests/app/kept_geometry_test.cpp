@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/user_data.h"
+#include "engine/input/simulator.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/renderers.h"
 #include "hud/indicator/drone_indicator.h"
@@ -81,6 +82,17 @@ TEST_F(KeptGeometry, FlyingDronesKeepTheirIndicatorsLines) {
   swarm.RunFrames(WholeApplication::kFramesPerSecond);
   EXPECT_GT(indicatorLines, 1000);
   EXPECT_LT(made, indicatorLines / 10 * WholeApplication::kFramesPerSecond);
+}
+
+// The same while the user walks slowly sideways: the lines that face the user, such as the rings under the drones that
+// are seen nearly edge on, make anew the corners that the walk turns too far, each in its own frame.
+TEST_F(KeptGeometry, AHundredDronesWhileTheUserWalks) {
+  Swarm swarm(100, 3 * WholeApplication::kFramesPerSecond);
+  Engine::Simulator& user = swarm.Application().User();
+  ExpectKeptAsMade(swarm.Application(), [&] {
+    user.PlaceHead({user.HeadPose().position + Engine::Vec3(0.01F, 0, 0), user.HeadPose().rotation});
+    swarm.RunFrames(1);
+  });
 }
 
 TEST_F(KeptGeometry, AircraftWithTrails) {

@@ -183,6 +183,33 @@ TEST_F(FeedTest, TheOverlayLaysOutOnlyTheLinesItShows) {
   EXPECT_EQ(show(1).second, " Line 0");
 }
 
+// The feed is told again whenever one of its entries is heard from, mostly as it was: the overlay then lays nothing
+// out, unless its text has been changed or restyled since.
+TEST_F(FeedTest, TheOverlayFitsAFeedToldAsItWasOnlyIfItsTextChangedMeanwhile) {
+  Start();
+  Text& overlay = *Find("Feed text").Get<Text>();
+  int changes = 0;
+  const auto counting = overlay.OnChanged.Subscribe([&] { ++changes; });
+  std::string feed;
+  for (int i = 0; i < 30; ++i) feed += fmt::format("<line-height=75%>Line {}<line-height=120%>\n", i);
+  const auto tell = [&] {
+    changes = 0;
+    Services::Send(DiagnosticsPanelTextEvent(feed));
+    return overlay.Plain();
+  };
+  const std::string fitted = tell();
+  ASSERT_THAT(fitted, Not(HasSubstr("Line 29"))) << "the test needs a feed that does not fit";
+  EXPECT_EQ(tell(), fitted);
+  EXPECT_EQ(changes, 0);
+
+  overlay.Set("Something else");
+  EXPECT_EQ(tell(), fitted);
+  overlay.style.fontSize *= 2;
+  const std::string larger = tell();
+  EXPECT_GT(changes, 0);
+  EXPECT_LT(larger.size(), fitted.size()) << "fewer lines fit in larger letters";
+}
+
 TEST_F(FeedTest, EntriesAgeOnlyAfterTheStartUpScreenAndNewsRestoresThem) {
   Start();
   const auto skip = [this](Duration time) {

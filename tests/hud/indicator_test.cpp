@@ -1078,6 +1078,15 @@ TEST_F(HazardTest, MeasuresTheNearestObstacleWhileFlying) {
   const Quat faded = ripples.LocalRotation();
   Hover({-10, 30, 40});
   EXPECT_EQ(ripples.LocalRotation(), faded);
+  const auto ringsShown = [&] {
+    return std::ranges::count_if(ripples.AllInChildren<Arc>(), [](const Arc* ring) { return ring->IsEnabled(); });
+  };
+  EXPECT_EQ(ringsShown(), 0);
+  // Rings set out again as soon as the obstacle is close again.
+  Hover({0, 10, 50});
+  RunFrames();
+  EXPECT_EQ(ringsShown(), 1);
+  EXPECT_THAT(ripples.Forward(), IsNear(*FrontTurn(ripples.Position(), Head().Position()) * kForward));
 
   Hover({40, 40, 50});
   EXPECT_FALSE(IsShown("Direct line") || buildings->IsEnabled());

@@ -96,7 +96,12 @@ TEST_F(TileMapTest, ShowsTheDemoAreaAtWorldSizeWithTerrainAndBuildings) {
   map.SetViewExtent(200);
   map.SetExaggeration(1);
   map.Create(kTakeOff, 17);  // deeper than the elevation and building tiles go
+  const std::uint64_t flat = map.GroundVersion();
   Settle();
+  const std::uint64_t inRelief = map.GroundVersion();
+  EXPECT_NE(inRelief, flat) << "what is kept of the ground must be worked out again once the heights are there";
+  RunFrames(3);
+  EXPECT_EQ(map.GroundVersion(), inRelief) << "nothing has changed";
 
   EXPECT_NE(MiddlePixel(), gridPixel);
   EXPECT_GT(updated, 0) << "markers must hear of the heights";

@@ -240,6 +240,36 @@ TEST_F(FlatMapTest, TheBigMapDrawsHeightsAtTheScaleOfItsGround) {
   EXPECT_NEAR(up.y / perMetre, MapKit::DemoArea::kElevationMetres, 0.5);
 }
 
+// A point kept for a location is the map's own conversion, whatever has changed since: the map dragged, zoomed or
+// centred elsewhere, its ground in relief or flat, or the location itself.
+TEST_F(FlatMapTest, AKeptPointIsWhereTheMapWouldPutTheLocationNow) {
+  StartMaps();
+  KeptGeoPoint kept;
+  Location place = At(30, 20);
+  const bool onTerrain = true;
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"a drag",
+       [&] {
+         tiles.Owner().SetLocalPosition({0.01F, 0, -0.02F});
+       }},
+      {"a zoom", [&] { tiles.SetZoom(tiles.Zoom() + 1); }},
+      {"a new centre", [&] { tiles.SetCentre(At(-40, 10)); }},
+      {"the big map in relief", [&] { OpenBigMap(); }},
+      {"another place", [&] { place = At(-25, 60); }},
+  };
+  Vec3 before = kept.On(places.front, place, onTerrain);
+  EXPECT_EQ(before, places.front.GeoToWorld(place, onTerrain));
+  for (const auto& [what, change] : changes) {
+    change();
+    const Vec3 now = places.front.GeoToWorld(place, onTerrain);
+    EXPECT_NE(now, before) << what << " must move the point for this test to tell";
+    EXPECT_EQ(kept.On(places.front, place, onTerrain), now) << what;
+    before = now;
+  }
+  RunFrames(2);
+  EXPECT_EQ(kept.On(places.front, place, onTerrain), places.front.GeoToWorld(place, onTerrain)) << "unchanged";
+}
+
 TEST_F(FlatMapTest, TheWorldSizeGroundLiesAtTheFloorAndItsBuildingsCanBeSwitched) {
   MapKit::TileMap& world = places.worldSize.Tiles();
   world.SetViewExtent(250);

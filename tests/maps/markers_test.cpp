@@ -4,6 +4,7 @@
 #include "engine/text/shown_texts.h"
 #include "engine/widgets/layout.h"
 #include "engine/widgets/widgets.h"
+#include "hud/indicator/detachable_panel.h"
 #include "maps/behaviours.h"
 #include "maps/markers/line_to_ground.h"
 #include "maps/markers/location_markers.h"
@@ -14,6 +15,7 @@
 #include "services/events/drone_events.h"
 #include "tests/maps/support/map_test.h"
 #include "tests/support/log_capture.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Maps {
 namespace {
@@ -354,6 +356,43 @@ TEST_F(WorldMarkersTest, AWorldSizeMarkerFindsItsPlaceOnceTheMapExists) {
   EXPECT_THAT(WithY(worldSize.Find(kId.ToGuid())->Position(), 0), IsNear({30, 0, 20}, 0.05F));
 }
 
+// A marker far ahead whose information a panel nearer the eye stands before, such as a drone's, which comes first:
+// the information moves aside, far enough that the sign it stands on would face the head from elsewhere and at another
+// size, and stays there, frame after frame, as large as it is seen by its pin.
+TEST_F(WorldMarkersTest, TheInformationOfAMarkerThatMovesAsideStaysPut) {
+  Place(At(0, 40));
+  RunFor(1s);
+  const Object& marker = *worldSize.Find(kId.ToGuid());
+  const Object& information = *marker.Find("Information");
+  const Object& panel = *information.Find("Row");
+  const auto seenPanel = [&] { return Ui::Seen(Head(), panel).value_or(Ui::SeenRect{}); };
+  const Ui::SeenRect unmoved = seenPanel();
+  ASSERT_GT(unmoved.max.x, unmoved.min.x);
+
+  const Vec3 before = Head().Position() + glm::normalize(information.Position() - Head().Position()) * 10.0F;
+  Object& content = scene.Root().AddChild("Panel before it", before);
+  content.SetRotation(Head().Rotation());
+  auto& clearance = content.AddChild("Clear of the HUD").Add<Hud::DetachablePanelHudClearance>();
+  clearance.keepsApart = true;
+  clearance.focused = true;
+  Object& wing = clearance.Owner().AddChild("Wing");
+  wing.Add<Element>().SetFixedSize({5, 2});
+  clearance.wings = {wing};
+  RunFor(1s);
+
+  const Ui::SeenRect aside = seenPanel();
+  const Ui::SeenRect blocker = *Ui::Seen(Head(), wing);
+  EXPECT_FALSE(aside.Intersects(blocker));
+  // Seen a little from aside.
+  EXPECT_NEAR(aside.max.x - aside.min.x, unmoved.max.x - unmoved.min.x, 0.01F * (unmoved.max.x - unmoved.min.x));
+  for (int frame = 0; frame < 6; ++frame) {
+    RunFrames();
+    const Ui::SeenRect now = seenPanel();
+    EXPECT_THAT(Vec3(now.min, 0), IsNear(Vec3(aside.min, 0), 1e-4F)) << frame;
+    EXPECT_THAT(Vec3(now.max, 0), IsNear(Vec3(aside.max, 0), 1e-4F)) << frame;
+  }
+}
+
 TEST(MarkerText, RoundsTiesToEven) {
   const Guid id = Uuid{1, 0xABCD}.ToGuid();
   EXPECT_EQ(CompileMarkerText(id, {60.12345678, -24.5}, Bearing{1234.5, 89.5}, {}),
@@ -424,6 +463,41 @@ TEST_F(ServicesTest, ASignFacesTheHeadAtTheSizeThatItHasAtReadingDistance) {
   sign.SetPosition(Head().Position());
   RunFrames();
   EXPECT_NEAR(std::abs(glm::dot(sign.Rotation(), turned)), 1, 1e-6F);
+}
+
+// A sign that nothing moves is left as it is, but whatever it follows may change between frames: the head, the
+// parent's place, turn and scale, its own place, and its own turn or size, given by something else.
+TEST_F(ServicesTest, ASignFollowsWhateverItsTurnAndSizeDependOn) {
+  Object& parent = scene.Root().AddChild("Parent", {1, 2, 3});
+  Object& sign = AddSign(parent, "Sign", 0);
+  sign.SetLocalPosition({0, 0, 4});
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"nothing", [] {}},
+      {"the head",
+       [] {
+         Head().SetPosition({0.5F, 1.9F, -1});
+       }},
+      {"the parent's place",
+       [&] {
+         parent.SetLocalPosition({-2, 1, 5});
+       }},
+      {"the parent's turn", [&] { parent.SetLocalRotation(Euler(10, 70, 0)); }},
+      {"the parent's scale", [&] { parent.SetLocalScale(2.5F); }},
+      {"its place",
+       [&] {
+         sign.SetLocalPosition({1, 0, 6});
+       }},
+      {"its turn", [&] { sign.SetLocalRotation(Euler(0, 90, 0)); }},
+      {"its size", [&] { sign.SetLocalScale(7); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    RunFrames();
+    const Vec3 fromHead = sign.Position() - Head().Position();
+    const float distance = glm::length(fromHead);
+    EXPECT_NEAR(sign.WorldScale().x, distance / Theme::kReadingDistance, 1e-4F * distance) << what;
+    EXPECT_NEAR(glm::dot(sign.Forward(), fromHead / distance), 1, 1e-4F) << what;
+  }
 }
 
 // A tag is one object, whose pill must follow its text as a row with the tag's padding around a caption does.

@@ -29,6 +29,11 @@ constexpr const char* kAtTheTable = "head 0 1.7 0 0 40\nwait 0.8";
 // panels.
 constexpr const char* kGlanceDown = "head 0 1.7 0 0 20\nwait 0.8";
 constexpr const char* kGlanceHalfway = "head 0 1.7 0 0 28\nwait 0.8";
+// Turned left of a marker dropped by the drone ahead, which so stands towards the right of the view, and glancing down
+// from there.
+constexpr const char* kAtTheMarker = "head 0 1.7 0 -28 7\nwait 1.5";
+constexpr const char* kGlanceDownFromTheMarker = "head 0 1.7 0 -28 20\nwait 0.8";
+constexpr const char* kGlanceHalfwayFromTheMarker = "head 0 1.7 0 -28 28\nwait 0.8";
 // Where the last click left it.
 constexpr const char* kStill = "wait 0.3";
 
@@ -90,14 +95,13 @@ TEST_P(Overlaps, Demo) {
            {"glance_down", "wait 0", kGlanceDown},
            {"glance_halfway", "wait 0", kGlanceHalfway},
            // Looking down at the belt, then turning to each of its side panels, which it holds still for. Turned to
-           // the left, or far to the right, the HUD's link icons, which stay whole while their column yields, still lie
-           // over the belt's panels that come under the top right corner: only what is cut is checked there.
+           // the left, or far to the right, the modes row or the tools panel comes under the HUD's link icons, which
+           // stay whole while their column yields, and rise clear of it.
            {"belt", "wait 0", kAtTheBelt, "Middle face"},
-           {"belt_left", "wait 0", "head 0 1.7 0 -48 50\nwait 0.8", "Left face", false},
+           {"belt_left", "wait 0", "head 0 1.7 0 -48 50\nwait 0.8", "Left face"},
            {"belt_right", "wait 0", "head 0 1.7 0 48 50\nwait 0.8", "Right face"},
            {"belt_far_left", "wait 0", "head 0 1.7 0 -95 50\nwait 0.8", "Far left face"},
-           {"belt_far_right", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 95 50\nwait 0.8", "Far right face",
-            false},
+           {"belt_far_right", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 95 50\nwait 0.8", "Far right face"},
            {"flat_big_map", "head 0 1.7 0 0 0\nwait 0.8\nclick Big Map\nexpect-no Loading map\nwait 2", kAtTheTable},
            {"sky_view", "click Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},
            // It stands to the right there.
@@ -211,13 +215,20 @@ void WalkCalibrated(const Overlaps& test, bool crowded) {
   settle();
   drones.front().place = destination;
   settle();
-  test.Walk(orvane, "flight",
-            {{"calibrated", "wait 0"},
-             {"calibrated_glance_down", "wait 0", kGlanceDown},
-             {"calibrated_glance_halfway", "wait 0", kGlanceHalfway},
-             {"calibrated_belt", "wait 0", kAtTheBelt},
-             {"marker", "click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5",
-              "head 0 1.7 0 -28 7\nwait 1.5"}});
+  test.Walk(
+      orvane, "flight",
+      {{"calibrated", "wait 0"},
+       {"calibrated_glance_down", "wait 0", kGlanceDown},
+       {"calibrated_glance_halfway", "wait 0", kGlanceHalfway},
+       {"calibrated_belt", "wait 0", kAtTheBelt},
+       {"marker", "click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5", kAtTheMarker},
+       // A glance down from it brings its pin and information under the HUD's link and warning icons.
+       {"marker_glance_down", "wait 0", kGlanceDownFromTheMarker},
+       {"marker_glance_halfway", "wait 0", kGlanceHalfwayFromTheMarker},
+       // The drone has said nothing since it settled, and the lines of its lost link come under the icons too.
+       {"marker_connection_lost", "expect Connection lost!", kAtTheMarker},
+       {"marker_connection_lost_glance_down", "wait 0", kGlanceDownFromTheMarker},
+       {"marker_connection_lost_glance_halfway", "wait 0", kGlanceHalfwayFromTheMarker}});
   if (crowded) {
     drones.insert(drones.end(), {{&second, {-12, 45}, "name: 'Second'"}, {&third, {10, 50}, "name: 'Third'"}});
     settle();

@@ -278,6 +278,28 @@ class ArcsTest : public DistanceTest {
   float AngleTo(const Vec3& point) const {
     return Angle(WithY(Arcs().Forward(), 0), WithY(point - Arcs().Position(), 0));
   }
+  const Object& LabelPlace(std::string_view arc) const { return *Arcs().Find(arc)->Find("Label place"); }
+  const Object& LabelPill(std::string_view arc) const {
+    return *LabelPlace(arc).GetInChildren<Text>()->Owner().Parent();
+  }
+  static bool IsShown(const Object& pill) { return pill.Get<AlphaGroup>()->alpha > 0; }
+  // Where a label's place lies on its circle, degrees from the arcs' middle.
+  static float DegreesOnArc(const Object& place) {
+    const Vec3 local = place.LocalPosition();
+    return glm::degrees(std::atan2(local.x, local.z));
+  }
+  // A drone's panel with a single wing of this size, turned as the head is, centred on `place`.
+  Object& AddPanel(const Vec3& place, Vec2 size) {
+    Object& content = AddObject("Panel");
+    content.SetPosition(place);
+    content.SetRotation(Head().Rotation());
+    auto& clearance = content.AddChild("Clear of the HUD").Add<Hud::DetachablePanelHudClearance>();
+    Object& wing = clearance.Owner().AddChild("Wing");
+    wing.Add<Element>().SetFixedSize(size);
+    clearance.wings = {wing};
+    return wing;
+  }
+  ArcLabelsClearOfPanels& KeepsClear() const { return *scene.Root().AllInChildren<ArcLabelsClearOfPanels>().front(); }
 };
 
 TEST_F(ArcsTest, TwoArcsBracketTheDroneAndTurnToIt) {
@@ -353,6 +375,121 @@ TEST_F(ArcsTest, ALabelLeavesAPanelThatComesOverIt) {
   for (int frame = 0; frame < 4 && !over(before); ++frame) RunFrames(1);
   ASSERT_TRUE(over(before));
   EXPECT_TRUE(!shown() || !over(*Ui::Seen(Head(), pill)));
+}
+
+// A label pushed off its end of the arc slides back along the arc, and hides where nothing on the arc is clear: a label
+// that stood away from its arc would be read as another's.
+TEST_F(ArcsTest, ALabelStaysOnItsArc) {
+  Build(false);
+  Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 12}));
+  RunFrames(2);
+  const Object& place = LabelPlace("Arc 10 m");
+  const Object& pill = LabelPill("Arc 10 m");
+  ASSERT_TRUE(IsShown(pill));
+  const float end = DegreesOnArc(place);
+  ASSERT_NEAR(std::abs(end), 12, 0.01);
+  const Ui::SeenRect atEnd = *Ui::Seen(Head(), pill);
+  // Beside the arc's end, along the circle, at the label's height.
+  const auto beside = [&](float degPastEnd) {
+    const float deg = end + (end < 0 ? -degPastEnd : degPastEnd);
+    return place.Parent()->TransformPoint(AngleAxis(deg, kUp) * (kForward * 10.0F)) +
+           (pill.Position() - place.Position());
+  };
+
+  struct Case {
+    std::string panel;
+    float degPastEnd;  // where it is centred
+    float widthMetres;
+    bool shown;
+  };
+  for (const auto& [panel, degPastEnd, widthMetres, shown] :
+       std::vector<Case>{{"over the end and on past it", 10, 4, true}, {"over the whole arc", -12, 6, false}}) {
+    Object& wing = AddPanel(beside(degPastEnd), {widthMetres, 1.5F});
+    RunFrames(2);
+    ASSERT_TRUE(Ui::Seen(Head(), wing)->Intersects(atEnd)) << panel;
+    EXPECT_EQ(IsShown(pill), shown) << panel;
+    if (IsShown(pill)) {
+      EXPECT_LE(std::abs(DegreesOnArc(place)), 12.01F) << panel;
+      EXPECT_FALSE(Ui::Seen(Head(), wing)->Intersects(*Ui::Seen(Head(), pill))) << panel;
+    }
+    wing.Parent()->Parent()->Destroy();
+    RunFrames(2);
+    EXPECT_NEAR(DegreesOnArc(place), end, 0.01) << panel;
+  }
+}
+
+// Far out the two arcs lie close in the view: where both labels are pushed to the one clear stretch, the farther one
+// keeps clear of the nearer one's.
+TEST_F(ArcsTest, TwoLabelsKeepClearOfEachOther) {
+  Build(false);
+  Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 175}));
+  RunFrames(3);
+  const Object& nearer = LabelPill("Arc 150 m");
+  const Object& farther = LabelPill("Arc 200 m");
+  ASSERT_TRUE(IsShown(nearer) && IsShown(farther));
+  // Panels over the arcs but for a stretch on the nearer label's side, of about four labels' width.
+  const float side = DegreesOnArc(LabelPlace("Arc 150 m")) > 0 ? 1 : -1;
+  const auto over = [&](float fromDeg, float toDeg) {
+    const float radius = 175;
+    const Vec3 middle = Arcs().TransformPoint(AngleAxis(side * (fromDeg + toDeg) / 2, kUp) * (kForward * radius));
+    const float width = 2 * radius * std::sin(glm::radians(toDeg - fromDeg) / 2);
+    AddPanel(middle + (nearer.Position() - LabelPlace("Arc 150 m").Position()), {width, 30});
+  };
+  over(-20, 1);
+  over(9, 20);
+  RunFrames(2);
+  ASSERT_TRUE(IsShown(nearer) || IsShown(farther));
+  if (IsShown(nearer) && IsShown(farther)) {
+    EXPECT_FALSE(Ui::Seen(Head(), nearer)->Intersects(*Ui::Seen(Head(), farther)));
+  }
+}
+
+// A label keeps about half a degree clear of what it keeps clear of, so that a panel that moves on a little before the
+// frame is drawn does not reach it: a panel that only comes within that of the label has it move on.
+TEST_F(ArcsTest, ALabelKeepsHalfADegreeClear) {
+  Build(false);
+  Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 12}));
+  RunFrames(2);
+  const Object& place = LabelPlace("Arc 10 m");
+  const Object& pill = LabelPill("Arc 10 m");
+  ASSERT_TRUE(IsShown(pill));
+  const Ui::SeenRect label = *Ui::Seen(Head(), pill);
+  // Beside the label on the side away from the arc's middle, a quarter of a degree off.
+  const Vec3 middle = Head().InverseTransformPoint(place.Parent()->TransformPoint(kForward * 10.0F));
+  const bool outwardIsRight = (label.min.x + label.max.x) / 2 > middle.x / middle.z;
+  // Laid out where the label stands, with the labels held still, and then moved aside.
+  KeepsClear().SetEnabled(false);
+  Object& wing = AddPanel(pill.Position(), {0.5F, 0.5F});
+  RunFrames(1);
+  const Ui::SeenRect seen = *Ui::Seen(Head(), wing);
+  const float gap = 0.0045F;
+  const float shift = outwardIsRight ? label.max.x + gap - seen.min.x : label.min.x - gap - seen.max.x;
+  const float depth = Head().InverseTransformPoint(wing.Position()).z;
+  wing.Parent()->Parent()->SetPosition(wing.Position() + Head().Right() * (shift * depth));
+  ASSERT_FALSE(Ui::Seen(Head(), wing)->Intersects(label));
+  KeepsClear().SetEnabled(true);
+  RunFrames(2);
+  // The rest of the arc is clear.
+  ASSERT_TRUE(IsShown(pill));
+  const Ui::SeenRect now = *Ui::Seen(Head(), pill);
+  const Ui::SeenRect around{now.min - 0.009F, now.max + 0.009F};
+  EXPECT_FALSE(Ui::Seen(Head(), wing)->Intersects(around));
+}
+
+// A label whose arc has just come into view is sized for its distance only as the frame is drawn: it shows from the
+// frame after, once it has been measured at its size.
+TEST_F(ArcsTest, ALabelShowsAFrameAfterItsArcComesIntoView) {
+  Build(false);
+  Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 12}));
+  RunFrames(3);
+  ASSERT_THAT(ShownArcs(), ElementsAre("Arc 10 m", "Arc 20 m"));
+  Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 25}));
+  RunFrames(1);
+  ASSERT_THAT(ShownArcs(), ElementsAre("Arc 20 m", "Arc 30 m"));
+  EXPECT_FALSE(IsShown(LabelPill("Arc 30 m")));
+  EXPECT_TRUE(IsShown(LabelPill("Arc 20 m")));
+  RunFrames(1);
+  EXPECT_TRUE(IsShown(LabelPill("Arc 30 m")));
 }
 
 // The HUD's feed and the drone's distance in the world, each brought over a range arc's label as seen (the head turns

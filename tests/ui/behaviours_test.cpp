@@ -9,6 +9,7 @@
 #include "ui/behaviours/camera_effects.h"
 #include "ui/behaviours/demo_support.h"
 #include "ui/behaviours/gaze.h"
+#include "ui/behaviours/hud_area.h"
 #include "ui/behaviours/scaling.h"
 #include "ui/behaviours/switches.h"
 #include "ui/scene/panel_parts.h"
@@ -301,6 +302,43 @@ TEST_F(Behaviours, TheAirspaceWarningLastsUntilAirspacesAreOff) {
   EXPECT_TRUE(warning.IsShown());
   Services::Send(AirspaceToggleEvent(false));
   EXPECT_FALSE(warning.IsShown());
+}
+
+// A sign that stands where it was placed, such as a marker's pin, seen behind the top right column of the HUD: behind
+// the icons that the column keeps in sight it yields to them, and elsewhere behind the column the column yields to it.
+TEST_F(Behaviours, AFixedSignYieldsToWhatTheHudKeepsInSightAndTheRestOfTheHudToIt) {
+  Object& icons = Widgets::Box(stage.hudStatus, {0.2F, 0.04F}, "Icons");
+  Object& below = Widgets::Box(stage.hudStatus, {0.26F, 0.1F}, "Below the icons");
+  auto& column = *stage.hudStatus.Get<HudArea>();
+  column.KeepInSight(icons);
+  Object& sign = At(kForward * 10.0F);
+  sign.Add<Shape>(Vec2(0.1F), kWhite);
+  sign.Add<FixedSign>();
+  RunFrames(2);
+  const auto behind = [&](const Object& object) {
+    const auto seen = Seen(Head(), object);
+    const Vec2 centre = (seen->min + seen->max) / 2.0F;
+    return Head().TransformDirection(glm::normalize(Vec3(centre, 1))) * 10.0F;
+  };
+
+  const struct {
+    const char* where;
+    Vec3 fromHead;
+    bool signYields;
+    bool columnYields;
+  } places[] = {
+      {"behind the icons", behind(icons), true, true},
+      {"behind the rest of the column", behind(below), false, true},
+      {"ahead", kForward * 10.0F, false, false},
+  };
+  for (const auto& place : places) {
+    sign.SetPosition(kHead + place.fromHead);
+    sign.SetRotation(Head().Rotation());
+    RunFor(500ms);
+    EXPECT_EQ(GroupAlpha(sign) < 1, place.signYields) << place.where;
+    EXPECT_EQ(column.IsYielding(), place.columnYields) << place.where;
+    EXPECT_EQ(GroupAlpha(icons), 1) << place.where;
+  }
 }
 
 }  // namespace

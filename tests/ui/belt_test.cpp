@@ -1,4 +1,9 @@
+#include <array>
+#include <limits>
+
 #include "core/settings/user_data.h"
+#include "engine/render/camera.h"
+#include "engine/widgets/layout.h"
 #include "engine/widgets/widgets.h"
 #include "services/events/application_events.h"
 #include "services/events/panel_events.h"
@@ -144,6 +149,67 @@ TEST_F(Belt, PanelsInTheWorldGiveWayToTheBeltWhileItStandsBeforeThem) {
   EXPECT_LT(GroupAlpha(behind), 1);
   RunFor(500ms);
   EXPECT_EQ(GroupAlpha(behind), 1);
+}
+
+// Whether `a` and `b` share any point as seen from the head: no side of the outline of either parts them.
+bool SeenOverlapping(const Object& a, const Object& b) {
+  const auto outline = [](const Object& object) {
+    const Vec2 half = object.Get<Element>()->Size() / 2.0F;
+    std::array<Vec2, 4> corners{};
+    const std::array<Vec2, 4> signs{Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const Vec3 seen = Head().InverseTransformPoint(object.TransformPoint({signs[i] * half, 0}));
+      corners[i] = Vec2(seen) / seen.z;
+    }
+    return corners;
+  };
+  const std::array<std::array<Vec2, 4>, 2> outlines{outline(a), outline(b)};
+  for (const auto& sides : outlines) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      const Vec2 along = sides[(i + 1) % 4] - sides[i];
+      const Vec2 normal(along.y, -along.x);
+      Vec2 first{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
+      Vec2 second = first;
+      for (const Vec2& corner : outlines[0])
+        first = {std::min(first.x, glm::dot(corner, normal)), std::max(first.y, glm::dot(corner, normal))};
+      for (const Vec2& corner : outlines[1])
+        second = {std::min(second.x, glm::dot(corner, normal)), std::max(second.y, glm::dot(corner, normal))};
+      if (first.y <= second.x || second.y <= first.x) return false;
+    }
+  }
+  return true;
+}
+
+// Looking down at the belt and turned to its left panel, the modes row comes under the link and warning icons at the
+// top right, which stay whole while their column yields; turned towards the far right panel, the tools panel does. The
+// column rises clear of each, and comes back down once the belt no longer stands behind it.
+TEST_F(Belt, AColumnThatKeepsItsIconsInSightRisesClearOfTheBeltsPanels) {
+  Camera::Main();
+  Object& modes = Widgets::Box(stage.modes, {Stage::kSlotWidth, 0.07F}, "Modes");
+  Object& tools = Widgets::Box(stage.tools, {Stage::kSlotWidth, 0.32F}, "Tools");
+  Object& icons = Widgets::Box(stage.hudStatus, {0.2F, 0.04F}, "Icons");
+  Widgets::Box(stage.hudStatus, {0.26F, 0.1F}, "Below the icons");
+  auto& column = *stage.hudStatus.Get<HudArea>();
+  column.KeepInSight(icons);
+  YawAfterLooking(0, 0);
+  const Vec3 place = stage.hudStatus.LocalPosition();
+
+  const struct {
+    float yawDeg;
+    const Object* under;
+  } turns[] = {{-48, &modes}, {80, &tools}};
+  for (const auto& turn : turns) {
+    YawAfterLooking(0, 50);
+    user.PlaceHead(kHead, turn.yawDeg, 50);
+    RunFor(800ms);
+    EXPECT_TRUE(column.IsYielding()) << turn.yawDeg;
+    EXPECT_GT(column.Risen(), 0) << turn.yawDeg;
+    EXPECT_FALSE(SeenOverlapping(*turn.under, icons)) << turn.yawDeg;
+  }
+
+  YawAfterLooking(0, 0);
+  EXPECT_EQ(column.Risen(), 0);
+  EXPECT_THAT(stage.hudStatus.LocalPosition(), IsNear(place));
 }
 
 }  // namespace

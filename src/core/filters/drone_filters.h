@@ -48,6 +48,8 @@ class KalmanAlgo {
                                      const DroneVelocity& velocity);
   // Empty unless a measurement was accepted within the last 0.6 s.
   LocationCartesian NextPosition(const LocationMercator& origin) const;
+  // Whether NextPosition has a value, without working it out.
+  bool HasNextPosition() const { return clock.SecondsSinceAccepted().has_value(); }
 
   friend void AppendText(std::string& text, const KalmanAlgo& filter);
 
@@ -76,6 +78,7 @@ class KalmanAlgoHeight {
   }
   // Nothing unless a measurement was accepted within the last 0.6 s.
   std::optional<float> NextPosition() const;
+  bool HasNextPosition() const { return clock.SecondsSinceAccepted().has_value(); }
 
   friend void AppendText(std::string& text, const KalmanAlgoHeight& filter);
 

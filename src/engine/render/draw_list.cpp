@@ -83,6 +83,7 @@ void DrawList::Build(const Object& root, const Camera& from, const Viewpoint& vi
   gathered.clear();
   units.clear();
   layered.clear();
+  open = Store::None;
   turnNotes.clear();
   batches.clear();
   quads.clear();
@@ -224,27 +225,25 @@ void DrawList::StartQuads(const Renderer& renderer, const Vec3& centre, const Dr
 
 void DrawList::AddKeptQuads(std::span<const FlatQuad> kept) {
   if (kept.empty()) return;
-  if (!layered.back().isKept) ContinueLayered(true);
+  if (open != Store::Kept) ContinueLayered(Store::Kept);
   quadBlocks.push_back(kept);
   keptCount += static_cast<std::uint32_t>(kept.size());
   layered.back().count += static_cast<std::uint32_t>(kept.size());
 }
 
-void DrawList::ContinueLayered(bool isKept) {
-  Layered next = layered.back();
+void DrawList::ContinueLayered(Store store) {
+  const bool isKept = store == Store::Kept;
+  const bool begins = open == Store::None;
+  open = store;
+  Layered next = begins ? started : layered.back();
   next.first = isKept ? keptCount : CountOf(quads);
   next.count = 0;
   next.isKept = isKept;
-  // A renderer that has drawn nothing yet starts in the other store, and goes on in the place of the one before it if
-  // that one ended there, in the same turn and look, just before; one that has drawn goes on after itself.
-  if (layered.back().count == 0) {
-    layered.pop_back();
-    if (!layered.empty()) {
-      const Layered& last = layered.back();
-      if (last.look.mesh == nullptr && last.isKept == isKept && last.unit == next.unit && last.order == next.order &&
-          last.onTop == next.onTop && last.first + last.count == next.first && last.look == next.look) {
-        return;
-      }
+  if (begins && !layered.empty()) {
+    const Layered& last = layered.back();
+    if (last.look.mesh == nullptr && last.isKept == isKept && last.unit == next.unit && last.order == next.order &&
+        last.onTop == next.onTop && last.first + last.count == next.first && last.look == next.look) {
+      return;
     }
   }
   layered.push_back(next);
@@ -275,14 +274,12 @@ void DrawList::AddLayered(const Batch& batch, const Renderer& renderer, const Ve
     unit = JoinBacking(centre, state) ? backing.unit : StartUnit(centre, state);
   }
   if (notesTurns) turnNotes.push_back({&renderer, unit, state.order, state.onTop});
-  // Quads that follow the last renderer's in its turn, in the same look, go on in its place: the sort would leave them
-  // just after it anyway, and has one item fewer to sort.
-  if (!layered.empty()) {
-    const Layered& last = layered.back();
-    if (batch.look.mesh == nullptr && !last.isKept && last.unit == unit && last.order == state.order &&
-        last.onTop == state.onTop && last.first + last.count == batch.first && last.look == batch.look) {
-      return;
-    }
+  open = Store::None;
+  // Quads that follow the last renderer's in its turn, in the same look, go on in its place once they come: the sort
+  // would leave them just after it anyway, and has one item fewer to sort.
+  if (batch.look.mesh == nullptr) {
+    started = {batch, unit, state.order, state.onTop};
+    return;
   }
   layered.push_back({batch, unit, state.order, state.onTop});
 }

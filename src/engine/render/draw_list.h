@@ -163,7 +163,7 @@ class DrawList {
   // Begins the quads of one renderer.
   void StartQuads(const Renderer& renderer, const Vec3& centre, const DrawState& state);
   void AddQuad(const FlatQuad& quad) {
-    if (layered.back().isKept) ContinueLayered(false);
+    if (open != Store::Made) ContinueLayered(Store::Made);
     quads.push_back(quad);
     ++layered.back().count;
   }
@@ -176,6 +176,8 @@ class DrawList {
 
  private:
   enum class Stage { Backdrop, DepthOnly, Opaque, Pass };
+  // Where the quads of the renderer being drawn go on: none yet, those made for the frame, or those kept.
+  enum class Store : std::uint8_t { None, Made, Kept };
 
   // Instances of one look that may be drawn in any order.
   struct Bucket {
@@ -223,8 +225,9 @@ class DrawList {
   void Visit(const Object& object, DrawState state);
   void AddToBucket(const Look& look, Stage stage, const MeshInstance& instance);
   void AddLayered(const Batch& batch, const Renderer& renderer, const Vec3& centre, DrawState state);
-  // Goes on with the last renderer's quads in the other store: in its turn, just after those so far.
-  void ContinueLayered(bool isKept);
+  // Goes on with the renderer's quads in the other store, in its turn, just after those so far; or, for its first
+  // quads, begins its turn, in the place of the one before it if that one ended just there in the same turn and look.
+  void ContinueLayered(Store store);
   bool JoinBacking(const Vec3& point, DrawState& state) const;
   void EmitBuckets();
   void EmitLayered();
@@ -237,6 +240,10 @@ class DrawList {
   std::vector<Gathered> gathered;
   std::vector<Unit> units;
   std::vector<Layered> layered;
+  // The turn that the renderer being drawn has begun, which joins `layered` only once it adds a quad: one that is out
+  // of view after all, or has nothing to show, leaves nothing to sort.
+  Layered started{};
+  Store open = Store::None;
   std::vector<Turn> turns;
   std::vector<TurnNote> turnNotes;  // in the order the renderers took their turns
 

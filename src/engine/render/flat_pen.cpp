@@ -22,8 +22,9 @@ constexpr float kMarginStep = 1.5F;
 constexpr int kLeastStep = -260;
 constexpr int kLargestStep = 220;
 
-// The least step that is as wide as needed.
-float SteppedMargin(float needed) {
+// The least step that is as wide as needed, and the step below it.
+float SteppedMargin(float needed, float& below) {
+  below = needed;
   if (!(needed > 0) || !std::isfinite(needed)) return needed;
   static const std::array<float, kLargestStep - kLeastStep + 1> steps = [] {
     std::array<float, kLargestStep - kLeastStep + 1> all{};
@@ -41,6 +42,7 @@ float SteppedMargin(float needed) {
                         : std::max(kLeastStep, static_cast<int>(std::floor(exponent * stepsPerDoubling)) - 1);
   std::size_t step = static_cast<std::size_t>(guess - kLeastStep);
   while (steps[step] < needed) ++step;
+  below = step > 0 ? steps[step - 1] : 0;
   return steps[step];
 }
 
@@ -65,9 +67,57 @@ FlatPen::FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state,
   up = toWorld[1];
   const Vec2 scale(Length(right), Length(up));
   const Vec3 centre = toWorld * Vec4(bounds.Centre(), 1);
-  inView = scale.x > 0 && scale.y > 0 && list.View().Sees(centre, glm::length(Vec2(bounds.Size()) * scale) / 2);
+  Begin(state, centre, glm::length(Vec2(bounds.Size()) * scale) / 2, scale.x > 0 && scale.y > 0,
+        std::min(scale.x, scale.y), nullptr);
+}
+
+FlatPen::FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state, const Bounds& bounds, Vec2 middle,
+                 KeptQuads& kept)
+    : list(list), graphic(graphic), tint(graphic.material.color * kWhite.WithAlpha(state.alpha)) {
+  const Object& object = graphic.Owner();
+  KeptQuads::Placement& placed = kept.placement;
+  const std::uint32_t version = object.TransformVersion();
+  if (!DrawList::keepsGeometry || !placed.isMade || placed.transformVersion != version || placed.middle != middle ||
+      placed.bounds.min != bounds.min || placed.bounds.max != bounds.max) {
+    // Worked out just as the other constructor does, to the bit.
+    const Mat4& toWorld = object.LocalToWorld();
+    const Vec3 placedOrigin = toWorld * Vec4(middle, 0, 1);
+    const Vec3 placedRight = toWorld[0];
+    const Vec3 placedUp = toWorld[1];
+    const Vec2 scale(Length(placedRight), Length(placedUp));
+    placed = {.transformVersion = version,
+              .bounds = bounds,
+              .middle = middle,
+              .origin = placedOrigin,
+              .right = placedRight,
+              .up = placedUp,
+              .centre = toWorld * Vec4(bounds.Centre(), 1),
+              .radius = glm::length(Vec2(bounds.Size()) * scale) / 2,
+              .leastScale = std::min(scale.x, scale.y),
+              .hasArea = scale.x > 0 && scale.y > 0,
+              .isMade = true};
+  }
+  origin = placed.origin;
+  right = placed.right;
+  up = placed.up;
+  Begin(state, placed.centre, placed.radius, placed.hasArea, placed.leastScale, &kept);
+}
+
+void FlatPen::Begin(const DrawState& state, const Vec3& centre, float radius, bool hasArea, float leastScale,
+                    KeptQuads* kept) {
+  inView = hasArea && list.View().Sees(centre, radius);
   if (!inView) return;
-  margin = SteppedMargin(kMarginPixels * list.View().PixelSizeAt(centre) / std::min(scale.x, scale.y));
+  const float needed = kMarginPixels * list.View().PixelSizeAt(centre) / leastScale;
+  if (kept != nullptr && needed > kept->stepBelow && needed <= kept->steppedMargin) {
+    margin = kept->steppedMargin;
+  } else {
+    float below = 0;
+    margin = SteppedMargin(needed, below);
+    if (kept != nullptr) {
+      kept->steppedMargin = margin;
+      kept->stepBelow = below;
+    }
+  }
   list.StartQuads(graphic, centre, state);
 }
 

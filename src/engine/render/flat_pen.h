@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,28 @@ struct KeptQuads {
   Vec3 up{};
   float margin = 0;
   bool isMade = false;
+
+  // Where the graphic stood when it was last drawn, worked out from its object's transform of that version and the
+  // bounds and middle of then: as long as those stay, so does all of this, and a still graphic costs only the test
+  // whether it is in view.
+  struct Placement {
+    std::uint32_t transformVersion = 0;
+    Bounds bounds;
+    Vec2 middle{};
+    Vec3 origin{};
+    Vec3 right{};
+    Vec3 up{};
+    Vec3 centre{};  // of the bounds, in the world
+    float radius = 0;
+    float leastScale = 0;  // of the plane's two axes
+    bool hasArea = false;
+    bool isMade = false;
+  };
+  Placement placement;
+  // The margin last worked out, which holds while the one needed stays above `stepBelow`, the step below it, and at
+  // most that one.
+  float steppedMargin = 0;
+  float stepBelow = 0;
 };
 
 // Adds one graphic's quads to a draw list. Places are in the graphic's plane, from its rectangle's centre.
@@ -59,6 +82,10 @@ class FlatPen {
   // For a graphic that draws within its rectangle.
   FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state)
       : FlatPen(list, graphic, state, graphic.Graphic::LocalBounds()) {}
+  // For a graphic that keeps its quads in `kept`, drawn at its object's transform with its rectangle's centre at
+  // `middle`: the same as the others, but that it takes its place from `kept` while its transform keeps its version.
+  FlatPen(DrawList& list, const Graphic& graphic, const DrawState& state, const Bounds& bounds, Vec2 middle,
+          KeptQuads& kept);
 
   // If not, draw nothing.
   bool IsInView() const { return inView; }
@@ -89,6 +116,9 @@ class FlatPen {
  private:
   // `local` and `uv` are the values at the area's corners.
   void Quad(FlatVertex vertex, const Area& area, const Area& local, const Area& uv);
+  // Tells whether the graphic is in view, and if so begins its quads: seen from `centre`, with its bounds this far
+  // around it, and its plane's axes scaled by at least `leastScale`. `kept`, if any, remembers the margin.
+  void Begin(const DrawState& state, const Vec3& centre, float radius, bool hasArea, float leastScale, KeptQuads* kept);
 
   DrawList& list;
   const Graphic& graphic;

@@ -39,6 +39,8 @@ constexpr float kSteadyPixels = 0.02F;
 constexpr float kShapeSlack = 1e-5F;
 // How far, in radians, the plane of a line that does not face the viewer may turn under kept quads.
 constexpr float kSteadyTurn = 1e-4F;
+// A line whose corners at more than this share of its points no longer hold is made anew whole.
+constexpr float kMostRecorneredShare = 0.5F;
 
 // A place on the line's middle, with what it looks like there.
 struct Corner {
@@ -85,14 +87,16 @@ struct Sight {
 // and a line wholly in view passes every piece at once.
 class PieceSight {
  public:
-  // Of a line's bounds, which are not empty.
-  PieceSight(const Viewpoint& view, const Bounds& bounds, float widest, float minPixels) : view(view) {
+  // Of a line's bounds, which are not empty, and its segments. A line of one piece, as most short ones are, is drawn
+  // whole once any of it may be seen: a test of its piece could only leave out what would not be seen anyway.
+  PieceSight(const Viewpoint& view, const Bounds& bounds, float widest, float minPixels, std::size_t segments)
+      : view(view) {
     const Sight sight(view);
     const Vec3 centre = bounds.Centre();
     const float radius = Length(bounds.Size()) / 2;
     margin = widest / 2 + (minPixels / 2 + 1) * (sight.PixelSizeAt(centre) + sight.PixelSizeAtDistance(radius));
     any = view.Sees(centre, radius + margin);
-    whole = any && view.SeesWhole(centre, radius + margin);
+    whole = any && (segments <= kPiecePoints || view.SeesWhole(centre, radius + margin));
   }
 
   bool Any() const { return any; }
@@ -265,6 +269,43 @@ class Ribbon {
       paint(quad[2], to);
       paint(quad[3], from);
     }
+  }
+
+  // Makes the corners at one point anew for this viewer, in quads kept one to each segment: where the quad of the
+  // segment before it ends, and where its own begins, each mitred as Stretch mitres them. What does not depend on the
+  // viewer, the colours and the places along the line, stays.
+  void Recorner(std::size_t at, std::span<FlatQuad> quads) {
+    const bool hasOwn = at < segments;
+    const bool hasBefore = at > 0 || line.loop;
+    const std::size_t before = at > 0 ? at - 1 : segments - 1;
+    const Vec3 own = hasOwn ? SideOf(at, at + 1) : kZero;
+    const Vec3 previous = hasBefore ? SideOf(before, before + 1) : kZero;
+    const auto place = [](FlatVertex& vertex, const Corner& corner, const Vec3& side, float sign) {
+      vertex.position = corner.position + side * (corner.reach * sign);
+      vertex.local.y = corner.reach * sign;
+      vertex.box.y = corner.half;
+    };
+    if (hasOwn) {
+      const Corner corner = CornerAt(Point(at), static_cast<float>(at), 0);
+      const Vec3 side = Mitre(own, previous);
+      place(quads[at][0], corner, side, -1);
+      place(quads[at][3], corner, side, 1);
+    }
+    if (hasBefore) {
+      // As the end of the segment before it, the first point of a loop is its last.
+      const std::size_t end = before + 1;
+      const Corner corner = CornerAt(Point(end), static_cast<float>(end), 0);
+      const Vec3 side = Mitre(previous, own);
+      place(quads[before][1], corner, side, -1);
+      place(quads[before][2], corner, side, 1);
+    }
+  }
+
+  // Whether the segment from this point would be drawn in halves, whose quads Recorner cannot make.
+  bool Halves(std::size_t from) const {
+    const Vec3& start = Point(from);
+    const Vec3& end = Point(from + 1);
+    return Distance(start, end) > Distance((start + end) / 2.0F, view.eye);
   }
 
  private:
@@ -469,6 +510,29 @@ float NearestPiece(std::span<const BuiltLine::Piece> pieces, const Vec3& eye) {
 // Whether a line whose closest piece is this far from the viewer is far enough to keep its quads.
 bool KeepsQuadsAt(float nearest) { return kSteadyShare * nearest >= kSteadyHeadMetres; }
 
+// How far the viewer may move from `eye` before the corners at one point of a line must be made anew: as for a whole
+// line, a small share of the distance to the point, and less by the sine of the angle between the way to the viewer and
+// each segment that meets there, whose sides turn the more the nearer it points at the viewer. 0 where a segment has no
+// length.
+float CornerReach(std::span<const Vec3> points, bool loop, std::size_t at, const Vec3& eye) {
+  const std::size_t count = points.size();
+  const std::size_t segments = loop ? count : count - 1;
+  // The distance from the viewer to the start of a segment, times that sine.
+  const auto across = [&](std::size_t from) {
+    const Vec3& start = points[from];
+    const Vec3 along = points[(from + 1) % count] - start;
+    return Length(Cross(along, eye - start)) / Length(along);
+  };
+  float reach = Distance(points[at], eye);
+  // So that a NaN, of a segment without length, is kept.
+  const auto least = [&reach](float other) {
+    if (!(other >= reach)) reach = other;
+  };
+  if (at < segments) least(across(at));
+  if (at > 0 || loop) least(across(at > 0 ? at - 1 : count - 1));
+  return reach >= 0 && std::isfinite(reach) ? kSteadyShare * reach : 0;
+}
+
 // Puts `with` in place of the first `count` items, moving the rest at most once.
 template <typename T>
 void ReplaceFront(std::vector<T>& items, std::size_t count, std::type_identity_t<std::span<const T>> with) {
@@ -599,7 +663,7 @@ void LineRenderer::DrawAt(DrawList& list, const DrawState& state, std::span<cons
   const Bounds bounds = BoundsOf(world);
   if (bounds.Empty()) return;
   const Viewpoint& view = list.View();
-  if (!PieceSight(view, bounds, Widest(*this), minPixels).Any()) return;
+  if (!PieceSight(view, bounds, Widest(*this), minPixels, loop ? world.size() : world.size() - 1).Any()) return;
   list.CountRemadeLine();
   list.StartQuads(*this, bounds.Centre(), state);
   Ribbon(*this, Sight(view), world, StyleIn(state)).DrawAll(list);
@@ -611,7 +675,9 @@ std::optional<std::size_t> LineRenderer::DroppedSinceQuads() const {
       worldSpace && !loop && dashLength == 0 && pointWidths.empty() && endWidth.value_or(width) == width;
   const LinePoints::Lineage& now = points.History();
   const LinePoints::Lineage& then = built.quadsLineage;
-  if (!built.hasQuads || built.quadsPending || !movable || now.since != then.since) return std::nullopt;
+  if (!built.hasQuads || built.quadsPending || built.recornered || !movable || now.since != then.since) {
+    return std::nullopt;
+  }
   const std::uint64_t dropped = now.dropped - then.dropped;
   const std::uint64_t added = now.added - then.added;
   // Points drop from the start, so those dropped were all among the points that the quads were made for while there
@@ -639,6 +705,8 @@ void LineRenderer::NoteQuadsMade(const Viewpoint& view, const BuiltLine::Style& 
                                                   : glm::inverse(built.toWorld);
   built.cornersAt = built.toWorld;
   built.move = {.of = built.placements};
+  built.cornerSights.clear();
+  built.recornered = false;
   NoteQuadsPoints();
 }
 
@@ -686,6 +754,7 @@ bool LineRenderer::ShiftQuads(std::size_t dropped) const {
     quads[keptLast + 1][3] = quads[keptLast][2];
   }
   ribbon.AssignPieces(places, built.pieces);
+  built.cornerSights.clear();
 
   built.leastSine = std::min(built.leastSine, ribbon.LeastSine());
   built.nearest = NearestPiece(built.pieces, built.eye);
@@ -720,15 +789,16 @@ float LineRenderer::PixelAtNearest(const Viewpoint& view, float scale) const {
   return Sight(view).PixelSizeAtDistance(built.nearest * scale);
 }
 
-bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const {
+LineRenderer::Hold LineRenderer::HoldOfQuads(const Viewpoint& view, const BuiltLine::Style& style) const {
   if (!built.hasQuads || built.pixelScale != view.PixelScale() || built.pointWidths.size() != pointWidths.size()) {
-    return false;
+    return Hold::Fails;
   }
   const float steadyEye = kSteadyShare * built.leastSine * built.nearest;
   // Most often nothing but the viewer has moved, or the object as well.
   const bool moved = !worldSpace && built.toWorld != built.quadsToWorld;
+  // Once corners have been made anew by themselves, each holds for a viewer of its own.
   if (!moved && built.style == style && built.pointWidths == pointWidths) {
-    return Distance(view.eye, built.eye) <= steadyEye;
+    return !built.recornered && Distance(view.eye, built.eye) <= steadyEye ? Hold::Holds : Hold::ViewerMoved;
   }
   // The quads would be made the same for a line moved with its object and a viewer moved the other way, but for the
   // widths, which are in metres: seen from the place where the quads were made, the viewer must not have moved far,
@@ -736,17 +806,19 @@ bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& st
   const BuiltLine::Move& move = MoveOfQuads();
   const float scale = move.scale;
   const bool growsAsMade = style.dashLength == 0 && !std::signbit(view.PixelScale());
-  if (!(scale > 0) || (!growsAsMade && std::abs(scale - 1) > kShapeSlack)) return false;
-  if (!(Distance(AsWhenQuadsWereMade(view.eye, move), built.eye) <= steadyEye)) return false;
-  if (style.endWidth.has_value() != built.style.endWidth.has_value()) return false;
+  if (!(scale > 0) || (!growsAsMade && std::abs(scale - 1) > kShapeSlack)) return Hold::Fails;
+  const bool viewerHolds = !built.recornered && Distance(AsWhenQuadsWereMade(view.eye, move), built.eye) <= steadyEye;
+  if (style.endWidth.has_value() != built.style.endWidth.has_value()) return Hold::Fails;
   BuiltLine::Style rest = style;
   rest.width = built.style.width;
   rest.endWidth = built.style.endWidth;
   rest.normal = built.style.normal;
-  if (rest != built.style) return false;
+  if (rest != built.style) return Hold::Fails;
   if (style.facing != LineFacing::Viewer) {
     const Vec3 normalThen = Vec3(built.quadsFromWorld * Vec4(built.style.normal, 0));
-    if (!(Distance(Normalized(Vec3(built.toWorld * Vec4(normalThen, 0))), style.normal) <= kSteadyTurn)) return false;
+    if (!(Distance(Normalized(Vec3(built.toWorld * Vec4(normalThen, 0))), style.normal) <= kSteadyTurn)) {
+      return Hold::Fails;
+    }
   }
   // A width counts only where it is wider than the least that is drawn, which is narrowest where the line is closest.
   const float pixel = PixelAtNearest(view, scale);
@@ -755,12 +827,12 @@ bool LineRenderer::HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& st
     return std::abs(std::max(now, least) - std::max(made * scale, least)) <= 2 * kSteadyPixels * pixel;
   };
   if (!holds(style.width, built.style.width) || (style.endWidth && !holds(*style.endWidth, *built.style.endWidth))) {
-    return false;
+    return Hold::Fails;
   }
   for (std::size_t i = 0; i < pointWidths.size(); ++i) {
-    if (!holds(pointWidths[i], built.pointWidths[i])) return false;
+    if (!holds(pointWidths[i], built.pointWidths[i])) return Hold::Fails;
   }
-  return true;
+  return viewerHolds ? Hold::Holds : Hold::ViewerMoved;
 }
 
 void LineRenderer::PlaceQuads() const {
@@ -794,7 +866,7 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   const Bounds& bounds = built.bounds;
   if (bounds.Empty()) return;
   const Viewpoint& view = list.View();
-  const PieceSight maySee(view, bounds, Widest(*this), minPixels);
+  const PieceSight maySee(view, bounds, Widest(*this), minPixels, loop ? points.size() : points.size() - 1);
   if (!maySee.Any()) return;
   if (!built.piecesHold) BuildPieces();
   list.StartQuads(*this, bounds.Centre(), state);
@@ -811,7 +883,8 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     built.hasQuads = dropped && HasQuadsFor(view, style) && ShiftQuads(*dropped) && HasQuadsFor(view, style);
     if (built.hasQuads) list.CountFollowedLine();
   }
-  if (!HasQuadsFor(view, style)) {
+  const Hold hold = HoldOfQuads(view, style);
+  if (hold != Hold::Holds && !(hold == Hold::ViewerMoved && !built.quadsPending && Recorner(view, style))) {
     const float nearest = NearestPiece(built.pieces, view.eye);
     Ribbon ribbon(*this, Sight(view), WorldPoints(), style);
     list.CountMadeLine();
@@ -834,7 +907,10 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     // the kept quads will.
     const bool seenWhole = std::ranges::all_of(built.pieces, maySee);
     const bool close = !KeepsQuadsAt(nearest);
-    built.quadsPending = (built.moving && (seenWhole || close)) || (close && !viewerStayed);
+    // One that is made anew only as the viewer moves, such as a ring seen edge on, is kept at once: from now on only
+    // the corners that the viewer moves too far for are made anew.
+    const bool keepsCorners = hold == Hold::ViewerMoved && !close && RecornersAtAll();
+    built.quadsPending = !keepsCorners && ((built.moving && (seenWhole || close)) || (close && !viewerStayed));
     if (built.quadsPending) {
       seenWhole ? ribbon.DrawAll(list) : ribbon.DrawVisible(list, maySee, built.pieces);
       built.leastSine = ribbon.LeastSine();
@@ -843,6 +919,7 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     ribbon.BuildAll(built.quads, built.places, built.pieces);
     built.leastSine = ribbon.LeastSine();
     NoteCorners();
+    NoteCornerSights(view);
   } else if (built.quadsPending) {
     // Drawn again with the same points and from where its quads would hold, so made now, for this viewer.
     list.CountMadeLine();
@@ -853,6 +930,7 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     ribbon.BuildAll(built.quads, built.places, built.pieces);
     built.leastSine = ribbon.LeastSine();
     NoteCorners();
+    NoteCornerSights(view);
   }
   PlaceQuads();
 
@@ -870,6 +948,77 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     next = std::max<std::size_t>(from, pieces[piece - 1].endQuad);
     list.AddKeptQuads(std::span(built.quads).subspan(from, next - from));
   }
+}
+
+bool LineRenderer::RecornersAtAll() const {
+  return facing == LineFacing::Viewer && dashLength == 0 && pointWidths.empty() && points.size() > 2 &&
+         (worldSpace || built.toWorldScale > 0);
+}
+
+void LineRenderer::NoteCornerSights(const Viewpoint& view) const {
+  std::vector<BuiltLine::CornerSight>& sights = built.cornerSights;
+  sights.clear();
+  built.recornered = false;
+  const std::size_t segments = loop ? points.size() : points.size() - 1;
+  if (!RecornersAtAll() || !KeepsQuadsAt(built.nearest) || built.quads.size() != segments) return;
+  for (std::size_t quad = 0; quad < segments; ++quad) {
+    const BuiltLine::Place& place = built.places[quad];
+    if (place.from != static_cast<float>(quad) || place.to != static_cast<float>(quad + 1)) return;
+  }
+  const std::span<const Vec3> world = WorldPoints();
+  const Vec3 eye = worldSpace ? view.eye : ShapeKeepingUndo(built.toWorld, built.toWorldScale, view.eye);
+  const float toOwn = worldSpace ? 1 : 1 / built.toWorldScale;
+  for (std::size_t at = 0; at < points.size(); ++at) {
+    sights.push_back({eye, CornerReach(world, loop, at, view.eye) * toOwn});
+  }
+}
+
+bool LineRenderer::Recorner(const Viewpoint& view, const BuiltLine::Style& style) const {
+  std::vector<BuiltLine::CornerSight>& sights = built.cornerSights;
+  // Quads that another view has already drawn in this frame stay as they are.
+  if (sights.empty() || sights.size() != points.size() || built.frame == Time::FrameCount()) return false;
+  if (!worldSpace && !(built.toWorldScale > 0)) return false;
+  const Vec3 eye = worldSpace ? view.eye : ShapeKeepingUndo(built.toWorld, built.toWorldScale, view.eye);
+  thread_local std::vector<std::uint32_t> stale;
+  stale.clear();
+  for (std::uint32_t at = 0; at < sights.size(); ++at) {
+    if (!(Distance(eye, sights[at].eye) <= sights[at].reach)) stale.push_back(at);
+  }
+  if (stale.empty()) return true;
+  if (static_cast<float>(stale.size()) > kMostRecorneredShare * static_cast<float>(points.size())) return false;
+
+  const std::span<const Vec3> world = WorldPoints();
+  Ribbon ribbon(*this, Sight(view), world, style);
+  const std::size_t segments = loop ? points.size() : points.size() - 1;
+  for (const std::uint32_t at : stale) {
+    if ((at < segments && ribbon.Halves(at)) || ((at > 0 || loop) && ribbon.Halves(at > 0 ? at - 1 : segments - 1))) {
+      return false;
+    }
+  }
+  const float toOwn = worldSpace ? 1 : 1 / built.toWorldScale;
+  for (const std::uint32_t at : stale) {
+    ribbon.Recorner(at, built.quads);
+    sights[at] = {eye, CornerReach(world, loop, at, view.eye) * toOwn};
+    if (worldSpace) continue;
+    // Where the new corners stand in the object's space, from which they are placed with it from now on. The others
+    // may still stand where the object stood before.
+    const auto note = [&](std::size_t quad, std::size_t corner) {
+      built.corners[quad * 4 + corner] =
+          ShapeKeepingUndo(built.toWorld, built.toWorldScale, Vec3(built.quads[quad][corner].position));
+    };
+    if (at < segments) {
+      note(at, 0);
+      note(at, 3);
+    }
+    if (at > 0 || loop) {
+      const std::size_t before = at > 0 ? at - 1 : segments - 1;
+      note(before, 1);
+      note(before, 2);
+    }
+  }
+  built.recornered = true;
+  built.frame = Time::FrameCount();
+  return true;
 }
 
 void LineRenderer::NoteCorners() const {

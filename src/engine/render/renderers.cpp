@@ -33,7 +33,9 @@ void Shape::Draw(DrawList& list, DrawState& state) const {
 
 void Shape::DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld, Vec2 shown, bool keeps) const {
   const Vec2 centre = (0.5F - pivot) * shown;
-  FlatPen pen(list, *this, state, Bounds::Around(Vec3(centre, 0), Vec3(shown, 0)), toWorld, centre);
+  const Bounds bounds = Bounds::Around(Vec3(centre, 0), Vec3(shown, 0));
+  FlatPen pen =
+      keeps ? FlatPen(list, *this, state, bounds, centre, kept) : FlatPen(list, *this, state, bounds, toWorld, centre);
   if (!pen.IsInView()) return;
   const Look look{shown, cornerRadius, borderWidth, borderColor, color, pen.Tint(), material.tiling, material.offset};
   if (keeps && pen.DrawKept(kept, look == keptLook, true)) return;
@@ -42,7 +44,7 @@ void Shape::DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld, 
 }
 
 void Arc::Draw(DrawList& list, DrawState& state) const {
-  FlatPen pen(list, *this, state);
+  FlatPen pen(list, *this, state, Graphic::LocalBounds(), Centre(), kept);
   const float sweep = std::clamp(sweepDeg, -360.0F, 360.0F);
   const float radius = (std::min(size.x, size.y) - thickness) / 2;
   if (!pen.IsInView() || !(std::abs(sweep) > 0) || !(radius > 0)) return;
@@ -84,7 +86,8 @@ void Image::Draw(DrawList& list, DrawState& state) const {
 }
 
 void Image::DrawAt(DrawList& list, const DrawState& state, const Mat4& toWorld, bool keeps) const {
-  FlatPen pen(list, *this, state, Graphic::LocalBounds(), toWorld, Centre());
+  FlatPen pen = keeps ? FlatPen(list, *this, state, Graphic::LocalBounds(), Centre(), kept)
+                      : FlatPen(list, *this, state, Graphic::LocalBounds(), toWorld, Centre());
   if (!pen.IsInView() || !(fillAmount > 0)) return;
   const float side = std::min(size.x, size.y);
   if (icon != Icon::None && (iconQuad.icon != icon || iconQuad.side != side)) {

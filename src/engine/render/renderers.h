@@ -265,6 +265,16 @@ struct BuiltLine {
   std::vector<PackedVec3> corners;
   Mat4 cornersAt{1};
   Move move;  // of the transform of now
+  // Of a line kept one quad to each segment, for each point: the viewer that the corners there were last made for, in
+  // the points' own space, and how far from it, in the same units, they still hold. None for other lines. Corners that
+  // the viewer has moved too far for are made anew by themselves, each for a viewer of its own (`recornered`), so that
+  // a line that only a few stretches pointing nearly at the viewer keep from holding is not made anew whole.
+  struct CornerSight {
+    Vec3 eye;
+    float reach = 0;
+  };
+  std::vector<CornerSight> cornerSights;
+  bool recornered = false;
 };
 
 // An anti-aliased polyline. A texture runs once along it, times the material's tiling.
@@ -303,8 +313,21 @@ class LineRenderer : public Renderer {
   void BuildPieces() const;
   // Where the points stand in the world, as last worked out; until the next call on the same thread.
   std::span<const Vec3> WorldPoints() const;
-  // Whether the kept quads still draw what the line would be made into now, as far as anything but its points goes.
-  bool HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const;
+  // Whether the kept quads still draw what the line would be made into now, as far as anything but its points goes;
+  // or would, but that the viewer has moved too far for the line as a whole.
+  enum class Hold { Holds, ViewerMoved, Fails };
+  Hold HoldOfQuads(const Viewpoint& view, const BuiltLine::Style& style) const;
+  bool HasQuadsFor(const Viewpoint& view, const BuiltLine::Style& style) const {
+    return HoldOfQuads(view, style) == Hold::Holds;
+  }
+  // Of a line whose kept quads hold but for the viewer's place: makes anew the corners at the points that the viewer
+  // has moved too far for, if they are few, and tells whether the quads then hold.
+  bool Recorner(const Viewpoint& view, const BuiltLine::Style& style) const;
+  // Notes, for a line whose quads were just made one to each segment, the viewer that each point's corners are for.
+  void NoteCornerSights(const Viewpoint& view) const;
+  // Whether the line is of a kind whose corners may be made anew by themselves: a solid line of one width that faces
+  // the viewer, in the world or in a space that keeps its shape.
+  bool RecornersAtAll() const;
   // The size of a pixel where the line is closest to the viewer, as the quads were made for it.
   float PixelAtNearest(const Viewpoint& view, float scale) const;
   const BuiltLine::Move& MoveOfQuads() const;

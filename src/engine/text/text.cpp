@@ -64,7 +64,7 @@ void Text::Draw(DrawList& list, DrawState& state) const {
   if (!(color.a > 0)) return;
   const TextLayout& laidOut = Layout();
   if (laidOut.glyphs.empty()) return;
-  FlatPen pen(list, *this, state, BoundsOf(laidOut));
+  FlatPen pen(list, *this, state, BoundsOf(laidOut), Centre(), kept);
   if (!pen.IsInView()) return;
   // Glyphs gain their images when they are first seen, not when a text is only measured or out of view.
   if (std::exchange(lettersAreStale, false)) {

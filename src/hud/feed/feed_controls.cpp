@@ -74,6 +74,13 @@ void FeedOverlay::Start() {
 
 void FeedOverlay::Show(std::string_view feed) {
   Text& text = *Owner().Get<Text>();
+  const bool asFitted = hasFitted && feed == fittedFeed && largestSize == fittedSize && text.style == fittedStyle &&
+                        text.Get() == fittedText;
+  if (asFitted) {
+    Owner().Get<Element>()->SetFixedSize({largestSize.x, fittedHeight});
+    hiddenWhenEmpty->SetActive(!fittedText.empty());
+    return;
+  }
   // Only whole lines, from the gravest down: one cut short would read as if it went on. The Diagnostics page has all.
   // Lines are taken one by one while they fit, so that what is not shown is never laid out, but for the one line that
   // no longer fits. The first line is shown whatever its height.
@@ -94,6 +101,12 @@ void FeedOverlay::Show(std::string_view feed) {
   height = std::min(height, largestSize.y) + kHeightMargin;
   Owner().Get<Element>()->SetFixedSize({largestSize.x, height});
   hiddenWhenEmpty->SetActive(!shown.empty());
+  fittedFeed = feed;
+  fittedSize = largestSize;
+  fittedStyle = text.style;
+  fittedText = shown;
+  fittedHeight = height;
+  hasFitted = true;
 }
 
 }  // namespace Corvendale::Hud

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "engine/animation/tween.h"
 #include "engine/text/text.h"
@@ -67,7 +68,9 @@ class FeedWarningsInSight : public Engine::Component {
   Listeners listeners;
 };
 
-// Shows the feed in the text on its object, whose layout element it makes as high as the text needs.
+// Shows the feed in the text on its object, whose layout element it makes as high as the text needs. The feed is
+// told again and again as its entries are heard from; one that is told as it was, to a text that shows what it was
+// given and looks as it did, is not measured again.
 class FeedOverlay : public Engine::Component {
  public:
   Engine::Vec2 largestSize{};  // what does not fit, the least grave, is cut off
@@ -77,6 +80,13 @@ class FeedOverlay : public Engine::Component {
   void Start() override;
   void Show(std::string_view feed);
 
+  // What the last feed was fitted to, and what came of it.
+  std::string fittedFeed;
+  Engine::Vec2 fittedSize{};
+  Engine::TextStyle fittedStyle;
+  std::string fittedText;
+  float fittedHeight = 0;
+  bool hasFitted = false;
   Listeners listeners;
 };
 

@@ -31,6 +31,8 @@ void WarningRipples::OnCreated() {
 }
 
 void WarningRipples::Update() {
+  // With no ring under way and none to set out, a frame would only set what the last one did.
+  if (isAtRest && emissionRate <= 0 && untilNext == 0) return;
   untilNext = std::max(untilNext - Time::Delta(), 0.0F);
   if (emissionRate > 0 && untilNext == 0) {
     ripples[next++ % ripples.size()].age = 0;
@@ -47,6 +49,7 @@ void WarningRipples::Update() {
   }
   // Turned before it is drawn, in the frame in which a ring sets out as in every other.
   if (facing) facing->SetEnabled(underWay);
+  isAtRest = !underWay;
 }
 
 void HazardDrawingManager::UpdateDrawing(float warningDistance, float criticalWarningDistance) {

@@ -33,6 +33,7 @@ class WarningRipples : public Engine::Component {
   std::array<Ripple, 2> ripples;
   std::size_t next = 0;
   float untilNext = 0;  // seconds
+  bool isAtRest = false;
 };
 
 // Draws the distance from its object to the nearest obstacle: directly, and split into level and vertical.

@@ -142,6 +142,7 @@ Task<bool> MapTile::TryShape() {
 
 void MapTile::Show(Shape built) {
   map->reliefChanged |= !relief.IsFlat() || !built.relief.IsFlat();
+  ++map->groundVersion;
   std::move(built.preload).Submit();
   relief = std::move(built.relief);
   ground->mesh = std::move(built.ground.mesh);

@@ -48,6 +48,7 @@ void TileMap::SetCentre(const Location& newCentre) {
   if (!IsUsable(newCentre)) return;
   centre = newCentre;
   chartCentre = ToChart(centre);
+  ++groundVersion;
   if (!IsCreated()) return;
   Redraw();
   onUpdated.Send();
@@ -56,6 +57,7 @@ void TileMap::SetCentre(const Location& newCentre) {
 void TileMap::SetZoom(float level) {
   if (!std::isfinite(level)) return;
   zoom = std::clamp(level, 0.0F, kMaxZoom);
+  ++groundVersion;
   if (!IsCreated()) {
     initialZoom = static_cast<int>(zoom);
     return;
@@ -111,10 +113,16 @@ ChartPoint TileMap::ChartAtParentOrigin() const {
   return LocalToChart(Engine::Inverse(Owner().LocalRotation()) * -Owner().LocalPosition() / ObjectScale());
 }
 
-Vec3 TileMap::GeoToLocal(const Location& location, bool queryTerrain) const {
+ChartPoint TileMap::NearChart(const Location& location) const {
   ChartPoint point = ToChart(location);
-  point.x -= std::round(point.x - chartCentre.x);  // the shorter way round
-  return Engine::WithY(ChartToLocal(point), queryTerrain ? ElevationAt(location) : 0);
+  point.x -= std::round(point.x - chartCentre.x);
+  return point;
+}
+
+// The chart point is worked out once for the place and the height both: it is most of the cost.
+Vec3 TileMap::GeoToLocal(const Location& location, bool queryTerrain) const {
+  const ChartPoint point = NearChart(location);
+  return Engine::WithY(ChartToLocal(point), queryTerrain && IsUsable(location) ? ElevationAt(point) : 0);
 }
 
 Vec3 TileMap::GeoToWorld(const Location& location, bool queryTerrain) const {
@@ -128,14 +136,15 @@ Location TileMap::WorldToGeo(const Vec3& world) const { return LocalToGeo(Owner(
 Location TileMap::LocationAtParentOrigin() const { return FromChart(ChartAtParentOrigin()); }
 
 TileId TileMap::TileAt(const Location& location) const {
-  ChartPoint point = IsUsable(location) ? ToChart(location) : chartCentre;
-  point.x -= std::round(point.x - chartCentre.x);
-  return TileId::Containing(point, static_cast<int>(zoom));
+  return TileId::Containing(IsUsable(location) ? NearChart(location) : chartCentre, static_cast<int>(zoom));
 }
 
 float TileMap::ElevationAt(const Location& location) const {
-  if (!IsUsable(location)) return 0;
-  const Vec3 local = GeoToLocal(location);
+  return IsUsable(location) ? ElevationAt(NearChart(location)) : 0;
+}
+
+float TileMap::ElevationAt(ChartPoint point) const {
+  const Vec3 local = ChartToLocal(point);
   const auto heightOn = [&local](const MapTile& tile) -> std::optional<float> {
     const float scale = tile.Owner().LocalScale().x;
     const Vec3 offset = (local - tile.Owner().LocalPosition()) / (scale * tile.Edge());
@@ -146,7 +155,7 @@ float TileMap::ElevationAt(const Location& location) const {
   for (const auto& tile : outgoing) {
     if (const auto height = heightOn(*tile)) return *height;
   }
-  const auto found = tiles.find(TileAt(location));
+  const auto found = tiles.find(TileId::Containing(point, static_cast<int>(zoom)));
   return found == tiles.end() ? 0 : heightOn(*found->second).value_or(0);
 }
 
@@ -164,6 +173,7 @@ void TileMap::LateUpdate() {
 }
 
 void TileMap::Redraw() {
+  ++groundVersion;
   if (scaling == ScalingType::Custom) Owner().SetLocalScale(ObjectScale());
   for (const auto& [id, tile] : tiles) Place(*tile);
   for (const auto& tile : outgoing) Place(*tile);
@@ -188,6 +198,7 @@ void TileMap::CoverView() {
   const TileRange wanted = WantedRange();
   if (range == wanted) return;
   range = wanted;
+  ++groundVersion;
   DropTilesOutside(wanted);
 
   std::vector<TileId> missing;
@@ -224,6 +235,7 @@ void TileMap::AddTile(TileId id) {
   object.SetActive(outgoing.empty());
   auto& tile = object.Add<MapTile>(*this, id);
   tiles.emplace(id, tile);
+  ++groundVersion;
   tile.SetUp();
   Place(tile);
   tile.LoadImagery();
@@ -232,6 +244,7 @@ void TileMap::AddTile(TileId id) {
 }
 
 void TileMap::ShowIncomingTiles() {
+  if (!outgoing.empty()) ++groundVersion;
   for (const auto& tile : std::exchange(outgoing, {})) {
     reliefChanged |= !tile->relief.IsFlat();
     tile->Remove();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -74,6 +75,9 @@ class TileMap : public Engine::Component {
   float ElevationAt(const Location& location) const;
   Engine::Vec3 GeoToLocal(const Location& location, bool queryTerrain = false) const;
   Engine::Vec3 GeoToWorld(const Location& location, bool queryTerrain = false) const;
+  // Changes whenever GeoToLocal may give another point for some location: with a new centre or zoom, as tiles come
+  // and go, and as their heights arrive. What is worked out from it can be kept until then.
+  std::uint64_t GroundVersion() const { return groundVersion; }
   Location LocalToGeo(const Engine::Vec3& local) const;
   Location WorldToGeo(const Engine::Vec3& world) const;
   // The place that now lies at the parent's origin: the centre, unless the object has been moved.
@@ -103,6 +107,9 @@ class TileMap : public Engine::Component {
   Engine::Vec3 ChartToLocal(ChartPoint point) const;
   ChartPoint LocalToChart(const Engine::Vec3& local) const;
   ChartPoint ChartAtParentOrigin() const;
+  // On the chart, the shorter way round from the centre.
+  ChartPoint NearChart(const Location& location) const;
+  float ElevationAt(ChartPoint point) const;
   TileSource ImagerySource() const;
 
   void Redraw();
@@ -132,6 +139,7 @@ class TileMap : public Engine::Component {
   std::vector<Engine::Ref<MapTile>> outgoing;
   double outgoingSince = 0;
   bool reliefChanged = false;
+  std::uint64_t groundVersion = 0;
 };
 
 }  // namespace Corvendale::MapKit

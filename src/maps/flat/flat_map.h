@@ -22,6 +22,7 @@ class FlatMapSurface : public MapSurface {
     return tiles->GeoToWorld(location, onTerrain);
   }
   Location WorldToGeo(const Engine::Vec3& position) const override { return tiles->WorldToGeo(position); }
+  std::optional<std::uint64_t> GroundVersion() const override { return tiles->GroundVersion(); }
   float WorldRelativeScale() const override { return kind == Kind::WorldSize ? 1 : tiles->WorldRelativeScale(); }
   bool IsBig() const override { return kind == Kind::WorldSize || bigMap.IsVisible(); }
   MapExtentEvent Extent() const override;

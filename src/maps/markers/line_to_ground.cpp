@@ -19,7 +19,7 @@ void LineToGround::Start() {
 
 Vec3 LineToGround::HomePosition(const Location& home) {
   constexpr float kOffsetFromMap = 0.002F;
-  return map->Place(home, kOffsetFromMap);
+  return map->Place(home, kOffsetFromMap, homePlace);
 }
 
 void LineToGround::BeforeRender() {

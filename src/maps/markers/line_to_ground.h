@@ -23,6 +23,7 @@ class LineToGround : public Engine::Component {
   virtual Engine::Vec3 HomePosition(const Location& home);
 
   Location homeLoc;
+  KeptGeoPoint homePlace;
   Listeners listeners;
 };
 

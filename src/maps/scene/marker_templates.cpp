@@ -218,6 +218,9 @@ Object& AddPin(Object& parent) {
   Object& pin = AddSign(parent, "Pin", kWorldMarkerStyle.order);
   Object& head = pin.AddChild("Head", kUp * (kPinSize * kPinTip));
   AddIcon(head, kWorldMarkerStyle.icon, kPinSize, kWorldMarkerStyle.color, kSymbolOutline);
+  // As a waypoint's head, it stands where it was placed: a corner of the HUD that comes before it yields to it, and it
+  // yields to the warnings and links there.
+  head.Add<Ui::FixedSign>();
   head.Add<Ui::KeptClearSign>();
   pin.Add<SphereCollider>(kPinSize / 2).centre = head.LocalPosition();
   ShowThroughMap(pin);
@@ -333,9 +336,9 @@ void AddWaypointParts(MissionMarker& marker) {
 
   Object& head = AddSign(object, "Head", kWaypointStyle.order);
   marker.HeadObject = AddDisc(head, kWhite);
-  // In the world, as in the EFPV view, a waypoint may come to lie behind a corner of the HUD, which yields to it, or
-  // behind the button that ends the view, which steps aside.
-  head.Add<Ui::HudClearance>().panels = {head};
+  // In the world, as in the EFPV view, a waypoint may come to lie behind a corner of the HUD, which yields to it but
+  // for the warnings and links, which it yields to, or behind the button that ends the view, which steps aside.
+  head.Add<Ui::FixedSign>();
   head.Add<Ui::KeptClearSign>();
   marker.NumberIndicator = AddWaypointNumber(head);
   marker.startIcon = AddIcon(head.AddChild("Start"), kFirstWaypointStyle.icon, kBadgeIconSize, kInk).Owner();
@@ -388,18 +391,22 @@ void BuildWorldSizeMarker(Object& marker) {
   info.target = MapTarget::WorldsizeMap;
   AddInfoPanel(info, pin);
   for (Object* part : {&pin, info.infoText.Get(), info.touchMarker->Parent()}) part->SetLocalPosition(top);
-  // It stands in the world, where the user's look may bring it under the HUD's corners.
-  Object& clearance = marker.AddChild("Clear of the HUD");
-  info.infoText->SetParent(clearance, Keep::Local);
+  // It stands in the world, where the user's look may bring it under the HUD's corners. The sign faces the head and
+  // keeps its size from where it stands at the mast's top, and the panel moves aside within it: were the sign itself
+  // moved, it would turn and grow from where it was moved to, and the panel, measured from there, would be sent back
+  // and forth.
+  Object& panel = *info.text->Owner().Parent();
+  Object& clearance = info.infoText->AddChild("Clear of the HUD");
+  panel.SetParent(clearance, Keep::Local);
   // It keeps clear of the drones' panels as they keep clear of one another.
   auto& keepsClear = clearance.Add<Hud::DetachablePanelHudClearance>();
-  keepsClear.wings = {*info.text->Owner().Parent()};
+  keepsClear.wings = {panel};
   keepsClear.keepsApart = true;
   // Pushed down by the HUD, it goes beside its own pin rather than over it; nor does it cover a drone's sign or a
   // waypoint in the world.
   keepsClear.keptClear = {*pin.Find("Head")};
   keepsClear.keepsClearOfSigns = true;
-  info.text->Owner().Parent()->Add<Ui::GivesWayToBelt>();
+  panel.Add<Ui::GivesWayToBelt>();
 }
 
 }  // namespace Corvendale::Maps

@@ -52,7 +52,7 @@ void SmallMapDroneEntityVisualiser::CheckIfOnMap() {
   infoManager->SetIsOnMap(isOnMap);
   if (IDistancelineIndicator* lines = DistanceIndicator()) {
     lines->IsDroneOnMap = isOnMap;
-    lines->IsHomeOnMap = IsPlaced() && homeLocation.HasValue() && map->Contains(map->Place(homeLocation));
+    lines->IsHomeOnMap = IsPlaced() && homeLocation.HasValue() && map->Contains(map->Place(homeLocation, 0, homePlace));
   }
 }
 
@@ -142,12 +142,12 @@ void WorldSizeDroneEntityVisualiser::NextValueAltitude() {
   predictedAltitude = algoAltitude->NextPosition();
 }
 
-Vec3 WorldSizeDroneEntityVisualiser::ChosenPoint() const {
+Vec3 WorldSizeDroneEntityVisualiser::ChosenPoint() {
   const bool isKalmanUsed = positionSource != PositionSource::Direct;
-  const bool predictsLocation = isKalmanUsed && algoLocation->NextPosition(filterOrigin).HasValue();
-  const bool predictsAltitude = isKalmanUsed && predictedAltitude && algoAltitude->NextPosition();
+  const bool predictsLocation = isKalmanUsed && algoLocation->HasNextPosition();
+  const bool predictsAltitude = isKalmanUsed && predictedAltitude && algoAltitude->HasNextPosition();
   const float floorLevel = Services::CurrentEventValue<FloorLevelEvent>().Level;
-  return WithY(map->GeoToWorld(predictsLocation ? predictedLocation : location, false),
+  return WithY(chosenPlace.On(*map, predictsLocation ? predictedLocation : location, false),
                floorLevel + (predictsAltitude ? *predictedAltitude : Altitude()));
 }
 

@@ -55,6 +55,7 @@ class SmallMapDroneEntityVisualiser : public DroneEntityVisualiser<SmallMapEntit
   void CheckIfOnMap() override;
 
   Location homeLocation;
+  KeptGeoPoint homePlace;
 };
 
 // A drone in the real surroundings. The object stands on the floor's level and the holder at the drone: where the
@@ -84,7 +85,7 @@ class WorldSizeDroneEntityVisualiser : public DroneEntityVisualiser<WorldSizeEnt
   void SetErrorWeight(bool flying);
   void NextValueLocation();
   void NextValueAltitude();
-  Engine::Vec3 ChosenPoint() const;
+  Engine::Vec3 ChosenPoint();
 
   PositionSource positionSource = PositionSource::Direct;
   std::optional<KalmanAlgo> algoLocation;
@@ -95,6 +96,7 @@ class WorldSizeDroneEntityVisualiser : public DroneEntityVisualiser<WorldSizeEnt
   DroneVelocity velocityInstant;  // serves one step only
   Location predictedLocation;
   std::optional<float> predictedAltitude;
+  KeptGeoPoint chosenPlace;
 
   float shownHeight = 0;  // the holder's height in the world when last placed
   // The chosen point before any smoothing, as the indicator does its own. Empty until the drone has a place.

@@ -15,7 +15,7 @@ GroundPoint::GroundPoint(MapSurface& surface, std::function<void()> onMeasured) 
 
 Vec3 GroundPoint::At(const Location& location) {
   constexpr float kLift = 0.002F;  // in the frame's units
-  if (!terrain) return map->Place(location, kLift);
+  if (!terrain) return map->Place(location, kLift, kept);
   terrain->MoveTo(location);
   return terrain->World();
 }

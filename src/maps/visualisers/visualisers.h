@@ -25,6 +25,7 @@ class GroundPoint {
  private:
   Engine::Ref<MapSurface> map;
   std::optional<TerrainPoint> terrain;
+  KeptGeoPoint kept;
 };
 
 // Shows one entity on one map, from when both the map and the entity's location are there.
@@ -103,8 +104,11 @@ class WorldSizeEntityVisualiser : public EntityVisualiser {
  protected:
   // Every frame, as the terrain's heights arrive late.
   void Update() override;
-  void UpdateLocation() override { Owner().SetPosition(map->GeoToWorld(location, true)); }
+  void UpdateLocation() override { Owner().SetPosition(place.On(*map, location, true)); }
   void ToggleVisibility() override { model->SetActive(IsPlaced()); }
+
+ private:
+  KeptGeoPoint place;
 };
 
 // A drone's home on the front map.

@@ -204,7 +204,7 @@ constexpr float kClearance = 0.01F;
 // Nearer to the eye than this, in metres, a place is taken for one behind it.
 constexpr float kNearestDepth = 0.05F;
 
-// On the label's circle, this far from the line to the drone on its own side.
+// On the label's circle, this far from the line to the drone on its own side; less than nothing is on the other.
 Vec3 PlaceAt(const ArcLabelsClearOfPanels::Label& label, float deg) {
   const float side = label.endDeg < 0 ? -1 : 1;
   return AngleAxis(side * deg, kUp) * (kForward * label.radius);
@@ -260,20 +260,23 @@ bool ArcLabelsClearOfPanels::IsClear(const Ui::SeenRect& pill) const {
   return std::ranges::none_of(taken, [&](const Ui::SeenRect& rect) { return rect.Intersects(around); });
 }
 
-std::optional<float> ArcLabelsClearOfPanels::ClearPlace(const Object& head, const Label& label,
-                                                        const Ui::SeenShape& pill) const {
+std::optional<ArcLabelsClearOfPanels::Spot> ArcLabelsClearOfPanels::ClearPlace(const Object& head, const Label& label,
+                                                                               const Ui::SeenShape& pill) const {
   const float end = std::abs(label.endDeg);
   // The pill faces the head at a constant apparent size, so wherever on the circle its place goes, it is seen as far
   // from it as it is now: it is measured once, where it stands, and only its place is seen at each step.
   const auto now = pill.From(head);
   const auto here = SeenPoint(head, label.place->Position());
-  if (!now || !here) return end;
+  if (!now || !here) return Spot{end};
   const Object& circle = *label.place->Parent();
-  for (float deg = end; deg <= farthestDeg; deg += kLabelStepDeg) {
+  const int steps = static_cast<int>(2 * end / kLabelStepDeg);
+  for (int step = 0; step <= steps; ++step) {
+    const float deg = end - static_cast<float>(step) * kLabelStepDeg;
     const auto there = SeenPoint(head, circle.TransformPoint(PlaceAt(label, deg)));
-    if (!there) return deg;
+    if (!there) return Spot{deg};
     const Vec2 move = *there - *here;
-    if (IsClear({now->min + move, now->max + move})) return deg;
+    const Ui::SeenRect seen{now->min + move, now->max + move};
+    if (IsClear(seen)) return Spot{deg, seen};
   }
   return std::nullopt;
 }
@@ -300,9 +303,12 @@ void ArcLabelsClearOfPanels::Place() {
     // waits for that frame before it is measured, and shows from the one after.
     const bool cameInView = !std::exchange(looked.shown, isShown(label));
     if (!looked.shown || !label.pill) continue;
-    const std::optional<float> clear = ClearPlace(head, label, looked.pill);
-    label.place->SetLocalPosition(PlaceAt(label, clear.value_or(std::abs(label.endDeg))));
-    if (looked.group) looked.group->alpha = clear && !cameInView ? 1 : 0;
+    const std::optional<Spot> clear = ClearPlace(head, label, looked.pill);
+    label.place->SetLocalPosition(PlaceAt(label, clear ? clear->deg : std::abs(label.endDeg)));
+    const bool showing = clear && !cameInView;
+    if (looked.group) looked.group->alpha = showing ? 1 : 0;
+    // Where the two arcs lie close in the view, the farther one's label keeps clear of the nearer one's.
+    if (showing && clear->seen) taken.push_back(*clear->seen);
   }
 }
 

@@ -90,20 +90,21 @@ class HorizontalArcsManager : public Engine::Component {
 // Keeps the range arcs' labels clear, as seen from the head, of what they would otherwise lie under or over: the
 // drones' panels, the drones' distances in the world (`WorldDistanceTag`) and the HUD's columns (`Ui::HudArea`). Each
 // arc brackets the drone, so its label, at one end, lies where a panel beside the drone stands, and a far arc lies high
-// in a lowered view, where the HUD's feed is: the label slides on along its circle, away from the drone, until it shows
-// clear of all of them, and goes back to the end of the arc as soon as that is clear. Where no place on its way is
-// clear it is hidden.
+// in a lowered view, where the HUD's feed is: the label slides back along its arc, towards the other end, until it
+// shows clear of all of them, and goes back to the end of the arc as soon as that is clear. A label that stood away
+// from its arc would be taken for another's, so it never leaves the arc: where no place on it is clear, it is hidden.
 class ArcLabelsClearOfPanels : public Engine::Component {
  public:
   struct Label {
     Engine::Ref<Engine::Object> place;  // on the arc's circle, about the arcs' centre
     Engine::Ref<Engine::Object> pill;   // laid out, under an alpha group of its own
     float radius = 0;
-    float endDeg = 0;  // where the arc ends, from the line to the drone; the sign gives the side
+    // Where the label's end of the arc lies from the line to the drone, on the side that its sign gives; the arc
+    // reaches as far on the other side.
+    float endDeg = 0;
   };
 
   std::vector<Label> labels;
-  float farthestDeg = 60;  // from the line to the drone
 
  private:
   // What a label is seen by, looked up once.
@@ -111,6 +112,11 @@ class ArcLabelsClearOfPanels : public Engine::Component {
     Ui::SeenShape pill;
     Engine::Ref<Engine::AlphaGroup> group;
     bool shown = false;  // in the frame before
+  };
+  // Where on its circle a label shows clear, and where it is seen there, unless that lies out of sight.
+  struct Spot {
+    float deg = 0;
+    std::optional<Ui::SeenRect> seen;
   };
   // A wing of a drone's panel, and what it is seen by.
   struct SeenWing {
@@ -125,14 +131,15 @@ class ArcLabelsClearOfPanels : public Engine::Component {
   void Place();
   // Sees what the labels keep clear of, this frame.
   void SeeTaken(const Engine::Object& head);
-  // The first place along the label's circle, from the end of its arc on, where it shows clear; none by `farthestDeg`.
-  std::optional<float> ClearPlace(const Engine::Object& head, const Label& label, const Ui::SeenShape& pill) const;
+  // The first place along the label's arc, from its end to the other, where it shows clear; none if there is none.
+  std::optional<Spot> ClearPlace(const Engine::Object& head, const Label& label, const Ui::SeenShape& pill) const;
   bool IsClear(const Ui::SeenRect& pill) const;
 
   std::vector<std::optional<LookedUp>> lookedUp;  // of `labels`, by their index
   std::vector<SeenWing> wings;                    // as the drones' panels last listed them
   std::vector<Engine::Ref<Ui::HudArea>> columns;
-  std::vector<Ui::SeenRect> taken;  // this frame's, which a label's place does not move; kept to spare an allocation
+  // This frame's, which a label's place does not move, and the labels' shown so far; kept to spare an allocation.
+  std::vector<Ui::SeenRect> taken;
   Subscription frames;
 };
 

@@ -136,6 +136,9 @@ void BuildRangeArcs(Object& worldRoot) {
     Object& place = arc.AddChild("Label place", AngleAxis(endDeg, kUp) * (kForward * radius));
     Text& label = Maps::AddTag(place, "Range", kArcTagOffset);
     label.Set(FormatNumber(radius, "0 m"));
+    // The drone's height line comes down across the arcs' middle, where a label may slide: it is drawn over the line,
+    // to read whole, as the drone's distance is.
+    label.Owner().GetInParents<SortingGroup>()->order = Maps::kDroneSignOrder;
     Object& pill = *label.Owner().Parent();
     pill.Add<AlphaGroup>();
     clearOfPanels.labels.push_back({.place = place, .pill = pill, .radius = radius, .endDeg = endDeg});

@@ -1,8 +1,12 @@
 #include "ui/behaviours/hud_area.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
 
 #include "engine/math/scalar.h"
+#include "engine/render/camera.h"
 #include "engine/scene/clear_area.h"
 #include "engine/scene/frame.h"
 #include "engine/scene/object.h"
@@ -18,6 +22,9 @@ namespace {
 constexpr float kFadeSeconds = 0.25F;
 // Nearer to the eye than this, in metres, a corner is taken for one behind it.
 constexpr float kNearestDepth = 0.05F;
+// What a column that rises keeps between what it keeps in sight and a panel under it, and between itself and the
+// view's top edge, in units of the distance ahead; once risen, it stays up while within twice as much.
+constexpr float kRiseMargin = 0.008F;
 
 std::vector<KeptClearSign*>& KeptClearSigns() {
   static std::vector<KeptClearSign*> signs;
@@ -33,37 +40,80 @@ std::vector<GivesWayToBelt*>& BeltGivers() {
 
 namespace {
 
-std::optional<SeenRect> SeenBy(const Object& head, const Object& object, const ClearArea* area, const Element* element,
-                               const Graphic* graphic) {
+using SeenCorners = std::array<Vec2, 4>;
+
+// The corners around the object's outline, in order, as seen from `head`.
+std::optional<SeenCorners> SeenOutline(const Object& head, const Object& object, const ClearArea* area,
+                                       const Element* element, const Graphic* graphic) {
   if (!object.IsActiveInHierarchy()) return std::nullopt;
+  std::array<Vec3, 4> world{};
   if (area != nullptr && area->IsEnabled()) {
-    SeenRect rect;
-    for (const Vec3& corner : area->Corners()) {
-      const Vec3 seen = head.InverseTransformPoint(corner);
-      if (seen.z < kNearestDepth) return std::nullopt;
-      rect.min = glm::min(rect.min, Vec2(seen) / seen.z);
-      rect.max = glm::max(rect.max, Vec2(seen) / seen.z);
+    world = area->Corners();
+  } else {
+    Vec2 size{0};
+    Vec2 centre{0};
+    if (element != nullptr) {
+      size = element->Size();
+    } else if (graphic != nullptr && graphic->IsShown()) {
+      size = graphic->size;
+      centre = graphic->Centre();
     }
-    return rect;
+    if (size.x <= 0 || size.y <= 0) return std::nullopt;
+    const Vec2 low = centre - size / 2.0F;
+    const Vec2 high = low + size;
+    const std::array<Vec2, 4> corners{low, Vec2(high.x, low.y), high, Vec2(low.x, high.y)};
+    for (std::size_t i = 0; i < 4; ++i) world[i] = object.TransformPoint({corners[i], 0});
   }
-  Vec2 size{0};
-  Vec2 centre{0};
-  if (element != nullptr) {
-    size = element->Size();
-  } else if (graphic != nullptr && graphic->IsShown()) {
-    size = graphic->size;
-    centre = graphic->Centre();
+  SeenCorners seen{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Vec3 point = head.InverseTransformPoint(world[i]);
+    if (point.z < kNearestDepth) return std::nullopt;
+    seen[i] = Vec2(point) / point.z;
   }
-  if (size.x <= 0 || size.y <= 0) return std::nullopt;
-  const Vec2 low = centre - size / 2.0F;
+  return seen;
+}
+
+std::optional<SeenRect> Around(const std::optional<SeenCorners>& corners) {
+  if (!corners) return std::nullopt;
   SeenRect rect;
-  for (const Vec2& corner : {low, low + size, Vec2(low.x, low.y + size.y), Vec2(low.x + size.x, low.y)}) {
-    const Vec3 seen = head.InverseTransformPoint(object.TransformPoint({corner, 0}));
-    if (seen.z < kNearestDepth) return std::nullopt;
-    rect.min = glm::min(rect.min, Vec2(seen) / seen.z);
-    rect.max = glm::max(rect.max, Vec2(seen) / seen.z);
+  for (const Vec2& corner : *corners) {
+    rect.min = glm::min(rect.min, corner);
+    rect.max = glm::max(rect.max, corner);
   }
   return rect;
+}
+
+std::optional<SeenRect> SeenBy(const Object& head, const Object& object, const ClearArea* area, const Element* element,
+                               const Graphic* graphic) {
+  return Around(SeenOutline(head, object, area, element, graphic));
+}
+
+// The heights that an outline reaches to between `left` and `right`, as seen; none where it lies wholly beside them.
+std::optional<std::pair<float, float>> HeightsBetween(const SeenCorners& outline, float left, float right) {
+  float low = std::numeric_limits<float>::max();
+  float high = std::numeric_limits<float>::lowest();
+  const auto take = [&](float y) {
+    low = std::min(low, y);
+    high = std::max(high, y);
+  };
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const Vec2& a = outline[i];
+    const Vec2& b = outline[(i + 1) % outline.size()];
+    if (a.x >= left && a.x <= right) take(a.y);
+    // Where the side crosses either bound.
+    for (const float x : {left, right}) {
+      if ((a.x - x) * (b.x - x) < 0) take(a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x));
+    }
+  }
+  if (low > high) return std::nullopt;
+  return std::pair{low, high};
+}
+
+// How far up the view reaches, as seen from the head; none for a view without perspective.
+std::optional<float> ViewTop() {
+  const Ref<Camera>& camera = Scene::Current().System<CameraList>().main;
+  if (!camera || camera->orthographicHalfHeight) return std::nullopt;
+  return std::tan(glm::radians(camera->fieldOfViewDeg) / 2);
 }
 
 }  // namespace
@@ -114,6 +164,22 @@ bool HudArea::KeepsAnythingInSight() const {
   return std::ranges::any_of(kept, [](const Ref<Object>& object) { return object && object->IsActiveInHierarchy(); });
 }
 
+bool HudArea::KeepsInSightOver(const Object& head, const SeenRect& rect) const {
+  return std::ranges::any_of(kept, [&](const Ref<Object>& object) {
+    const auto seen = object ? Seen(head, *object) : std::nullopt;
+    return seen && seen->Intersects(rect);
+  });
+}
+
+void HudArea::SeeKeptAtRest(const Object& head, std::vector<SeenRect>& rects) const {
+  rects.clear();
+  for (const Ref<Object>& object : kept) {
+    if (const auto seen = object ? Seen(head, *object) : std::nullopt) {
+      rects.push_back({{seen->min.x, seen->min.y - risen}, {seen->max.x, seen->max.y - risen}});
+    }
+  }
+}
+
 std::optional<SeenRect> HudArea::SeenFrom(const Object& head) {
   if (!everSeen || seenFrame != Time::FrameCount()) {
     seen = Seen(head, Owner());
@@ -121,6 +187,32 @@ std::optional<SeenRect> HudArea::SeenFrom(const Object& head) {
     everSeen = true;
   }
   return seen;
+}
+
+void HudArea::Rise(float seen) {
+  if (riseFrame != Time::FrameCount()) wanted = 0;
+  riseFrame = Time::FrameCount();
+  wanted = std::max(wanted, seen);
+  RiseTo(wanted);
+}
+
+void HudArea::LateUpdate() {
+  Yielding::LateUpdate();
+  if (risen > 0 && Time::FrameCount() - riseFrame > 1) RiseTo(0);
+}
+
+// Head-locked, it rises in view by as much for each unit that it rises in its parent.
+void HudArea::RiseTo(float seen) {
+  if (seen == risen) return;
+  Object& column = Owner();
+  if (risen == 0) place = column.LocalPosition();
+  const Object& head = Head();
+  const Object* parent = column.Parent();
+  const Vec3 at = head.InverseTransformPoint(column.Position());
+  const float perUnit = parent != nullptr ? head.InverseTransformVector(parent->TransformVector(kUp)).y / at.z : 1;
+  if (at.z < kNearestDepth || perUnit <= 0) return;
+  risen = seen;
+  column.SetLocalPosition(place + kUp * (seen / perUnit));
 }
 
 std::span<GivesWayToBelt* const> GivesWayToBelt::All() { return BeltGivers(); }
@@ -145,17 +237,23 @@ void HudClearance::Start() {
 void HudClearance::LateUpdate() {
   const Object& head = Head();
   seen.clear();
+  outlines.clear();
   for (const Ref<Object>& panel : panels) {
     if (!panel) continue;
-    if (const auto rect = Seen(head, *panel)) seen.push_back(*rect);
+    const auto outline =
+        SeenOutline(head, *panel, panel->Get<ClearArea>(), panel->Get<Element>(), panel->Get<Graphic>());
+    if (!outline) continue;
+    outlines.push_back(*outline);
+    seen.push_back(*Around(outline));
   }
   if (seen.empty()) return;
   for (const Ref<HudArea>& area : areas) {
     if (!area) continue;
     const auto rect = area->SeenFrom(head);
-    if (rect && std::ranges::any_of(seen, [&](const SeenRect& panel) { return panel.Intersects(*rect); })) {
-      area->Yield();
-    }
+    if (!rect || std::ranges::none_of(seen, [&](const SeenRect& panel) { return panel.Intersects(*rect); })) continue;
+    area->Yield();
+    if (!area->KeepsAnythingInSight()) continue;
+    if (const float rise = RiseToClear(*area, *rect); rise > 0) area->Rise(rise);
   }
   if (!worldGivesWay) return;
   for (GivesWayToBelt* panel : GivesWayToBelt::All()) {
@@ -164,6 +262,46 @@ void HudClearance::LateUpdate() {
       panel->Yield();
     }
   }
+}
+
+float HudClearance::RiseToClear(HudArea& area, const SeenRect& rect) {
+  const std::optional<float> top = ViewTop();
+  if (!top) return 0;
+  const float room = *top - kRiseMargin - (rect.max.y - area.Risen());
+  const float margin = area.Risen() > 0 ? 2 * kRiseMargin : kRiseMargin;
+  area.SeeKeptAtRest(Head(), kept);
+  float rise = 0;
+  for (const auto& outline : outlines) {
+    float needed = 0;
+    for (const SeenRect& thing : kept) {
+      const auto heights = HeightsBetween(outline, thing.min.x - margin, thing.max.x + margin);
+      if (heights && heights->first < thing.max.y + margin && heights->second > thing.min.y - margin) {
+        needed = std::max(needed, heights->second + margin - thing.min.y);
+      }
+    }
+    // One that it cannot clear, such as a big map, it does not rise for.
+    if (needed <= room) rise = std::max(rise, needed);
+  }
+  return rise;
+}
+
+void FixedSign::Start() {
+  for (auto* area : Head().AllInChildren<HudArea>()) areas.emplace_back(*area);
+}
+
+void FixedSign::LateUpdate() {
+  const Object& head = Head();
+  // Its content is built with it, before anything looks at it.
+  if (!shape) shape.emplace(Owner());
+  if (const auto rect = shape->From(head)) {
+    for (const Ref<HudArea>& area : areas) {
+      const auto column = area ? area->SeenFrom(head) : std::nullopt;
+      if (!column || !column->Intersects(*rect)) continue;
+      area->Yield();
+      if (area->KeepsInSightOver(head, *rect)) Yield();
+    }
+  }
+  Yielding::LateUpdate();
 }
 
 std::span<KeptClearSign* const> KeptClearSign::All() { return KeptClearSigns(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -74,14 +75,31 @@ class HudArea : public Yielding {
   void KeepInSight(Engine::Object& object, bool keep = true);
   // Whether something that is shown in the column stays in sight while it yields.
   bool KeepsAnythingInSight() const;
+  // Whether something that it keeps in sight lies over `rect`, as seen from the head.
+  bool KeepsInSightOver(const Engine::Object& head, const SeenRect& rect) const;
+  // Each shown thing that it keeps in sight, as seen from the head where the column stands when it has not risen.
+  void SeeKeptAtRest(const Engine::Object& head, std::vector<SeenRect>& rects) const;
   // The column as seen from the head, worked out once a frame for every panel that asks.
   std::optional<SeenRect> SeenFrom(const Engine::Object& head);
 
+  // Raises the column at once by `seen`, in units of the distance ahead, for this frame and the next, or by as much
+  // more as another asks for in the same frame; after that it comes back down.
+  void Rise(float seen);
+  // How far it stands above its place, in view.
+  float Risen() const { return risen; }
+
  private:
+  void LateUpdate() override;
+  void RiseTo(float seen);
+
   std::vector<Engine::Ref<Engine::Object>> kept;
   std::optional<SeenRect> seen;
   std::uint64_t seenFrame = 0;
   bool everSeen = false;
+  Engine::Vec3 place{};  // where it stands unraised, known from the first rise
+  float risen = 0;
+  float wanted = 0;  // in the frame that last asked
+  std::uint64_t riseFrame = 0;
 };
 
 // Marks a panel in the world, such as a drone's, that yields to the belt while one of the belt's panels stands before
@@ -104,7 +122,10 @@ class GivesWayToBelt : public Yielding {
 
 // Has every column of the HUD that one of `panels` stands behind, as seen from the head, yield to it: for panels in
 // the world that the user turns to, such as the start-up panel, the belt or a big map, which no place keeps clear of
-// the HUD. With `worldGivesWay`, as the belt's has, every panel in the world that gives way to the belt
+// the HUD. What a column keeps in sight stays whole, and so, where one of `panels` comes under it and the view has room
+// enough above the column to clear it, the column rises at once until what it keeps in sight clears the panel; the
+// panels stand still to be read, and the user turns to them, while the column's place in view changes by a little
+// only. With `worldGivesWay`, as the belt's has, every panel in the world that gives way to the belt
 // (`GivesWayToBelt`) and that one of `panels` stands before yields too.
 class HudClearance : public Engine::Component {
  public:
@@ -115,8 +136,26 @@ class HudClearance : public Engine::Component {
   void Start() override;
   void LateUpdate() override;
 
+  // How far `area`, which keeps something in sight, must rise for that to clear every panel that it can clear.
+  float RiseToClear(HudArea& area, const SeenRect& rect);
+
   std::vector<Engine::Ref<HudArea>> areas;
-  std::vector<SeenRect> seen;  // this frame's, kept to spare an allocation each frame
+  std::vector<SeenRect> seen;                         // this frame's, kept to spare an allocation each frame
+  std::vector<std::array<Engine::Vec2, 4>> outlines;  // of the same, in order around each
+  std::vector<SeenRect> kept;                         // of an area, kept to spare an allocation
+};
+
+// Marks a sign in the world that cannot step aside, such as a waypoint's head or a placed marker's pin. Every column of
+// the HUD that it stands behind, as seen from the head, yields to it, but what a column keeps in sight stays whole, and
+// the sign yields to that while it lies behind it: the warnings and the links' state are read first, and a small turn
+// of the head brings the sign out from under them. Its object is what is seen, with an element or a flat graphic.
+class FixedSign : public Yielding {
+ private:
+  void Start() override;
+  void LateUpdate() override;
+
+  std::vector<Engine::Ref<HudArea>> areas;
+  std::optional<SeenShape> shape;  // from the first look, once it is built
 };
 
 // Marks a sign in the world, such as a waypoint, that the controls which travel before the eyes keep clear of. Its

@@ -18,6 +18,7 @@ TEST(KalmanAlgo, LeadsTheDroneUntilItsTelemetryIsTooOld) {
   SteppedClock clock;
   KalmanAlgo filter(0.1F, 0.5F);
   EXPECT_FALSE(filter.NextPosition(kOrigin).HasValue());
+  EXPECT_FALSE(filter.HasNextPosition());
 
   const LocationCartesian first = filter.PredictAndUpdate(kStart, {10, 20, kOrigin}, Moving(4, -2, 0));
   EXPECT_NEAR(first.Easting, 10, 1e-4);
@@ -25,6 +26,7 @@ TEST(KalmanAlgo, LeadsTheDroneUntilItsTelemetryIsTooOld) {
   EXPECT_EQ(first.Origin, kOrigin);
 
   clock.Advance(600ms);
+  EXPECT_TRUE(filter.HasNextPosition());
   EXPECT_NEAR(filter.NextPosition(kOrigin).Northing, 20 + 4 * 1.1, 1e-4);
   filter.SetFutureDeltaT(0);
   EXPECT_NEAR(filter.NextPosition(kOrigin).Easting, 10 - 2 * 0.6, 1e-4);
@@ -34,6 +36,7 @@ TEST(KalmanAlgo, LeadsTheDroneUntilItsTelemetryIsTooOld) {
   EXPECT_FALSE(filter.PredictAndUpdate(kStart + 1, {10, 20, kOrigin}, Moving(NAN, 0, 0)).HasValue());
   clock.Advance(1ms);
   EXPECT_FALSE(filter.NextPosition(kOrigin).HasValue());
+  EXPECT_FALSE(filter.HasNextPosition());
   EXPECT_NEAR(filter.PredictAndUpdate(kStart + 1, {10, 20, kOrigin}, Moving(4, -2, 0)).Easting, 10, 0.01);
 }
 
@@ -84,8 +87,10 @@ TEST(KalmanAlgoHeight, ClimbsAgainstTheDownwardVelocity) {
   EXPECT_NEAR(filter.PredictAndUpdate(Moving(0, 0, -2), AltitudeAgl{kStart, 30, {}}), 30, 1e-3);
   clock.Advance(250ms);
   EXPECT_NEAR(filter.NextPosition().value(), 31, 1e-3);
+  EXPECT_TRUE(filter.HasNextPosition());
   clock.Advance(351ms);
   EXPECT_EQ(filter.NextPosition(), std::nullopt);
+  EXPECT_FALSE(filter.HasNextPosition());
 }
 
 TEST(SafeSkyKalmanFilter, CoastsBetweenReportsAndIsPulledTowardsThem) {

@@ -868,6 +868,55 @@ TEST_F(DrawingTest, ALineThatStopsMovingShowsWhereItStopped) {
   }
 }
 
+// A ring on the ground far off is seen nearly edge on: at its sides its segments point almost at the viewer, whose
+// every step turns them. It keeps its quads while it moves, or the viewer does, and makes anew only the corners of
+// those segments, each when the viewer has moved too far for it; it looks just as a ring made anew would.
+TEST_F(DrawingTest, ARingSeenEdgeOnMakesAnewOnlyTheCornersThatTurn) {
+  Simulator& user = display->SimulatedUser();
+  for (const bool worldSpace : {false, true}) {
+    const std::string kind = worldSpace ? " in world space" : "";
+    Object& ground = At({0, -0.25F, 8});
+    auto& ring = ground.Add<LineRenderer>(0.01F, kWhite);
+    ring.minPixels = 2;
+    ring.SetCircle(1.5F, 32);
+    if (worldSpace) {
+      const LinePoints around = ring.points;
+      ring.points.clear();
+      for (const Vec3& point : around) ring.points.push_back(ground.TransformPoint(point));
+      ring.worldSpace = true;
+    }
+    const auto drawnAfresh = [&] {
+      auto& fresh = At(ground.Position() - Head().Position()).Add<LineRenderer>(ring.width, ring.color);
+      fresh.minPixels = ring.minPixels;
+      fresh.worldSpace = ring.worldSpace;
+      fresh.loop = true;
+      fresh.points.assign(ring.points.begin(), ring.points.end());
+      ring.SetEnabled(false);
+      const Bitmap expected = Draw();
+      fresh.Owner().Destroy();
+      ring.SetEnabled(true);
+      return expected;
+    };
+    Draw();
+    std::size_t made = 0;
+    constexpr int kFrames = 24;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      // The ring drifts to the side, or the viewer does, by a share of a pixel in each frame.
+      if (worldSpace) {
+        user.PlaceHead({user.HeadPose().position + Vec3(0.004F, 0, 0), user.HeadPose().rotation});
+      } else {
+        ground.SetPosition(ground.Position() + Vec3(0.004F, 0, 0));
+      }
+      const Bitmap drawn = Draw();
+      made += cost.linesMade;
+      EXPECT_GT(CountPixels(drawn, Not(IsColor(0))), kSide) << frame << kind;
+      EXPECT_EQ(CountDiffering(drawn, drawnAfresh()), 0) << frame << kind;
+    }
+    EXPECT_LE(made, 2U) << kind;
+    ground.Destroy();
+  }
+}
+
 // A line within arm's reach, as on a panel that the user holds, keeps its quads while the head holds still, and shows
 // every change as a new line would. A head that moves makes it anew, to keep from the next frame that draws it
 // unchanged.
