@@ -67,6 +67,14 @@ float SquaredDistanceToChord(const Vec3& point, const Vec3& from, const Vec3& to
   return Dot(across, across);
 }
 
+// Whether two styles are the same in all but their widths and their normal, which a moved line's quads may hold for
+// when they differ.
+bool SameButWidthsAndNormal(const BuiltLine::Style& a, const BuiltLine::Style& b) {
+  return a.facing == b.facing && a.loop == b.loop && a.minPixels == b.minPixels && a.dashLength == b.dashLength &&
+         a.endWidth.has_value() == b.endWidth.has_value() && a.tint == b.tint && a.color == b.color &&
+         a.endColor == b.endColor && a.tiling == b.tiling && a.offset == b.offset;
+}
+
 // Where a line is seen from, as far as its quads depend on that: the viewer's place and the size of a pixel.
 struct Sight {
   Vec3 eye;
@@ -808,12 +816,7 @@ LineRenderer::Hold LineRenderer::HoldOfQuads(const Viewpoint& view, const BuiltL
   const bool growsAsMade = style.dashLength == 0 && !std::signbit(view.PixelScale());
   if (!(scale > 0) || (!growsAsMade && std::abs(scale - 1) > kShapeSlack)) return Hold::Fails;
   const bool viewerHolds = !built.recornered && Distance(AsWhenQuadsWereMade(view.eye, move), built.eye) <= steadyEye;
-  if (style.endWidth.has_value() != built.style.endWidth.has_value()) return Hold::Fails;
-  BuiltLine::Style rest = style;
-  rest.width = built.style.width;
-  rest.endWidth = built.style.endWidth;
-  rest.normal = built.style.normal;
-  if (rest != built.style) return Hold::Fails;
+  if (!SameButWidthsAndNormal(style, built.style)) return Hold::Fails;
   if (style.facing != LineFacing::Viewer) {
     const Vec3 normalThen = Vec3(built.quadsFromWorld * Vec4(built.style.normal, 0));
     if (!(Distance(Normalized(Vec3(built.toWorld * Vec4(normalThen, 0))), style.normal) <= kSteadyTurn)) {

@@ -62,6 +62,17 @@ void SortingGroup::Inherit(DrawList& list, DrawState& state) const {
   if (!state.unit) list.StartUnit(Owner().Position(), state);
 }
 
+void ViewBound::Inherit(DrawList& list, DrawState& state) const {
+  if (!DrawList::trustsFrames) return;
+  const Mat4& toWorld = Owner().LocalToWorld();
+  const Vec3 centre = toWorld[3];
+  const float radius = reach * LargestScale(toWorld);
+  const Viewpoint& view = list.View();
+  // The pixels are as large as they are at the sphere's far side.
+  const float pixel = view.PixelSizeAt(centre) + std::max(view.PixelScale(), 0.0F) * radius;
+  if (!view.MaySee(centre, radius + pixels * pixel)) state.unseen = true;
+}
+
 float GroupAlpha(const Object& object) {
   float alpha = 1;
   for (const Object* above = &object; above != nullptr; above = above->Parent()) {

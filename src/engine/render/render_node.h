@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -161,6 +162,22 @@ class SortingGroup : public RenderNode {
   // now and with room to spare for what reaches a little beyond it, is out of view. None is passed over while the
   // rectangle has no area, as before its first layout.
   Ref<Graphic> frame;
+
+ private:
+  void Inherit(DrawList& list, DrawState& state) const override;
+};
+
+// Passes over all that its object and those below it draw while a sphere around the object's place, which holds all of
+// that, is out of view: one test for many renderers, which are sorted as they would be without it.
+class ViewBound : public RenderNode {
+ public:
+  ViewBound() : RenderNode(Role::Inherits) {}
+
+  // How far from the object's place what is drawn may reach, in the object's units along its most scaled axis (a
+  // sheared transform is not allowed for); and how many pixels beyond that, for what is drawn at least so wide or with
+  // a smoothed fringe. Nothing is passed over while the reach is not finite.
+  float reach = std::numeric_limits<float>::infinity();
+  float pixels = 0;
 
  private:
   void Inherit(DrawList& list, DrawState& state) const override;

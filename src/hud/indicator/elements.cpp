@@ -92,6 +92,9 @@ DroneIndicatorBrackets::DroneIndicatorBrackets() {
 }
 
 void DroneIndicatorBrackets::OnInitialize() {
+  // The rims are the widest lines, and the farthest reaching.
+  bound = Owner().Add<ViewBound>();
+  bound->pixels = kRimPixels / 2 + 1;
   arcs = {CreateArc(Owner(), "LeftBracket", color, kLeft), CreateArc(Owner(), "RightBracket", color, kRight)};
   for (std::size_t i = 0; i < kSightLines.size(); ++i) {
     const SightLine& sight = kSightLines[i];
@@ -113,6 +116,11 @@ void DroneIndicatorBrackets::OnUpdateElement() {
     sightLines[i]->Owner().SetLocalScale(weight);
     sightLines[i]->SetWidth(weight * kSightLineWidth * bracketSize);
   }
+  // In bracket sizes: the arcs lie at one, the sight lines reach out by their weight, and the rims are half as wide
+  // beyond the middle of each.
+  float reach = 1;
+  for (const SightLine& sight : kSightLines) reach = std::max(reach, sight.offset + weight * sight.outwards);
+  bound->reach = reach + weight * std::max(kArcWidth, kSightLineWidth) * kRimWidthFactor / 2;
 }
 
 void DroneIndicatorBackgroundBlocker::OnInitialize() {

@@ -44,6 +44,7 @@ class DroneIndicatorBrackets : public DroneIndicatorElement {
 
   ScaleAtDistanceAlgorithm_ThreePartCustomScale scaleAtDistance;
   float bracketSize = 0;
+  Engine::Ref<Engine::ViewBound> bound;  // around all the lines
   std::array<Engine::Ref<RimmedLine>, 2> arcs;
   std::array<Engine::Ref<RimmedLine>, 4> sightLines;
 };

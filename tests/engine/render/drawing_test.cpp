@@ -195,6 +195,27 @@ TEST_F(DrawingTest, AGroupIsPassedOverOnlyWhenAllThatItsReachHoldsIsOutOfView) {
   EXPECT_THAT(Seen({1, 0, 2}), IsColor(0xFF0000));
 }
 
+// A bound just off the side of the view, around content that reaches into it, or reaches in only by its pixels.
+TEST_F(DrawingTest, ABoundIsPassedOverOnlyWhenAllThatItsReachAndPixelsHoldIsOutOfView) {
+  struct Case {
+    float reach;
+    float pixels;
+    bool shown;
+  };
+  Object& group = At({1.3F, 0, 2});
+  auto& bound = group.Add<ViewBound>();
+  Object& content = group.AddChild("Content");
+  content.SetLocalPosition({-0.3F, 0, 0});
+  content.Add<Shape>(Vec2(0.1F), kRed);
+  for (const Case& test : {Case{std::numeric_limits<float>::infinity(), 0, true}, Case{0.5F, 0, true},
+                           Case{0.05F, 0, false}, Case{0.05F, 1000, true}}) {
+    bound.reach = test.reach;
+    bound.pixels = test.pixels;
+    Draw();
+    EXPECT_THAT(Seen({1, 0, 2}), IsColor(test.shown ? 0xFF0000 : 0)) << test.reach << " and " << test.pixels;
+  }
+}
+
 // The same with a frame, laid out as a panel's face is, in place of a reach.
 TEST_F(DrawingTest, AFramedGroupIsPassedOverOnlyWhenAllAroundItsFrameAsItIsNowIsOutOfView) {
   struct Case {
