@@ -86,6 +86,9 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     {"Pole", "Head", "World-size map"},
     {"Ring", "Head", "World-size map"},
     {"Line to previous", "Head", "World-size map"},
+    // In the Sky view the crosshair marks the ground at the middle of the drone's camera, over the sign of whatever
+    // waypoint or marker stands there.
+    {"Camera crosshair", "World-size 3D map"},
     // The drone's line to the ground stands above the floor, over the compass that lies on it.
     {"Drone position line", "Floor compass"},
     // The belt stands at the waist over the ground in front of the user: whatever is drawn on the floor there, such as
@@ -103,10 +106,8 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     {"Brackets", "Detachable panel"},
     {"Sensored height", "Detachable panel"},
     // Another's sign aside, a drone's panel stands beside the drone over the signs in the world that lie behind it,
-    // such
-    // as the waypoints of the mission it flies and the homes and pilots of other drones, and its brackets frame it as
-    // it
-    // flies through them.
+    // such as the waypoints of the mission it flies and the homes and pilots of other drones, and its brackets frame
+    // it as it flies through them.
     {"Wing holder", "World-size map"},
     {"Brackets", "World-size map"},
     // An aircraft's sign is drawn over whatever panel in the world stands in front of it, so that none hides it.
