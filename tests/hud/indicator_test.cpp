@@ -824,6 +824,44 @@ TEST_F(PanelLayoutTest, APanelPushedAlongNeverTrailsIntoThePanelThatPushesIt) {
   EXPECT_NEAR(Moved(pushed).x, target, 1e-3F);
 }
 
+// A panel takes its place from the first frame in which it is seen: a drone that joins where another's panel stands,
+// before its wings have ever been laid out, and a wing that is shown again, or fades in, over another panel.
+TEST_F(PanelLayoutTest, APanelTakesItsPlaceInTheFrameItIsFirstSeen) {
+  Drone& first = AddDrone({0, 0, 2});
+  RunFor(1s);
+  Drone& joined = AddDrone({0, 0, 2.1F});
+  RunFrames();
+  ExpectApartAndInView();
+  EXPECT_GT(glm::length(Moved(joined)), 0.1F);
+  joined.content->Destroy();
+
+  // The first panel's right wing, hidden, stands where the left wing of the panel beside it does.
+  Object& right = *first.clearance->wings[1];
+  right.SetActive(false);
+  Drone& beside = AddDrone({0.5F, 0, 2});
+  RunFor(1s);
+  ASSERT_NEAR(glm::length(Moved(beside)), 0, 1e-3F);
+  right.SetActive(true);
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(fmt::format("frame {} shown again", frame));
+    RunFrames();
+    ExpectApartAndInView();
+  }
+  EXPECT_GT(Moved(beside).x, 0.1F);
+
+  // Faded out, the wing takes no room, and it takes it again from the frame in which it begins to fade in.
+  auto& fade = right.Add<AlphaGroup>();
+  fade.alpha = 0;
+  RunFor(1s);
+  ASSERT_NEAR(glm::length(Moved(beside)), 0, 1e-3F);
+  for (int frame = 1; frame <= 8; ++frame) {
+    SCOPED_TRACE(fmt::format("frame {} fading in", frame));
+    fade.alpha = 0.125F * static_cast<float>(frame);
+    RunFrames();
+    ExpectApartAndInView();
+  }
+}
+
 // A symbol in the world that cannot move aside, such as a waypoint, has the area yield while it lies behind it.
 TEST_F(HudClearanceTest, AnAreaYieldsToASymbolThatLiesBehindIt) {
   Object& symbol = AddObject("Symbol");

@@ -1,5 +1,7 @@
 #include <array>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "core/settings/user_data.h"
 #include "engine/render/camera.h"
@@ -30,6 +32,36 @@ class Belt : public Testing::StageTest {
     YawAfterLooking(0, 40);
     user.DragBetween(stage.beltHandle.Position(), stage.beltHandle.Position() + by, 1);
     RunFor(1500ms);
+  }
+
+  // With a glance down at the belt: the way to what its modes row stands before.
+  Vec3 BehindModes() {
+    Widgets::Box(stage.modes, {Stage::kSlotWidth, 0.07F});
+    YawAfterLooking(0, 30);
+    const auto seenModes = Seen(Head(), stage.modes);
+    EXPECT_TRUE(seenModes);
+    if (!seenModes) return kForward;
+    return Head().TransformDirection(glm::normalize(Vec3((seenModes->min + seenModes->max) / 2.0F, 1)));
+  }
+
+  // As a drone's panel far ahead, facing the head.
+  Object& AddFarPanel(const Vec3& at) {
+    Object& panel = Widgets::Box(stage.root, {2, 1}, "Far panel");
+    panel.SetPosition(at);
+    panel.SetRotation(Head().Rotation());
+    panel.Add<GivesWayToBelt>();
+    return panel;
+  }
+};
+
+// Moves its object where it is told late in the frame, as a drone panel's layout does.
+class LateMover : public Component {
+ public:
+  std::optional<Vec3> to;
+
+ private:
+  void LateUpdate() override {
+    if (to) Owner().SetPosition(*std::exchange(to, std::nullopt));
   }
 };
 
@@ -121,20 +153,9 @@ TEST_F(Belt, FullSlotsStayWithinTheirOwnSectorsAtTheSmallestRadius) {
 
 // As a drone's panel far ahead, which a glance down at the belt brings behind its modes row.
 TEST_F(Belt, PanelsInTheWorldGiveWayToTheBeltWhileItStandsBeforeThem) {
-  Widgets::Box(stage.modes, {Stage::kSlotWidth, 0.07F});
-  YawAfterLooking(0, 30);
-  const auto seenModes = Seen(Head(), stage.modes);
-  ASSERT_TRUE(seenModes);
-  const Vec3 behindModes = Head().TransformDirection(glm::normalize(Vec3((seenModes->min + seenModes->max) / 2.0F, 1)));
-  const auto addPanel = [this](const Vec3& at) -> Object& {
-    Object& panel = Widgets::Box(stage.root, {2, 1}, "Far panel");
-    panel.SetPosition(at);
-    panel.SetRotation(Head().Rotation());
-    panel.Add<GivesWayToBelt>();
-    return panel;
-  };
-  Object& behind = addPanel(kHead + behindModes * 20.0F);
-  Object& above = addPanel(kHead + Head().TransformDirection(kForward) * 20.0F + kUp * 6.0F);
+  const Vec3 behindModes = BehindModes();
+  Object& behind = AddFarPanel(kHead + behindModes * 20.0F);
+  Object& above = AddFarPanel(kHead + Head().TransformDirection(kForward) * 20.0F + kUp * 6.0F);
   // At once, so that one that comes there by a leap does not show through the belt for a moment.
   RunFrames(2);
   EXPECT_NEAR(GroupAlpha(behind), GivesWayToBelt::kYieldedAlpha, 1e-4F);
@@ -149,6 +170,19 @@ TEST_F(Belt, PanelsInTheWorldGiveWayToTheBeltWhileItStandsBeforeThem) {
   EXPECT_LT(GroupAlpha(behind), 1);
   RunFor(500ms);
   EXPECT_EQ(GroupAlpha(behind), 1);
+}
+
+// A panel that its layout drops behind the belt late in the frame, after the belt has looked at what stands behind it,
+// gives way in that same frame: it never shows over the belt at full opacity.
+TEST_F(Belt, APanelThatComesBehindTheBeltLateInAFrameGivesWayInThatFrame) {
+  const Vec3 behindModes = BehindModes();
+  Object& panel = AddFarPanel(kHead + Head().TransformDirection(kForward) * 20.0F + kUp * 6.0F);
+  auto& mover = panel.Add<LateMover>();
+  RunFor(500ms);
+  ASSERT_EQ(GroupAlpha(panel), 1);
+  mover.to = kHead + behindModes * 20.0F;
+  RunFrames();
+  EXPECT_NEAR(GroupAlpha(panel), GivesWayToBelt::kYieldedAlpha, 1e-4F);
 }
 
 // Whether `a` and `b` share any point as seen from the head: no side of the outline of either parts them.

@@ -100,8 +100,10 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // that stand at the take-off point, such as its home, stand over the compass around it.
     {"Brackets", "Floor compass"},
     {"World-size map", "Floor compass"},
-    // Where drones fly close together, a drone's sign is drawn over the panel of another that stands in front of it.
+    // Where drones fly close together, a drone's sign is drawn over the panel of another that stands in front of it,
+    // and so is the distance that hangs under the sign.
     {"Drone sign", "Detachable panel"},
+    {"Distance holder", "Detachable panel"},
     // A drone's brackets and its line to the ground stand in front of the panel of another drone further off.
     {"Brackets", "Detachable panel"},
     {"Sensored height", "Detachable panel"},

@@ -35,6 +35,8 @@ class Element : public Component {
   void Invalidate();
   // Lays out the whole panel at once, for those who need its sizes in this frame.
   void LayOutNow();
+  // Whether something has changed that the next layout will fit, so that its size is not yet what will be drawn.
+  bool AwaitsLayout() const { return !arranged; }
 
   Signal<const Vec2&> OnResized;
 

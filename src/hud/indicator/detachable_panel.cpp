@@ -987,18 +987,30 @@ bool DetachablePanelHudClearance::ChangedSinceMeasured() const {
 }
 
 void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> seenAreas) {
-  // Among the panels that keep apart, one that is faded out or shrunk to nothing takes no room. That changes seldom,
-  // and is costly to find out, so that each panel looks now and then, the panels in turn.
+  // Among the panels that keep apart, one that is faded out or shrunk to nothing takes no room. A wing that has gone
+  // is costly to find out and harmless to find late, so that each panel looks now and then, the panels in turn; one
+  // that is active and not yet counted as shown is looked at every frame, since until it is it may be drawn over
+  // another panel.
   bool shownChanged = false;
-  if (wingsShown.size() != wings.size() || shownCheckIn-- == 0) {
+  const bool allDue = wingsShown.size() != wings.size() || shownCheckIn-- == 0;
+  if (allDue) {
     shownCheckIn = kShownCheckFrames - 1;
     shownChanged = wingsShown.size() != wings.size();
     wingsShown.resize(wings.size());
-    for (std::size_t w = 0; w < wings.size(); ++w) {
-      const bool shown = wings[w] && (!keepsApart || IsShown(*wings[w]));
-      shownChanged = shownChanged || shown != wingsShown[w];
-      wingsShown[w] = shown;
-    }
+  }
+  for (std::size_t w = 0; w < wings.size(); ++w) {
+    const Object* wing = wings[w].Get();
+    if (!allDue && (wingsShown[w] || wing == nullptr || !wing->IsActiveInHierarchy())) continue;
+    const bool shown = wing != nullptr && (!keepsApart || IsShown(*wing));
+    shownChanged = shownChanged || shown != wingsShown[w];
+    wingsShown[w] = shown;
+  }
+  // A wing that waits for its layout, as a new one does before it is first drawn, is measured at the size it is drawn
+  // at.
+  for (std::size_t w = 0; w < wings.size(); ++w) {
+    Object* wing = wings[w].Get();
+    auto* element = wingsShown[w] && wing != nullptr ? wing->Get<Element>() : nullptr;
+    if (element != nullptr && element->AwaitsLayout()) element->LayOutNow();
   }
   // What stands still, as seen, and is seen the same, measures the same.
   if (!shownChanged && !ChangedSinceMeasured()) return;

@@ -42,7 +42,7 @@ constexpr float kLadderX = 0.071F;
 constexpr float kLadderWidth = 0.016F;
 constexpr float kLadderRangeMetres = 5;
 constexpr float kPointerX = 0.059F;
-constexpr float kHeightX = 0.053F;
+constexpr float kHeightX = 0.051F;
 constexpr float kSensedHeightY = -0.008F;
 constexpr Vec3 kSensedIconPlace{0.001F, kSensedHeightY, 0};
 constexpr float kHeadingY = -0.081F;

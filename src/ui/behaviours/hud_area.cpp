@@ -232,9 +232,14 @@ std::optional<SeenRect> GivesWayToBelt::SeenFrom(const Object& head) {
 
 void HudClearance::Start() {
   for (auto* area : Head().AllInChildren<HudArea>()) areas.emplace_back(*area);
+  if (worldGivesWay) {
+    frames += Scene::Current().On(Phase::AfterLateUpdate, [this] {
+      if (IsActiveAndEnabled()) YieldWorldPanels();
+    });
+  }
 }
 
-void HudClearance::LateUpdate() {
+void HudClearance::SeePanels() {
   const Object& head = Head();
   seen.clear();
   outlines.clear();
@@ -246,6 +251,11 @@ void HudClearance::LateUpdate() {
     outlines.push_back(*outline);
     seen.push_back(*Around(outline));
   }
+}
+
+void HudClearance::LateUpdate() {
+  const Object& head = Head();
+  SeePanels();
   if (seen.empty()) return;
   for (const Ref<HudArea>& area : areas) {
     if (!area) continue;
@@ -255,7 +265,12 @@ void HudClearance::LateUpdate() {
     if (!area->KeepsAnythingInSight()) continue;
     if (const float rise = RiseToClear(*area, *rect); rise > 0) area->Rise(rise);
   }
-  if (!worldGivesWay) return;
+}
+
+void HudClearance::YieldWorldPanels() {
+  SeePanels();
+  if (seen.empty()) return;
+  const Object& head = Head();
   for (GivesWayToBelt* panel : GivesWayToBelt::All()) {
     const auto rect = panel->SeenFrom(head);
     if (rect && std::ranges::any_of(seen, [&](const SeenRect& before) { return before.Intersects(*rect); })) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "core/async/signal.h"
 #include "engine/render/render_node.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
@@ -135,6 +136,10 @@ class HudClearance : public Engine::Component {
  private:
   void Start() override;
   void LateUpdate() override;
+  // Once everything has moved for the frame, as a drone's panel does when its layout sends it elsewhere.
+  void YieldWorldPanels();
+  // Sees `panels` from the head into `seen` and `outlines`.
+  void SeePanels();
 
   // How far `area`, which keeps something in sight, must rise for that to clear every panel that it can clear.
   float RiseToClear(HudArea& area, const SeenRect& rect);
@@ -143,6 +148,7 @@ class HudClearance : public Engine::Component {
   std::vector<SeenRect> seen;                         // this frame's, kept to spare an allocation each frame
   std::vector<std::array<Engine::Vec2, 4>> outlines;  // of the same, in order around each
   std::vector<SeenRect> kept;                         // of an area, kept to spare an allocation
+  Subscriptions frames;
 };
 
 // Marks a sign in the world that cannot step aside, such as a waypoint's head or a placed marker's pin. Every column of
