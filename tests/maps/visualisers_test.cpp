@@ -158,6 +158,26 @@ TEST_F(MarkerSystemsTest, WhatIsKnownEarlyShowsOnceThereIsAMapAndALocation) {
   EXPECT_FALSE(Of<WorldSizeDroneEntityVisualiser>(kSecond).droneHolder->IsActiveSelf());
 }
 
+// A drone's location heard late in a frame, as from a routine that resumes after the visualisers' updates: its sign in
+// the world shows first where its update has placed it, at its height, and not for a frame on the ground below.
+TEST_F(VisualisersTest, ADroneHeardLateInAFrameShowsFirstAtItsHeight) {
+  Announce(kFirst);
+  RunFrames(2);
+  const auto& drone = InWorld(kFirst);
+  ASSERT_FALSE(drone.droneHolder->IsActiveInHierarchy());
+  bool heard = false;
+  const Subscription late = scene.On(Phase::LateUpdate, [&] {
+    if (!std::exchange(heard, true)) Fly(kFirst, Under(0, 0), 40);
+  });
+  for (int frame = 0; frame < 3; ++frame) {
+    RunFrames();
+    if (drone.droneHolder->IsActiveInHierarchy()) {
+      EXPECT_GT(drone.droneHolder->Position().y, 30) << "frame " << frame;
+    }
+  }
+  EXPECT_TRUE(drone.droneHolder->IsActiveInHierarchy());
+}
+
 TEST_F(VisualisersTest, EachEntityHasItsOwnVisualisersUntilItIsWithdrawn) {
   Fly(kFirst, Under(0.1F, 0), 100);
   Fly(kSecond, Under(0, -0.1F), 20);

@@ -89,8 +89,10 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // In the Sky view the crosshair marks the ground at the middle of the drone's camera, over the sign of whatever
     // waypoint or marker stands there.
     {"Camera crosshair", "World-size 3D map"},
-    // The drone's line to the ground stands above the floor, over the compass that lies on it.
+    // The drone's lines to the ground, from the world's origin and down to where its sensor sees the ground, stand
+    // above the floor, over the compass that lies on it.
     {"Drone position line", "Floor compass"},
+    {"Sensored height", "Floor compass"},
     // The belt stands at the waist over the ground in front of the user: whatever is drawn on the floor there, such as
     // the compass around the take-off point, lies under it whenever the user looks down.
     {"Belt", "Floor compass"},

@@ -90,7 +90,9 @@ void WorldSizeDroneEntityVisualiser::OnDestroyed() {
 }
 
 void WorldSizeDroneEntityVisualiser::ToggleVisibility() {
-  droneHolder->SetActive(IsPlaced());
+  // Not before the first update has placed it at the drone's height: a location heard late in a frame would show it
+  // for that frame on the ground where it was spawned.
+  droneHolder->SetActive(IsPlaced() && aim);
   model->SetActive(isDemoMode || isDroneFocused);
   infoManager->SetIsOnMap(IsPlaced());
 }
@@ -124,7 +126,9 @@ void WorldSizeDroneEntityVisualiser::Update() {
 
   if (isFirst) aim = Owner().AddChild("Aim");
   aim->SetPosition(chosen);
-  if (isFirst && buildIndicator) indicator = buildIndicator(id, *aim);
+  if (!isFirst) return;
+  if (buildIndicator) indicator = buildIndicator(id, *aim);
+  ToggleVisibility();
 }
 
 void WorldSizeDroneEntityVisualiser::NextValueLocation() {
