@@ -158,24 +158,31 @@ TEST_F(MarkerSystemsTest, WhatIsKnownEarlyShowsOnceThereIsAMapAndALocation) {
   EXPECT_FALSE(Of<WorldSizeDroneEntityVisualiser>(kSecond).droneHolder->IsActiveSelf());
 }
 
-// A drone's location heard late in a frame, as from a routine that resumes after the visualisers' updates: its sign in
-// the world shows first where its update has placed it, at its height, and not for a frame on the ground below.
-TEST_F(VisualisersTest, ADroneHeardLateInAFrameShowsFirstAtItsHeight) {
+// A drone's location heard late in a frame, as from a routine that resumes after the visualisers' updates, with the
+// map's ground 5 m above the floor: its sign in the world shows first where its update has placed it, at its height
+// over the floor, and a later location never takes it for a frame to its height over the ground.
+TEST_F(VisualisersTest, ADroneHeardLateInAFrameStaysAtItsHeight) {
+  Services::Send(FloorLevelEvent(-2));
+  Object& map = places.worldSize.Frame();
+  map.SetPosition(WithY(map.Position(), 3));
   Announce(kFirst);
   RunFrames(2);
   const auto& drone = InWorld(kFirst);
   ASSERT_FALSE(drone.droneHolder->IsActiveInHierarchy());
-  bool heard = false;
+  std::optional<Location> heard;
   const Subscription late = scene.On(Phase::LateUpdate, [&] {
-    if (!std::exchange(heard, true)) Fly(kFirst, Under(0, 0), 40);
+    if (heard) Fly(kFirst, *std::exchange(heard, std::nullopt), 40);
   });
-  for (int frame = 0; frame < 3; ++frame) {
-    RunFrames();
-    if (drone.droneHolder->IsActiveInHierarchy()) {
-      EXPECT_GT(drone.droneHolder->Position().y, 30) << "frame " << frame;
+  for (const double east : {0.0, 5.0}) {
+    heard = At(east, 0);
+    for (int frame = 0; frame < 3; ++frame) {
+      RunFrames();
+      if (drone.droneHolder->IsActiveInHierarchy()) {
+        EXPECT_NEAR(drone.droneHolder->Position().y, 38, 0.5) << east << " m east, frame " << frame;
+      }
     }
+    EXPECT_TRUE(drone.droneHolder->IsActiveInHierarchy());
   }
-  EXPECT_TRUE(drone.droneHolder->IsActiveInHierarchy());
 }
 
 TEST_F(VisualisersTest, EachEntityHasItsOwnVisualisersUntilItIsWithdrawn) {
