@@ -160,7 +160,8 @@ TEST_F(MarkerSystemsTest, WhatIsKnownEarlyShowsOnceThereIsAMapAndALocation) {
 
 // A drone's location heard late in a frame, as from a routine that resumes after the visualisers' updates, with the
 // map's ground 5 m above the floor: its sign in the world shows first where its update has placed it, at its height
-// over the floor, and a later location never takes it for a frame to its height over the ground.
+// over the floor, and a later location never takes it for a frame to its height over the ground. Nor does the map,
+// settling late in a frame on the terrain 12 m lower, take it down for that frame.
 TEST_F(VisualisersTest, ADroneHeardLateInAFrameStaysAtItsHeight) {
   Services::Send(FloorLevelEvent(-2));
   Object& map = places.worldSize.Frame();
@@ -170,19 +171,26 @@ TEST_F(VisualisersTest, ADroneHeardLateInAFrameStaysAtItsHeight) {
   const auto& drone = InWorld(kFirst);
   ASSERT_FALSE(drone.droneHolder->IsActiveInHierarchy());
   std::optional<Location> heard;
+  std::optional<float> settles;
   const Subscription late = scene.On(Phase::LateUpdate, [&] {
     if (heard) Fly(kFirst, *std::exchange(heard, std::nullopt), 40);
+    if (settles) map.SetPosition(WithY(map.Position(), *std::exchange(settles, std::nullopt)));
   });
-  for (const double east : {0.0, 5.0}) {
-    heard = At(east, 0);
+  const auto expectAtItsHeight = [&](const std::string& when) {
     for (int frame = 0; frame < 3; ++frame) {
       RunFrames();
       if (drone.droneHolder->IsActiveInHierarchy()) {
-        EXPECT_NEAR(drone.droneHolder->Position().y, 38, 0.5) << east << " m east, frame " << frame;
+        EXPECT_NEAR(drone.droneHolder->Position().y, 38, 0.5) << when << ", frame " << frame;
       }
     }
-    EXPECT_TRUE(drone.droneHolder->IsActiveInHierarchy());
+    EXPECT_TRUE(drone.droneHolder->IsActiveInHierarchy()) << when;
+  };
+  for (const double east : {0.0, 5.0}) {
+    heard = At(east, 0);
+    expectAtItsHeight(fmt::format("{} m east", east));
   }
+  settles = -9;
+  expectAtItsHeight("the map settled");
 }
 
 TEST_F(VisualisersTest, EachEntityHasItsOwnVisualisersUntilItIsWithdrawn) {

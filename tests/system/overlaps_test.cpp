@@ -345,7 +345,10 @@ TEST_P(DemoFlightWithNewMarkers, NothingLiesOverAnythingAtAnyMoment) {
       "new_markers_flight", size, pitch);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pitches, DemoFlightWithNewMarkers, testing::Values(std::tuple("1600x900", 14)),
+// A little down, with the panels of drones that take off together; and halfway to the belt, over whose small map the
+// drones' signs come as they land.
+INSTANTIATE_TEST_SUITE_P(Pitches, DemoFlightWithNewMarkers,
+                         testing::Values(std::tuple("1600x900", 14), std::tuple("1280x720", 20)),
                          [](const testing::TestParamInfo<DemoFlightWithNewMarkers::ParamType>& info) {
                            std::string name = fmt::format("{}_{}", std::get<0>(info.param), std::get<1>(info.param));
                            std::ranges::replace(name, 'x', '_');

@@ -120,7 +120,8 @@ void WorldSizeDroneEntityVisualiser::Update() {
   // stands: a map that settles on the terrain does not make the drone dip.
   const Vec3 shown =
       smooths ? Lerp(WithY(droneHolder->Position(), shownHeight), chosen, Time::Delta() / kSmoothSeconds) : chosen;
-  Owner().SetPosition(WithY(shown, Services::CurrentEventValue<FloorLevelEvent>().Level));
+  shownFloor = Services::CurrentEventValue<FloorLevelEvent>().Level;
+  Owner().SetPosition(WithY(shown, shownFloor));
   droneHolder->SetPosition(shown);
   shownHeight = shown.y;
 
@@ -129,6 +130,15 @@ void WorldSizeDroneEntityVisualiser::Update() {
   if (!isFirst) return;
   if (buildIndicator) indicator = buildIndicator(id, *aim);
   ToggleVisibility();
+}
+
+void WorldSizeDroneEntityVisualiser::BeforeRender() {
+  if (!aim) return;
+  const Vec3 at = Owner().Position();
+  if (at.y == shownFloor) return;
+  const Vec3 holder = droneHolder->Position();
+  Owner().SetPosition(WithY(at, shownFloor));
+  droneHolder->SetPosition(WithY(holder, shownHeight));
 }
 
 void WorldSizeDroneEntityVisualiser::NextValueLocation() {

@@ -75,6 +75,9 @@ class WorldSizeDroneEntityVisualiser : public DroneEntityVisualiser<WorldSizeEnt
 
  private:
   void Update() override;
+  // A map that moves later in the frame, as one that settles on the terrain does, takes the holder along; its height
+  // stays the floor's plus the drone's.
+  void BeforeRender() override;
   void OnDestroyed() override;
   // The frame's step alone places it.
   void UpdateLocation() override {}
@@ -99,6 +102,7 @@ class WorldSizeDroneEntityVisualiser : public DroneEntityVisualiser<WorldSizeEnt
   KeptGeoPoint chosenPlace;
 
   float shownHeight = 0;  // the holder's height in the world when last placed
+  float shownFloor = 0;   // and the object's, the floor's level then
   // The chosen point before any smoothing, as the indicator does its own. Empty until the drone has a place.
   Engine::Ref<Engine::Object> aim;
   Engine::Ref<Engine::Object> indicator;
