@@ -288,7 +288,11 @@ Vec3 Object::Position() const {
 Vec3 Object::InverseTransformVector(const Vec3& worldVector) const {
   // Without uneven scales the world transform is a turn and one scale, which undo in one step.
   const WorldTransform& own = World();
-  if (own.uniform) return DivideOrZero(Inverse(own.rotation) * worldVector, own.scale);
+  if (own.uniform) {
+    const Vec3 turned = Inverse(own.rotation) * worldVector;
+    // Dividing by one would change nothing.
+    return own.scale == kOne ? turned : DivideOrZero(turned, own.scale);
+  }
   const Vec3 inParent = parent != nullptr ? parent->InverseTransformVector(worldVector) : worldVector;
   return DivideOrZero(Inverse(localRotation) * inParent, localScale);
 }
@@ -346,11 +350,21 @@ void Object::RecomputeWorld() const {
 void Object::InvalidateWorld() {
   if (std::exchange(worldIsStale, true)) return;
   if (parent != nullptr) --parent->freshChildren;
+  InvalidateFreshChildren();
+}
+
+void Object::InvalidateFreshChildren() {
   if (freshChildren == 0) return;
-  for (const auto& child : children) child->PrefetchFields();
+  if (freshChildren > 1) {
+    for (const auto& child : children) child->PrefetchFields();
+  }
+  // A child already waiting has its whole subtree waiting too: it is passed over without a call.
   for (const auto& child : children) {
-    child->InvalidateWorld();
-    if (freshChildren == 0) return;
+    Object& below = *child;
+    if (below.worldIsStale) continue;
+    below.worldIsStale = true;
+    below.InvalidateFreshChildren();
+    if (--freshChildren == 0) return;
   }
 }
 

@@ -246,6 +246,8 @@ class Object : public Referent {
   }
   void RecomputeWorld() const;
   void InvalidateWorld();
+  // Once this object waits: makes every descendant whose transform has been worked out wait as well.
+  void InvalidateFreshChildren();
 
   // What the walk that draws reads of every object comes first, to share one cache line.
   Object* parent;

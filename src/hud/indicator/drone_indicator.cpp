@@ -53,7 +53,7 @@ void DroneIndicator::SetElementsActive(bool active) {
 void DroneIndicator::OnCreated() {
   Owner().SetRotation(kIdentity);
   Owner().SetLocalScale(1);
-  Measure();
+  Measure(Owner().Position());
 
   brackets = CreateElement(Owner(), "Brackets", bracketsTemplate).Get<DroneIndicatorBrackets>();
   if (backgroundBlockerTemplate) CreateElement(Owner(), "Background blocker", backgroundBlockerTemplate);
@@ -105,15 +105,17 @@ void DroneIndicator::FollowOwnDrone() {
 void DroneIndicator::Step() {
   if (!predictedDroneIndicator || IsDestroyed()) return;
   Owner().SetPosition(Lerp(Owner().Position(), predictedDroneIndicator->Position(), Time::Delta() / kSmoothSeconds));
-  Measure();
-  Services::Send(DroneSmoothedPositionEvent(id, Owner().Position()));
+  // Read once: until something reads its transform, each read works the place out again from the parent's.
+  const Vec3 position = Owner().Position();
+  Measure(position);
+  Services::Send(DroneSmoothedPositionEvent(id, position));
   for (const auto& element : elements) {
     if (element) element->UpdateElement();
   }
 }
 
-void DroneIndicator::Measure() {
-  vectorFromUser = Owner().Position() - Head().Position();
+void DroneIndicator::Measure(const Vec3& position) {
+  vectorFromUser = position - Head().Position();
   billboardRotation = LookRotation(vectorFromUser);
   distanceToUser = Length(vectorFromUser);
   indicatorScale = GetIndicatorScaleAtDistance(distanceToUser);

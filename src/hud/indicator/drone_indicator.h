@@ -73,7 +73,7 @@ class DroneIndicator : public Engine::Component {
   Engine::Object& CreateElement(Engine::Object& parent, std::string name, const Engine::Template& build);
   void FollowOwnDrone();
   void Step();
-  void Measure();
+  void Measure(const Engine::Vec3& position);
 
   ScaleAtDistanceAlgorithm_FixedAbsoluteToFixedRelative scaleAtDistance{kFixedSizeWithinMetres, 1};
   Engine::Vec3 vectorFromUser{};
