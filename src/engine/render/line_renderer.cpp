@@ -503,11 +503,12 @@ class Ribbon {
       list->AddQuad({fromLeft, toLeft, toRight, fromRight});
     } else {
       built->push_back({fromLeft, toLeft, toRight, fromRight});
-      if (builtPlaces != nullptr)
+      if (builtPlaces != nullptr) {
         builtPlaces->push_back({.from = from.place,
                                 .to = to.place,
                                 .firstPoint = static_cast<std::uint32_t>(spanFirst),
                                 .lastPoint = static_cast<std::uint32_t>(spanEnd)});
+      }
     }
   }
 
