@@ -84,6 +84,39 @@ TEST_F(KeptGeometry, FlyingDronesKeepTheirIndicatorsLines) {
   EXPECT_LT(made, indicatorLines / 10 * WholeApplication::kFramesPerSecond);
 }
 
+// A line's rim draws what a line of its own would, one order under the line: the hundred drones' rimmed lines look the
+// same when each rim is split off into a renderer of its own.
+TEST_F(KeptGeometry, RimsDrawAsLinesOfTheirOwnUnderTheirLines) {
+  Swarm swarm(100, 3 * WholeApplication::kFramesPerSecond);
+  // A renderer for each rim, which starts with the next frame and waits until it is wanted.
+  std::vector<std::pair<Engine::LineRenderer*, Engine::LineRenderer*>> split;
+  for (Engine::LineRenderer* line : swarm.Application().Scene().Root().AllInChildren<Engine::LineRenderer>()) {
+    if (line->rim) split.emplace_back(line, &line->Owner().Add<Engine::LineRenderer>());
+  }
+  swarm.RunFrames(1);
+  for (const auto& [line, under] : split) under->SetEnabled(false);
+  DrawList::keepsGeometry = false;
+  DrawList::trustsFrames = false;
+  const Engine::Bitmap asOne = swarm.Application().DrawAgain();
+  for (const auto& [line, under] : split) {
+    under->width = line->rim->width;
+    under->color = line->rim->color;
+    under->minPixels = line->rim->minPixels;
+    under->order = line->order - 1;
+    under->material = line->material;
+    under->points = line->points;
+    under->worldSpace = line->worldSpace;
+    under->loop = line->loop;
+    under->facing = line->facing;
+    under->dashLength = line->dashLength;
+    under->SetEnabled(true);
+    line->rim.reset();
+  }
+  const Engine::Bitmap asTwo = swarm.Application().DrawAgain();
+  EXPECT_GT(split.size(), 500);
+  EXPECT_EQ(CountDiffering(asOne, asTwo), 0);
+}
+
 // The same while the user walks slowly sideways: the lines that face the user, such as the rings under the drones that
 // are seen nearly edge on, make anew the corners that the walk turns too far, each in its own frame.
 TEST_F(KeptGeometry, AHundredDronesWhileTheUserWalks) {

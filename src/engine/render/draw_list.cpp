@@ -214,13 +214,18 @@ void DrawList::AddMesh(const Renderer& renderer, const Mesh& mesh, const DrawSta
   } else if (look.blend == Blend::Opaque && look.depthTest == DepthTest::Normal) {
     AddToBucket(look, Stage::Opaque, instance);
   } else if (color.a > 0 || look.blend == Blend::Opaque || look.shader != nullptr) {
-    AddLayered({look, CountOf(gathered), 1}, renderer, centre, state);
+    AddLayered({look, CountOf(gathered), 1}, renderer, renderer.order, centre, state, true);
     gathered.push_back({instance});
   }
 }
 
 void DrawList::StartQuads(const Renderer& renderer, const Vec3& centre, const DrawState& state) {
-  AddLayered({LookOf(renderer.material, renderer, state), CountOf(quads), 0}, renderer, centre, state);
+  AddLayered({LookOf(renderer.material, renderer, state), CountOf(quads), 0}, renderer, renderer.order, centre, state,
+             true);
+}
+
+void DrawList::StartQuadsUnder(const Renderer& renderer, int order, const Vec3& centre, const DrawState& state) {
+  AddLayered({LookOf(renderer.material, renderer, state), CountOf(quads), 0}, renderer, order, centre, state, false);
 }
 
 void DrawList::AddKeptQuads(std::span<const FlatQuad> kept) {
@@ -264,16 +269,17 @@ void DrawList::AddToBucket(const Look& look, Stage stage, const MeshInstance& in
   gathered.push_back({instance, found - 1});
 }
 
-void DrawList::AddLayered(const Batch& batch, const Renderer& renderer, const Vec3& centre, DrawState state) {
+void DrawList::AddLayered(const Batch& batch, const Renderer& renderer, int order, const Vec3& centre, DrawState state,
+                          bool noted) {
   // The order of a graphic that starts a unit is that unit's.
-  if (&renderer != backing.graphic) state.order += renderer.order;
+  if (&renderer != backing.graphic) state.order += order;
   std::uint32_t unit = 0;
   if (state.unit) {
     unit = *state.unit;
   } else {
     unit = JoinBacking(centre, state) ? backing.unit : StartUnit(centre, state);
   }
-  if (notesTurns) turnNotes.push_back({&renderer, unit, state.order, state.onTop});
+  if (notesTurns && noted) turnNotes.push_back({&renderer, unit, state.order, state.onTop});
   open = Store::None;
   // Quads that follow the last renderer's in its turn, in the same look, go on in its place once they come: the sort
   // would leave them just after it anyway, and has one item fewer to sort.

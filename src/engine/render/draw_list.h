@@ -162,6 +162,9 @@ class DrawList {
   void AddMesh(const Renderer& renderer, const Mesh& mesh, const DrawState& state);
   // Begins the quads of one renderer.
   void StartQuads(const Renderer& renderer, const Vec3& centre, const DrawState& state);
+  // Begins quads that the renderer draws under its own, in the turn that a renderer of `order` would take in its place.
+  // TurnOf gives the renderer's own turn, not this one.
+  void StartQuadsUnder(const Renderer& renderer, int order, const Vec3& centre, const DrawState& state);
   void AddQuad(const FlatQuad& quad) {
     if (open != Store::Made) ContinueLayered(Store::Made);
     quads.push_back(quad);
@@ -224,7 +227,9 @@ class DrawList {
 
   void Visit(const Object& object, DrawState state);
   void AddToBucket(const Look& look, Stage stage, const MeshInstance& instance);
-  void AddLayered(const Batch& batch, const Renderer& renderer, const Vec3& centre, DrawState state);
+  // Of a renderer that takes the turn of one of `order`; a turn that is `noted` is the one that TurnOf gives.
+  void AddLayered(const Batch& batch, const Renderer& renderer, int order, const Vec3& centre, DrawState state,
+                  bool noted);
   // Goes on with the renderer's quads in the other store, in its turn, just after those so far; or, for its first
   // quads, begins its turn, in the place of the one before it if that one ended just there in the same turn and look.
   void ContinueLayered(Store store);

@@ -41,6 +41,8 @@ constexpr float kShapeSlack = 1e-5F;
 constexpr float kSteadyTurn = 1e-4F;
 // A line whose corners at more than this share of its points no longer hold is made anew whole.
 constexpr float kMostRecorneredShare = 0.5F;
+// A rim is drawn in the turn of a renderer of this order, next to its line's.
+constexpr int kRimOrder = -1;
 
 // A place on the line's middle, with what it looks like there.
 struct Corner {
@@ -72,7 +74,9 @@ float SquaredDistanceToChord(const Vec3& point, const Vec3& from, const Vec3& to
 bool SameButWidthsAndNormal(const BuiltLine::Style& a, const BuiltLine::Style& b) {
   return a.facing == b.facing && a.loop == b.loop && a.minPixels == b.minPixels && a.dashLength == b.dashLength &&
          a.endWidth.has_value() == b.endWidth.has_value() && a.tint == b.tint && a.color == b.color &&
-         a.endColor == b.endColor && a.tiling == b.tiling && a.offset == b.offset;
+         a.endColor == b.endColor && a.tiling == b.tiling && a.offset == b.offset &&
+         a.rim.has_value() == b.rim.has_value() &&
+         (!a.rim || (a.rim->minPixels == b.rim->minPixels && a.rim->color == b.rim->color));
 }
 
 // Where a line is seen from, as far as its quads depend on that: the viewer's place and the size of a pixel.
@@ -170,24 +174,56 @@ float LargestStretch(const Mat4& transform, float scale) {
   return std::sqrt(Dot(x, x) + Dot(y, y) + Dot(z, z));
 }
 
+// Of the line and its rim, if it has one.
 float Widest(const LineRenderer& line) {
   float widest = std::max(line.width, line.endWidth.value_or(0));
   for (const float width : line.pointWidths) widest = std::max(widest, width);
-  return widest;
+  return line.rim ? std::max(widest, line.rim->width) : widest;
 }
+float LeastPixels(const LineRenderer& line) {
+  return line.rim ? std::max(line.minPixels, line.rim->minPixels) : line.minPixels;
+}
+
+// What one layer of a line is drawn with: the line itself, or the rim under it, which is of one width and colour.
+struct Layer {
+  float width = 0;
+  std::optional<float> endWidth;
+  std::span<const float> pointWidths;
+  float minPixels = 0;
+  Color color;
+  std::optional<Color> endColor;
+
+  Layer(const LineRenderer& line, bool isRim) {
+    if (isRim) {
+      width = line.rim->width;
+      minPixels = line.rim->minPixels;
+      color = line.rim->color;
+      return;
+    }
+    width = line.width;
+    endWidth = line.endWidth;
+    pointWidths = line.pointWidths;
+    minPixels = line.minPixels;
+    color = line.color;
+    endColor = line.endColor;
+  }
+};
 
 // Turns one line into quads for one viewpoint.
 class Ribbon {
  public:
-  Ribbon(const LineRenderer& line, const Sight& view, std::span<const Vec3> points, const BuiltLine::Style& style)
+  // Of the line's rim, if `isRim`: its quads are as many as the line's own and stand for the same places along it.
+  Ribbon(const LineRenderer& line, const Sight& view, std::span<const Vec3> points, const BuiltLine::Style& style,
+         bool isRim = false)
       : line(line),
+        layer(line, isRim),
         view(view),
         points(points),
         tint(style.tint),
         segments(line.loop ? points.size() : points.size() - 1),
         straightens(line.pointWidths.size() != points.size() && line.dashLength == 0),
         normal(style.normal),
-        solid(line.endColor ? std::nullopt : std::optional(Pixel::From(line.color * tint))) {}
+        solid(layer.endColor ? std::nullopt : std::optional(Pixel::From(layer.color * tint))) {}
 
   // Draws only the pieces of the line that may be in view.
   void DrawVisible(DrawList& into, const PieceSight& maySee, std::span<const BuiltLine::Piece> pieces) {
@@ -228,6 +264,14 @@ class Ribbon {
     places.clear();
     Build(quads, places, 0, segments);
     AssignPieces(places, pieces);
+  }
+
+  // Makes the whole of a rim into quads to keep, as many as the line's own.
+  void BuildAll(std::vector<FlatQuad>& quads) {
+    quads.clear();
+    built = &quads;
+    builtPlaces = nullptr;
+    Stretch(0, segments, 0);
   }
 
   // Adds the quads to keep that draw the segments from `start` to `end`.
@@ -428,7 +472,7 @@ class Ribbon {
   Corner CornerAt(const Vec3& position, float place, float metres) const {
     const float pixel = view.PixelSizeAt(position);
     const float share = Share(place);
-    const float half = std::max(WidthAt(share), line.minPixels * pixel) / 2;
+    const float half = std::max(WidthAt(share), layer.minPixels * pixel) / 2;
     return {.position = position,
             .place = place,
             .share = share,
@@ -440,7 +484,7 @@ class Ribbon {
 
   Pixel ColorAt(float share) const {
     if (solid) return *solid;
-    return Pixel::From(Lerp(line.color, line.endColor.value_or(line.color), share) * tint);
+    return Pixel::From(Lerp(layer.color, layer.endColor.value_or(layer.color), share) * tint);
   }
 
   // A width in pixels does not change evenly along a segment that passes close by, so such a one is halved.
@@ -459,19 +503,21 @@ class Ribbon {
       list->AddQuad({fromLeft, toLeft, toRight, fromRight});
     } else {
       built->push_back({fromLeft, toLeft, toRight, fromRight});
-      builtPlaces->push_back({.from = from.place,
-                              .to = to.place,
-                              .firstPoint = static_cast<std::uint32_t>(spanFirst),
-                              .lastPoint = static_cast<std::uint32_t>(spanEnd)});
+      if (builtPlaces != nullptr) {
+        builtPlaces->push_back({.from = from.place,
+                                .to = to.place,
+                                .firstPoint = static_cast<std::uint32_t>(spanFirst),
+                                .lastPoint = static_cast<std::uint32_t>(spanEnd)});
+      }
     }
   }
 
   float WidthAt(float share) const {
     const std::size_t count = points.size();
-    if (line.pointWidths.size() != count) return Lerp(line.width, line.endWidth.value_or(line.width), share);
+    if (layer.pointWidths.size() != count) return Lerp(layer.width, layer.endWidth.value_or(layer.width), share);
     const float place = share * static_cast<float>(line.loop ? count : count - 1);
     const auto before = static_cast<std::size_t>(place);
-    return Lerp(line.pointWidths[before % count], line.pointWidths[(before + 1) % count], place - std::floor(place));
+    return Lerp(layer.pointWidths[before % count], layer.pointWidths[(before + 1) % count], place - std::floor(place));
   }
 
   std::pair<FlatVertex, FlatVertex> Edges(const Corner& at, const Vec3& side) const {
@@ -488,6 +534,7 @@ class Ribbon {
   }
 
   const LineRenderer& line;
+  Layer layer;
   Sight view;
   std::span<const Vec3> points;
   Color tint;
@@ -663,7 +710,8 @@ BuiltLine::Style LineRenderer::StyleIn(const DrawState& state) const {
                     : facing == LineFacing::LocalZ ? Owner().Forward()
                                                    : Owner().Up(),
           .facing = facing,
-          .loop = loop};
+          .loop = loop,
+          .rim = rim};
 }
 
 void LineRenderer::DrawAt(DrawList& list, const DrawState& state, std::span<const Vec3> world) const {
@@ -671,16 +719,23 @@ void LineRenderer::DrawAt(DrawList& list, const DrawState& state, std::span<cons
   const Bounds bounds = BoundsOf(world);
   if (bounds.Empty()) return;
   const Viewpoint& view = list.View();
-  if (!PieceSight(view, bounds, Widest(*this), minPixels, loop ? world.size() : world.size() - 1).Any()) return;
+  if (!PieceSight(view, bounds, Widest(*this), LeastPixels(*this), loop ? world.size() : world.size() - 1).Any()) {
+    return;
+  }
   list.CountRemadeLine();
+  const BuiltLine::Style style = StyleIn(state);
+  if (rim) {
+    list.StartQuadsUnder(*this, order + kRimOrder, bounds.Centre(), state);
+    Ribbon(*this, Sight(view), world, style, true).DrawAll(list);
+  }
   list.StartQuads(*this, bounds.Centre(), state);
-  Ribbon(*this, Sight(view), world, StyleIn(state)).DrawAll(list);
+  Ribbon(*this, Sight(view), world, style).DrawAll(list);
 }
 
 std::optional<std::size_t> LineRenderer::DroppedSinceQuads() const {
   // Only the colours and the texture depend on how far along the line a quad lies, not its width or its dashes.
   const bool movable =
-      worldSpace && !loop && dashLength == 0 && pointWidths.empty() && endWidth.value_or(width) == width;
+      worldSpace && !loop && !rim && dashLength == 0 && pointWidths.empty() && endWidth.value_or(width) == width;
   const LinePoints::Lineage& now = points.History();
   const LinePoints::Lineage& then = built.quadsLineage;
   if (!built.hasQuads || built.quadsPending || built.recornered || !movable || now.since != then.since) {
@@ -825,11 +880,15 @@ LineRenderer::Hold LineRenderer::HoldOfQuads(const Viewpoint& view, const BuiltL
   }
   // A width counts only where it is wider than the least that is drawn, which is narrowest where the line is closest.
   const float pixel = PixelAtNearest(view, scale);
-  const float least = minPixels * pixel;
-  const auto holds = [&](float now, float made) {
+  const auto holdsAbove = [&](float now, float made, float least) {
     return std::abs(std::max(now, least) - std::max(made * scale, least)) <= 2 * kSteadyPixels * pixel;
   };
+  const float least = minPixels * pixel;
+  const auto holds = [&](float now, float made) { return holdsAbove(now, made, least); };
   if (!holds(style.width, built.style.width) || (style.endWidth && !holds(*style.endWidth, *built.style.endWidth))) {
+    return Hold::Fails;
+  }
+  if (style.rim && !holdsAbove(style.rim->width, built.style.rim->width, style.rim->minPixels * pixel)) {
     return Hold::Fails;
   }
   for (std::size_t i = 0; i < pointWidths.size(); ++i) {
@@ -854,11 +913,13 @@ void LineRenderer::PlaceQuads() const {
     vertex.position.z = placed[2];
     ++corner;
   };
-  for (FlatQuad& quad : built.quads) {
-    place(quad[0]);
-    place(quad[1]);
-    place(quad[2]);
-    place(quad[3]);
+  for (std::vector<FlatQuad>* layer : {&built.quads, &built.rimQuads}) {
+    for (FlatQuad& quad : *layer) {
+      place(quad[0]);
+      place(quad[1]);
+      place(quad[2]);
+      place(quad[3]);
+    }
   }
   built.cornersAt = built.toWorld;
 }
@@ -869,16 +930,27 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   const Bounds& bounds = built.bounds;
   if (bounds.Empty()) return;
   const Viewpoint& view = list.View();
-  const PieceSight maySee(view, bounds, Widest(*this), minPixels, loop ? points.size() : points.size() - 1);
+  const PieceSight maySee(view, bounds, Widest(*this), LeastPixels(*this), loop ? points.size() : points.size() - 1);
   if (!maySee.Any()) return;
   if (!built.piecesHold) BuildPieces();
-  list.StartQuads(*this, bounds.Centre(), state);
+  // The rim, if there is one, takes its turn first and the line its own after it; `draw` adds the quads of each.
+  const Vec3 centre = bounds.Centre();
+  const auto inTurns = [&](const auto& draw) {
+    if (rim) {
+      list.StartQuadsUnder(*this, order + kRimOrder, centre, state);
+      draw(true);
+    }
+    list.StartQuads(*this, centre, state);
+    draw(false);
+  };
 
   const BuiltLine::Style style = StyleIn(state);
   if (!DrawList::keepsGeometry) {
     // Made anew for this viewer, and what was kept stays as it was.
     list.CountMadeLine();
-    return Ribbon(*this, Sight(view), WorldPoints(), style).DrawVisible(list, maySee, built.pieces);
+    const std::span<const Vec3> world = WorldPoints();
+    return inTurns(
+        [&](bool isRim) { Ribbon(*this, Sight(view), world, style, isRim).DrawVisible(list, maySee, built.pieces); });
   }
   if (built.hasQuads && built.quadsVersion != points.Version()) {
     // The quads follow the points for the viewer they were made for, which must still be near enough to this one.
@@ -886,13 +958,35 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     built.hasQuads = dropped && HasQuadsFor(view, style) && ShiftQuads(*dropped) && HasQuadsFor(view, style);
     if (built.hasQuads) list.CountFollowedLine();
   }
+  // Made to keep, the rim's quads as well as the line's.
+  const auto buildAll = [&](Ribbon& ribbon, std::span<const Vec3> world) {
+    ribbon.BuildAll(built.quads, built.places, built.pieces);
+    built.leastSine = ribbon.LeastSine();
+    if (rim) {
+      Ribbon(*this, Sight(view), world, style, true).BuildAll(built.rimQuads);
+    } else {
+      built.rimQuads.clear();
+    }
+    NoteCorners();
+    NoteCornerSights(view);
+  };
   const Hold hold = HoldOfQuads(view, style);
   if (hold != Hold::Holds && !(hold == Hold::ViewerMoved && !built.quadsPending && Recorner(view, style))) {
     const float nearest = NearestPiece(built.pieces, view.eye);
-    Ribbon ribbon(*this, Sight(view), WorldPoints(), style);
+    const std::span<const Vec3> world = WorldPoints();
+    Ribbon ribbon(*this, Sight(view), world, style);
     list.CountMadeLine();
+    // Straight into the list, each layer whole or only where it may be seen.
+    const auto drawDirect = [&](bool whole) {
+      inTurns([&](bool isRim) {
+        std::optional<Ribbon> rimRibbon;
+        if (isRim) rimRibbon.emplace(*this, Sight(view), world, style, true);
+        Ribbon& layer = isRim ? *rimRibbon : ribbon;
+        whole ? layer.DrawAll(list) : layer.DrawVisible(list, maySee, built.pieces);
+      });
+    };
     // Another camera that draws the line in the same frame leaves the quads to the first.
-    if (built.hasQuads && built.frame == Time::FrameCount()) return ribbon.DrawVisible(list, maySee, built.pieces);
+    if (built.hasQuads && built.frame == Time::FrameCount()) return drawDirect(false);
     // Whether the viewer stands where the quads were last made for, as a head that is still does.
     const bool viewerStayed = built.remadeIn && built.pixelScale == view.PixelScale() &&
                               Distance(view.eye, built.eye) <= kSteadyShare * built.leastSine * nearest;
@@ -915,42 +1009,40 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     const bool keepsCorners = hold == Hold::ViewerMoved && !close && RecornersAtAll();
     built.quadsPending = !keepsCorners && ((built.moving && (seenWhole || close)) || (close && !viewerStayed));
     if (built.quadsPending) {
-      seenWhole ? ribbon.DrawAll(list) : ribbon.DrawVisible(list, maySee, built.pieces);
+      drawDirect(seenWhole);
       built.leastSine = ribbon.LeastSine();
       return;
     }
-    ribbon.BuildAll(built.quads, built.places, built.pieces);
-    built.leastSine = ribbon.LeastSine();
-    NoteCorners();
-    NoteCornerSights(view);
+    buildAll(ribbon, world);
   } else if (built.quadsPending) {
     // Drawn again with the same points and from where its quads would hold, so made now, for this viewer.
     list.CountMadeLine();
     built.nearest = NearestPiece(built.pieces, view.eye);
-    Ribbon ribbon(*this, Sight(view), WorldPoints(), style);
+    const std::span<const Vec3> world = WorldPoints();
+    Ribbon ribbon(*this, Sight(view), world, style);
     built.quadsPending = false;
     NoteQuadsMade(view, style);
-    ribbon.BuildAll(built.quads, built.places, built.pieces);
-    built.leastSine = ribbon.LeastSine();
-    NoteCorners();
-    NoteCornerSights(view);
+    buildAll(ribbon, world);
   }
   PlaceQuads();
 
   // The quads of the pieces that may be seen, each once.
   const std::span<const BuiltLine::Piece> pieces = built.pieces;
-  std::size_t next = 0;
-  for (std::size_t piece = 0; piece < pieces.size();) {
-    if (!maySee(pieces[piece])) {
-      ++piece;
-      continue;
+  inTurns([&](bool isRim) {
+    const std::span<const FlatQuad> quads = isRim ? built.rimQuads : built.quads;
+    std::size_t next = 0;
+    for (std::size_t piece = 0; piece < pieces.size();) {
+      if (!maySee(pieces[piece])) {
+        ++piece;
+        continue;
+      }
+      const std::size_t first = piece++;
+      while (piece < pieces.size() && maySee(pieces[piece])) ++piece;
+      const std::size_t from = std::max<std::size_t>(next, pieces[first].firstQuad);
+      next = std::max<std::size_t>(from, pieces[piece - 1].endQuad);
+      list.AddKeptQuads(quads.subspan(from, next - from));
     }
-    const std::size_t first = piece++;
-    while (piece < pieces.size() && maySee(pieces[piece])) ++piece;
-    const std::size_t from = std::max<std::size_t>(next, pieces[first].firstQuad);
-    next = std::max<std::size_t>(from, pieces[piece - 1].endQuad);
-    list.AddKeptQuads(std::span(built.quads).subspan(from, next - from));
-  }
+  });
 }
 
 bool LineRenderer::RecornersAtAll() const {
@@ -998,16 +1090,22 @@ bool LineRenderer::Recorner(const Viewpoint& view, const BuiltLine::Style& style
       return false;
     }
   }
+  std::optional<Ribbon> rimRibbon;
+  if (rim) rimRibbon.emplace(*this, Sight(view), world, style, true);
   const float toOwn = worldSpace ? 1 : 1 / built.toWorldScale;
   for (const std::uint32_t at : stale) {
     ribbon.Recorner(at, built.quads);
+    if (rimRibbon) rimRibbon->Recorner(at, built.rimQuads);
     sights[at] = {eye, CornerReach(world, loop, at, view.eye) * toOwn};
     if (worldSpace) continue;
     // Where the new corners stand in the object's space, from which they are placed with it from now on. The others
-    // may still stand where the object stood before.
+    // may still stand where the object stood before. The rim's follow the line's.
     const auto note = [&](std::size_t quad, std::size_t corner) {
       built.corners[quad * 4 + corner] =
           ShapeKeepingUndo(built.toWorld, built.toWorldScale, Vec3(built.quads[quad][corner].position));
+      if (!rimRibbon) return;
+      built.corners[(built.quads.size() + quad) * 4 + corner] =
+          ShapeKeepingUndo(built.toWorld, built.toWorldScale, Vec3(built.rimQuads[quad][corner].position));
     };
     if (at < segments) {
       note(at, 0);
@@ -1027,9 +1125,11 @@ bool LineRenderer::Recorner(const Viewpoint& view, const BuiltLine::Style& style
 void LineRenderer::NoteCorners() const {
   built.corners.clear();
   if (worldSpace) return;
-  for (const FlatQuad& quad : built.quads) {
-    for (const FlatVertex& vertex : quad) {
-      built.corners.emplace_back(Vec3(built.quadsFromWorld * Vec4(Vec3(vertex.position), 1)));
+  for (const std::vector<FlatQuad>* layer : {&built.quads, &built.rimQuads}) {
+    for (const FlatQuad& quad : *layer) {
+      for (const FlatVertex& vertex : quad) {
+        built.corners.emplace_back(Vec3(built.quadsFromWorld * Vec4(Vec3(vertex.position), 1)));
+      }
     }
   }
 }

@@ -163,6 +163,17 @@ enum class LineFacing {
   LocalY,  // flat in its xz plane
 };
 
+// A wider line of one colour drawn under a LineRenderer along the same points, so that it stands out against whatever
+// lies behind it. It is drawn in the turn of a renderer one order below the line's: under the line, and under every
+// line of the line's order in the same sorting group.
+struct LineRim {
+  float width = 0;  // metres, whatever the object's scale, all along the line
+  float minPixels = 0;
+  Color color;
+
+  bool operator==(const LineRim&) const = default;
+};
+
 // What a LineRenderer worked out when it was last drawn. The bounds and pieces hold while the points keep their version
 // and the transform stays the same. The quads hold while the points do, and what else they would be made from now
 // differs from what they were made from by less than a small part of a pixel: the style, the viewer's place and, for a
@@ -184,6 +195,7 @@ struct BuiltLine {
     Vec3 normal{};
     LineFacing facing = LineFacing::Viewer;
     bool loop = false;
+    std::optional<LineRim> rim;
 
     bool operator==(const Style&) const = default;
   };
@@ -251,7 +263,8 @@ struct BuiltLine {
   Vec3 eye{};
   float pixelScale = 0;
   std::vector<FlatQuad> quads;
-  std::vector<Place> places;  // one for each quad
+  std::vector<Place> places;       // one for each quad
+  std::vector<FlatQuad> rimQuads;  // of a line with a rim: one for each quad, at the same place
   // The points that the quads were made for, so that they can follow points that have only lost some at the start and
   // gained some at the end.
   LinePoints::Lineage quadsLineage;
@@ -262,7 +275,7 @@ struct BuiltLine {
   Mat4 quadsToWorld{1};
   float quadsScale = 1;  // as toWorldScale
   Mat4 quadsFromWorld{1};
-  std::vector<PackedVec3> corners;
+  std::vector<PackedVec3> corners;  // of the quads, then of the rim's
   Mat4 cornersAt{1};
   Move move;  // of the transform of now
   // Of a line kept one quad to each segment, for each point: the viewer that the corners there were last made for, in
@@ -299,6 +312,7 @@ class LineRenderer : public Renderer {
   std::optional<Color> endColor;
   std::vector<float> pointWidths;  // in place of both widths, if there is one for each point
   float dashLength = 0;            // metres, and so are the gaps; 0 is solid
+  std::optional<LineRim> rim;      // along the same points, and dashed as the line is
 
   // Draws these world positions as it would draw them as its points, for a line that stands in for many. Nothing is
   // kept from one frame to the next, which suits a few points that change all the time.

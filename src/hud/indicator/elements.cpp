@@ -64,23 +64,18 @@ RimmedLine& CreateArc(Object& parent, std::string name, Color color, const Vec3&
 RimmedLine& RimmedLine::Create(Object& parent, std::string name, Color color) {
   Object& object = parent.AddChild(std::move(name));
   auto& line = object.Add<RimmedLine>();
-  line.rim = object.Add<LineRenderer>(0.0F, kRimColor);
-  line.rim->minPixels = kRimPixels;
-  line.rim->order = -1;
   line.core = object.Add<LineRenderer>(0.0F, color);
   line.core->minPixels = kCorePixels;
-  line.rim->material.depthTest = line.core->material.depthTest = DepthTest::Always;
+  line.core->rim = LineRim{.width = 0, .minPixels = kRimPixels, .color = kRimColor};
+  line.core->material.depthTest = DepthTest::Always;
   return line;
 }
 
-void RimmedLine::SetPoints(std::span<const Vec3> points) {
-  core->points.assign(points.begin(), points.end());
-  rim->points = core->points;
-}
+void RimmedLine::SetPoints(std::span<const Vec3> points) { core->points.assign(points.begin(), points.end()); }
 
 void RimmedLine::SetWidth(float width) {
   core->width = width;
-  rim->width = width * kRimWidthFactor;
+  core->rim->width = width * kRimWidthFactor;
 }
 
 DroneIndicatorBrackets::DroneIndicatorBrackets() {

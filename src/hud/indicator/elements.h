@@ -10,7 +10,8 @@
 
 namespace Corvendale::Hud {
 
-// A line with a dark rim, which stands out against sky and ground alike, and shows through whatever is before it.
+// A line with a dark rim, which stands out against sky and ground alike, and shows through whatever is before it. One
+// renderer draws both.
 class RimmedLine : public Engine::Component {
  public:
   static RimmedLine& Create(Engine::Object& parent, std::string name, Engine::Color color);
@@ -24,7 +25,6 @@ class RimmedLine : public Engine::Component {
   const Engine::LineRenderer& Core() const { return *core; }
 
  private:
-  Engine::Ref<Engine::LineRenderer> rim;
   Engine::Ref<Engine::LineRenderer> core;
 };
 

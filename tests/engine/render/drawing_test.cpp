@@ -753,6 +753,7 @@ TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
     auto& fresh = At(line.Owner().Position() - Head().Position()).Add<LineRenderer>(line.width, line.color);
     fresh.points = line.points;
     fresh.loop = line.loop;
+    fresh.rim = line.rim;
     fresh.Owner().SetRotation(line.Owner().Rotation());
     fresh.Owner().SetLocalScale(line.Owner().LocalScale());
     fresh.material = line.material;
@@ -806,6 +807,11 @@ TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
       {"faded", [&] { line.material.color = kWhite.WithAlpha(0.5F); }, false, true},
       {"made wider", [&] { line.width = 0.1F; }, false, true},
       {"made wider by a share of a pixel", [&] { line.width += 1e-5F; }, false, false},
+      {"given a rim", [&] { line.rim = LineRim{.width = 0.15F, .minPixels = 4, .color = kRed.WithAlpha(0.5F)}; }, false,
+       true},
+      {"its rim made wider by a share of a pixel", [&] { line.rim->width += 1e-5F; }, false, false},
+      {"its rim made wider", [&] { line.rim->width = 0.2F; }, false, true},
+      {"its rim coloured", [&] { line.rim->color = kBlue.WithAlpha(0.5F); }, false, true},
       {"closed", [&] { line.loop = true; }, true, true},
       {"its object turned", [&] { line.Owner().SetRotation(Euler(0, 0, 20)); }, true, false},
       {"its object grew, and the line as wide", [&] { line.Owner().SetLocalScale(1.25F); }, true, true},
@@ -813,6 +819,7 @@ TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
        [&] {
          line.Owner().SetLocalScale(1.5F);
          line.width *= 1.5F / 1.25F;
+         line.rim->width *= 1.5F / 1.25F;
        },
        true, false},
       {"its object stretched",
@@ -861,6 +868,73 @@ TEST_F(DrawingTest, AKeptLineShowsEveryChange) {
     EXPECT_GT(CountPixels(drawn, Not(IsColor(0))), kSide) << step.name;
     EXPECT_EQ(cost.linesRemade, step.remade ? 1 : 0) << step.name;
     EXPECT_EQ(cost.linesMade, step.made ? 1 : 0) << step.name;
+  }
+}
+
+// A line's rim is drawn as a wider line of its own would be, one order under it: under the line, and under every line
+// of that order in the same group where they cross, whether the quads are made anew, kept, moved with their object or
+// given new corners as the head moves.
+TEST_F(DrawingTest, ALinesRimIsDrawnAsALineOfItsOwnOneOrderUnder) {
+  const auto scene = [&](bool asOne) {
+    Object& root = At(kZero);
+    root.AddChild("Back", {0, 0, 4}).Add<Shape>(Vec2(3), kWhite).order = -5;
+    Object& group = root.AddChild("Group", {0, 0, 3});
+    group.Add<SortingGroup>();
+    std::vector<LineRenderer*> lines;
+    const auto add = [&](Object& parent, Color color, std::vector<Vec3> points) {
+      Object& object = parent.AddChild("Line");
+      LineRenderer* under = nullptr;
+      if (!asOne) {
+        under = &object.Add<LineRenderer>(0.06F, kBlack.WithAlpha(0.65F));
+        under->minPixels = 4;
+        under->order = -1;
+        under->points = points;
+      }
+      auto& line = object.Add<LineRenderer>(0.02F, color);
+      line.minPixels = 2;
+      line.points = std::move(points);
+      if (asOne) line.rim = LineRim{.width = 0.06F, .minPixels = 4, .color = kBlack.WithAlpha(0.65F)};
+      lines.push_back(asOne ? &line : under);
+    };
+    add(group, kRed, {{-0.6F, -0.4F, 0}, {0, 0.1F, 0}, {0.6F, 0.4F, 0}});
+    add(group, kGreen.WithAlpha(0.8F), {{-0.6F, 0.4F, 0}, {0.1F, 0, 0}, {0.6F, -0.4F, 0}});
+    add(root, kBlue, {{0, -0.5F, 2.5F}, {0.05F, 0, 2.5F}, {0, 0.5F, 2.5F}});
+    return std::pair{&root, lines};
+  };
+  const auto [twoRoot, twoRims] = scene(false);
+  const auto [oneRoot, oneLines] = scene(true);
+  Simulator& user = display->SimulatedUser();
+  struct Step {
+    std::string name;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps{
+      {"as placed", [] {}},
+      {"moved with their object",
+       [&] {
+         for (Object* root : {twoRoot, oneRoot}) root->SetPosition(root->Position() + Vec3(0.01F, 0.02F, 0));
+       }},
+      {"the head moved a little",
+       [&] {
+         user.PlaceHead({user.HeadPose().position + Vec3(0.004F, 0, 0), user.HeadPose().rotation});
+       }},
+      {"the rims widened",
+       [&] {
+         for (LineRenderer* rim : twoRims) rim->width = 0.08F;
+         for (LineRenderer* line : oneLines) line->rim->width = 0.08F;
+       }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    std::array<Bitmap, 2> drawn;
+    for (const bool asOne : {false, true}) {
+      twoRoot->SetActive(!asOne);
+      oneRoot->SetActive(asOne);
+      drawn[asOne ? 1 : 0] = Draw();
+    }
+    EXPECT_EQ(CountDiffering(drawn[0], drawn[1]), 0) << step.name;
+    // The rims show, darker than the white behind, along each side of each line.
+    EXPECT_GT(CountPixels(drawn[1], IsColor(0x595959, 0x40)), 300) << step.name;
   }
 }
 
