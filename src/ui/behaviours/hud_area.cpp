@@ -141,13 +141,14 @@ inline float Furthest(const Vec3& v) { return std::max(std::max(std::abs(v.x), s
 }  // namespace
 
 HeadView::HeadView(const Object& head) {
-  fromWorld = glm::inverse(head.LocalToWorld());
+  const Mat4 fromWorld = glm::inverse(head.LocalToWorld());
+  turn = glm::mat3(fromWorld);
+  shift = Vec3(fromWorld[3]);
   for (int row = 0; row < 3; ++row) {
-    turnSize =
-        std::max(turnSize, std::abs(fromWorld[0][row]) + std::abs(fromWorld[1][row]) + std::abs(fromWorld[2][row]));
+    turnSize = std::max(turnSize, std::abs(turn[0][row]) + std::abs(turn[1][row]) + std::abs(turn[2][row]));
   }
-  headReach = Furthest(head.Position());
-  usable = std::isfinite(turnSize) && std::isfinite(Furthest(Vec3(fromWorld[3])));
+  headReach = turnSize * Furthest(head.Position()) + Furthest(shift);
+  usable = std::isfinite(turnSize) && std::isfinite(headReach);
 }
 
 bool SeenShape::MayMeet(const HeadView& view, std::span<const SeenRect> rects) const {
@@ -164,12 +165,12 @@ bool SeenShape::MayMeet(const HeadView& view, std::span<const SeenRect> rects) c
   }
   if (size.x <= 0 || size.y <= 0) return false;
   const Mat4& toWorld = object->LocalToWorld();
-  const Vec3 middle = toWorld * Vec4(centre, 0, 1);
   const Vec3 across = Vec3(toWorld[0]) * (size.x / 2);
   const Vec3 up = Vec3(toWorld[1]) * (size.y / 2);
-  const Vec3 seenMiddle = view.fromWorld * Vec4(middle, 1);
-  const Vec3 seenAcross = view.fromWorld * Vec4(across, 0);
-  const Vec3 seenUp = view.fromWorld * Vec4(up, 0);
+  const Vec3 middle = Vec3(toWorld[3]) + Vec3(toWorld[0]) * centre.x + Vec3(toWorld[1]) * centre.y;
+  const Vec3 seenMiddle = view.turn * middle + view.shift;
+  const Vec3 seenAcross = view.turn * across;
+  const Vec3 seenUp = view.turn * up;
   SeenRect bound;
   float nearest = std::numeric_limits<float>::max();
   for (const Vec3& corner : {seenMiddle - seenAcross - seenUp, seenMiddle + seenAcross - seenUp,
@@ -183,8 +184,7 @@ bool SeenShape::MayMeet(const HeadView& view, std::span<const SeenRect> rects) c
   // the two rounds by its own: and so in view, where a corner that stands that much nearer or further moves by its
   // share of where it is seen.
   const float rounds =
-      kRoundingShare * (view.turnSize * (Furthest(middle) + Furthest(across) + Furthest(up) + view.headReach) +
-                        Furthest(Vec3(view.fromWorld[3])));
+      kRoundingShare * (view.turnSize * (Furthest(middle) + Furthest(across) + Furthest(up)) + view.headReach);
   const float off = 2 * rounds;
   // Near the eye, From may find it behind it.
   if (nearest - off < kNearestDepth) return true;

@@ -41,9 +41,10 @@ class HeadView {
  private:
   friend class SeenShape;
 
-  Engine::Mat4 fromWorld{1};
+  glm::mat3 turn{1};  // and scale
+  Engine::Vec3 shift{0};
   float turnSize = 0;   // the most that the turn and scale stretch any coordinate by
-  float headReach = 0;  // how far the head stands from the origin, along its furthest axis
+  float headReach = 0;  // what the head's place adds to the coordinates that a point is seen from, at most
   bool usable = false;
 };
 
