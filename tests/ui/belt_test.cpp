@@ -1,7 +1,10 @@
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "core/settings/user_data.h"
 #include "engine/render/camera.h"
@@ -183,6 +186,62 @@ TEST_F(Belt, APanelThatComesBehindTheBeltLateInAFrameGivesWayInThatFrame) {
   mover.to = kHead + behindModes * 20.0F;
   RunFrames();
   EXPECT_NEAR(GroupAlpha(panel), GivesWayToBelt::kYieldedAlpha, 1e-4F);
+}
+
+// The quick look at a panel in the world never misses a rectangle that its outline, as seen, meets, wherever the head
+// and the panel stand and however the panel is turned or scaled, and it tells those well apart from it as clear.
+TEST_F(Belt, AQuickLookAtAPanelNeverMissesWhatItsOutlineMeets) {
+  std::uint32_t state = 2024;
+  const auto random = [&state](float from, float to) {
+    state = state * 1664525U + 1013904223U;
+    return from + (to - from) * static_cast<float>(state >> 8) / static_cast<float>(1U << 24);
+  };
+  int clearSeen = 0;
+  for (const Vec3& headAt : {kHead, Vec3(4000, 300, -7000)}) {
+    user.PlaceHead(headAt, 30, -10);
+    RunFrames();
+    Object& holder = Widgets::Box(stage.root, {1, 1}, "Holder");
+    holder.SetLocalScale(Vec3(random(0.2F, 3), random(0.2F, 3), random(0.2F, 3)));
+    std::vector<Object*> panels;
+    for (int i = 0; i < 60; ++i) {
+      Object& panel = Widgets::Box(holder, {random(0.01F, 3), random(0.01F, 3)}, "Panel");
+      const Vec3 towards = glm::normalize(Vec3(random(-0.6F, 0.6F), random(-0.6F, 0.6F), 1));
+      panel.SetPosition(Head().TransformPoint(towards * random(0.2F, 2000)));
+      panel.SetRotation(Head().Rotation() * Quat(Vec3(random(-1, 1), random(-1, 1), random(-3, 3))));
+      panels.push_back(&panel);
+    }
+    RunFrames();
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+      Object& panel = *panels[i];
+      const SeenShape shape(panel);
+      const HeadView view(Head());
+      const auto exact = shape.From(Head());
+      if (!exact) continue;
+      // Rectangles that just touch each side of it, just part from it or just reach into it.
+      for (const float by : {-1e-3F, -1e-6F, 0.0F, 1e-6F, 1e-3F, 0.05F}) {
+        const float width = exact->max.x - exact->min.x;
+        const float height = exact->max.y - exact->min.y;
+        const std::array<SeenRect, 4> beside{{
+            {{exact->max.x + by, exact->min.y}, {exact->max.x + by + width, exact->max.y}},
+            {{exact->min.x - by - width, exact->min.y}, {exact->min.x - by, exact->max.y}},
+            {{exact->min.x, exact->max.y + by}, {exact->max.x, exact->max.y + by + height}},
+            {{exact->min.x, exact->min.y - by - height}, {exact->max.x, exact->min.y - by}},
+        }};
+        for (const SeenRect& rect : beside) {
+          const bool mayMeet = shape.MayMeet(view, std::span(&rect, 1));
+          if (rect.Intersects(*exact)) {
+            EXPECT_TRUE(mayMeet) << i << " by " << by;
+          }
+          if (by == 0.05F && !mayMeet) ++clearSeen;
+        }
+      }
+      panel.SetActive(false);
+      const SeenRect everywhere{Vec2(-1e9F), Vec2(1e9F)};
+      EXPECT_FALSE(shape.MayMeet(view, std::span(&everywhere, 1)));
+    }
+  }
+  // Most of those well apart are told apart without the outline.
+  EXPECT_GT(clearSeen, 300);
 }
 
 // Whether `a` and `b` share any point as seen from the head: no side of the outline of either parts them.

@@ -117,6 +117,24 @@ void JoinSpans(std::vector<BlockedMoves>& spans, float slack) {
   spans.resize(joined);
 }
 
+// Joins, as JoinSpans joins them, the spans of `a` and `b`, each sorted by where they start, into `joined`, as they
+// come in that order: what JoinSpans would make of the two merged, without the merged copy.
+void MergeJoined(std::span<const BlockedMoves> a, std::span<const BlockedMoves> b, float slack,
+                 std::vector<BlockedMoves>& joined) {
+  joined.clear();
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() || j < b.size()) {
+    // Of two that start together, the one of `a` first, as a merge takes them.
+    const BlockedMoves& span = j == b.size() || (i < a.size() && !(b[j].from < a[i].from)) ? a[i++] : b[j++];
+    if (!joined.empty() && span.from < joined.back().to + slack) {
+      joined.back().to = std::max(joined.back().to, span.to);
+    } else {
+      joined.push_back(span);
+    }
+  }
+}
+
 // The stretches of moves along `axis` for which any of `wings` meets any of `taken`, which are sorted along it by their
 // lower edges, joined as JoinSpans joins them, into `stretches`. The spans of one wing come sorted by where they start
 // already, and are joined as they come, without being kept; then the stretches of the wings are joined together, which
@@ -161,9 +179,7 @@ void BlockedStretches(std::span<const ViewRect> wings, std::span<const EdgeShare
     }
     if (joinsBelow != kNone) into.push_back(stretch);
     if (i == 0 || ofWing.empty()) continue;
-    merged.clear();
-    std::ranges::merge(stretches, ofWing, std::back_inserter(merged), {}, &BlockedMoves::from, &BlockedMoves::from);
-    JoinSpans(merged, slack);
+    MergeJoined(stretches, ofWing, slack, merged);
     stretches.swap(merged);
   }
 }
@@ -698,9 +714,7 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
       const float bottom = std::ranges::min(shifted, {}, [](const ViewRect& wing) { return wing.min.y; }).min.y;
       if (std::ranges::any_of(laidBelt, [&](const ViewRect& column) { return bottom < column.max.y + within; })) {
         BlockedStretches<0>(shifted, shares, belowBelt, within, slack, byBelt);
-        merged.clear();
-        std::ranges::merge(across, byBelt, std::back_inserter(merged), {}, &BlockedMoves::from, &BlockedMoves::from);
-        JoinSpans(merged, slack);
+        MergeJoined(across, byBelt, slack, merged);
         across.swap(merged);
       }
       elsewhere.clear();

@@ -130,6 +130,70 @@ std::optional<SeenRect> SeenShape::From(const Object& head) const {
   return SeenBy(head, *object, area.Get(), element.Get(), graphic.Get());
 }
 
+namespace {
+
+// A bound on what a point seen from the head rounds to in one step rather than another, for each unit that the
+// coordinates it is reckoned from reach: many times a float's own rounding.
+constexpr float kRoundingShare = 1e-5F;
+
+inline float Furthest(const Vec3& v) { return std::max(std::max(std::abs(v.x), std::abs(v.y)), std::abs(v.z)); }
+
+}  // namespace
+
+HeadView::HeadView(const Object& head) {
+  const Mat4 fromWorld = glm::inverse(head.LocalToWorld());
+  turn = glm::mat3(fromWorld);
+  shift = Vec3(fromWorld[3]);
+  for (int row = 0; row < 3; ++row) {
+    turnSize = std::max(turnSize, std::abs(turn[0][row]) + std::abs(turn[1][row]) + std::abs(turn[2][row]));
+  }
+  headReach = turnSize * Furthest(head.Position()) + Furthest(shift);
+  usable = std::isfinite(turnSize) && std::isfinite(headReach);
+}
+
+bool SeenShape::MayMeet(const HeadView& view, std::span<const SeenRect> rects) const {
+  // Where From sees nothing, nothing meets it; where it sees a clear area, it is not bounded here.
+  if (!object->IsActiveInHierarchy()) return false;
+  if (!view.usable || (area && area->IsEnabled())) return true;
+  Vec2 size{0};
+  Vec2 centre{0};
+  if (element) {
+    size = element->Size();
+  } else if (graphic && graphic->IsShown()) {
+    size = graphic->size;
+    centre = graphic->Centre();
+  }
+  if (size.x <= 0 || size.y <= 0) return false;
+  const Mat4& toWorld = object->LocalToWorld();
+  const Vec3 across = Vec3(toWorld[0]) * (size.x / 2);
+  const Vec3 up = Vec3(toWorld[1]) * (size.y / 2);
+  const Vec3 middle = Vec3(toWorld[3]) + Vec3(toWorld[0]) * centre.x + Vec3(toWorld[1]) * centre.y;
+  const Vec3 seenMiddle = view.turn * middle + view.shift;
+  const Vec3 seenAcross = view.turn * across;
+  const Vec3 seenUp = view.turn * up;
+  SeenRect bound;
+  float nearest = std::numeric_limits<float>::max();
+  for (const Vec3& corner : {seenMiddle - seenAcross - seenUp, seenMiddle + seenAcross - seenUp,
+                             seenMiddle - seenAcross + seenUp, seenMiddle + seenAcross + seenUp}) {
+    nearest = std::min(nearest, corner.z);
+    const Vec2 seen = Vec2(corner) / corner.z;
+    bound.min = glm::min(bound.min, seen);
+    bound.max = glm::max(bound.max, seen);
+  }
+  // How far each corner, reckoned so, may stand from where From reckons it, along each of the head's axes, as each of
+  // the two rounds by its own: and so in view, where a corner that stands that much nearer or further moves by its
+  // share of where it is seen.
+  const float rounds =
+      kRoundingShare * (view.turnSize * (Furthest(middle) + Furthest(across) + Furthest(up)) + view.headReach);
+  const float off = 2 * rounds;
+  // Near the eye, From may find it behind it.
+  if (nearest - off < kNearestDepth) return true;
+  const float furthest = 1 + std::max(std::max(-bound.min.x, bound.max.x), std::max(-bound.min.y, bound.max.y));
+  const float spread = off * furthest / (nearest - off) + kRoundingShare * furthest;
+  bound = {bound.min - spread, bound.max + spread};
+  return std::ranges::any_of(rects, [&bound](const SeenRect& rect) { return rect.Intersects(bound); });
+}
+
 // At once, so that nothing that comes before it, even by a leap, is drawn over it at full opacity for a moment.
 void Yielding::Yield() {
   yieldFrame = Time::FrameCount();
@@ -224,10 +288,16 @@ void GivesWayToBelt::OnCreated() {
 
 void GivesWayToBelt::OnDestroyed() { std::erase(BeltGivers(), this); }
 
-std::optional<SeenRect> GivesWayToBelt::SeenFrom(const Object& head) {
-  // Its content is built with it, before anything looks at it.
+// Its content is built with it, before anything looks at it.
+SeenShape& GivesWayToBelt::Shape() {
   if (!shape) shape.emplace(Owner());
-  return shape->From(head);
+  return *shape;
+}
+
+std::optional<SeenRect> GivesWayToBelt::SeenFrom(const Object& head) { return Shape().From(head); }
+
+bool GivesWayToBelt::MayMeet(const HeadView& view, std::span<const SeenRect> rects) {
+  return Shape().MayMeet(view, rects);
 }
 
 void HudClearance::Start() {
@@ -271,7 +341,10 @@ void HudClearance::YieldWorldPanels() {
   SeePanels();
   if (seen.empty()) return;
   const Object& head = Head();
+  // Most stand well clear of the belt, which a look at their outline in one step tells.
+  const HeadView view(head);
   for (GivesWayToBelt* panel : GivesWayToBelt::All()) {
+    if (!panel->MayMeet(view, seen)) continue;
     const auto rect = panel->SeenFrom(head);
     if (rect && std::ranges::any_of(seen, [&](const SeenRect& before) { return before.Intersects(*rect); })) {
       panel->Yield();

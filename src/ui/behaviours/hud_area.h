@@ -33,11 +33,29 @@ struct SeenRect {
 // graphic, as seen from `head`; none if it has neither, is not laid out or reaches behind the eye.
 std::optional<SeenRect> Seen(const Engine::Object& head, const Engine::Object& object);
 
+// The head's transform undone in one step, for a quick look at where things are seen from it.
+class HeadView {
+ public:
+  explicit HeadView(const Engine::Object& head);
+
+ private:
+  friend class SeenShape;
+
+  glm::mat3 turn{1};  // and scale
+  Engine::Vec3 shift{0};
+  float turnSize = 0;   // the most that the turn and scale stretch any coordinate by
+  float headReach = 0;  // what the head's place adds to the coordinates that a point is seen from, at most
+  bool usable = false;
+};
+
 // What `Seen` measures an object by, looked up once: for what is seen every frame.
 class SeenShape {
  public:
   explicit SeenShape(const Engine::Object& object);
   std::optional<SeenRect> From(const Engine::Object& head) const;
+  // Whether what From sees may meet any of `rects`: false only where it surely does not, or sees nothing. It takes the
+  // outline's corners in one step rather than one by one, with a bound on what that rounds differently.
+  bool MayMeet(const HeadView& view, std::span<const SeenRect> rects) const;
 
  private:
   const Engine::Object* object;
@@ -113,10 +131,13 @@ class GivesWayToBelt : public Yielding {
   static std::span<GivesWayToBelt* const> All();
 
   std::optional<SeenRect> SeenFrom(const Engine::Object& head);
+  // As SeenShape::MayMeet.
+  bool MayMeet(const HeadView& view, std::span<const SeenRect> rects);
 
  private:
   void OnCreated() override;
   void OnDestroyed() override;
+  SeenShape& Shape();
 
   std::optional<SeenShape> shape;  // from the first look, once it is built
 };
