@@ -311,6 +311,22 @@ void HudClearance::Start() {
 
 void HudClearance::SeePanels() {
   const Object& head = Head();
+  // The belt's panels move and change in the frame's updates; between its late update and the end of all of them,
+  // mostly nothing has.
+  const auto lookedFrom = [](const Ref<Object>& panel) {
+    if (!panel) return SeenFrom{};
+    const auto* element = panel->Get<Element>();
+    return SeenFrom{panel->TransformVersion(), panel->IsActiveInHierarchy(),
+                    element != nullptr ? element->Size() : Vec2(0)};
+  };
+  if (seenFrame == Time::FrameCount() && seenHead == head.TransformVersion() &&
+      std::ranges::equal(panels, seenFrom, {}, lookedFrom)) {
+    return;
+  }
+  seenFrame = Time::FrameCount();
+  seenHead = head.TransformVersion();
+  seenFrom.clear();
+  for (const Ref<Object>& panel : panels) seenFrom.push_back(lookedFrom(panel));
   seen.clear();
   outlines.clear();
   for (const Ref<Object>& panel : panels) {

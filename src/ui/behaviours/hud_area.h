@@ -159,7 +159,8 @@ class HudClearance : public Engine::Component {
   void LateUpdate() override;
   // Once everything has moved for the frame, as a drone's panel does when its layout sends it elsewhere.
   void YieldWorldPanels();
-  // Sees `panels` from the head into `seen` and `outlines`.
+  // Sees `panels` from the head into `seen` and `outlines`, unless nothing that they hang on has changed since the last
+  // look in this frame.
   void SeePanels();
 
   // How far `area`, which keeps something in sight, must rise for that to clear every panel that it can clear.
@@ -169,6 +170,18 @@ class HudClearance : public Engine::Component {
   std::vector<SeenRect> seen;                         // this frame's, kept to spare an allocation each frame
   std::vector<std::array<Engine::Vec2, 4>> outlines;  // of the same, in order around each
   std::vector<SeenRect> kept;                         // of an area, kept to spare an allocation
+  // What the last look was taken from: the frame, the head's transform, and each panel's transform, whether it was
+  // shown and its laid-out size.
+  struct SeenFrom {
+    std::uint32_t transform = 0;
+    bool active = false;
+    Engine::Vec2 size{};
+
+    bool operator==(const SeenFrom&) const = default;
+  };
+  std::uint64_t seenFrame = 0;
+  std::uint32_t seenHead = 0;
+  std::vector<SeenFrom> seenFrom;
   Subscriptions frames;
 };
 
