@@ -305,5 +305,44 @@ TEST_F(Belt, AColumnThatKeepsItsIconsInSightRisesClearOfTheBeltsPanels) {
   EXPECT_THAT(stage.hudStatus.LocalPosition(), IsNear(place));
 }
 
+// A turn that brings a belt's panel under the icons, and takes it away again, raises the column and lets it down in
+// step with the turn, never by a hop, while the icons lie on the panel in no frame.
+TEST_F(Belt, AColumnRisesAndComesDownInStepWithTheTurn) {
+  Camera::Main();
+  Object& modes = Widgets::Box(stage.modes, {Stage::kSlotWidth, 0.07F}, "Modes");
+  Object& tools = Widgets::Box(stage.tools, {Stage::kSlotWidth, 0.32F}, "Tools");
+  Object& icons = Widgets::Box(stage.hudStatus, {0.2F, 0.04F}, "Icons");
+  auto& column = *stage.hudStatus.Get<HudArea>();
+  column.KeepInSight(icons);
+
+  constexpr float kStepDeg = 0.25F;
+  const struct {
+    float fromDeg;
+    float toDeg;
+    const Object* under;
+  } turns[] = {{0, -24, &modes}, {30, 60, &tools}};
+  for (const auto& turn : turns) {
+    YawAfterLooking(0, 50);
+    user.PlaceHead(kHead, turn.fromDeg, 50);
+    RunFor(800ms);
+    float highest = 0;
+    // There and back.
+    for (const auto& [from, to] : {std::pair(turn.fromDeg, turn.toDeg), std::pair(turn.toDeg, turn.fromDeg)}) {
+      const float by = to > from ? kStepDeg : -kStepDeg;
+      for (float yaw = from; by > 0 ? yaw <= to : yaw >= to; yaw += by) {
+        const float before = column.Risen();
+        user.PlaceHead(kHead, yaw, 50);
+        RunFrames(1);
+        highest = std::max(highest, column.Risen());
+        ASSERT_FALSE(SeenOverlapping(*turn.under, icons)) << yaw;
+        // A quarter degree moves the panel by about 0.0044 in view.
+        EXPECT_LT(std::abs(column.Risen() - before), 0.004F) << yaw;
+      }
+    }
+    EXPECT_GT(highest, 0.02F) << turn.fromDeg;
+    EXPECT_EQ(column.Risen(), 0) << turn.fromDeg;
+  }
+}
+
 }  // namespace
 }  // namespace Corvendale::Ui
