@@ -93,6 +93,23 @@ std::optional<SeenRect> SeenBy(const Object& head, const Object& object, const C
   return Around(SeenOutline(head, object, area, element, graphic));
 }
 
+// Whether an outline, in order around it, and `rect` share any point, as seen: no side of either parts them. The box
+// around one of the belt's turned panels holds much that the panel does not.
+bool Meets(const SeenCorners& outline, const SeenRect& rect) {
+  if (!Around(outline)->Intersects(rect)) return false;
+  const std::array<Vec2, 4> corners{rect.min, Vec2(rect.max.x, rect.min.y), rect.max, Vec2(rect.min.x, rect.max.y)};
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const Vec2 along = outline[(i + 1) % outline.size()] - outline[i];
+    const Vec2 normal(along.y, -along.x);
+    const auto [outlineLow, outlineHigh] = std::ranges::minmax(
+        outline | std::views::transform([&](const Vec2& corner) { return glm::dot(corner, normal); }));
+    const auto [rectLow, rectHigh] = std::ranges::minmax(
+        corners | std::views::transform([&](const Vec2& corner) { return glm::dot(corner, normal); }));
+    if (outlineHigh <= rectLow || rectHigh <= outlineLow) return false;
+  }
+  return true;
+}
+
 // The heights that an outline reaches to between `left` and `right`, as seen; none where it lies wholly beside them.
 std::optional<std::pair<float, float>> HeightsBetween(const SeenCorners& outline, float left, float right) {
   float low = std::numeric_limits<float>::max();
@@ -396,7 +413,7 @@ void HudClearance::LateUpdate() {
     if (!area) continue;
     const auto rect = area->SeenFrom(head);
     if (!rect) continue;
-    const bool behind = meets(*rect);
+    const bool behind = std::ranges::any_of(outlines, [&](const SeenCorners& panel) { return Meets(panel, *rect); });
     if (behind) area->Yield();
     if (!area->KeepsAnythingInSight()) continue;
     // A panel that nears what it keeps in sight may already raise it.
@@ -420,7 +437,7 @@ void HudClearance::YieldWorldPanels() {
   for (GivesWayToBelt* panel : GivesWayToBelt::All()) {
     if (!panel->MayMeet(view, seen)) continue;
     const auto rect = panel->SeenFrom(head);
-    if (rect && std::ranges::any_of(seen, [&](const SeenRect& before) { return before.Intersects(*rect); })) {
+    if (rect && std::ranges::any_of(outlines, [&](const SeenCorners& before) { return Meets(before, *rect); })) {
       panel->Yield();
     }
   }
