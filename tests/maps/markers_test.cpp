@@ -5,6 +5,7 @@
 #include "engine/widgets/layout.h"
 #include "engine/widgets/widgets.h"
 #include "hud/indicator/detachable_panel.h"
+#include "hud/indicator/elements.h"
 #include "maps/behaviours.h"
 #include "maps/markers/line_to_ground.h"
 #include "maps/markers/location_markers.h"
@@ -358,7 +359,8 @@ TEST_F(WorldMarkersTest, AWorldSizeMarkerFindsItsPlaceOnceTheMapExists) {
 
 // A marker far ahead whose information a panel nearer the eye stands before, such as a drone's, which comes first:
 // the information moves aside, far enough that the sign it stands on would face the head from elsewhere and at another
-// size, and stays there, frame after frame, as large as it is seen by its pin.
+// size, and stays there, frame after frame, as large as it is seen by its pin, tied to the pin by a line from beside
+// the pin to the information's nearest edge.
 TEST_F(WorldMarkersTest, TheInformationOfAMarkerThatMovesAsideStaysPut) {
   Place(At(0, 40));
   RunFor(1s);
@@ -368,6 +370,9 @@ TEST_F(WorldMarkersTest, TheInformationOfAMarkerThatMovesAsideStaysPut) {
   const auto seenPanel = [&] { return Ui::Seen(Head(), panel).value_or(Ui::SeenRect{}); };
   const Ui::SeenRect unmoved = seenPanel();
   ASSERT_GT(unmoved.max.x, unmoved.min.x);
+  const Object* leader = information.Find("Leader");
+  ASSERT_NE(leader, nullptr);
+  EXPECT_FALSE(leader->IsActiveInHierarchy()) << "it stands by its pin";
 
   const Vec3 before = Head().Position() + glm::normalize(information.Position() - Head().Position()) * 10.0F;
   Object& content = scene.Root().AddChild("Panel before it", before);
@@ -391,6 +396,21 @@ TEST_F(WorldMarkersTest, TheInformationOfAMarkerThatMovesAsideStaysPut) {
     EXPECT_THAT(Vec3(now.min, 0), IsNear(Vec3(aside.min, 0), 1e-4F)) << frame;
     EXPECT_THAT(Vec3(now.max, 0), IsNear(Vec3(aside.max, 0), 1e-4F)) << frame;
   }
+
+  ASSERT_TRUE(leader->IsActiveInHierarchy());
+  const auto& line = leader->Get<Hud::RimmedLine>()->Core();
+  ASSERT_EQ(line.points.size(), 2U);
+  const auto seen = [&](const Vec3& point) {
+    const Vec3 fromHead = Head().InverseTransformPoint(leader->TransformPoint(point));
+    return Vec2(fromHead) / fromHead.z;
+  };
+  const Vec2 pin = seen(leader->InverseTransformPoint(marker.Find("Pin")->Position()));
+  const Vec2 start = seen(line.points[0]);
+  const Vec2 end = seen(line.points[1]);
+  const float unmovedSize = unmoved.max.x - unmoved.min.x;
+  EXPECT_LT(glm::distance(start, pin), unmovedSize) << "it starts beside the pin";
+  EXPECT_THAT(Vec3(end, 0), IsNear(Vec3(glm::clamp(pin, aside.min, aside.max), 0), 0.02F * unmovedSize))
+      << "it ends at the information's nearest edge";
 }
 
 TEST(MarkerText, RoundsTiesToEven) {

@@ -279,6 +279,47 @@ TEST_P(Overlaps, FlightDroneFarAway) {
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
+// The pixels of a panel's dark backing, drawn whole, in the lower half of a picture and beside its middle fifth, where
+// a drone parked before the user has its panels while the belt's modes bar stands between them.
+int PanelPixelsBesideTheMiddle(const Engine::Bitmap& picture) {
+  int count = 0;
+  for (int y = picture.height / 2; y < picture.height * 4 / 5; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (x > picture.width * 2 / 5 && x < picture.width * 3 / 5) continue;
+      const Engine::Pixel pixel = picture.At(x, y);
+      count += std::max({pixel.r, pixel.g, pixel.b}) < 45;
+    }
+  }
+  return count;
+}
+
+// Just calibrated, with the drone parked before the user. The drone's status text reaches the feed with bytes that are
+// no UTF-8, which arrive repaired to replacement characters, and a character that no font of the program draws. A
+// glance down brings the drone's panels low in view, beside the belt's modes bar, which is narrower than its column:
+// nothing there stands before them, and they stay whole.
+TEST_P(Overlaps, FlightParked) {
+  Launch launch = InFlight();
+  launch.size = GetParam();
+  Program orvane(launch);
+  EnvelopeBuilder drone;
+  ASSERT_TRUE(Calibrate(orvane, drone));
+  EnvelopeSender sender;
+  // Stand-ins of the same length, so that the envelope's lengths still hold once they are swapped.
+  constexpr std::string_view kStandIn = "<@@@> and <####>";
+  std::string bytes =
+      drone.Telemetry(fmt::format("system_status_message: 'Gate {} closed'", kStandIn)).SerializeAsString();
+  const std::size_t at = bytes.find(kStandIn);
+  ASSERT_NE(at, std::string::npos);
+  // A stray byte and half a character; then a helicopter, which no font has.
+  bytes.replace(at, kStandIn.size(), "<\xFF\xE2\x82> and <\xF0\x9F\x9A\x81>");
+  sender.SendBytes(bytes);
+  ASSERT_TRUE(orvane.Run("expect Gate <"));
+  Walk(orvane, "flight",
+       {{"outside_text", "wait 0.5"}, {"parked_glance_down", "wait 0", "head 0 1.7 0 0 8\nwait 0.8"}});
+  EXPECT_GT(PanelPixelsBesideTheMiddle(orvane.Screenshot()), 5000);
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, Overlaps, testing::Values("1280x720", "1600x900"));
 
 // The demo's whole flight, watched with the head held still at one pitch. What lies where changes as the drone flies

@@ -273,6 +273,69 @@ bool SeenOverlapping(const Object& a, const Object& b) {
   return true;
 }
 
+// The corners of an object's element, in order around it, as seen from the head.
+std::array<Vec2, 4> SeenCorners(const Object& object) {
+  const Vec2 half = object.Get<Element>()->Size() / 2.0F;
+  std::array<Vec2, 4> corners{};
+  const std::array<Vec2, 4> signs{Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Vec3 seen = Head().InverseTransformPoint(object.TransformPoint({signs[i] * half, 0}));
+    corners[i] = Vec2(seen) / seen.z;
+  }
+  return corners;
+}
+
+// How far `point` stands outside an outline, as seen; below 0 within it.
+float Outside(const std::array<Vec2, 4>& outline, const Vec2& point) {
+  float most = std::numeric_limits<float>::lowest();
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Vec2 along = glm::normalize(outline[(i + 1) % 4] - outline[i]);
+    // Outwards for corners in either order.
+    const Vec2 centre = (outline[0] + outline[2]) / 2.0F;
+    Vec2 out(along.y, -along.x);
+    if (glm::dot(out, centre - outline[i]) > 0) out = -out;
+    most = std::max(most, glm::dot(point - outline[i], out));
+  }
+  return most;
+}
+
+// The belt's side panels are turned, and the box around one, as seen, holds much that the panel does not: a panel in
+// the world seen there, beside them all, stays whole.
+TEST_F(Belt, APanelInTheWorldBesideTheBeltsTurnedPanelsStaysWhole) {
+  Camera::Main();
+  Widgets::Box(stage.modes, {Stage::kSlotWidth, 0.07F}, "Modes");
+  Widgets::Box(stage.calibration, {Stage::kSlotWidth, 0.16F}, "Calibration");
+  Widgets::Box(stage.system, {Stage::kSlotWidth, 0.1F}, "System");
+  Widgets::Box(stage.mapMenus, {Stage::kSlotWidth, 0.16F}, "Map menus");
+  Widgets::Box(stage.display, {Stage::kSlotWidth, 0.1F}, "Display");
+  YawAfterLooking(0, 30);
+  std::vector<std::array<Vec2, 4>> outlines;
+  for (const Object* panel : {&stage.modes, stage.calibration.Parent(), stage.mapMenus.Parent()}) {
+    outlines.push_back(SeenCorners(*panel));
+  }
+  // A point within the box around the turned left panel, but well clear of every panel.
+  const auto& left = outlines[1];
+  Vec2 low = left[0];
+  Vec2 high = left[0];
+  for (const Vec2& corner : left) {
+    low = glm::min(low, corner);
+    high = glm::max(high, corner);
+  }
+  std::optional<Vec2> clear;
+  for (float x = low.x; x < high.x && !clear; x += 0.005F) {
+    for (float y = low.y; y < high.y && !clear; y += 0.005F) {
+      if (std::ranges::all_of(outlines, [&](const auto& outline) { return Outside(outline, {x, y}) > 0.03F; })) {
+        clear = Vec2(x, y);
+      }
+    }
+  }
+  ASSERT_TRUE(clear);
+  Object& panel = AddFarPanel(kHead + Head().TransformDirection(glm::normalize(Vec3(*clear, 1))) * 20.0F);
+  panel.SetLocalScale(0.2F);
+  RunFrames(2);
+  EXPECT_FALSE(panel.Get<GivesWayToBelt>()->IsYielding());
+}
+
 // Looking down at the belt and turned to its left panel, the modes row comes under the link and warning icons at the
 // top right, which stay whole while their column yields; turned towards the far right panel, the tools panel does. The
 // column rises clear of each, and comes back down once the belt no longer stands behind it.
@@ -303,6 +366,45 @@ TEST_F(Belt, AColumnThatKeepsItsIconsInSightRisesClearOfTheBeltsPanels) {
   YawAfterLooking(0, 0);
   EXPECT_EQ(column.Risen(), 0);
   EXPECT_THAT(stage.hudStatus.LocalPosition(), IsNear(place));
+}
+
+// A turn that brings a belt's panel under the icons, and takes it away again, raises the column and lets it down in
+// step with the turn, never by a hop, while the icons lie on the panel in no frame.
+TEST_F(Belt, AColumnRisesAndComesDownInStepWithTheTurn) {
+  Camera::Main();
+  Object& modes = Widgets::Box(stage.modes, {Stage::kSlotWidth, 0.07F}, "Modes");
+  Object& tools = Widgets::Box(stage.tools, {Stage::kSlotWidth, 0.32F}, "Tools");
+  Object& icons = Widgets::Box(stage.hudStatus, {0.2F, 0.04F}, "Icons");
+  auto& column = *stage.hudStatus.Get<HudArea>();
+  column.KeepInSight(icons);
+
+  constexpr float kStepDeg = 0.25F;
+  const struct {
+    float fromDeg;
+    float toDeg;
+    const Object* under;
+  } turns[] = {{0, -24, &modes}, {30, 60, &tools}};
+  for (const auto& turn : turns) {
+    YawAfterLooking(0, 50);
+    user.PlaceHead(kHead, turn.fromDeg, 50);
+    RunFor(800ms);
+    float highest = 0;
+    // There and back.
+    for (const auto& [from, to] : {std::pair(turn.fromDeg, turn.toDeg), std::pair(turn.toDeg, turn.fromDeg)}) {
+      const float by = to > from ? kStepDeg : -kStepDeg;
+      for (float yaw = from; by > 0 ? yaw <= to : yaw >= to; yaw += by) {
+        const float before = column.Risen();
+        user.PlaceHead(kHead, yaw, 50);
+        RunFrames(1);
+        highest = std::max(highest, column.Risen());
+        ASSERT_FALSE(SeenOverlapping(*turn.under, icons)) << yaw;
+        // A quarter degree moves the panel by about 0.0044 in view.
+        EXPECT_LT(std::abs(column.Risen() - before), 0.004F) << yaw;
+      }
+    }
+    EXPECT_GT(highest, 0.02F) << turn.fromDeg;
+    EXPECT_EQ(column.Risen(), 0) << turn.fromDeg;
+  }
 }
 
 }  // namespace

@@ -108,6 +108,20 @@ void BigMapAnchor::OnCreated() {
   });
 }
 
+namespace {
+
+// What is seen of a carried control: the backing that it draws, which may be narrower than the row that it stands
+// alone in, or else what is laid out.
+Object& SeenPart(Object& control) {
+  for (Object* part = &control;; part = &part->Child(0)) {
+    if (part->Get<Shape>() != nullptr) return *part;
+    if (part->ChildCount() != 1) break;
+  }
+  return control.Get<Element>() != nullptr || control.ChildCount() == 0 ? control : control.Child(0);
+}
+
+}  // namespace
+
 void BigMapControls::Start() {
   Owner().SetActive(false);
   for (const Control& control : controls) {
@@ -120,8 +134,7 @@ void BigMapControls::Start() {
   }
   for (const Ref<Object>& object : carried) {
     if (!hud) break;
-    hud->panels.emplace_back(object->Get<Element>() != nullptr || object->ChildCount() == 0 ? *object
-                                                                                            : object->Child(0));
+    hud->panels.emplace_back(SeenPart(*object));
   }
   bigMap.Watch(BigMapSource::Source1, [this] { Carry(bigMap.IsVisible()); });
 }

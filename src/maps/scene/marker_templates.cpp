@@ -2,6 +2,7 @@
 
 #include "engine/widgets/widgets.h"
 #include "hud/indicator/detachable_panel.h"
+#include "hud/indicator/elements.h"
 #include "maps/behaviours.h"
 #include "maps/markers/line_to_ground.h"
 #include "maps/world_markers/world_marker.h"
@@ -406,6 +407,9 @@ void BuildWorldSizeMarker(Object& marker) {
   // waypoint in the world.
   keepsClear.keptClear = {*pin.Find("Head")};
   keepsClear.keepsClearOfSigns = true;
+  // Sent far aside, as beside a drone's panel that holds the place by its pin, it is tied to the pin by a thin line.
+  keepsClear.leader = Hud::RimmedLine::Create(*info.infoText, "Leader", kWorldMarkerStyle.color);
+  keepsClear.leader->Owner().SetActive(false);
   panel.Add<Ui::GivesWayToBelt>();
 }
 

@@ -6,6 +6,7 @@
 #include "panels/view/sign_clearance.h"
 #include "panels/view/view_modes.h"
 #include "panels/view/visibility.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Panels {
 
@@ -38,6 +39,13 @@ void BuildModesBar(const Ui::Stage& stage) {
   AddModeTile(views, "Normal View", Icon::Visibility, ButtonTarget::ViewModeNormalBtn, ViewMode::Normal);
   AddModeTile(views, "Sky View", Icon::Landscape, ButtonTarget::ViewModeSkyBtn, ViewMode::Sky);
   AddModeTile(views, "EFPV View", Icon::Videocam, ButtonTarget::ViewModeEFPVBtn, ViewMode::EFPV);
+  // What stands behind the belt gives way to the bar as it is shown, which is narrower than its column without the
+  // demo's button or in the big map's mode, rather than to the empty ends of the column.
+  Object* backing = &bar;
+  while (backing->Get<Shape>() == nullptr) backing = backing->Parent();
+  for (Ref<Object>& panel : stage.belt.Get<Ui::HudClearance>()->panels) {
+    if (panel == &stage.modes) panel = *backing;
+  }
 }
 
 // It stands alone and keeps itself in sight, so that a wave of the hand brings the real surroundings back. It steps

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ranges>
 #include <utility>
 
 #include "engine/math/scalar.h"
@@ -23,8 +24,12 @@ constexpr float kFadeSeconds = 0.25F;
 // Nearer to the eye than this, in metres, a corner is taken for one behind it.
 constexpr float kNearestDepth = 0.05F;
 // What a column that rises keeps between what it keeps in sight and a panel under it, and between itself and the
-// view's top edge, in units of the distance ahead; once risen, it stays up while within twice as much.
+// view's top edge, in units of the distance ahead.
 constexpr float kRiseMargin = 0.008F;
+// How far beside what a column keeps in sight a panel that a turn brings under it begins to raise the column, in the
+// same units: the column rises as the panel comes nearer, in step with the turn, and has risen clear by the time the
+// panel arrives, rather than leaping up as it does. It comes down in step with the turn that takes the panel away.
+constexpr float kRiseApproach = 0.12F;
 
 std::vector<KeptClearSign*>& KeptClearSigns() {
   static std::vector<KeptClearSign*> signs;
@@ -88,6 +93,23 @@ std::optional<SeenRect> SeenBy(const Object& head, const Object& object, const C
   return Around(SeenOutline(head, object, area, element, graphic));
 }
 
+// Whether an outline, in order around it, and `rect` share any point, as seen: no side of either parts them. The box
+// around one of the belt's turned panels holds much that the panel does not.
+bool Meets(const SeenCorners& outline, const SeenRect& rect) {
+  if (!Around(outline)->Intersects(rect)) return false;
+  const std::array<Vec2, 4> corners{rect.min, Vec2(rect.max.x, rect.min.y), rect.max, Vec2(rect.min.x, rect.max.y)};
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const Vec2 along = outline[(i + 1) % outline.size()] - outline[i];
+    const Vec2 normal(along.y, -along.x);
+    const auto [outlineLow, outlineHigh] = std::ranges::minmax(
+        outline | std::views::transform([&](const Vec2& corner) { return glm::dot(corner, normal); }));
+    const auto [rectLow, rectHigh] = std::ranges::minmax(
+        corners | std::views::transform([&](const Vec2& corner) { return glm::dot(corner, normal); }));
+    if (outlineHigh <= rectLow || rectHigh <= outlineLow) return false;
+  }
+  return true;
+}
+
 // The heights that an outline reaches to between `left` and `right`, as seen; none where it lies wholly beside them.
 std::optional<std::pair<float, float>> HeightsBetween(const SeenCorners& outline, float left, float right) {
   float low = std::numeric_limits<float>::max();
@@ -107,6 +129,47 @@ std::optional<std::pair<float, float>> HeightsBetween(const SeenCorners& outline
   }
   if (low > high) return std::nullopt;
   return std::pair{low, high};
+}
+
+// How far a column must rise for what it keeps in sight, between `left` and `right` and from `foot` up, to clear an
+// outline, as seen: by as much as the outline reaches above the foot there, and beside it by as much less as it stands
+// apart, down to nothing at the approach. So a panel that comes sideways raises the column by little at first, and by
+// all it must by the time it arrives.
+float RiseBeside(const SeenCorners& outline, float left, float right, float foot) {
+  const auto nearness = [&](float x) {
+    return std::max(0.0F, 1 - std::max({0.0F, left - x, x - right}) / kRiseApproach);
+  };
+  const std::array<float, 4> bends{left - kRiseApproach, left, right, right + kRiseApproach};
+  float most = 0;
+  // It is greatest on the outline's sides, along each stretch of which between the bends the nearness changes evenly.
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const Vec2& a = outline[i];
+    const Vec2& b = outline[(i + 1) % outline.size()];
+    // The bends that it crosses, in order from a to b.
+    std::array<float, 6> along{0};
+    std::size_t count = 1;
+    for (const float x : bends) {
+      if ((a.x - x) * (b.x - x) < 0) along[count++] = (x - a.x) / (b.x - a.x);
+    }
+    if (a.x > b.x) std::reverse(along.begin() + 1, along.begin() + static_cast<std::ptrdiff_t>(count));
+    along[count++] = 1;
+    const auto rise = [&](float t) {
+      const Vec2 point = glm::mix(a, b, t);
+      return Vec2(point.y - foot, nearness(point.x));
+    };
+    for (std::size_t j = 0; j + 1 < count; ++j) {
+      const Vec2 start = rise(along[j]);
+      const Vec2 end = rise(along[j + 1]);
+      most = std::max({most, start.x * start.y, end.x * end.y});
+      // The product of two even changes may peak between the ends.
+      const Vec2 change = end - start;
+      if (change.x * change.y < 0) {
+        const float s = -(change.x * start.y + change.y * start.x) / (2 * change.x * change.y);
+        if (s > 0 && s < 1) most = std::max(most, (start.x + change.x * s) * (start.y + change.y * s));
+      }
+    }
+  }
+  return most;
 }
 
 // How far up the view reaches, as seen from the head; none for a view without perspective.
@@ -343,12 +406,24 @@ void HudClearance::LateUpdate() {
   const Object& head = Head();
   SeePanels();
   if (seen.empty()) return;
+  const auto meets = [this](const SeenRect& rect) {
+    return std::ranges::any_of(seen, [&](const SeenRect& panel) { return panel.Intersects(rect); });
+  };
   for (const Ref<HudArea>& area : areas) {
     if (!area) continue;
     const auto rect = area->SeenFrom(head);
-    if (!rect || std::ranges::none_of(seen, [&](const SeenRect& panel) { return panel.Intersects(*rect); })) continue;
-    area->Yield();
+    if (!rect) continue;
+    const bool behind = std::ranges::any_of(outlines, [&](const SeenCorners& panel) { return Meets(panel, *rect); });
+    if (behind) area->Yield();
     if (!area->KeepsAnythingInSight()) continue;
+    // A panel that nears what it keeps in sight may already raise it.
+    area->SeeKeptAtRest(head, kept);
+    SeenRect near;
+    for (const SeenRect& thing : kept) {
+      near.min = glm::min(near.min, thing.min - Vec2(kRiseApproach + 2 * kRiseMargin));
+      near.max = glm::max(near.max, thing.max + Vec2(kRiseApproach + 2 * kRiseMargin));
+    }
+    if (!behind && !meets(near)) continue;
     if (const float rise = RiseToClear(*area, *rect); rise > 0) area->Rise(rise);
   }
 }
@@ -362,7 +437,7 @@ void HudClearance::YieldWorldPanels() {
   for (GivesWayToBelt* panel : GivesWayToBelt::All()) {
     if (!panel->MayMeet(view, seen)) continue;
     const auto rect = panel->SeenFrom(head);
-    if (rect && std::ranges::any_of(seen, [&](const SeenRect& before) { return before.Intersects(*rect); })) {
+    if (rect && std::ranges::any_of(outlines, [&](const SeenCorners& before) { return Meets(before, *rect); })) {
       panel->Yield();
     }
   }
@@ -372,15 +447,17 @@ float HudClearance::RiseToClear(HudArea& area, const SeenRect& rect) {
   const std::optional<float> top = ViewTop();
   if (!top) return 0;
   const float room = *top - kRiseMargin - (rect.max.y - area.Risen());
-  const float margin = area.Risen() > 0 ? 2 * kRiseMargin : kRiseMargin;
-  area.SeeKeptAtRest(Head(), kept);
+  constexpr float margin = kRiseMargin;
   float rise = 0;
   for (const auto& outline : outlines) {
     float needed = 0;
     for (const SeenRect& thing : kept) {
-      const auto heights = HeightsBetween(outline, thing.min.x - margin, thing.max.x + margin);
-      if (heights && heights->first < thing.max.y + margin && heights->second > thing.min.y - margin) {
-        needed = std::max(needed, heights->second + margin - thing.min.y);
+      const float left = thing.min.x - margin;
+      const float right = thing.max.x + margin;
+      // None for one that stands wholly above it.
+      const auto heights = HeightsBetween(outline, left - kRiseApproach, right + kRiseApproach);
+      if (heights && heights->first < thing.max.y + margin) {
+        needed = std::max(needed, RiseBeside(outline, left, right, thing.min.y - margin));
       }
     }
     // One that it cannot clear, such as a big map, it does not rise for.

@@ -101,8 +101,8 @@ class HudArea : public Yielding {
   // The column as seen from the head, worked out once a frame for every panel that asks.
   std::optional<SeenRect> SeenFrom(const Engine::Object& head);
 
-  // Raises the column at once by `seen`, in units of the distance ahead, for this frame and the next, or by as much
-  // more as another asks for in the same frame; after that it comes back down.
+  // Raises the column by `seen`, in units of the distance ahead, for this frame and the next, or by as much more as
+  // another asks for in the same frame; after that it comes back down.
   void Rise(float seen);
   // How far it stands above its place, in view.
   float Risen() const { return risen; }
@@ -145,9 +145,11 @@ class GivesWayToBelt : public Yielding {
 // Has every column of the HUD that one of `panels` stands behind, as seen from the head, yield to it: for panels in
 // the world that the user turns to, such as the start-up panel, the belt or a big map, which no place keeps clear of
 // the HUD. What a column keeps in sight stays whole, and so, where one of `panels` comes under it and the view has room
-// enough above the column to clear it, the column rises at once until what it keeps in sight clears the panel; the
-// panels stand still to be read, and the user turns to them, while the column's place in view changes by a little
-// only. With `worldGivesWay`, as the belt's has, every panel in the world that gives way to the belt
+// enough above the column to clear it, the column rises until what it keeps in sight clears the panel; the panels
+// stand still to be read, and the user turns to them, while the column's place in view changes by a little only. It
+// rises in step with the turn that brings a panel near, and has risen clear by the time the panel comes under what it
+// keeps in sight, so that nothing lies over that in any frame and the column never leaps. With `worldGivesWay`, as the
+// belt's has, every panel in the world that gives way to the belt
 // (`GivesWayToBelt`) and that one of `panels` stands before yields too.
 class HudClearance : public Engine::Component {
  public:
@@ -163,7 +165,8 @@ class HudClearance : public Engine::Component {
   // look in this frame.
   void SeePanels();
 
-  // How far `area`, which keeps something in sight, must rise for that to clear every panel that it can clear.
+  // How far `area`, which keeps something in sight, seen at rest in `kept`, must rise for that to clear every panel
+  // that it can clear, or to begin clearing one that comes near.
   float RiseToClear(HudArea& area, const SeenRect& rect);
 
   std::vector<Engine::Ref<HudArea>> areas;
