@@ -787,11 +787,11 @@ TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
   }
 }
 
-// Thirty drones crowd the view for three seconds. Twelve come in pairs, a near drone drifting by less than a pixel a
+// Sixty drones crowd the view for three seconds. Twelve come in pairs, a near drone drifting by less than a pixel a
 // frame into the panel of a far one that stands still beside it, which must give way though it has not moved itself,
-// however little the near one moves in each frame; the others dart about. At no frame does a wing of one panel lie
-// over a wing of another.
-TEST_F(PanelLayoutTest, NoPanelLiesOverAnotherInAnyFrameOfACrowdedMovingView) {
+// however little the near one moves in each frame; the others dart about, too many to find room in view. At no frame
+// is a wing of one panel seen over a wing of another.
+TEST_F(PanelLayoutTest, NoPanelIsSeenOverAnotherInAnyFrameOfACrowdedMovingView) {
   PlaceAhead(hudArea->Owner(), {{0.35F, 0.3F}, {1.0F, 0.55F}});
   hudArea->KeepInSight(hudArea->Owner().AddChild("Link"));
   PlaceAhead(*beltColumn, {{-0.3F, -0.58F}, {0.3F, -0.4F}});
@@ -815,7 +815,7 @@ TEST_F(PanelLayoutTest, NoPanelLiesOverAnotherInAnyFrameOfACrowdedMovingView) {
     state = state * 1664525U + 1013904223U;
     return from + (to - from) * static_cast<float>(state >> 8) / static_cast<float>(1U << 24);
   };
-  while (moving.size() < 30)
+  while (moving.size() < 60)
     moving.push_back({{random(-0.9F, 0.9F), random(-0.4F, 0.4F), random(2.5F, 4.5F)}, 0, true});
   const auto place = [&moving](std::size_t i, int frame) {
     const Moving& drone = moving[i];
@@ -829,14 +829,24 @@ TEST_F(PanelLayoutTest, NoPanelLiesOverAnotherInAnyFrameOfACrowdedMovingView) {
   for (std::size_t i = 0; i < moving.size(); ++i) AddDrone(place(i, 0));
   drones[0].clearance->focused = true;
 
+  // What of each wing is seen.
+  const float halfHeight = std::tan(glm::radians(30.0F));
+  const Ui::SeenRect view{-Vec2(halfHeight * 16 / 9, halfHeight), Vec2(halfHeight * 16 / 9, halfHeight)};
   std::vector<std::vector<Ui::SeenRect>> seen(drones.size());
+  std::size_t outOfView = 0;
   const int frames = 3 * static_cast<int>(std::lround(1 / Time::kFixedDelta));
   for (int frame = 1; frame <= frames; ++frame) {
     for (std::size_t i = 0; i < drones.size(); ++i) drones[i].content->SetPosition(place(i, frame));
     RunFrames();
+    outOfView = 0;
     for (std::size_t i = 0; i < drones.size(); ++i) {
       seen[i].clear();
-      for (const auto& wing : drones[i].clearance->wings) seen[i].push_back(*Ui::Seen(Head(), *wing));
+      for (const auto& wing : drones[i].clearance->wings) {
+        const Ui::SeenRect rect = *Ui::Seen(Head(), *wing);
+        const Ui::SeenRect within{glm::max(rect.min, view.min), glm::min(rect.max, view.max)};
+        if (within.min.x < within.max.x && within.min.y < within.max.y) seen[i].push_back(within);
+      }
+      outOfView += seen[i].empty() ? 1 : 0;
     }
     for (std::size_t i = 0; i < drones.size(); ++i) {
       for (std::size_t j = i + 1; j < drones.size(); ++j) {
@@ -848,8 +858,10 @@ TEST_F(PanelLayoutTest, NoPanelLiesOverAnotherInAnyFrameOfACrowdedMovingView) {
       }
     }
   }
-  // The near drones have drifted by far more than the stillness in all, and pushed the far ones along.
+  // The near drones have drifted by far more than the stillness in all, and pushed the far ones along; some panels
+  // found no room in view.
   for (std::size_t i = 1; i < 12; i += 2) EXPECT_GT(std::abs(drones[i].clearance->LaidOffset().x), 0.05F) << i;
+  EXPECT_GT(outOfView, 0U);
 }
 
 // A drone drifts to the right into the panel beside it, which the layout pushes on a little further every frame: that

@@ -514,17 +514,54 @@ std::pair<std::size_t, std::uint64_t> SeenPanelLayout::TakenWithin(const ViewRec
   return {count, latest};
 }
 
-bool SeenPanelLayout::MayKeep(const DetachablePanelHudClearance& panel, std::size_t at,
-                              std::uint64_t latestBefore) const {
-  if (panel.placedAt == 0 || panel.laidAt != at || MovedSinceLaid(panel) ||
-      panel.mayLookElsewhere != (withoutRoom < kPanelsWithoutRoom)) {
-    return false;
-  }
-  if (!panel.reach) return latestBefore <= panel.placedAt;
+bool SeenPanelLayout::StandsAsPlaced(const DetachablePanelHudClearance& panel, std::size_t at) const {
+  return panel.placedAt != 0 && panel.laidAt == at && !MovedSinceLaid(panel) &&
+         panel.mayLookElsewhere == (withoutRoom < kPanelsWithoutRoom);
+}
+
+bool SeenPanelLayout::NothingMovedInItsWay(const DetachablePanelHudClearance& panel, std::uint64_t latestBefore) const {
+  const std::optional<ViewRect>& reach = panel.inViewReach ? panel.inViewReach : panel.reach;
+  if (!reach) return latestBefore <= panel.placedAt;
   // None of the wings that stood where it looked has been placed elsewhere since, nor moved by its drone by more than
   // the stillness, and no other has come there.
-  const auto [count, latest] = TakenWithin(*panel.reach);
+  const auto [count, latest] = TakenWithin(*reach);
   return count == panel.reachedWings && latest <= panel.placedAt;
+}
+
+bool SeenPanelLayout::StillWithoutRoomInView(DetachablePanelHudClearance& panel) {
+  // Only what stands where it would look in view can make room there or take it: it looks among those alone, as it
+  // would among all.
+  probeAcross.clear();
+  probeOwners.clear();
+  const ViewRect& reach = *panel.inViewReach;
+  const std::span<const ViewRect> reaching = ReachingAcross(takenAcross, widestAcross, reach.min.x, reach.max.x);
+  const auto first = static_cast<std::size_t>(reaching.data() - takenAcross.data());
+  for (std::size_t j = first; j < first + reaching.size(); ++j) {
+    if (!reach.Intersects(takenAcross[j])) continue;
+    probeAcross.push_back(takenAcross[j]);
+    probeOwners.push_back(ownersAcross[j]);
+  }
+  const std::size_t reached = probeAcross.size();
+  const Vec2 apart = panel.apart;
+  const std::optional<ViewRect> wider = panel.reach;
+  const std::size_t withoutRoomBefore = withoutRoom;
+  takenAcross.swap(probeAcross);
+  ownersAcross.swap(probeOwners);
+  TakeSigns(panel, true);
+  Place(panel, laidAreas, laidView);
+  TakeSigns(panel, false);
+  takenAcross.swap(probeAcross);
+  ownersAcross.swap(probeOwners);
+  const bool without = panel.foundNoRoom;
+  if (!without) withoutRoom = withoutRoomBefore;
+  panel.foundNoRoom = true;
+  panel.apart = apart;
+  panel.reach = wider;
+  panel.inViewReach = reach;
+  if (!without) return false;
+  panel.reachedWings = reached;
+  panel.placedAt = clock;
+  return true;
 }
 
 void SeenPanelLayout::Lay() {
@@ -594,9 +631,12 @@ void SeenPanelLayout::Lay() {
   std::uint64_t latestBefore = 0;
   for (std::size_t i = 0; i < panels.size(); ++i) {
     DetachablePanelHudClearance& panel = *panels[i];
-    if (!relay && MayKeep(panel, i, latestBefore)) {
-      withoutRoom += panel.foundNoRoom ? 1 : 0;
-    } else {
+    const bool standsAsPlaced = !relay && StandsAsPlaced(panel, i);
+    const bool kept = standsAsPlaced && NothingMovedInItsWay(panel, latestBefore);
+    if (kept) withoutRoom += panel.foundNoRoom ? 1 : 0;
+    // One that stands out of view for want of room in it stays there while it still finds none, wherever the others
+    // out of view have gone: none of them is seen over it.
+    if (!kept && !(standsAsPlaced && panel.inViewReach && StillWithoutRoomInView(panel))) {
       // It is placed as it stood when it last moved, as are the others: one that finds the same place, where its drone
       // has not moved it, stands as it did, and the panels after it that were placed clear of it need not look again.
       const bool moved = panel.placedAt == 0 || panel.laidAt != i || MovedSinceLaid(panel);
@@ -606,7 +646,15 @@ void SeenPanelLayout::Lay() {
       TakeSigns(panel, true);
       Place(panel, laidAreas, laidView);
       TakeSigns(panel, false);
-      panel.reachedWings = panel.reach ? TakenWithin(*panel.reach).first : 0;
+      // Only one that stands wholly out of view, where nothing is seen over it, may stay there.
+      if (panel.inViewReach &&
+          std::ranges::any_of(std::views::iota(std::size_t{0}, panel.laidWings.size()), [&](std::size_t w) {
+            return panel.laidShares[w].Move(panel.laidWings[w], panel.apart).Intersects(seenView);
+          })) {
+        panel.inViewReach.reset();
+      }
+      const std::optional<ViewRect>& reach = panel.inViewReach ? panel.inViewReach : panel.reach;
+      panel.reachedWings = reach ? TakenWithin(*reach).first : 0;
       panel.placedAt = clock;
       if (moved || panel.apart != before) panel.movedAt = ++clock;
     }
@@ -642,6 +690,7 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
   panel.foundNoRoom = false;
   // Unless it finds its place nearby, it weighs moves to anywhere.
   panel.reach.reset();
+  panel.inViewReach.reset();
   if (wings.empty()) {
     panel.apart = kZero2;
     panel.reach = ViewRect{};
@@ -870,6 +919,7 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
         constexpr float kFar = std::numeric_limits<float>::max() / 4;
         const ViewRect beside = swept(0, 0, 0);
         panel.reach = ViewRect{{-kFar, beside.min.y}, {kFar, beside.max.y}};
+        panel.inViewReach = swept(0, std::min(leftmost, 0.0F), std::max(rightmost, 0.0F));
       }
     }
   }

@@ -187,9 +187,14 @@ class SeenPanelLayout : public Engine::Component {
   // Puts those that come first at the front, and keeps the order while two are about as near.
   void Order();
   static bool MovedSinceLaid(const DetachablePanelHudClearance& panel);
-  // Whether the panel may keep its place, as the `at`th laid out, while the panels before it stand as taken so far and
-  // the latest of them to have moved did so at `latestBefore`.
-  bool MayKeep(const DetachablePanelHudClearance& panel, std::size_t at, std::uint64_t latestBefore) const;
+  // Whether the panel, as the `at`th laid out, stands as it was placed: its drone has not moved it, nor has its place
+  // in the order or whether it may look elsewhere than beside the others changed.
+  bool StandsAsPlaced(const DetachablePanelHudClearance& panel, std::size_t at) const;
+  // Whether nothing has moved where the panel looked for its place since it was placed, with the panels before it
+  // standing as taken so far, the latest of them to have moved having done so at `latestBefore`.
+  bool NothingMovedInItsWay(const DetachablePanelHudClearance& panel, std::uint64_t latestBefore) const;
+  // Whether the panel, which stands wholly out of view for want of room in it, still finds none.
+  bool StillWithoutRoomInView(DetachablePanelHudClearance& panel);
   // The number of the wings taken so far, of panels, that reach into `reach`, and the latest that any of them moved.
   std::pair<std::size_t, std::uint64_t> TakenWithin(const ViewRect& reach) const;
   // Takes the panel as now measured to lay it out from, until its drone moves it by more than the stillness.
@@ -209,6 +214,9 @@ class SeenPanelLayout : public Engine::Component {
   std::vector<ViewRect> takenUp;
   // Whose wing each of takenAcross is; none for a sign.
   std::vector<const DetachablePanelHudClearance*> ownersAcross;
+  // Those of takenAcross, and whose, where a panel out of view looks again for room in view.
+  std::vector<ViewRect> probeAcross;
+  std::vector<const DetachablePanelHudClearance*> probeOwners;
   float widestAcross = 0;  // of takenAcross, so that a look along them by their left edges knows where to start
   // The wings that were on their way to where they were last laid out, then, and the stretch of view that each
   // crosses on it, by their left edges.
@@ -321,6 +329,9 @@ class DetachablePanelHudClearance : public Engine::Component {
   // found there; whether it might look elsewhere than beside the others; and when, by the layout's clock.
   std::optional<ViewRect> reach;
   std::size_t reachedWings = 0;
+  // Where it looked for room in view, when it found none there and stands wholly out of view: where it looks again,
+  // while it stands there, when what stands there moves.
+  std::optional<ViewRect> inViewReach;
   bool mayLookElsewhere = true;
   std::uint64_t placedAt = 0;  // never
   // When it was last placed elsewhere, or where its drone had moved it by more than the stillness, by the layout's
