@@ -689,44 +689,44 @@ TEST_F(PanelLayoutTest, APanelThatKeepsClearOfSignsMovesOffOneInView) {
 
 // Thirty-two drones crowd the view and drift for three seconds: a row of six abreast, the rest scattered at several
 // distances, some under the HUD's columns (one that keeps its links in sight, one that fades) and over the belt, one in
-// focus and then another, a few keeping clear of signs. Where the layout puts each panel at each second is what it has
-// always found for this scene, recorded, to within a tenth of a pixel: a layout made faster must not lay out otherwise.
+// focus and then another, a few keeping clear of signs. Where the layout puts each panel at each second is what it
+// found for this scene when recorded, to within a tenth of a pixel: a layout made faster must not lay out otherwise.
 TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
   constexpr std::size_t kDrones = 32;
   // Where the layout puts each drone's panel from where it would stand alone, in view, at 1, 2 and 3 s.
   constexpr std::array<std::array<float, 6>, kDrones> kRecorded{{
       {0, 0, 0, 0, 0, 0},
-      {0.15658F, 0, -0.40616F, 0, -0.32822F, 0},
-      {0.45009F, 0, 0.76498F, 0, -0.64803F, 0},
-      {-0.51625F, 0, -0.73089F, 0, 0.38195F, 0},
-      {0.75548F, 0, 0, 0.16683F, 0, 0.21650F},
-      {0, 0.14410F, 0, -0.10144F, 0.16276F, 0.04370F},
+      {0.15439F, 0, -0.40461F, 0, -0.32391F, 0},
+      {0.45028F, 0, 0.76781F, 0, -0.64750F, 0},
+      {-0.51738F, 0, -0.73147F, 0, 0.38087F, 0},
+      {0.75425F, 0, 0, 0.16783F, 0, 0.21650F},
+      {0, 0.14410F, 0, -0.10232F, 0.16074F, 0.04301F},
       {0, 0, 0, 0, 0, 0},
-      {0.17071F, -0.08923F, 0.28742F, -0.32031F, 0, -0.42302F},
-      {0, 0.28208F, 0, 0.22035F, 0, 0.27580F},
+      {0.17270F, -0.08923F, 0.28888F, -0.31972F, 0, -0.42386F},
+      {0, 0.29829F, 0, 0.22158F, 0, 0.27580F},
       {0, 0, 0, 0, 0, 0},
       {0, 0, 0, 0, 0, 0},
-      {0.14084F, 0, -0.10334F, 0, 0.03245F, 0.14741F},
-      {0, 0.05993F, 0, 0.02555F, 0.03374F, 0.10489F},
-      {0, 0, -0.41874F, 0, 0.21916F, 0},
-      {0, 0, -0.42651F, 0, -0.01003F, -0.03807F},
-      {0, 0.03746F, 0, 0.11376F, 0, 0.10191F},
-      {0, 0, 0.01448F, 0, 0, 0},
-      {0, -0.02399F, 0, 0.38730F, -0.10908F, 0.06780F},
+      {0.14253F, 0, -0.10331F, 0, 0.02920F, 0.14744F},
+      {0, 0.06009F, 0, 0.02555F, 0.03193F, 0.10489F},
+      {0, 0, -0.41683F, 0, 0.21879F, 0},
+      {0, 0, -0.42432F, 0, -0.00593F, -0.03765F},
+      {0, 0.03797F, 0, 0.11435F, 0, 0.10311F},
+      {0, 0, 0.01419F, 0, 0, 0},
+      {0, -0.02419F, 0, 0.38672F, -0.11122F, 0.06852F},
       {0, -0.03311F, 0, -0.04798F, 0, -0.02522F},
-      {0, 0, -0.07210F, 0, 0, 0.14657F},
-      {0.41365F, 0.09524F, 0, 0, 0, 0},
+      {0, 0, -0.07210F, 0, 0, 0.14677F},
+      {0.41278F, 0.04426F, 0, 0, 0, 0},
       {0, -0.03828F, 0, -0.03828F, 0, -0.03828F},
-      {0, 0, -0.02430F, 0, 0, 0.03565F},
-      {-1.04096F, 0, -0.78324F, 0.09705F, 0.19952F, -0.02488F},
-      {0, 0, -0.17260F, 0, -0.03795F, 0},
-      {0.66245F, 0, -0.85071F, -0.11604F, 0.33377F, 0.00468F},
-      {0.09764F, 0.09646F, 0, 0.21629F, -0.29644F, -0.09047F},
-      {0, 0.06968F, 1.03013F, 0.03194F, 0.91596F, 0.17517F},
-      {-0.46179F, 0.04591F, -0.11140F, -0.01779F, 0.15234F, 0.06360F},
-      {0.53687F, 0, 0, 0.09009F, 0, 0.02460F},
-      {-1.39891F, -0.05430F, 0, 0.00524F, 0.09316F, -0.00308F},
-      {-0.05604F, -0.05636F, -0.58570F, -0.09438F, 0, -0.04924F},
+      {0, 0, -0.02366F, 0, 0, 0.03662F},
+      {-1.04086F, 0, -0.78448F, 0.09704F, 0.19661F, -0.02697F},
+      {0, 0, -0.16970F, 0, -0.04155F, 0},
+      {-1.18875F, 0.04151F, 0.49271F, 0, 0.33432F, 0.00560F},
+      {0.09621F, 0.11235F, 0, 0.21606F, -0.29716F, -0.08922F},
+      {0, 0.06906F, 1.03104F, 0.03253F, 0.91596F, 0.17517F},
+      {-0.46452F, 0.04571F, -0.11116F, -0.01779F, 0.15228F, 0.06378F},
+      {0.53664F, 0, 0, 0.09068F, 0, 0.02460F},
+      {0.29431F, 0.05696F, 0, 0.00583F, 0.09316F, -0.00308F},
+      {-0.05388F, -0.05639F, -0.06636F, -0.03789F, 0, -0.04859F},
   }};
   PlaceAhead(hudArea->Owner(), {{0.35F, 0.3F}, {1.0F, 0.55F}});
   hudArea->KeepInSight(hudArea->Owner().AddChild("Link"));
@@ -785,6 +785,83 @@ TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
       EXPECT_NEAR(laid.y, kRecorded[i][2 * second + 1], 1e-4F) << "drone " << i << " at " << second + 1 << " s";
     }
   }
+}
+
+// Sixty drones crowd the view for three seconds. Twelve come in pairs, a near drone drifting by less than a pixel a
+// frame into the panel of a far one that stands still beside it, which must give way though it has not moved itself,
+// however little the near one moves in each frame; the others dart about, too many to find room in view. At no frame
+// is a wing of one panel seen over a wing of another.
+TEST_F(PanelLayoutTest, NoPanelIsSeenOverAnotherInAnyFrameOfACrowdedMovingView) {
+  PlaceAhead(hudArea->Owner(), {{0.35F, 0.3F}, {1.0F, 0.55F}});
+  hudArea->KeepInSight(hudArea->Owner().AddChild("Link"));
+  PlaceAhead(*beltColumn, {{-0.3F, -0.58F}, {0.3F, -0.4F}});
+  // Where each drone starts in view, how far ahead, and how it moves in view in a frame, or darts about.
+  struct Moving {
+    Vec3 at;
+    float drift = 0;
+    bool darts = false;
+  };
+  std::vector<Moving> moving;
+  for (const float y : {-0.3F, -0.05F, 0.2F}) {
+    for (const float side : {-1.0F, 1.0F}) {
+      // At 2 m a panel is 0.4 across in view, at 3 m 0.27: the far one stands 0.02 clear of the near one.
+      const float x = side * 0.75F;
+      moving.push_back({{x, y, 2}, -side * 0.0008F});
+      moving.push_back({{x - side * (0.2F + 0.133F + 0.02F), y, 3}});
+    }
+  }
+  std::uint32_t state = 777;
+  const auto random = [&state](float from, float to) {
+    state = state * 1664525U + 1013904223U;
+    return from + (to - from) * static_cast<float>(state >> 8) / static_cast<float>(1U << 24);
+  };
+  while (moving.size() < 60)
+    moving.push_back({{random(-0.9F, 0.9F), random(-0.4F, 0.4F), random(2.5F, 4.5F)}, 0, true});
+  const auto place = [&moving](std::size_t i, int frame) {
+    const Moving& drone = moving[i];
+    const auto t = static_cast<float>(frame) * Time::kFixedDelta;
+    const auto phase = static_cast<float>(i);
+    const Vec2 inView = drone.darts
+                            ? Vec2(drone.at) + Vec2(0.3F * std::sin(2 * t + phase), 0.1F * std::cos(3 * t + phase))
+                            : Vec2(drone.at) + Vec2(drone.drift * static_cast<float>(frame), 0);
+    return Vec3(inView * drone.at.z, drone.at.z);
+  };
+  for (std::size_t i = 0; i < moving.size(); ++i) AddDrone(place(i, 0));
+  drones[0].clearance->focused = true;
+
+  // What of each wing is seen.
+  const float halfHeight = std::tan(glm::radians(30.0F));
+  const Ui::SeenRect view{-Vec2(halfHeight * 16 / 9, halfHeight), Vec2(halfHeight * 16 / 9, halfHeight)};
+  std::vector<std::vector<Ui::SeenRect>> seen(drones.size());
+  std::size_t outOfView = 0;
+  const int frames = 3 * static_cast<int>(std::lround(1 / Time::kFixedDelta));
+  for (int frame = 1; frame <= frames; ++frame) {
+    for (std::size_t i = 0; i < drones.size(); ++i) drones[i].content->SetPosition(place(i, frame));
+    RunFrames();
+    outOfView = 0;
+    for (std::size_t i = 0; i < drones.size(); ++i) {
+      seen[i].clear();
+      for (const auto& wing : drones[i].clearance->wings) {
+        const Ui::SeenRect rect = *Ui::Seen(Head(), *wing);
+        const Ui::SeenRect within{glm::max(rect.min, view.min), glm::min(rect.max, view.max)};
+        if (within.min.x < within.max.x && within.min.y < within.max.y) seen[i].push_back(within);
+      }
+      outOfView += seen[i].empty() ? 1 : 0;
+    }
+    for (std::size_t i = 0; i < drones.size(); ++i) {
+      for (std::size_t j = i + 1; j < drones.size(); ++j) {
+        for (const Ui::SeenRect& wing : seen[i]) {
+          for (const Ui::SeenRect& other : seen[j]) {
+            ASSERT_FALSE(wing.Intersects(other)) << "drones " << i << " and " << j << " at frame " << frame;
+          }
+        }
+      }
+    }
+  }
+  // The near drones have drifted by far more than the stillness in all, and pushed the far ones along; some panels
+  // found no room in view.
+  for (std::size_t i = 1; i < 12; i += 2) EXPECT_GT(std::abs(drones[i].clearance->LaidOffset().x), 0.05F) << i;
+  EXPECT_GT(outOfView, 0U);
 }
 
 // A drone drifts to the right into the panel beside it, which the layout pushes on a little further every frame: that

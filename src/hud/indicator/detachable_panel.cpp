@@ -490,6 +490,80 @@ bool SeenPanelLayout::MovedSinceLaid(const DetachablePanelHudClearance& panel) {
          !std::ranges::equal(panel.seenSigns, panel.laidSigns, near);
 }
 
+void SeenPanelLayout::TakeMeasure(DetachablePanelHudClearance& panel) {
+  panel.laidWings.assign(panel.seenRects.begin(), panel.seenRects.end());
+  panel.laidShares.assign(panel.seenShares.begin(), panel.seenShares.end());
+  panel.laidQuads.assign(panel.seenWings.begin(), panel.seenWings.end());
+  panel.laidSigns.assign(panel.seenSigns.begin(), panel.seenSigns.end());
+  panel.laidDrop = panel.hudDrop;
+  panel.laidCentre = panel.seenCentre;
+  panel.wasFocused = panel.focused;
+}
+
+std::pair<std::size_t, std::uint64_t> SeenPanelLayout::TakenWithin(const ViewRect& reach) const {
+  std::size_t count = 0;
+  std::uint64_t latest = 0;
+  const std::span<const ViewRect> reaching = ReachingAcross(takenAcross, widestAcross, reach.min.x, reach.max.x);
+  const auto first = static_cast<std::size_t>(reaching.data() - takenAcross.data());
+  for (std::size_t j = first; j < first + reaching.size(); ++j) {
+    const DetachablePanelHudClearance* owner = ownersAcross[j];
+    if (owner == nullptr || !reach.Intersects(takenAcross[j])) continue;
+    ++count;
+    latest = std::max(latest, owner->movedAt);
+  }
+  return {count, latest};
+}
+
+bool SeenPanelLayout::StandsAsPlaced(const DetachablePanelHudClearance& panel, std::size_t at) const {
+  return panel.placedAt != 0 && panel.laidAt == at && !MovedSinceLaid(panel) &&
+         panel.mayLookElsewhere == (withoutRoom < kPanelsWithoutRoom);
+}
+
+bool SeenPanelLayout::NothingMovedInItsWay(const DetachablePanelHudClearance& panel, std::uint64_t latestBefore) const {
+  const std::optional<ViewRect>& reach = panel.inViewReach ? panel.inViewReach : panel.reach;
+  if (!reach) return latestBefore <= panel.placedAt;
+  // None of the wings that stood where it looked has been placed elsewhere since, nor moved by its drone by more than
+  // the stillness, and no other has come there.
+  const auto [count, latest] = TakenWithin(*reach);
+  return count == panel.reachedWings && latest <= panel.placedAt;
+}
+
+bool SeenPanelLayout::StillWithoutRoomInView(DetachablePanelHudClearance& panel) {
+  // Only what stands where it would look in view can make room there or take it: it looks among those alone, as it
+  // would among all.
+  probeAcross.clear();
+  probeOwners.clear();
+  const ViewRect& reach = *panel.inViewReach;
+  const std::span<const ViewRect> reaching = ReachingAcross(takenAcross, widestAcross, reach.min.x, reach.max.x);
+  const auto first = static_cast<std::size_t>(reaching.data() - takenAcross.data());
+  for (std::size_t j = first; j < first + reaching.size(); ++j) {
+    if (!reach.Intersects(takenAcross[j])) continue;
+    probeAcross.push_back(takenAcross[j]);
+    probeOwners.push_back(ownersAcross[j]);
+  }
+  const std::size_t reached = probeAcross.size();
+  const Vec2 apart = panel.apart;
+  const std::optional<ViewRect> wider = panel.reach;
+  const std::size_t withoutRoomBefore = withoutRoom;
+  takenAcross.swap(probeAcross);
+  ownersAcross.swap(probeOwners);
+  TakeSigns(panel, true);
+  Place(panel, laidAreas, laidView);
+  TakeSigns(panel, false);
+  takenAcross.swap(probeAcross);
+  ownersAcross.swap(probeOwners);
+  const bool without = panel.foundNoRoom;
+  if (!without) withoutRoom = withoutRoomBefore;
+  panel.foundNoRoom = true;
+  panel.apart = apart;
+  panel.reach = wider;
+  panel.inViewReach = reach;
+  if (!without) return false;
+  panel.reachedWings = reached;
+  panel.placedAt = clock;
+  return true;
+}
+
 void SeenPanelLayout::Lay() {
   if (std::exchange(laidInFrame, Time::FrameCount()) == Time::FrameCount()) return;
   const bool someLeft = std::erase_if(panels, [](const Ref<DetachablePanelHudClearance>& panel) { return !panel; }) > 0;
@@ -520,25 +594,31 @@ void SeenPanelLayout::Lay() {
     }
   }
   const auto near = [](const ViewRect& a, const ViewRect& b) { return IsNear(a, b, kStillInView); };
-  const bool areasMoved = !std::ranges::equal(seenBelt, laidBelt, near) || areas.size() != laidAreas.size() ||
-                          !std::ranges::equal(areas, laidAreas, [&](const SeenHudAreas::Seen& a, const ViewRect& b) {
-                            return near(a.second, b);
-                          });
-  // Each panel's place hangs only on those before it: those before the first that has moved, or come to another place
-  // in the order, stand as they were laid out.
-  std::size_t from = 0;
-  if (everLaid && !someLeft && !areasMoved) {
-    while (from < panels.size() && panels[from]->laidAt == from && !MovedSinceLaid(*panels[from])) ++from;
-    if (from == panels.size()) return;
+  const bool areasMoved =
+      !near(view, laidView) || !std::ranges::equal(seenBelt, laidBelt, near) ||
+      !std::ranges::equal(areas, laidAreas, [&](const SeenHudAreas::Seen& a, const SeenHudAreas::Seen& b) {
+        return a.first == b.first && near(a.second, b.second);
+      });
+  const bool relay = !everLaid || someLeft || areasMoved;
+  // Where nothing has moved, or come to another place in the order, the layout stands as it was laid out.
+  if (!relay) {
+    bool still = true;
+    for (std::size_t i = 0; i < panels.size() && still; ++i) {
+      const DetachablePanelHudClearance& panel = *panels[i];
+      still = panel.laidAt == i && !MovedSinceLaid(panel);
+    }
+    if (still) return;
   }
   everLaid = true;
-  laidAreas.clear();
-  for (const auto& seen : areas) laidAreas.push_back(seen.second);
-  laidBelt.swap(seenBelt);
-  // Whatever is below a column is as much out of bounds as the column itself.
-  belowBelt.clear();
-  for (const ViewRect& column : laidBelt) {
-    belowBelt.push_back({{column.min.x, std::numeric_limits<float>::lowest() / 2}, column.max});
+  if (relay) {
+    laidView = view;
+    laidAreas.assign(areas.begin(), areas.end());
+    laidBelt.swap(seenBelt);
+    // Whatever is below a column is as much out of bounds as the column itself.
+    belowBelt.clear();
+    for (const ViewRect& column : laidBelt) {
+      belowBelt.push_back({{column.min.x, std::numeric_limits<float>::lowest() / 2}, column.max});
+    }
   }
 
   takenAcross.clear();
@@ -546,21 +626,41 @@ void SeenPanelLayout::Lay() {
   ownersAcross.clear();
   widestAcross = 0;
   withoutRoom = 0;
+  // A panel's place hangs only on what it was found from: one whose drone, and what stood where it looked, have not
+  // moved since it was placed keeps it.
+  std::uint64_t latestBefore = 0;
   for (std::size_t i = 0; i < panels.size(); ++i) {
     DetachablePanelHudClearance& panel = *panels[i];
-    if (i < from) {
-      withoutRoom += panel.foundNoRoom ? 1 : 0;
-      Take(panel);
-      continue;
+    const bool standsAsPlaced = !relay && StandsAsPlaced(panel, i);
+    const bool kept = standsAsPlaced && NothingMovedInItsWay(panel, latestBefore);
+    if (kept) withoutRoom += panel.foundNoRoom ? 1 : 0;
+    // One that stands out of view for want of room in it stays there while it still finds none, wherever the others
+    // out of view have gone: none of them is seen over it.
+    if (!kept && !(standsAsPlaced && panel.inViewReach && StillWithoutRoomInView(panel))) {
+      // It is placed as it stood when it last moved, as are the others: one that finds the same place, where its drone
+      // has not moved it, stands as it did, and the panels after it that were placed clear of it need not look again.
+      const bool moved = panel.placedAt == 0 || panel.laidAt != i || MovedSinceLaid(panel);
+      if (moved) TakeMeasure(panel);
+      const Vec2 before = panel.apart;
+      panel.mayLookElsewhere = withoutRoom < kPanelsWithoutRoom;
+      TakeSigns(panel, true);
+      Place(panel, laidAreas, laidView);
+      TakeSigns(panel, false);
+      // Only one that stands wholly out of view, where nothing is seen over it, may stay there.
+      if (panel.inViewReach &&
+          std::ranges::any_of(std::views::iota(std::size_t{0}, panel.laidWings.size()), [&](std::size_t w) {
+            return panel.laidShares[w].Move(panel.laidWings[w], panel.apart).Intersects(seenView);
+          })) {
+        panel.inViewReach.reset();
+      }
+      const std::optional<ViewRect>& reach = panel.inViewReach ? panel.inViewReach : panel.reach;
+      panel.reachedWings = reach ? TakenWithin(*reach).first : 0;
+      panel.placedAt = clock;
+      if (moved || panel.apart != before) panel.movedAt = ++clock;
     }
-    TakeSigns(panel, true);
-    Place(panel, areas, view);
-    TakeSigns(panel, false);
-    Take(panel);
-    panel.laidWings.assign(panel.seenRects.begin(), panel.seenRects.end());
-    panel.laidSigns.assign(panel.seenSigns.begin(), panel.seenSigns.end());
-    panel.wasFocused = panel.focused;
     panel.laidAt = i;
+    Take(panel);
+    latestBefore = std::max(latestBefore, panel.movedAt);
   }
   gliding.clear();
   widestWay = 0;
@@ -586,14 +686,18 @@ void SeenPanelLayout::Lay() {
 
 void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const SeenHudAreas::Seen> areas,
                             const ViewRect& view) {
-  const std::span<const ViewRect> wings = panel.seenRects;
+  const std::span<const ViewRect> wings = panel.laidWings;
   panel.foundNoRoom = false;
+  // Unless it finds its place nearby, it weighs moves to anywhere.
+  panel.reach.reset();
+  panel.inViewReach.reset();
   if (wings.empty()) {
     panel.apart = kZero2;
+    panel.reach = ViewRect{};
     return;
   }
-  const Vec2 dropped{0, -panel.hudDrop};
-  const std::span<const EdgeShares> shares = panel.seenShares;
+  const Vec2 dropped{0, -panel.laidDrop};
+  const std::span<const EdgeShares> shares = panel.laidShares;
   // Not onto the belt or below it, nor further down where it already stands over it.
   const auto ontoBelt = [&](const Vec2& move) {
     for (std::size_t i = 0; i < wings.size(); ++i) {
@@ -619,7 +723,7 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
   underFadingAlready.clear();
   for (const auto& [area, rect] : areas) {
     keepsInSight.push_back(area->KeepsAnythingInSight() ? 1 : 0);
-    for (const ViewQuad& wing : panel.seenWings) {
+    for (const ViewQuad& wing : panel.laidQuads) {
       underFadingAlready.push_back(!keepsInSight.back() && DropToClear(wing.Moved(dropped), rect, kHudMargin) > 0);
     }
   }
@@ -641,9 +745,9 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
         continue;
       }
       if (underFading) continue;
-      for (std::size_t i = 0; i < panel.seenWings.size(); ++i) {
-        if (underFadingAlready[a * panel.seenWings.size() + i] == 0 &&
-            DropToClear(panel.seenWings[i].Moved(dropped + move), rect, kHudMargin) > 0) {
+      for (std::size_t i = 0; i < panel.laidQuads.size(); ++i) {
+        if (underFadingAlready[a * panel.laidQuads.size() + i] == 0 &&
+            DropToClear(panel.laidQuads[i].Moved(dropped + move), rect, kHudMargin) > 0) {
           fadingInTheWay = true;
           return false;
         }
@@ -668,8 +772,23 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
   thread_local std::vector<float> heights;
   BlockedStretches<0>(wings, shares, takenAcross, within, slack, across);
   const Vec2 previous = panel.apart;
+  // Where the wings would stand in view for moves along `axis` from `from` to `to`, and a margin round them: where what
+  // stands in the way of those moves stands.
+  const auto swept = [&](int axis, float from, float to) {
+    ViewRect around;
+    for (std::size_t i = 0; i < wings.size(); ++i) {
+      for (const float along : {from, to}) {
+        const ViewRect moved = shares[i].Move(wings[i], MoveAlong(axis, along));
+        around = {glm::min(around.min, moved.min), glm::max(around.max, moved.max)};
+      }
+    }
+    return ViewRect{around.min - kPanelMargin, around.max + kPanelMargin};
+  };
   std::optional<Vec2> move;
-  if (!Blocks(across, 0) && allowed(kZero2)) move = kZero2;
+  if (!Blocks(across, 0) && allowed(kZero2)) {
+    move = kZero2;
+    panel.reach = swept(0, 0, 0);
+  }
   const auto rise = [&]() -> std::optional<Vec2> {
     BlockedStretches<1>(wings, shares, takenUp, within, slack, up);
     elsewhere.clear();
@@ -750,7 +869,7 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
         if (other == nullptr || !near.Intersects(wing) || std::ranges::find(inTheWay, other) != inTheWay.end())
           continue;
         inTheWay.push_back(other);
-        othersToTheRight += other->seenCentre.x > panel.seenCentre.x ? 1 : -1;
+        othersToTheRight += other->laidCentre.x > panel.laidCentre.x ? 1 : -1;
       }
     }
     for (CandidateMove& candidate : sideways) {
@@ -767,9 +886,20 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
     // Once as many as have found no room in view, the view is full: the others only look beside them.
     const bool mayLookElsewhere = withoutRoom < kPanelsWithoutRoom;
     const bool leftItsHeight = previous.y != 0 && mayLookElsewhere;
-    if (leftItsHeight) move = rise();
+    // A move found first among those of one kind hangs only on what stands in the way of those no costlier, which
+    // cost at least the shares that favour a side of their length.
+    if (leftItsHeight) {
+      move = rise();
+      if (move) panel.reach = swept(1, 0, std::abs(move->y) / kSameSideShare + 2 * kPanelMargin);
+    }
     if (leftItsHeight && !move) move = asideAtAnotherHeight();
-    if (!move) move = Cheapest(sidewaysInView, allowedInView);
+    if (!move) {
+      move = Cheapest(sidewaysInView, allowedInView);
+      if (move && !leftItsHeight) {
+        const float reach = std::abs(move->x) / (kSameSideShare * kOwnSideShare) + 2 * kPanelMargin;
+        panel.reach = swept(0, -reach, reach);
+      }
+    }
     if (!leftItsHeight && mayLookElsewhere && !move) move = rise();
     if (!leftItsHeight && mayLookElsewhere && !move) move = asideAtAnotherHeight();
     // Rather than reach out of the view, it lies under a column of the HUD that fades while it does.
@@ -784,6 +914,13 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
       ++withoutRoom;
       panel.foundNoRoom = true;
       move = Cheapest(sideways, allowed);
+      // Where it looked only beside the others, only those beside it, at any distance, stood in its way.
+      if (!mayLookElsewhere) {
+        constexpr float kFar = std::numeric_limits<float>::max() / 4;
+        const ViewRect beside = swept(0, 0, 0);
+        panel.reach = ViewRect{{-kFar, beside.min.y}, {kFar, beside.max.y}};
+        panel.inViewReach = swept(0, std::min(leftmost, 0.0F), std::max(rightmost, 0.0F));
+      }
     }
   }
   panel.apart = move.value_or(kZero2);
@@ -824,8 +961,8 @@ bool SeenPanelLayout::InTheWay(const DetachablePanelHudClearance& panel, const V
 }
 
 void SeenPanelLayout::Take(const DetachablePanelHudClearance& panel) {
-  for (std::size_t i = 0; i < panel.seenRects.size(); ++i) {
-    const ViewRect laid = panel.seenShares[i].Move(panel.seenRects[i], panel.apart);
+  for (std::size_t i = 0; i < panel.laidWings.size(); ++i) {
+    const ViewRect laid = panel.laidShares[i].Move(panel.laidWings[i], panel.apart);
     TakeAcross(laid, &panel);
     InsertSorted(takenUp, laid, 1);
   }
@@ -838,7 +975,7 @@ void SeenPanelLayout::TakeAcross(const ViewRect& rect, const DetachablePanelHudC
 }
 
 void SeenPanelLayout::TakeSigns(const DetachablePanelHudClearance& panel, bool take) {
-  for (const ViewRect& sign : panel.seenSigns) {
+  for (const ViewRect& sign : panel.laidSigns) {
     // Kept clear by the margin between two panels, less what it may come closer by.
     const Vec2 centre = (sign.min + sign.max) / 2.0F;
     constexpr float kCloser = kPanelMargin - kSignMargin;

@@ -167,8 +167,9 @@ class SeenHudAreas : public Engine::Component {
 // already lie under. Where neither side has room in view, it rises above them, or else stands beside them at another
 // height, down beside the belt's columns but never onto one or below it; where that finds no room either, it may lie
 // under a corner of the HUD that fades while it does (never one that keeps something in sight); where nothing in view
-// is clear, it takes the shorter side. While nothing has moved by more than a fraction of a pixel since they were last
-// laid out, they keep their places.
+// is clear, it takes the shorter side. A panel keeps its place while nothing that its place was found from has moved
+// by more than a fraction of a pixel since it was: itself, the HUD's corners, the belt, and those of the panels before
+// it that stood where its search looked.
 class SeenPanelLayout : public Engine::Component {
  public:
   void Join(DetachablePanelHudClearance& panel, SeenHudAreas& areas);
@@ -186,7 +187,19 @@ class SeenPanelLayout : public Engine::Component {
   // Puts those that come first at the front, and keeps the order while two are about as near.
   void Order();
   static bool MovedSinceLaid(const DetachablePanelHudClearance& panel);
-  // Adds the panel's wings, as it stands, to those laid out.
+  // Whether the panel, as the `at`th laid out, stands as it was placed: its drone has not moved it, nor has its place
+  // in the order or whether it may look elsewhere than beside the others changed.
+  bool StandsAsPlaced(const DetachablePanelHudClearance& panel, std::size_t at) const;
+  // Whether nothing has moved where the panel looked for its place since it was placed, with the panels before it
+  // standing as taken so far, the latest of them to have moved having done so at `latestBefore`.
+  bool NothingMovedInItsWay(const DetachablePanelHudClearance& panel, std::uint64_t latestBefore) const;
+  // Whether the panel, which stands wholly out of view for want of room in it, still finds none.
+  bool StillWithoutRoomInView(DetachablePanelHudClearance& panel);
+  // The number of the wings taken so far, of panels, that reach into `reach`, and the latest that any of them moved.
+  std::pair<std::size_t, std::uint64_t> TakenWithin(const ViewRect& reach) const;
+  // Takes the panel as now measured to lay it out from, until its drone moves it by more than the stillness.
+  static void TakeMeasure(DetachablePanelHudClearance& panel);
+  // Adds the panel's wings, as laid out, to those laid out.
   void Take(const DetachablePanelHudClearance& panel);
   void TakeAcross(const ViewRect& rect, const DetachablePanelHudClearance* owner);
   // Adds the signs that the panel keeps clear of to what stands in its way, or takes them away again.
@@ -201,6 +214,9 @@ class SeenPanelLayout : public Engine::Component {
   std::vector<ViewRect> takenUp;
   // Whose wing each of takenAcross is; none for a sign.
   std::vector<const DetachablePanelHudClearance*> ownersAcross;
+  // Those of takenAcross, and whose, where a panel out of view looks again for room in view.
+  std::vector<ViewRect> probeAcross;
+  std::vector<const DetachablePanelHudClearance*> probeOwners;
   float widestAcross = 0;  // of takenAcross, so that a look along them by their left edges knows where to start
   // The wings that were on their way to where they were last laid out, then, and the stretch of view that each
   // crosses on it, by their left edges.
@@ -211,13 +227,17 @@ class SeenPanelLayout : public Engine::Component {
   };
   std::vector<Gliding> gliding;
   float widestWay = 0;
-  ViewRect seenView;                // where anything of a wing may be seen, as last laid out
-  std::vector<ViewRect> laidAreas;  // the HUD's, as last laid out
-  std::vector<ViewRect> laidBelt;   // its columns in view as last laid out, by their left edges
-  std::vector<ViewRect> belowBelt;  // and each reaching down from there
-  std::vector<ViewRect> seenBelt;   // this frame's, kept to spare an allocation
+  ViewRect seenView;                          // where anything of a wing may be seen, as last laid out
+  std::vector<SeenHudAreas::Seen> laidAreas;  // the HUD's, as last laid out
+  std::vector<ViewRect> laidBelt;             // its columns in view as last laid out, by their left edges
+  std::vector<ViewRect> belowBelt;            // and each reaching down from there
+  std::vector<ViewRect> seenBelt;             // this frame's, kept to spare an allocation
   bool lookedForBelt = false;
   std::size_t withoutRoom = 0;  // of the panels laid out so far in this frame
+  // Counts the moves of the panels and their placings, so that a panel knows whether one before it has moved since it
+  // was placed.
+  std::uint64_t clock = 1;
+  ViewRect laidView;
   std::optional<std::uint64_t> laidInFrame;
   bool everLaid = false;
 };
@@ -289,16 +309,35 @@ class DetachablePanelHudClearance : public Engine::Component {
     bool ever = false;
   } measuredFrom;
   std::vector<ViewRect> seenRects;  // around them, dropped
-  std::vector<ViewRect> laidWings;  // as the layout last saw them
   std::vector<ViewRect> seenSigns;  // of those it keeps clear of
-  std::vector<ViewRect> laidSigns;  // as the layout last saw them
-  Engine::Vec2 seenCentre{};        // where the content stands, which is where its drone is
-  float depth = 0;                  // of the content, ahead of the head
-  float hudDrop = 0;                // as seen from the head, as are the moves
-  bool hudUnder = false;            // a column that keeps something in sight, rather than rise over it
-  bool wasFocused = false;          // when last laid out
-  bool foundNoRoom = false;         // in view, when last laid out
-  std::size_t laidAt = 0;           // in the layout's order
+  // As the layout last took them from what it measured, to lay the panel out from.
+  std::vector<ViewRect> laidWings;
+  std::vector<EdgeShares> laidShares;
+  std::vector<ViewQuad> laidQuads;
+  std::vector<ViewRect> laidSigns;
+  float laidDrop = 0;
+  Engine::Vec2 laidCentre{};
+  Engine::Vec2 seenCentre{};  // where the content stands, which is where its drone is
+  float depth = 0;            // of the content, ahead of the head
+  float hudDrop = 0;          // as seen from the head, as are the moves
+  bool hudUnder = false;      // a column that keeps something in sight, rather than rise over it
+  bool wasFocused = false;    // when last laid out
+  bool foundNoRoom = false;   // in view, when last laid out
+  std::size_t laidAt = 0;     // in the layout's order
+  // Where the layout looked for its place, when it last placed it: where the wings of the panels before it stood in the
+  // way of the moves it weighed, or everywhere (none), where it weighed moves to anywhere; how many of those wings it
+  // found there; whether it might look elsewhere than beside the others; and when, by the layout's clock.
+  std::optional<ViewRect> reach;
+  std::size_t reachedWings = 0;
+  // Where it looked for room in view, when it found none there and stands wholly out of view: where it looks again,
+  // while it stands there, when what stands there moves.
+  std::optional<ViewRect> inViewReach;
+  bool mayLookElsewhere = true;
+  std::uint64_t placedAt = 0;  // never
+  // When it was last placed elsewhere, or where its drone had moved it by more than the stillness, by the layout's
+  // clock: the panels after it keep their places only while it stands within the stillness of where it stood when they
+  // were placed, and so within twice that of where they saw it.
+  std::uint64_t movedAt = 0;
   bool leaderShown = false;
   Engine::Vec2 apart{};      // on top of the drop, to keep clear of the other panels
   Engine::Vec2 laidApart{};  // as the panel last followed it
