@@ -94,7 +94,8 @@ Quat AngleAxis(float angleDeg, const Vec3& axis) {
 Quat LookRotation(const Vec3& forward, const Vec3& up) {
   const Vec3 z = Normalized(forward);
   if (z == kZero) return kIdentity;
-  const Vec3 x = Normalized(Cross(Normalized(up), z));
+  // Most turns keep the world's up, which is already of unit length.
+  const Vec3 x = Normalized(Cross(up == kUp ? kUp : Normalized(up), z));
   if (x == kZero) return FromToRotation(kForward, z);
   return glm::normalize(glm::quat_cast(glm::mat3(x, Cross(z, x), z)));
 }

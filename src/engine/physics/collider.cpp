@@ -38,11 +38,15 @@ Vec3 SolidCollider::ClosestPoint(const Vec3& point) const {
 }
 
 std::optional<Hit> SolidCollider::Cast(const Ray& ray, float radius, float maxDistance) {
-  const Pose frame = Frame();
-  const Vec3 half = WorldHalfSize();
   // Most casts pass well clear of most colliders, and a ray that misses the ball about the shape needs no sweep. The
-  // ball is widened by far more than the sweep forgives, so that it turns away nothing that the sweep would hit.
-  const Vec3 toCentre = frame.position - ray.origin;
+  // ball is widened by far more than the sweep forgives, so that it turns away nothing that the sweep would hit. A
+  // collider about its object's place is looked at through its parent, as its world transform would find it, so that
+  // one that has moved need not have its transform worked out only to be missed.
+  const Object& object = Owner();
+  const Vec3 scale =
+      object.Parent() != nullptr ? object.LocalScale() * object.Parent()->WorldScale() : object.LocalScale();
+  const Vec3 half = HalfSize(glm::abs(scale));
+  const Vec3 toCentre = (centre == kZero ? object.Position() : object.TransformPoint(centre)) - ray.origin;
   const float along = Dot(toCentre, ray.direction);
   const float reach = Length(half) + radius;
   const float bound = reach + kBallSlack * (Length(toCentre) + reach);
@@ -50,6 +54,7 @@ std::optional<Hit> SolidCollider::Cast(const Ray& ray, float radius, float maxDi
       along - bound > maxDistance) {
     return std::nullopt;
   }
+  const Pose frame = Frame();
   const Quat toLocal = Inverse(frame.rotation);
   const Ray local{toLocal * (ray.origin - frame.position), toLocal * ray.direction};
   auto hit = Detail::SweepAtConvex(local, radius, maxDistance, [&](const Vec3& point) { return Closest(point, half); });

@@ -23,6 +23,9 @@ Vec3 DivideOrZero(const Vec3& value, const Vec3& by) {
 // of.
 constexpr float kRotationNoise = 2 * std::numeric_limits<float>::epsilon();
 
+// The setters look at every value they are given, most of them finite.
+bool Finite(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
+
 // Both of unit length. A quaternion and its negative are the same rotation.
 bool SameButNoise(const Quat& a, const Quat& b) {
   const Quat near = glm::dot(a, b) < 0 ? -b : b;
@@ -239,13 +242,13 @@ void Object::CollectComponents(std::vector<Component*>& into) const {
 }
 
 void Object::SetLocalPosition(const Vec3& value) {
-  if (value == localPosition || !IsFinite(value)) return;
+  if (value == localPosition || !Finite(value.x, value.y, value.z)) return;
   localPosition = value;
   InvalidateWorld();
 }
 
 void Object::SetLocalRotation(const Quat& value) {
-  if (value == localRotation || !IsFinite(value)) return;
+  if (value == localRotation || !std::isfinite(value.x + value.y + value.z + value.w)) return;
   const Quat normalized = glm::normalize(value);
   if (SameButNoise(normalized, localRotation)) return;
   localRotation = normalized;
@@ -254,7 +257,7 @@ void Object::SetLocalRotation(const Quat& value) {
 }
 
 void Object::SetLocalScale(const Vec3& value) {
-  if (value == localScale || !IsFinite(value)) return;
+  if (value == localScale || !Finite(value.x, value.y, value.z)) return;
   localScale = value;
   scaledLocally = localScale != kOne;
   evenlyScaledLocally = localScale.x == localScale.y && localScale.y == localScale.z;
@@ -280,8 +283,7 @@ void Object::SetWorldPose(const Pose& pose) {
   SetRotation(pose.rotation);
 }
 
-Vec3 Object::Position() const {
-  if (!worldIsStale) return world.matrix[3];
+Vec3 Object::PositionFromParent() const {
   return parent != nullptr ? parent->TransformPoint(localPosition) : localPosition;
 }
 

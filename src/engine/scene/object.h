@@ -147,7 +147,7 @@ class Object : public Referent {
   void SetLocalScale(float uniform) { SetLocalScale(Vec3(uniform)); }
 
   // Read from the parent while this object's own transform waits to be worked out again: it does not depend on it.
-  Vec3 Position() const;
+  Vec3 Position() const { return worldIsStale ? PositionFromParent() : Vec3(world.matrix[3]); }
   Quat Rotation() const { return World().rotation; }
   // Exact unless a turned child lies under an unevenly scaled parent.
   Vec3 WorldScale() const { return World().scale; }
@@ -240,6 +240,7 @@ class Object : public Referent {
   void RefreshRunningNodes();
   void PropagateActivity(std::vector<Component*>& affected);
 
+  Vec3 PositionFromParent() const;
   const WorldTransform& World() const {
     if (worldIsStale) RecomputeWorld();
     return world;

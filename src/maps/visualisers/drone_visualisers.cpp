@@ -124,6 +124,7 @@ void WorldSizeDroneEntityVisualiser::Update() {
   Owner().SetPosition(WithY(shown, shownFloor));
   droneHolder->SetPosition(shown);
   shownHeight = shown.y;
+  placedOn = Owner().Parent()->TransformVersion();
 
   if (isFirst) aim = Owner().AddChild("Aim");
   aim->SetPosition(chosen);
@@ -133,7 +134,9 @@ void WorldSizeDroneEntityVisualiser::Update() {
 }
 
 void WorldSizeDroneEntityVisualiser::BeforeRender() {
-  if (!aim) return;
+  // Read back, a place just set differs from it in the last bits: only a map that has moved since calls for another
+  // look.
+  if (!aim || Owner().Parent()->TransformVersion() == placedOn) return;
   const Vec3 at = Owner().Position();
   if (at.y == shownFloor) return;
   const Vec3 holder = droneHolder->Position();

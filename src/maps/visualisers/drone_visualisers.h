@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -101,8 +102,9 @@ class WorldSizeDroneEntityVisualiser : public DroneEntityVisualiser<WorldSizeEnt
   std::optional<float> predictedAltitude;
   KeptGeoPoint chosenPlace;
 
-  float shownHeight = 0;  // the holder's height in the world when last placed
-  float shownFloor = 0;   // and the object's, the floor's level then
+  float shownHeight = 0;       // the holder's height in the world when last placed
+  float shownFloor = 0;        // and the object's, the floor's level then
+  std::uint32_t placedOn = 0;  // the map's transform then
   // The chosen point before any smoothing, as the indicator does its own. Empty until the drone has a place.
   Engine::Ref<Engine::Object> aim;
   Engine::Ref<Engine::Object> indicator;

@@ -132,6 +132,21 @@ TEST_F(PhysicsTest, RaysThatGrazeAShapeFindWhatItsSweepFinds) {
   }
 }
 
+// A collider whose parent has moved and grown since its transform was last worked out is hit where it now stands, at
+// its new size, and no longer where it stood.
+TEST_F(PhysicsTest, AColliderIsHitWhereItsParentHasJustTakenIt) {
+  Object& parent = scene.Root().AddChild("Parent");
+  auto& box = parent.AddChild("Shape", {0, 0, 5}).Add<BoxCollider>(Vec3(1, 1, 0));
+  const auto castAt = [&box](float x) { return box.Cast({{x, 0, 0}, kForward}); };
+  ASSERT_TRUE(castAt(0));
+  parent.SetLocalPosition({10, 0, 0});
+  parent.SetLocalScale(3);
+  // Now 3 m across about (10, 0, 15).
+  EXPECT_FALSE(castAt(0));
+  EXPECT_FALSE(castAt(11.6F));
+  EXPECT_NEAR(castAt(11.4F).value().distance, 15, 1e-4);
+}
+
 TEST_F(PhysicsTest, AMeshIsHitFromItsFrontWhereverItIsMoved) {
   auto& ground = Put<MeshCollider>({100, 5, 100}, Layers::Terrain, Square());
   ground.Owner().SetLocalScale({10, 1, 20});
