@@ -119,6 +119,9 @@ TEST(ParseMessage, KeepsTheTelemetryAroundInvalidUtf8) {
   EXPECT_EQ(telemetry.timestamp(), 7U);
   EXPECT_EQ(telemetry.satellite_count(), 12);
   EXPECT_TRUE(envelope.SerializeAsString().ends_with(FromHex("28 01")));
+  // A stray byte, then the first two bytes of a three-byte character: two ill-formed parts.
+  ASSERT_TRUE(ParseMessage(FromHex("2A 06 E2 03 03 FF E2 82"), envelope));
+  EXPECT_EQ(envelope.vehicle_telemetry().system_status_message(), "\uFFFD\uFFFD");
 }
 
 TEST(ParseMessage, RefusesMalformedBytes) {

@@ -313,7 +313,8 @@ TEST_P(Overlaps, FlightParked) {
   // A stray byte and half a character; then a helicopter, which no font has.
   bytes.replace(at, kStandIn.size(), "<\xFF\xE2\x82> and <\xF0\x9F\x9A\x81>");
   sender.SendBytes(bytes);
-  ASSERT_TRUE(orvane.Run("expect Gate <"));
+  // Each ill-formed part is one replacement character.
+  ASSERT_TRUE(orvane.Run("expect Gate <\uFFFD\uFFFD> and"));
   Walk(orvane, "flight",
        {{"outside_text", "wait 0.5"}, {"parked_glance_down", "wait 0", "head 0 1.7 0 0 8\nwait 0.8"}});
   EXPECT_GT(PanelPixelsBesideTheMiddle(orvane.Screenshot()), 5000);

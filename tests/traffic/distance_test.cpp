@@ -3,6 +3,8 @@
 #include "engine/text/text.h"
 #include "engine/widgets/layout.h"
 #include "hud/indicator/detachable_panel.h"
+#include "hud/indicator/elements.h"
+#include "hud/scene/indicator_scene.h"
 #include "maps/scene/visualisers_scene.h"
 #include "maps/visualisers/drone_visualisers.h"
 #include "services/events/application_events.h"
@@ -537,6 +539,38 @@ TEST_F(ArcsTest, ALabelLeavesTheHudAndTheDistanceThatComeOverIt) {
     const bool shown = pill.Get<AlphaGroup>()->alpha > 0;
     EXPECT_TRUE(!shown || !over(*Ui::Seen(Head(), pill))) << test.over;
   }
+}
+
+// Far out, the two ends of the widest arc lie under the panel's wings beside the drone, and all of the arc that is
+// clear of them lies inside the drone's brackets, where its label would be read as the drone's distance: it hides
+// rather than stand there.
+TEST_F(ArcsTest, ALabelKeepsOutOfTheDronesBrackets) {
+  Build(false);
+  Object& drone = AddObject("Drone");
+  drone.SetPosition({0, 4, 475});
+  Hud::BuildDroneIndicator(stage.worldRoot, drone);
+  // The indicator glides to the drone.
+  RunFor(5s);
+  ASSERT_THAT(ShownArcs(), ElementsAre("Arc 250 m"));
+  const Object& pill = LabelPill("Arc 250 m");
+  Object& brackets = scene.Root().AllInChildren<Hud::DroneIndicatorBrackets>().front()->Owner();
+  // What the brackets frame, one unit to each side of their object.
+  const auto framed = [&] {
+    Ui::SeenRect seen{Vec2(1e9F), Vec2(-1e9F)};
+    for (const Vec3& corner : {Vec3{-1, -1, 0}, Vec3{-1, 1, 0}, Vec3{1, -1, 0}, Vec3{1, 1, 0}}) {
+      const Vec3 point = Head().InverseTransformPoint(brackets.TransformPoint(corner));
+      seen = {glm::min(seen.min, Vec2(point) / point.z), glm::max(seen.max, Vec2(point) / point.z)};
+    }
+    return seen;
+  };
+  ASSERT_TRUE(brackets.IsActiveInHierarchy());
+  EXPECT_TRUE(!IsShown(pill) || !Ui::Seen(Head(), pill)->Intersects(framed()));
+
+  // With the brackets hidden the label shows where they were, clear of the wings.
+  brackets.SetActive(false);
+  RunFrames(2);
+  ASSERT_TRUE(IsShown(pill));
+  EXPECT_TRUE(Ui::Seen(Head(), pill)->Intersects(framed()));
 }
 
 // The drone's distance in the world stands where the drone is over the ground: a column of the HUD that it lies behind

@@ -9,34 +9,18 @@
 #include <google/protobuf/unknown_field_set.h>
 #include <google/protobuf/util/json_util.h>
 
+#include "core/tools/utf8.h"
+
 namespace Corvendale {
 namespace {
 
 namespace pb = google::protobuf;
-
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // The runtime prints a line on standard error for every bad text, which a sender could turn into a flood.
 void PrintFatalErrorsOnly(pb::LogLevel level, const char* file, int line, const std::string& text) {
   if (level == pb::LOGLEVEL_FATAL) std::fprintf(stderr, "%s:%d: %s\n", file, line, text.c_str());
 }
 [[maybe_unused]] pb::LogHandler* const kReplacedLogHandler = pb::SetLogHandler(PrintFatalErrorsOnly);
-
-// Returns whether anything was replaced.
-bool RepairText(std::string& text) {
-  std::string repaired;
-  std::string_view rest = text;
-  while (true) {
-    const auto valid = static_cast<std::size_t>(pb::internal::UTF8SpnStructurallyValid({rest.data(), rest.size()}));
-    if (valid == text.size()) return false;
-    repaired += rest.substr(0, valid);
-    if (valid == rest.size()) break;
-    repaired += kReplacementCharacter;
-    rest.remove_prefix(valid + 1);
-  }
-  text = std::move(repaired);
-  return true;
-}
 
 // Repairs every text in the serialised message. No schema is recursive, so the schema bounds the depth.
 bool RepairTexts(std::string& bytes, const pb::Descriptor& schema) {
@@ -48,7 +32,7 @@ bool RepairTexts(std::string& bytes, const pb::Descriptor& schema) {
     const pb::FieldDescriptor* declared = schema.FindFieldByNumber(field.number());
     if (!declared || field.type() != pb::UnknownField::TYPE_LENGTH_DELIMITED) continue;
     if (declared->type() == pb::FieldDescriptor::TYPE_STRING) {
-      repaired |= RepairText(*field.mutable_length_delimited());
+      repaired |= RepairUtf8(*field.mutable_length_delimited());
     } else if (declared->type() == pb::FieldDescriptor::TYPE_MESSAGE) {
       repaired |= RepairTexts(*field.mutable_length_delimited(), *declared->message_type());
     }

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cstdint>
+
+#include "core/tools/utf8.h"
 
 namespace Corvendale::Engine {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-constexpr char32_t kLastCodePoint = 0x10FFFF;
 constexpr std::size_t kLongestTag = 64;
 constexpr float kLargestScale = 10;
 
@@ -32,18 +31,9 @@ constexpr std::array<NamedColor, 9> kNamedColors = {{{"red", 0xFF5449FF},
 
 // Takes one character off the front of a text that is not empty.
 char32_t TakeCharacter(std::string_view& text) {
-  const auto lead = static_cast<unsigned char>(text.front());
-  text.remove_prefix(1);
-  const int length = std::countl_one(lead);
-  if (length == 0) return lead;
-  if (length == 1 || length > 4) return kReplacement;
-  char32_t character = lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    if (text.empty() || (text.front() & 0xC0) != 0x80) return kReplacement;
-    character = character << 6 | (text.front() & 0x3F);
-    text.remove_prefix(1);
-  }
-  return character <= kLastCodePoint ? character : kReplacement;
+  const Utf8Character character = ReadUtf8(text);
+  text.remove_prefix(character.length);
+  return character.code;
 }
 
 void AppendUtf8(std::string& text, char32_t character) {
@@ -156,7 +146,7 @@ class Parser {
     }
     if (name != "sprite") return false;
     const int sprite = ParseWhole<int>(value.substr(0, value.find(' '))).value_or(-1);
-    return sprite >= 0 && Emit(kReplacement, sprite);
+    return sprite >= 0 && Emit(kReplacementCharacter, sprite);
   }
 
   std::vector<StyledCharacter>& characters;

@@ -7,6 +7,7 @@
 #include "engine/scene/frame.h"
 #include "engine/scene/scene.h"
 #include "hud/indicator/detachable_panel.h"
+#include "hud/indicator/elements.h"
 #include "services/events/calibration_events.h"
 #include "services/events/drone_events.h"
 #include "services/events/map_events.h"
@@ -217,6 +218,19 @@ std::optional<Vec2> SeenPoint(const Object& head, const Vec3& point) {
   return Vec2(seen) / seen.z;
 }
 
+// The square that a drone's brackets frame, as seen from the head: their arcs stand one unit to each side of their
+// object, which faces the head. None while they are hidden or reach behind the eye.
+std::optional<Ui::SeenRect> SeenBrackets(const Object& head, const Object& brackets) {
+  if (!brackets.IsActiveInHierarchy()) return std::nullopt;
+  std::optional<Ui::SeenRect> seen;
+  for (const Vec3& corner : {Vec3{-1, -1, 0}, Vec3{-1, 1, 0}, Vec3{1, -1, 0}, Vec3{1, 1, 0}}) {
+    const auto point = SeenPoint(head, brackets.TransformPoint(corner));
+    if (!point) return std::nullopt;
+    seen = seen ? Ui::SeenRect{glm::min(seen->min, *point), glm::max(seen->max, *point)} : Ui::SeenRect{*point, *point};
+  }
+  return seen;
+}
+
 }  // namespace
 
 void ArcLabelsClearOfPanels::Start() {
@@ -238,7 +252,15 @@ void ArcLabelsClearOfPanels::SeeTaken(const Object& head) {
   };
   // The wings change only as panels come and go: what each is seen by is looked up again only then.
   std::size_t next = 0;
-  for (const Hud::DetachablePanelHudClearance* panel : Hud::DetachablePanelHudClearance::All()) {
+  std::size_t nextPanel = 0;
+  bool panelsChanged = false;
+  for (Hud::DetachablePanelHudClearance* panel : Hud::DetachablePanelHudClearance::All()) {
+    if (nextPanel == panels.size() || panels[nextPanel].Get() != panel) {
+      panels.erase(panels.begin() + static_cast<std::ptrdiff_t>(nextPanel), panels.end());
+      panels.emplace_back(*panel);
+      panelsChanged = true;
+    }
+    ++nextPanel;
     for (const Ref<Object>& wing : panel->wings) {
       if (!wing) continue;
       if (next == wings.size() || wings[next].wing.Get() != wing.Get()) {
@@ -249,6 +271,15 @@ void ArcLabelsClearOfPanels::SeeTaken(const Object& head) {
     }
   }
   wings.erase(wings.begin() + static_cast<std::ptrdiff_t>(next), wings.end());
+  if (panelsChanged || nextPanel != panels.size()) {
+    panels.erase(panels.begin() + static_cast<std::ptrdiff_t>(nextPanel), panels.end());
+    brackets.clear();
+    Scene::Current().Root().ForEachInChildren<Hud::DroneIndicatorBrackets>(
+        [this](const Hud::DroneIndicatorBrackets& found) { brackets.emplace_back(found.Owner()); });
+  }
+  for (const Ref<Object>& frame : brackets) {
+    if (frame) take(SeenBrackets(head, *frame));
+  }
   for (WorldDistanceTag* tag : WorldDistanceTag::All()) take(tag->Seen());
   for (const Ref<Ui::HudArea>& column : columns) {
     if (column) take(column->SeenFrom(head));

@@ -10,6 +10,10 @@
 #include "services/listeners.h"
 #include "ui/behaviours/hud_area.h"
 
+namespace Corvendale::Hud {
+class DetachablePanelHudClearance;
+}
+
 namespace Corvendale::Traffic {
 
 // With the older markers: the line along the floor from the world's origin to the point under the drone, the line up
@@ -88,10 +92,12 @@ class HorizontalArcsManager : public Engine::Component {
 };
 
 // Keeps the range arcs' labels clear, as seen from the head, of what they would otherwise lie under or over: the
-// drones' panels, the drones' distances in the world (`WorldDistanceTag`) and the HUD's columns (`Ui::HudArea`). Each
-// arc brackets the drone, so its label, at one end, lies where a panel beside the drone stands, and a far arc lies high
-// in a lowered view, where the HUD's feed is: the label slides back along its arc, towards the other end, until it
-// shows clear of all of them, and goes back to the end of the arc as soon as that is clear. A label that stood away
+// drones' panels, the drones' brackets, the drones' distances in the world (`WorldDistanceTag`) and the HUD's columns
+// (`Ui::HudArea`). Each arc brackets the drone, so its label, at one end, lies where a panel beside the drone stands,
+// and a far arc lies high in a lowered view, where the HUD's feed is: the label slides back along its arc, towards the
+// other end, until it shows clear of all of them, and goes back to the end of the arc as soon as that is clear. Slid
+// towards the middle of the arc, which points at the drone, a label seen inside the drone's brackets would be read as
+// the drone's own distance: it keeps out of them too. A label that stood away
 // from its arc would be taken for another's, so it never leaves the arc: where no place on it is clear, it is hidden.
 class ArcLabelsClearOfPanels : public Engine::Component {
  public:
@@ -137,6 +143,9 @@ class ArcLabelsClearOfPanels : public Engine::Component {
 
   std::vector<std::optional<LookedUp>> lookedUp;  // of `labels`, by their index
   std::vector<SeenWing> wings;                    // as the drones' panels last listed them
+  // A drone's brackets come and go with its panel: they are looked up again only as the panels change.
+  std::vector<Engine::Ref<Hud::DetachablePanelHudClearance>> panels;
+  std::vector<Engine::Ref<Engine::Object>> brackets;
   std::vector<Engine::Ref<Ui::HudArea>> columns;
   // This frame's, which a label's place does not move, and the labels' shown so far; kept to spare an allocation.
   std::vector<Ui::SeenRect> taken;

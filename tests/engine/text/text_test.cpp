@@ -17,6 +17,8 @@ TEST(RichText, ShowsOnlyWhatIsNotAKnownTag) {
        "1 < 2 > 0 <unknown> <color=nonsense> <size=-5%> <size=nan%> <"},
       {"</color></size>ä€𝄞°", "ä€𝄞°"},
       {"a\xFF\xE2\x82z\xC3", "a\uFFFD\uFFFDz\uFFFD"},
+      // An overlong slash and a surrogate are no characters.
+      {"\xC0\xAF\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
   };
   for (const auto& [rich, plain] : cases) EXPECT_EQ(StripTags(rich), plain);
 }
