@@ -938,6 +938,112 @@ TEST_F(DrawingTest, ALinesRimIsDrawnAsALineOfItsOwnOneOrderUnder) {
   }
 }
 
+// The strips of one line look as lines of their own would, each on an object placed and grown as its strip: each
+// strip's rim and line take their turns at the strip's own centre, so that a pane between two strips is drawn over the
+// farther and under the nearer, whether the quads are made anew, kept, or moved with the object or with their strips.
+TEST_F(DrawingTest, AStripOfALineIsDrawnAsALineOfItsOwn) {
+  struct Placed {
+    std::vector<Vec3> points;
+    Vec3 position;
+    float scale;
+    float width;
+  };
+  std::vector<Placed> placed{{{}, {0, 0, -0.3F}, 1, 0.03F},
+                             {{{-0.2F, 0, 0}, {0.2F, 0, 0}}, {0.2F, 0.1F, 0.3F}, 2, 0.04F},
+                             {{{0, -0.2F, 0}, {0, 0.2F, 0}}, {-0.1F, -0.2F, 0}, 0.5F, 0.02F}};
+  for (int i = 0; i < 20; ++i) placed[0].points.push_back(AngleAxis(4.0F * i - 40, kForward) * Vec3(-0.5F, 0, 0));
+  const LineRim rim{.minPixels = 4, .color = kBlack.WithAlpha(0.65F)};
+  const auto rimmed = [&](LineRenderer& line) {
+    line.minPixels = 2;
+    line.rim = rim;
+  };
+  Object& apart = At({0, 0, 3});
+  std::vector<LineRenderer*> lines;
+  for (const Placed& strip : placed) {
+    auto& line = apart.AddChild("Line", strip.position).Add<LineRenderer>(strip.width, kRed);
+    rimmed(line);
+    line.points = strip.points;
+    line.Owner().SetLocalScale(strip.scale);
+    line.rim->width = strip.width * 1.7F;
+    lines.push_back(&line);
+  }
+  Object& asOne = At({0, 0, 3});
+  auto& one = asOne.Add<LineRenderer>(0, kRed);
+  rimmed(one);
+  for (const Placed& strip : placed) {
+    for (const Vec3& point : strip.points) one.points.push_back(point);
+    one.strips.push_back({.end = static_cast<std::uint32_t>(one.points.size()),
+                          .position = strip.position,
+                          .scale = strip.scale,
+                          .width = strip.width,
+                          .rimWidth = strip.width * 1.7F});
+  }
+  At({0, 0, 3}).Add<Shape>(Vec2(1.2F), kGreen.WithAlpha(0.5F));
+  const auto change = [&](std::size_t strip, const std::function<void(Object&, LineRenderer&, LineStrip&)>& by) {
+    by(lines[strip]->Owner(), *lines[strip], one.strips[strip]);
+  };
+  Simulator& user = display->SimulatedUser();
+  struct Step {
+    std::string name;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps{
+      {"as placed", [] {}},
+      {"moved and turned with their object",
+       [&] {
+         for (Object* object : {&apart, &asOne}) {
+           object->SetPosition(object->Position() + Vec3(0.01F, 0.02F, 0));
+           object->SetRotation(Euler(0, 8, 3));
+         }
+       }},
+      {"the head moved a little",
+       [&] {
+         user.PlaceHead({user.HeadPose().position + Vec3(0.004F, 0, 0), user.HeadPose().rotation});
+       }},
+      {"a strip grown, and as wide",
+       [&] {
+         change(1, [](Object& object, LineRenderer& line, LineStrip& strip) {
+           object.SetLocalScale(2.2F);
+           strip.scale = 2.2F;
+           line.width = strip.width = 0.044F;
+           line.rim->width = strip.rimWidth = 0.044F * 1.7F;
+         });
+       }},
+      {"a strip moved",
+       [&] {
+         change(2, [](Object& object, LineRenderer&, LineStrip& strip) {
+           strip.position = Vec3(-0.1F, -0.25F, 0.05F);
+           object.SetLocalPosition(strip.position);
+         });
+       }},
+      {"a strip widened",
+       [&] {
+         change(0, [](Object&, LineRenderer& line, LineStrip& strip) {
+           line.width = strip.width = 0.06F;
+           line.rim->width = strip.rimWidth = 0.06F * 1.7F;
+         });
+       }},
+  };
+  const auto draw = [&](bool asStrips) {
+    apart.SetActive(!asStrips);
+    asOne.SetActive(asStrips);
+    return Draw();
+  };
+  for (const Step& step : steps) {
+    step.change();
+    for (const bool keeps : {true, false}) {
+      DrawList::keepsGeometry = keeps;
+      const Bitmap separate = draw(false);
+      const Bitmap strips = draw(true);
+      DrawList::keepsGeometry = true;
+      EXPECT_EQ(CountDiffering(separate, strips), 0) << step.name << (keeps ? ", kept" : ", made anew");
+      // Red lines, their dark rims and the pane, which lies over some of them and under others.
+      EXPECT_GT(CountPixels(strips, IsColor(0xFF0000, 0x10)), 30) << step.name;
+      EXPECT_GT(CountPixels(strips, IsColor(0x7F7F00, 0x30)), 100) << step.name;
+    }
+  }
+}
+
 // A line that moves in every frame is drawn without being kept. Once it stops, it shows just as a line that never moved
 // would, while the head moves too little to make it anew.
 TEST_F(DrawingTest, ALineThatStopsMovingShowsWhereItStopped) {
