@@ -198,6 +198,7 @@ class DrawList {
     int order;
     bool onTop;
     bool isKept = false;  // its range counts the kept quads, which follow `quads`
+    const Renderer* renderer = nullptr;
   };
   // A layered renderer's place in the drawing order, worked out once before the sort: back to front within each order.
   // The fields go in pairs into words that compare as the pairs would, which sorts faster than six fields.
@@ -235,6 +236,8 @@ class DrawList {
   void ContinueLayered(Store store);
   bool JoinBacking(const Vec3& point, DrawState& state) const;
   void EmitBuckets();
+  // Puts the turns in their drawing order.
+  void SortTurns();
   void EmitLayered();
 
   const Camera* camera = nullptr;
@@ -250,7 +253,14 @@ class DrawList {
   Layered started{};
   Store open = Store::None;
   std::vector<Turn> turns;
-  std::vector<TurnNote> turnNotes;  // in the order the renderers took their turns
+  // Of the frame before, for each turn in the order the walk came to them: its renderer and its place in the drawing
+  // order. With the turns of now in that order as they are sorted, and the one that takes each place.
+  std::vector<const Renderer*> lastRenderers;
+  std::vector<std::uint32_t> lastPlaces;
+  std::vector<Turn> ordered;
+  std::vector<std::uint32_t> placeOf;
+  std::vector<std::uint32_t> unplaced;  // the indices of turns whose renderer had none in that place
+  std::vector<TurnNote> turnNotes;      // in the order the renderers took their turns
 
   std::vector<Batch> batches;
   std::vector<MeshInstance> instances;

@@ -1,3 +1,5 @@
+#include <random>
+
 #include <epoxy/gl.h>
 
 #include "engine/input/simulator.h"
@@ -471,6 +473,60 @@ TEST_F(DrawingTest, AKeptShapeHasTheCornersOfOneMadeAnew) {
       EXPECT_EQ(Vec3(kept[0][corner].position), Vec3(made[0][corner].position)) << nearer << " corner " << corner;
       EXPECT_EQ(Vec2(kept[0][corner].local), Vec2(made[0][corner].local)) << nearer << " corner " << corner;
     }
+  }
+}
+
+// A list that is built again, as the renderer's is in every frame, draws in the order that a list built for the first
+// time would: when a few things have moved past others, when all have changed places, and when some have gone or come.
+TEST_F(DrawingTest, AListBuiltAgainDrawsInTheOrderOfANewOne) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> spread(-0.5F, 0.5F);
+  std::vector<Object*> things;
+  for (int i = 0; i < 60; ++i) {
+    Object& thing = At({spread(random), spread(random), 2 + spread(random)});
+    thing.Add<Shape>(Vec2(0.2F), (i % 2 == 0 ? kRed : kBlue).WithAlpha(0.5F)).order = i % 3;
+    things.push_back(&thing);
+  }
+  Draw();  // which sets up the camera for the display
+  DrawList kept;
+  // The corners' places, in the order in which they are drawn.
+  const auto drawn = [&](DrawList& list) {
+    const Mat4 viewProjection = camera.ViewProjection();
+    list.Build(scene.Root(), camera, Viewpoint(Head().Position(), {&viewProjection, 1}, kSide), {});
+    std::vector<FlatQuad> quads;
+    for (const auto block : list.QuadBlocks()) quads.insert(quads.end(), block.begin(), block.end());
+    std::vector<Vec3> corners;
+    for (const std::uint32_t index : list.QuadIndices()) corners.emplace_back(quads[index / 4][index % 4].position);
+    return corners;
+  };
+  const auto nudge = [&](Object& thing, float by) { thing.SetLocalPosition(thing.LocalPosition() + Vec3(0, 0, by)); };
+  const std::vector<std::pair<std::string, std::function<void()>>> steps{
+      {"as placed", [] {}},
+      {"a few moved past others",
+       [&] {
+         for (int i = 0; i < 60; i += 10) nudge(*things[i], 0.15F);
+       }},
+      {"all moved",
+       [&] {
+         for (Object* thing : things) nudge(*thing, spread(random));
+       }},
+      {"some gone",
+       [&] {
+         for (int i = 5; i < 60; i += 7) things[i]->SetActive(false);
+       }},
+      {"some come back, and one more",
+       [&] {
+         for (int i = 5; i < 60; i += 14) things[i]->SetActive(true);
+         At({0, 0, 2}).Add<Shape>(Vec2(0.3F), kGreen.WithAlpha(0.5F));
+       }},
+  };
+  for (const auto& [name, change] : steps) {
+    change();
+    Draw();  // which starts what came
+    const std::vector<Vec3> again = drawn(kept);
+    DrawList fresh;
+    EXPECT_EQ(again, drawn(fresh)) << name;
+    EXPECT_GE(again.size(), 6 * 30) << name;
   }
 }
 
