@@ -224,6 +224,31 @@ void DrawList::AddMesh(const Renderer& renderer, const Mesh& mesh, const DrawSta
   }
 }
 
+Look DrawList::QuadLook(const Renderer& renderer, const DrawState& state) const {
+  return LookOf(renderer.material, renderer, state);
+}
+
+void DrawList::StartKeptQuads(const Renderer& renderer, const Look& look, int order, bool ownTurn, const Vec3& centre,
+                              const DrawState& state, std::span<const FlatQuad> kept) {
+  if (kept.empty()) return AddLayered({look, CountOf(quads), 0}, renderer, order, centre, state, ownTurn);
+  const auto [unit, turnOrder] = UnitOfTurn(renderer, order, centre, state, ownTurn);
+  // As the first of a renderer's quads, in the place of the quads before if they ended just there in the same turn.
+  const auto count = static_cast<std::uint32_t>(kept.size());
+  open = Store::Kept;
+  quadBlocks.push_back(kept);
+  if (!layered.empty()) {
+    Layered& last = layered.back();
+    if (last.look.mesh == nullptr && last.isKept && last.unit == unit && last.order == turnOrder &&
+        last.onTop == state.onTop && last.first + last.count == keptCount && last.look == look) {
+      last.count += count;
+      keptCount += count;
+      return;
+    }
+  }
+  layered.push_back({{look, keptCount, count}, unit, turnOrder, state.onTop, true, &renderer});
+  keptCount += count;
+}
+
 void DrawList::StartQuads(const Renderer& renderer, const Vec3& centre, const DrawState& state) {
   AddLayered({LookOf(renderer.material, renderer, state), CountOf(quads), 0}, renderer, renderer.order, centre, state,
              true);
@@ -274,8 +299,8 @@ void DrawList::AddToBucket(const Look& look, Stage stage, const MeshInstance& in
   gathered.push_back({instance, found - 1});
 }
 
-void DrawList::AddLayered(const Batch& batch, const Renderer& renderer, int order, const Vec3& centre, DrawState state,
-                          bool noted) {
+std::pair<std::uint32_t, int> DrawList::UnitOfTurn(const Renderer& renderer, int order, const Vec3& centre,
+                                                   DrawState state, bool noted) {
   // The order of a graphic that starts a unit is that unit's.
   if (&renderer != backing.graphic) state.order += order;
   std::uint32_t unit = 0;
@@ -285,6 +310,13 @@ void DrawList::AddLayered(const Batch& batch, const Renderer& renderer, int orde
     unit = JoinBacking(centre, state) ? backing.unit : StartUnit(centre, state);
   }
   if (notesTurns && noted) turnNotes.push_back({&renderer, unit, state.order, state.onTop});
+  return {unit, state.order};
+}
+
+void DrawList::AddLayered(const Batch& batch, const Renderer& renderer, int order, const Vec3& centre, DrawState state,
+                          bool noted) {
+  const auto [unit, turnOrder] = UnitOfTurn(renderer, order, centre, state, noted);
+  state.order = turnOrder;
   open = Store::None;
   // Quads that follow the last renderer's in its turn, in the same look, go on in its place once they come: the sort
   // would leave them just after it anyway, and has one item fewer to sort.

@@ -173,6 +173,12 @@ class DrawList {
   // Quads that the renderer keeps from frame to frame. They are not copied, so they must stay as they are until the
   // list has been drawn.
   void AddKeptQuads(std::span<const FlatQuad> kept);
+  // What a renderer's quads are drawn with, as StartQuads would take it, for one that takes several turns.
+  Look QuadLook(const Renderer& renderer, const DrawState& state) const;
+  // Begins a turn of kept quads in this look with these, as StartQuads, or StartQuadsUnder with this order if it is not
+  // the renderer's own turn, and AddKeptQuads would. More may follow.
+  void StartKeptQuads(const Renderer& renderer, const Look& look, int order, bool ownTurn, const Vec3& centre,
+                      const DrawState& state, std::span<const FlatQuad> kept);
   void CountRemadeLine() { ++linesRemade; }
   void CountFollowedLine() { ++linesFollowed; }
   void CountMadeLine() { ++linesMade; }
@@ -231,6 +237,9 @@ class DrawList {
   // Of a renderer that takes the turn of one of `order`; a turn that is `noted` is the one that TurnOf gives.
   void AddLayered(const Batch& batch, const Renderer& renderer, int order, const Vec3& centre, DrawState state,
                   bool noted);
+  // The unit that a renderer's turn of `order` at `centre` falls in, its order there, and notes the turn if `noted`.
+  std::pair<std::uint32_t, int> UnitOfTurn(const Renderer& renderer, int order, const Vec3& centre, DrawState state,
+                                           bool noted);
   // Goes on with the renderer's quads in the other store, in its turn, just after those so far; or, for its first
   // quads, begins its turn, in the place of the one before it if that one ended just there in the same turn and look.
   void ContinueLayered(Store store);

@@ -1242,10 +1242,14 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   }
   PlaceQuads();
 
-  // The quads of the pieces that may be seen, each once.
-  inTurns([&](bool isRim, std::size_t strip) {
-    const std::span<const FlatQuad> quads = isRim ? built.rimQuads : built.quads;
+  // The quads of the pieces that may be seen, each once, in runs of pieces in a row: in the turns of each strip, or of
+  // the line without strips, but for one of which none may be seen.
+  const Look look = list.QuadLook(*this, state);
+  thread_local std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (std::size_t strip = 0; strip < stripCount; ++strip) {
+    if (!StripDrawn(strip)) continue;
     const std::span<const BuiltLine::Piece> pieces = PiecesOf(strip);
+    runs.clear();
     std::size_t next = 0;
     for (std::size_t piece = 0; piece < pieces.size();) {
       if (!maySee(pieces[piece])) {
@@ -1256,9 +1260,18 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
       while (piece < pieces.size() && maySee(pieces[piece])) ++piece;
       const std::size_t from = std::max<std::size_t>(next, pieces[first].firstQuad);
       next = std::max<std::size_t>(from, pieces[piece - 1].endQuad);
-      list.AddKeptQuads(quads.subspan(from, next - from));
+      if (next > from) runs.emplace_back(from, next - from);
     }
-  });
+    if (runs.empty()) continue;
+    const Vec3 centre = (strips.empty() ? bounds : built.strips[strip].bounds).Centre();
+    for (const bool isRim : {true, false}) {
+      if (isRim && !rim) continue;
+      const std::span<const FlatQuad> quads = isRim ? built.rimQuads : built.quads;
+      list.StartKeptQuads(*this, look, isRim ? order + kRimOrder : order, !isRim, centre, state,
+                          quads.subspan(runs.front().first, runs.front().second));
+      for (const auto& [from, count] : std::span(runs).subspan(1)) list.AddKeptQuads(quads.subspan(from, count));
+    }
+  }
 }
 
 bool LineRenderer::RecornersAtAll() const {
