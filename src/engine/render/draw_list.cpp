@@ -109,11 +109,11 @@ void DrawList::Build(const Object& root, const Camera& from, const Viewpoint& vi
   quadBlocks.front() = quads;
 }
 
-std::optional<DrawList::DrawnTurn> DrawList::TurnOf(const Renderer& renderer) const {
+std::optional<DrawList::DrawnTurn> DrawList::TurnOf(const Renderer& renderer, std::uint32_t part) const {
   std::optional<DrawnTurn> found;
   for (std::uint32_t sequence = 0; sequence < CountOf(turnNotes); ++sequence) {
     const TurnNote& note = turnNotes[sequence];
-    if (note.renderer != &renderer) continue;
+    if (note.renderer != &renderer || note.part != part) continue;
     if (found) return std::nullopt;
     const Unit& unit = units[note.unit];
     // The words of its place in the sort, with its place among all the renderers for the last.
@@ -229,9 +229,9 @@ Look DrawList::QuadLook(const Renderer& renderer, const DrawState& state) const 
 }
 
 void DrawList::StartKeptQuads(const Renderer& renderer, const Look& look, int order, bool ownTurn, const Vec3& centre,
-                              const DrawState& state, std::span<const FlatQuad> kept) {
-  if (kept.empty()) return AddLayered({look, CountOf(quads), 0}, renderer, order, centre, state, ownTurn);
-  const auto [unit, turnOrder] = UnitOfTurn(renderer, order, centre, state, ownTurn);
+                              const DrawState& state, std::span<const FlatQuad> kept, std::uint32_t part) {
+  if (kept.empty()) return AddLayered({look, CountOf(quads), 0}, renderer, order, centre, state, ownTurn, part);
+  const auto [unit, turnOrder] = UnitOfTurn(renderer, order, centre, state, ownTurn, part);
   // As the first of a renderer's quads, in the place of the quads before if they ended just there in the same turn.
   const auto count = static_cast<std::uint32_t>(kept.size());
   open = Store::Kept;
@@ -249,9 +249,9 @@ void DrawList::StartKeptQuads(const Renderer& renderer, const Look& look, int or
   keptCount += count;
 }
 
-void DrawList::StartQuads(const Renderer& renderer, const Vec3& centre, const DrawState& state) {
+void DrawList::StartQuads(const Renderer& renderer, const Vec3& centre, const DrawState& state, std::uint32_t part) {
   AddLayered({LookOf(renderer.material, renderer, state), CountOf(quads), 0}, renderer, renderer.order, centre, state,
-             true);
+             true, part);
 }
 
 void DrawList::StartQuadsUnder(const Renderer& renderer, int order, const Vec3& centre, const DrawState& state) {
@@ -300,7 +300,7 @@ void DrawList::AddToBucket(const Look& look, Stage stage, const MeshInstance& in
 }
 
 std::pair<std::uint32_t, int> DrawList::UnitOfTurn(const Renderer& renderer, int order, const Vec3& centre,
-                                                   DrawState state, bool noted) {
+                                                   DrawState state, bool noted, std::uint32_t part) {
   // The order of a graphic that starts a unit is that unit's.
   if (&renderer != backing.graphic) state.order += order;
   std::uint32_t unit = 0;
@@ -309,13 +309,13 @@ std::pair<std::uint32_t, int> DrawList::UnitOfTurn(const Renderer& renderer, int
   } else {
     unit = JoinBacking(centre, state) ? backing.unit : StartUnit(centre, state);
   }
-  if (notesTurns && noted) turnNotes.push_back({&renderer, unit, state.order, state.onTop});
+  if (notesTurns && noted) turnNotes.push_back({&renderer, part, unit, state.order, state.onTop});
   return {unit, state.order};
 }
 
 void DrawList::AddLayered(const Batch& batch, const Renderer& renderer, int order, const Vec3& centre, DrawState state,
-                          bool noted) {
-  const auto [unit, turnOrder] = UnitOfTurn(renderer, order, centre, state, noted);
+                          bool noted, std::uint32_t part) {
+  const auto [unit, turnOrder] = UnitOfTurn(renderer, order, centre, state, noted, part);
   state.order = turnOrder;
   open = Store::None;
   // Quads that follow the last renderer's in its turn, in the same look, go on in its place once they come: the sort

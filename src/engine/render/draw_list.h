@@ -143,14 +143,15 @@ class DrawList {
 
   // Where one renderer's turn to be drawn came, among those that blend over what is drawn before them: of two, the one
   // with the greater turn is drawn over the other. Kept only while `notesTurns` is set when the list is built, and
-  // none for a renderer that took no turn or more than one, such as a node that draws many copies of one graphic.
+  // none for a renderer that took no turn or more than one, such as a node that draws many copies of one graphic. A
+  // renderer that draws several parts, each in a turn of its own, as a line does its strips, tells which it is in.
   struct DrawnTurn {
     std::uint64_t words[3];
     std::uint32_t sequence;
     auto operator<=>(const DrawnTurn&) const = default;
   };
   bool notesTurns = false;
-  std::optional<DrawnTurn> TurnOf(const Renderer& renderer) const;
+  std::optional<DrawnTurn> TurnOf(const Renderer& renderer, std::uint32_t part = 0) const;
 
   // For render nodes, during Build.
 
@@ -161,7 +162,7 @@ class DrawList {
   void StartBacking(const Graphic& graphic, DrawState& state);
   void AddMesh(const Renderer& renderer, const Mesh& mesh, const DrawState& state);
   // Begins the quads of one renderer.
-  void StartQuads(const Renderer& renderer, const Vec3& centre, const DrawState& state);
+  void StartQuads(const Renderer& renderer, const Vec3& centre, const DrawState& state, std::uint32_t part = 0);
   // Begins quads that the renderer draws under its own, in the turn that a renderer of `order` would take in its place.
   // TurnOf gives the renderer's own turn, not this one.
   void StartQuadsUnder(const Renderer& renderer, int order, const Vec3& centre, const DrawState& state);
@@ -178,7 +179,7 @@ class DrawList {
   // Begins a turn of kept quads in this look with these, as StartQuads, or StartQuadsUnder with this order if it is not
   // the renderer's own turn, and AddKeptQuads would. More may follow.
   void StartKeptQuads(const Renderer& renderer, const Look& look, int order, bool ownTurn, const Vec3& centre,
-                      const DrawState& state, std::span<const FlatQuad> kept);
+                      const DrawState& state, std::span<const FlatQuad> kept, std::uint32_t part = 0);
   void CountRemadeLine() { ++linesRemade; }
   void CountFollowedLine() { ++linesFollowed; }
   void CountMadeLine() { ++linesMade; }
@@ -220,6 +221,7 @@ class DrawList {
   };
   struct TurnNote {
     const Renderer* renderer;
+    std::uint32_t part;
     std::uint32_t unit;
     int order;
     bool onTop;
@@ -236,10 +238,10 @@ class DrawList {
   void AddToBucket(const Look& look, Stage stage, const MeshInstance& instance);
   // Of a renderer that takes the turn of one of `order`; a turn that is `noted` is the one that TurnOf gives.
   void AddLayered(const Batch& batch, const Renderer& renderer, int order, const Vec3& centre, DrawState state,
-                  bool noted);
+                  bool noted, std::uint32_t part = 0);
   // The unit that a renderer's turn of `order` at `centre` falls in, its order there, and notes the turn if `noted`.
   std::pair<std::uint32_t, int> UnitOfTurn(const Renderer& renderer, int order, const Vec3& centre, DrawState state,
-                                           bool noted);
+                                           bool noted, std::uint32_t part);
   // Goes on with the renderer's quads in the other store, in its turn, just after those so far; or, for its first
   // quads, begins its turn, in the place of the one before it if that one ended just there in the same turn and look.
   void ContinueLayered(Store store);

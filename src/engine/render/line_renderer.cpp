@@ -1142,7 +1142,7 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
         list.StartQuadsUnder(*this, order + kRimOrder, centre, state);
         draw(true, strip);
       }
-      list.StartQuads(*this, centre, state);
+      list.StartQuads(*this, centre, state, static_cast<std::uint32_t>(strip));
       draw(false, strip);
     }
   };
@@ -1268,7 +1268,7 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
       if (isRim && !rim) continue;
       const std::span<const FlatQuad> quads = isRim ? built.rimQuads : built.quads;
       list.StartKeptQuads(*this, look, isRim ? order + kRimOrder : order, !isRim, centre, state,
-                          quads.subspan(runs.front().first, runs.front().second));
+                          quads.subspan(runs.front().first, runs.front().second), static_cast<std::uint32_t>(strip));
       for (const auto& [from, count] : std::span(runs).subspan(1)) list.AddKeptQuads(quads.subspan(from, count));
     }
   }
