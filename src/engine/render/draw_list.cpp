@@ -224,6 +224,20 @@ void DrawList::AddMesh(const Renderer& renderer, const Mesh& mesh, const DrawSta
   }
 }
 
+std::uint32_t DrawList::UnitOfTurn(const Renderer& renderer, int order, const Vec3& centre, DrawState& state,
+                                   bool noted, std::uint32_t part) {
+  // The order of a graphic that starts a unit is that unit's.
+  if (&renderer != backing.graphic) state.order += order;
+  std::uint32_t unit = 0;
+  if (state.unit) {
+    unit = *state.unit;
+  } else {
+    unit = JoinBacking(centre, state) ? backing.unit : StartUnit(centre, state);
+  }
+  if (notesTurns && noted) turnNotes.push_back({&renderer, part, unit, state.order, state.onTop});
+  return unit;
+}
+
 Look DrawList::QuadLook(const Renderer& renderer, const DrawState& state) const {
   return LookOf(renderer.material, renderer, state);
 }
@@ -231,7 +245,9 @@ Look DrawList::QuadLook(const Renderer& renderer, const DrawState& state) const 
 void DrawList::StartKeptQuads(const Renderer& renderer, const Look& look, int order, bool ownTurn, const Vec3& centre,
                               const DrawState& state, std::span<const FlatQuad> kept, std::uint32_t part) {
   if (kept.empty()) return AddLayered({look, CountOf(quads), 0}, renderer, order, centre, state, ownTurn, part);
-  const auto [unit, turnOrder] = UnitOfTurn(renderer, order, centre, state, ownTurn, part);
+  DrawState turn = state;
+  const std::uint32_t unit = UnitOfTurn(renderer, order, centre, turn, ownTurn, part);
+  const int turnOrder = turn.order;
   // As the first of a renderer's quads, in the place of the quads before if they ended just there in the same turn.
   const auto count = static_cast<std::uint32_t>(kept.size());
   open = Store::Kept;
@@ -299,24 +315,9 @@ void DrawList::AddToBucket(const Look& look, Stage stage, const MeshInstance& in
   gathered.push_back({instance, found - 1});
 }
 
-std::pair<std::uint32_t, int> DrawList::UnitOfTurn(const Renderer& renderer, int order, const Vec3& centre,
-                                                   DrawState state, bool noted, std::uint32_t part) {
-  // The order of a graphic that starts a unit is that unit's.
-  if (&renderer != backing.graphic) state.order += order;
-  std::uint32_t unit = 0;
-  if (state.unit) {
-    unit = *state.unit;
-  } else {
-    unit = JoinBacking(centre, state) ? backing.unit : StartUnit(centre, state);
-  }
-  if (notesTurns && noted) turnNotes.push_back({&renderer, part, unit, state.order, state.onTop});
-  return {unit, state.order};
-}
-
 void DrawList::AddLayered(const Batch& batch, const Renderer& renderer, int order, const Vec3& centre, DrawState state,
                           bool noted, std::uint32_t part) {
-  const auto [unit, turnOrder] = UnitOfTurn(renderer, order, centre, state, noted, part);
-  state.order = turnOrder;
+  const std::uint32_t unit = UnitOfTurn(renderer, order, centre, state, noted, part);
   open = Store::None;
   // Quads that follow the last renderer's in its turn, in the same look, go on in its place once they come: the sort
   // would leave them just after it anyway, and has one item fewer to sort.

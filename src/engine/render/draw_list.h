@@ -239,9 +239,10 @@ class DrawList {
   // Of a renderer that takes the turn of one of `order`; a turn that is `noted` is the one that TurnOf gives.
   void AddLayered(const Batch& batch, const Renderer& renderer, int order, const Vec3& centre, DrawState state,
                   bool noted, std::uint32_t part = 0);
-  // The unit that a renderer's turn of `order` at `centre` falls in, its order there, and notes the turn if `noted`.
-  std::pair<std::uint32_t, int> UnitOfTurn(const Renderer& renderer, int order, const Vec3& centre, DrawState state,
-                                           bool noted, std::uint32_t part);
+  // The unit that a renderer's turn of `order` at `centre` falls in, with the state's order made its order there, and
+  // notes the turn if `noted`.
+  std::uint32_t UnitOfTurn(const Renderer& renderer, int order, const Vec3& centre, DrawState& state, bool noted,
+                           std::uint32_t part);
   // Goes on with the renderer's quads in the other store, in its turn, just after those so far; or, for its first
   // quads, begins its turn, in the place of the one before it if that one ended just there in the same turn and look.
   void ContinueLayered(Store store);
