@@ -83,16 +83,18 @@ TEST(DroneView, AFarDronesDistanceReadsOverItsSightLine) {
   const Shape* tag = holder->GetInChildren<Shape>();
   ASSERT_NE(tag, nullptr);
   ASSERT_TRUE(tag->IsShown());
-  std::vector<Object*> sightLines;
+  // The brackets' lines, whose last strip is the lower sight line.
+  std::vector<LineRenderer*> brackets;
   for (LineRenderer* line : application.Scene().Root().AllInChildren<LineRenderer>()) {
-    if (line->Owner().Name() == "LowerSightLine" && line->Owner().IsActiveInHierarchy()) {
-      sightLines.push_back(&line->Owner());
-    }
+    if (line->Owner().Name() == "Brackets" && line->Owner().IsActiveInHierarchy()) brackets.push_back(line);
   }
-  ASSERT_FALSE(sightLines.empty());
+  ASSERT_FALSE(brackets.empty());
 
   const Bitmap withLine = application.DrawAgain();
-  for (Object* sight : sightLines) sight->SetActive(false);
+  for (LineRenderer* line : brackets) {
+    ASSERT_GE(line->strips.size(), 2);
+    line->strips.back().end = line->strips[line->strips.size() - 2].end;
+  }
   const Bitmap withoutLine = application.DrawAgain();
   // The line does show where it does not cross the tag.
   EXPECT_GT(CountDiffering(withLine, withoutLine), 3);

@@ -69,7 +69,8 @@ TEST_F(KeptGeometry, AHundredDrones) {
 }
 
 // The drones fly on, and their indicators turn to the user and shrink as they go, but the lines of an indicator keep
-// their quads and only move them: few of them are made anew in a frame.
+// their quads and only move them: few of their renderers, of which one draws the brackets' six lines, are made anew in
+// a frame.
 TEST_F(KeptGeometry, FlyingDronesKeepTheirIndicatorsLines) {
   Swarm swarm(100, 3 * WholeApplication::kFramesPerSecond);
   std::size_t indicatorLines = 0;
@@ -80,7 +81,7 @@ TEST_F(KeptGeometry, FlyingDronesKeepTheirIndicatorsLines) {
   const Subscription counting =
       swarm.Application().Renderer().OnFrame.Subscribe([&](const Engine::FrameCost& cost) { made += cost.linesMade; });
   swarm.RunFrames(WholeApplication::kFramesPerSecond);
-  EXPECT_GT(indicatorLines, 1000);
+  EXPECT_GE(indicatorLines, 600);
   EXPECT_LT(made, indicatorLines / 10 * WholeApplication::kFramesPerSecond);
 }
 
@@ -109,12 +110,63 @@ TEST_F(KeptGeometry, RimsDrawAsLinesOfTheirOwnUnderTheirLines) {
     under->loop = line->loop;
     under->facing = line->facing;
     under->dashLength = line->dashLength;
+    under->strips = line->strips;
+    for (Engine::LineStrip& strip : under->strips) strip.width = strip.rimWidth;
     under->SetEnabled(true);
     line->rim.reset();
   }
   const Engine::Bitmap asTwo = swarm.Application().DrawAgain();
   EXPECT_GT(split.size(), 500);
   EXPECT_EQ(CountDiffering(asOne, asTwo), 0);
+}
+
+// The strips of a line draw what lines of their own would, each on an object placed as its strip: the hundred drones'
+// brackets look the same when each of their six lines is split off into a renderer and an object of its own.
+TEST_F(KeptGeometry, StripsDrawAsLinesOfTheirOwn) {
+  Swarm swarm(100, 3 * WholeApplication::kFramesPerSecond);
+  // A renderer on an object of its own for each strip, which starts with the next frame and waits until it is wanted.
+  std::vector<std::pair<Engine::LineRenderer*, std::vector<Engine::LineRenderer*>>> split;
+  for (Engine::LineRenderer* line : swarm.Application().Scene().Root().AllInChildren<Engine::LineRenderer>()) {
+    if (line->strips.empty()) continue;
+    auto& [whole, apart] = split.emplace_back(line, std::vector<Engine::LineRenderer*>{});
+    for (std::size_t strip = 0; strip < line->strips.size(); ++strip) {
+      apart.push_back(&line->Owner().AddChild("Strip").Add<Engine::LineRenderer>());
+    }
+  }
+  swarm.RunFrames(1);
+  std::size_t strips = 0;
+  for (const auto& [line, apart] : split) {
+    for (Engine::LineRenderer* own : apart) own->SetEnabled(false);
+  }
+  DrawList::keepsGeometry = false;
+  DrawList::trustsFrames = false;
+  const Engine::Bitmap asOne = swarm.Application().DrawAgain();
+  for (const auto& [line, apart] : split) {
+    std::uint32_t first = 0;
+    for (std::size_t at = 0; at < apart.size(); ++at) {
+      const Engine::LineStrip& strip = line->strips[at];
+      Engine::LineRenderer& own = *apart[at];
+      own.Owner().SetLocalPosition(strip.position);
+      own.Owner().SetLocalScale(strip.scale);
+      own.width = strip.width;
+      own.color = line->color;
+      own.minPixels = line->minPixels;
+      own.rim = line->rim;
+      if (own.rim) own.rim->width = strip.rimWidth;
+      own.material = line->material;
+      own.order = line->order;
+      own.loop = line->loop;
+      own.facing = line->facing;
+      for (std::uint32_t point = first; point < strip.end; ++point) own.points.push_back(line->points[point]);
+      first = strip.end;
+      own.SetEnabled(true);
+      ++strips;
+    }
+    line->SetEnabled(false);
+  }
+  const Engine::Bitmap asApart = swarm.Application().DrawAgain();
+  EXPECT_GE(strips, 600);
+  EXPECT_EQ(CountDiffering(asOne, asApart), 0);
 }
 
 // The same while the user walks slowly sideways: the lines that face the user, such as the rings under the drones that

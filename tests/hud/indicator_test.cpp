@@ -182,7 +182,7 @@ TEST_F(IndicatorTest, ElementsShowWhileCalibratedAndLookingAtTheRealWorld) {
 TEST_F(IndicatorTest, FailingElementIsLoggedOnceAndTheOthersGoOn) {
   const Testing::LogCapture log;
   Start();
-  Find("LeftBracket").Destroy();
+  Find("Brackets").Get<LineRenderer>()->Destroy();
   Hover({0, 0, 40});
   EXPECT_EQ(log.Count("Element Brackets failed"), 1);
   EXPECT_THAT(The<DroneIndicatorDetachablePanel>().distanceAndScalingTransform->Position(), IsNear({0, 0, 40}));
@@ -192,7 +192,8 @@ TEST_F(IndicatorTest, BracketsAndBlockerFollowDistanceAndModel) {
   Start();
   Hover({0, 0, 2});
   EXPECT_NEAR(The<DroneIndicator>().CurrentBracketSize(), 0.72, 1e-4);
-  EXPECT_NEAR(Find("LeftBracket").Get<RimmedLine>()->Core().width, 0.0268 * 0.72, 1e-4);
+  // The first of the lines is the left arc.
+  EXPECT_NEAR(Find("Brackets").Get<LineRenderer>()->strips.front().width, 0.0268 * 0.72, 1e-4);
   Services::Send(DroneModelPositionEvent(1, true, {1, 0, 5}));
   RunFrames();
   EXPECT_THAT(Find("Background blocker").Position(), IsNear({0, 0, 6}));

@@ -22,6 +22,11 @@ constexpr float kBackingSlack = 1.001F;
 // How many children ahead of the one being visited the walk asks for an object's fields, and for what they point to.
 constexpr std::size_t kFieldsAhead = 4;
 constexpr std::size_t kListsAhead = 2;
+// How many moves for each turn the draw order may take to come from the frame before's by insertion, before it is
+// sorted from the start instead.
+constexpr std::size_t kMostInsertionMoves = 4;
+// How many of the frame before's turns the one of a renderer is looked for among, from the last one found.
+constexpr std::size_t kTurnsLookedAhead = 8;
 
 template <class T>
 std::uint32_t CountOf(const std::vector<T>& items) {
@@ -104,11 +109,11 @@ void DrawList::Build(const Object& root, const Camera& from, const Viewpoint& vi
   quadBlocks.front() = quads;
 }
 
-std::optional<DrawList::DrawnTurn> DrawList::TurnOf(const Renderer& renderer) const {
+std::optional<DrawList::DrawnTurn> DrawList::TurnOf(const Renderer& renderer, std::uint32_t part) const {
   std::optional<DrawnTurn> found;
   for (std::uint32_t sequence = 0; sequence < CountOf(turnNotes); ++sequence) {
     const TurnNote& note = turnNotes[sequence];
-    if (note.renderer != &renderer) continue;
+    if (note.renderer != &renderer || note.part != part) continue;
     if (found) return std::nullopt;
     const Unit& unit = units[note.unit];
     // The words of its place in the sort, with its place among all the renderers for the last.
@@ -219,9 +224,50 @@ void DrawList::AddMesh(const Renderer& renderer, const Mesh& mesh, const DrawSta
   }
 }
 
-void DrawList::StartQuads(const Renderer& renderer, const Vec3& centre, const DrawState& state) {
+std::uint32_t DrawList::UnitOfTurn(const Renderer& renderer, int order, const Vec3& centre, DrawState& state,
+                                   bool noted, std::uint32_t part) {
+  // The order of a graphic that starts a unit is that unit's.
+  if (&renderer != backing.graphic) state.order += order;
+  std::uint32_t unit = 0;
+  if (state.unit) {
+    unit = *state.unit;
+  } else {
+    unit = JoinBacking(centre, state) ? backing.unit : StartUnit(centre, state);
+  }
+  if (notesTurns && noted) turnNotes.push_back({&renderer, part, unit, state.order, state.onTop});
+  return unit;
+}
+
+Look DrawList::QuadLook(const Renderer& renderer, const DrawState& state) const {
+  return LookOf(renderer.material, renderer, state);
+}
+
+void DrawList::StartKeptQuads(const Renderer& renderer, const Look& look, int order, bool ownTurn, const Vec3& centre,
+                              const DrawState& state, std::span<const FlatQuad> kept, std::uint32_t part) {
+  if (kept.empty()) return AddLayered({look, CountOf(quads), 0}, renderer, order, centre, state, ownTurn, part);
+  DrawState turn = state;
+  const std::uint32_t unit = UnitOfTurn(renderer, order, centre, turn, ownTurn, part);
+  const int turnOrder = turn.order;
+  // As the first of a renderer's quads, in the place of the quads before if they ended just there in the same turn.
+  const auto count = static_cast<std::uint32_t>(kept.size());
+  open = Store::Kept;
+  quadBlocks.push_back(kept);
+  if (!layered.empty()) {
+    Layered& last = layered.back();
+    if (last.look.mesh == nullptr && last.isKept && last.unit == unit && last.order == turnOrder &&
+        last.onTop == state.onTop && last.first + last.count == keptCount && last.look == look) {
+      last.count += count;
+      keptCount += count;
+      return;
+    }
+  }
+  layered.push_back({{look, keptCount, count}, unit, turnOrder, state.onTop, true, &renderer});
+  keptCount += count;
+}
+
+void DrawList::StartQuads(const Renderer& renderer, const Vec3& centre, const DrawState& state, std::uint32_t part) {
   AddLayered({LookOf(renderer.material, renderer, state), CountOf(quads), 0}, renderer, renderer.order, centre, state,
-             true);
+             true, part);
 }
 
 void DrawList::StartQuadsUnder(const Renderer& renderer, int order, const Vec3& centre, const DrawState& state) {
@@ -270,24 +316,16 @@ void DrawList::AddToBucket(const Look& look, Stage stage, const MeshInstance& in
 }
 
 void DrawList::AddLayered(const Batch& batch, const Renderer& renderer, int order, const Vec3& centre, DrawState state,
-                          bool noted) {
-  // The order of a graphic that starts a unit is that unit's.
-  if (&renderer != backing.graphic) state.order += order;
-  std::uint32_t unit = 0;
-  if (state.unit) {
-    unit = *state.unit;
-  } else {
-    unit = JoinBacking(centre, state) ? backing.unit : StartUnit(centre, state);
-  }
-  if (notesTurns && noted) turnNotes.push_back({&renderer, unit, state.order, state.onTop});
+                          bool noted, std::uint32_t part) {
+  const std::uint32_t unit = UnitOfTurn(renderer, order, centre, state, noted, part);
   open = Store::None;
   // Quads that follow the last renderer's in its turn, in the same look, go on in its place once they come: the sort
   // would leave them just after it anyway, and has one item fewer to sort.
   if (batch.look.mesh == nullptr) {
-    started = {batch, unit, state.order, state.onTop};
+    started = {batch, unit, state.order, state.onTop, false, &renderer};
     return;
   }
-  layered.push_back({batch, unit, state.order, state.onTop});
+  layered.push_back({batch, unit, state.order, state.onTop, false, &renderer});
 }
 
 void DrawList::EmitBuckets() {
@@ -305,6 +343,63 @@ void DrawList::EmitBuckets() {
   }
 }
 
+void DrawList::SortTurns() {
+  // No two turns are the same, each having an index of its own, so that any sort leaves them in the one order.
+  const std::size_t count = turns.size();
+  bool sorted = false;
+  if (!lastRenderers.empty()) {
+    // Each turn first takes the place in the order that the turn of the same renderer had in the frame before, which
+    // the walk came to in the same sequence but for those that have gone or come: each is looked for a few ahead of the
+    // last one found. Those not found follow. Most often only a few are then out of place, which a sort by insertion
+    // moves as far as they must and no further, while that costs less than a sort from the start.
+    constexpr std::uint32_t kNone = ~std::uint32_t{0};
+    placeOf.assign(lastRenderers.size(), kNone);
+    unplaced.clear();
+    std::size_t next = 0;
+    for (std::uint32_t index = 0; index < count; ++index) {
+      const Renderer* renderer = layered[index].renderer;
+      const std::size_t end = std::min(lastRenderers.size(), next + kTurnsLookedAhead);
+      std::size_t found = next;
+      while (found < end && lastRenderers[found] != renderer) ++found;
+      if (found < end) {
+        placeOf[lastPlaces[found]] = index;
+        next = found + 1;
+      } else {
+        unplaced.push_back(index);
+      }
+    }
+    ordered.clear();
+    for (const std::uint32_t index : placeOf) {
+      if (index != kNone) ordered.push_back(turns[index]);
+    }
+    for (const std::uint32_t index : unplaced) ordered.push_back(turns[index]);
+    std::size_t moves = 0;
+    const std::size_t mostMoves = kMostInsertionMoves * count;
+    sorted = true;
+    for (std::size_t at = 1; at < count && sorted; ++at) {
+      const Turn turn = ordered[at];
+      std::size_t to = at;
+      for (; to > 0 && turn < ordered[to - 1]; --to) {
+        ordered[to] = ordered[to - 1];
+        if (++moves > mostMoves) {
+          sorted = false;
+          break;
+        }
+      }
+      ordered[to] = turn;
+    }
+    if (sorted) std::swap(turns, ordered);
+  }
+  if (!sorted) std::ranges::sort(turns);
+  lastRenderers.resize(count);
+  lastPlaces.resize(count);
+  for (std::uint32_t place = 0; place < count; ++place) {
+    const auto index = static_cast<std::uint32_t>(turns[place].orderAndIndex);
+    lastRenderers[index] = layered[index].renderer;
+    lastPlaces[index] = place;
+  }
+}
+
 void DrawList::EmitLayered() {
   turns.clear();
   for (std::uint32_t index = 0; index < CountOf(layered); ++index) {
@@ -314,7 +409,7 @@ void DrawList::EmitLayered() {
                      std::uint64_t{NearnessKey(unit.distanceSquared)} << 32 | item.unit,
                      std::uint64_t{OrderKey(item.order)} << 32 | index});
   }
-  std::ranges::sort(turns);
+  SortTurns();
 
   std::size_t quadCount = 0;
   for (const Layered& item : layered) {

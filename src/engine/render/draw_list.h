@@ -143,14 +143,15 @@ class DrawList {
 
   // Where one renderer's turn to be drawn came, among those that blend over what is drawn before them: of two, the one
   // with the greater turn is drawn over the other. Kept only while `notesTurns` is set when the list is built, and
-  // none for a renderer that took no turn or more than one, such as a node that draws many copies of one graphic.
+  // none for a renderer that took no turn or more than one, such as a node that draws many copies of one graphic. A
+  // renderer that draws several parts, each in a turn of its own, as a line does its strips, tells which it is in.
   struct DrawnTurn {
     std::uint64_t words[3];
     std::uint32_t sequence;
     auto operator<=>(const DrawnTurn&) const = default;
   };
   bool notesTurns = false;
-  std::optional<DrawnTurn> TurnOf(const Renderer& renderer) const;
+  std::optional<DrawnTurn> TurnOf(const Renderer& renderer, std::uint32_t part = 0) const;
 
   // For render nodes, during Build.
 
@@ -161,7 +162,7 @@ class DrawList {
   void StartBacking(const Graphic& graphic, DrawState& state);
   void AddMesh(const Renderer& renderer, const Mesh& mesh, const DrawState& state);
   // Begins the quads of one renderer.
-  void StartQuads(const Renderer& renderer, const Vec3& centre, const DrawState& state);
+  void StartQuads(const Renderer& renderer, const Vec3& centre, const DrawState& state, std::uint32_t part = 0);
   // Begins quads that the renderer draws under its own, in the turn that a renderer of `order` would take in its place.
   // TurnOf gives the renderer's own turn, not this one.
   void StartQuadsUnder(const Renderer& renderer, int order, const Vec3& centre, const DrawState& state);
@@ -173,6 +174,12 @@ class DrawList {
   // Quads that the renderer keeps from frame to frame. They are not copied, so they must stay as they are until the
   // list has been drawn.
   void AddKeptQuads(std::span<const FlatQuad> kept);
+  // What a renderer's quads are drawn with, as StartQuads would take it, for one that takes several turns.
+  Look QuadLook(const Renderer& renderer, const DrawState& state) const;
+  // Begins a turn of kept quads in this look with these, as StartQuads, or StartQuadsUnder with this order if it is not
+  // the renderer's own turn, and AddKeptQuads would. More may follow.
+  void StartKeptQuads(const Renderer& renderer, const Look& look, int order, bool ownTurn, const Vec3& centre,
+                      const DrawState& state, std::span<const FlatQuad> kept, std::uint32_t part = 0);
   void CountRemadeLine() { ++linesRemade; }
   void CountFollowedLine() { ++linesFollowed; }
   void CountMadeLine() { ++linesMade; }
@@ -198,6 +205,7 @@ class DrawList {
     int order;
     bool onTop;
     bool isKept = false;  // its range counts the kept quads, which follow `quads`
+    const Renderer* renderer = nullptr;
   };
   // A layered renderer's place in the drawing order, worked out once before the sort: back to front within each order.
   // The fields go in pairs into words that compare as the pairs would, which sorts faster than six fields.
@@ -213,6 +221,7 @@ class DrawList {
   };
   struct TurnNote {
     const Renderer* renderer;
+    std::uint32_t part;
     std::uint32_t unit;
     int order;
     bool onTop;
@@ -229,12 +238,18 @@ class DrawList {
   void AddToBucket(const Look& look, Stage stage, const MeshInstance& instance);
   // Of a renderer that takes the turn of one of `order`; a turn that is `noted` is the one that TurnOf gives.
   void AddLayered(const Batch& batch, const Renderer& renderer, int order, const Vec3& centre, DrawState state,
-                  bool noted);
+                  bool noted, std::uint32_t part = 0);
+  // The unit that a renderer's turn of `order` at `centre` falls in, with the state's order made its order there, and
+  // notes the turn if `noted`.
+  std::uint32_t UnitOfTurn(const Renderer& renderer, int order, const Vec3& centre, DrawState& state, bool noted,
+                           std::uint32_t part);
   // Goes on with the renderer's quads in the other store, in its turn, just after those so far; or, for its first
   // quads, begins its turn, in the place of the one before it if that one ended just there in the same turn and look.
   void ContinueLayered(Store store);
   bool JoinBacking(const Vec3& point, DrawState& state) const;
   void EmitBuckets();
+  // Puts the turns in their drawing order.
+  void SortTurns();
   void EmitLayered();
 
   const Camera* camera = nullptr;
@@ -250,7 +265,14 @@ class DrawList {
   Layered started{};
   Store open = Store::None;
   std::vector<Turn> turns;
-  std::vector<TurnNote> turnNotes;  // in the order the renderers took their turns
+  // Of the frame before, for each turn in the order the walk came to them: its renderer and its place in the drawing
+  // order. With the turns of now in that order as they are sorted, and the one that takes each place.
+  std::vector<const Renderer*> lastRenderers;
+  std::vector<std::uint32_t> lastPlaces;
+  std::vector<Turn> ordered;
+  std::vector<std::uint32_t> placeOf;
+  std::vector<std::uint32_t> unplaced;  // the indices of turns whose renderer had none in that place
+  std::vector<TurnNote> turnNotes;      // in the order the renderers took their turns
 
   std::vector<Batch> batches;
   std::vector<MeshInstance> instances;

@@ -174,11 +174,34 @@ float LargestStretch(const Mat4& transform, float scale) {
   return std::sqrt(Dot(x, x) + Dot(y, y) + Dot(z, z));
 }
 
-// Of the line and its rim, if it has one.
-float Widest(const LineRenderer& line) {
+// Of the line and its rim, if it has one, or of all its strips, unless it is drawn as one line whatever its strips.
+float Widest(const LineRenderer& line, bool ofStrips) {
+  if (ofStrips) {
+    float widest = 0;
+    for (const LineStrip& strip : line.strips) widest = std::max({widest, strip.width, line.rim ? strip.rimWidth : 0});
+    return widest;
+  }
   float widest = std::max(line.width, line.endWidth.value_or(0));
   for (const float width : line.pointWidths) widest = std::max(widest, width);
   return line.rim ? std::max(widest, line.rim->width) : widest;
+}
+
+// The points of one of a line's strips, from the first up to the end, within those there are.
+std::pair<std::size_t, std::size_t> StripRange(const LineRenderer& line, std::size_t strip) {
+  const std::size_t count = line.points.size();
+  const std::size_t first = strip > 0 ? std::min<std::size_t>(line.strips[strip - 1].end, count) : 0;
+  return {first, std::clamp<std::size_t>(line.strips[strip].end, first, count)};
+}
+
+// Where a strip stands in the world, from where its object stands, as a child object that is only placed and grown
+// evenly would: the object's axes grown, and its place taken through the object's transform, to the bit.
+Mat4 StripToWorld(const Mat4& toWorld, const LineStrip& strip) {
+  Mat4 placed;
+  placed[0] = toWorld[0] * strip.scale;
+  placed[1] = toWorld[1] * strip.scale;
+  placed[2] = toWorld[2] * strip.scale;
+  placed[3] = toWorld * Vec4(strip.position, 1);
+  return placed;
 }
 float LeastPixels(const LineRenderer& line) {
   return line.rim ? std::max(line.minPixels, line.rim->minPixels) : line.minPixels;
@@ -193,7 +216,15 @@ struct Layer {
   Color color;
   std::optional<Color> endColor;
 
-  Layer(const LineRenderer& line, bool isRim) {
+  // Of one strip, if there is one, whose widths take the place of the line's.
+  Layer(const LineRenderer& line, bool isRim, const LineStrip* strip) {
+    if (strip != nullptr) {
+      width = isRim ? strip->rimWidth : strip->width;
+      minPixels = isRim ? line.rim->minPixels : line.minPixels;
+      color = isRim ? line.rim->color : line.color;
+      if (!isRim) endColor = line.endColor;
+      return;
+    }
     if (isRim) {
       width = line.rim->width;
       minPixels = line.rim->minPixels;
@@ -212,16 +243,17 @@ struct Layer {
 // Turns one line into quads for one viewpoint.
 class Ribbon {
  public:
-  // Of the line's rim, if `isRim`: its quads are as many as the line's own and stand for the same places along it.
+  // Of the line's rim, if `isRim`: its quads are as many as the line's own and stand for the same places along it. Of
+  // one of its strips, if there is one, whose points are given.
   Ribbon(const LineRenderer& line, const Sight& view, std::span<const Vec3> points, const BuiltLine::Style& style,
-         bool isRim = false)
+         bool isRim = false, const LineStrip* strip = nullptr)
       : line(line),
-        layer(line, isRim),
+        layer(line, isRim, strip),
         view(view),
         points(points),
         tint(style.tint),
         segments(line.loop ? points.size() : points.size() - 1),
-        straightens(line.pointWidths.size() != points.size() && line.dashLength == 0),
+        straightens((strip != nullptr || line.pointWidths.size() != points.size()) && line.dashLength == 0),
         normal(style.normal),
         solid(layer.endColor ? std::nullopt : std::optional(Pixel::From(layer.color * tint))) {}
 
@@ -251,27 +283,29 @@ class Ribbon {
   // this: much more for one that points nearly at it.
   float LeastSine() const { return leastSine; }
 
-  // Draws the whole line, as BuildAll would make it.
+  // Draws the whole line, as AddAll would make it.
   void DrawAll(DrawList& into) {
     list = &into;
     Stretch(0, segments, 0);
   }
 
-  // Makes the whole line into quads to keep, and tells each piece which of them draw its segments.
-  void BuildAll(std::vector<FlatQuad>& quads, std::vector<BuiltLine::Place>& places,
-                std::span<BuiltLine::Piece> pieces) {
-    quads.clear();
-    places.clear();
-    Build(quads, places, 0, segments);
-    AssignPieces(places, pieces);
-  }
-
-  // Makes the whole of a rim into quads to keep, as many as the line's own.
-  void BuildAll(std::vector<FlatQuad>& quads) {
-    quads.clear();
+  // Makes the whole of a rim into quads to keep, as many as the line's own, after those already there.
+  void AddAll(std::vector<FlatQuad>& quads) {
     built = &quads;
     builtPlaces = nullptr;
     Stretch(0, segments, 0);
+  }
+
+  // Makes the whole line into quads to keep after those already there, and tells each piece which of them draw its
+  // segments.
+  void AddAll(std::vector<FlatQuad>& quads, std::vector<BuiltLine::Place>& places, std::span<BuiltLine::Piece> pieces) {
+    const auto firstQuad = static_cast<std::uint32_t>(quads.size());
+    Build(quads, places, 0, segments);
+    AssignPieces(std::span(places).subspan(firstQuad), pieces);
+    for (BuiltLine::Piece& piece : pieces) {
+      piece.firstQuad += firstQuad;
+      piece.endQuad += firstQuad;
+    }
   }
 
   // Adds the quads to keep that draw the segments from `start` to `end`.
@@ -632,22 +666,45 @@ const Bounds& LineRenderer::PointBounds() const {
   return built.pointBounds = BoundsOf(points);
 }
 
-Bounds LineRenderer::LocalBounds() const {
-  return worldSpace ? PointBounds().Transformed(glm::inverse(Owner().LocalToWorld())) : PointBounds();
+Bounds LineRenderer::PlacedBounds() const {
+  if (strips.empty()) return PointBounds();
+  Bounds placed;
+  for (std::size_t strip = 0; strip < strips.size(); ++strip) {
+    const auto [first, end] = StripRange(*this, strip);
+    placed.Include(BoundsOf(std::span<const Vec3>(points).subspan(first, end - first))
+                       .Transformed(StripToWorld(Mat4(1), strips[strip])));
+  }
+  return placed;
 }
 
-Bounds LineRenderer::WorldBounds() const { return worldSpace ? PointBounds() : Renderer::WorldBounds(); }
+Bounds LineRenderer::LocalBounds() const {
+  return worldSpace ? PlacedBounds().Transformed(glm::inverse(Owner().LocalToWorld())) : PlacedBounds();
+}
+
+Bounds LineRenderer::WorldBounds() const { return worldSpace ? PlacedBounds() : Renderer::WorldBounds(); }
 
 bool LineRenderer::BuildGeometry() const {
-  const bool sameShape = built.hasGeometry && built.worldSpace == worldSpace && built.loop == loop;
+  // Strips that end where they did split the points as they did, though they may stand elsewhere.
+  const bool sameEnds =
+      std::ranges::equal(built.placedStrips, strips, [](const auto& a, const auto& b) { return a.end == b.end; });
+  const bool sameShape = built.hasGeometry && built.worldSpace == worldSpace && built.loop == loop && sameEnds;
   const bool samePoints = sameShape && built.version == points.Version();
-  if (samePoints && (worldSpace || built.toWorld == Owner().LocalToWorld())) return false;
+  if (samePoints && (worldSpace || built.toWorld == Owner().LocalToWorld()) &&
+      (strips.empty() || built.placedStrips == strips)) {
+    return false;
+  }
   built.version = points.Version();
   built.worldSpace = worldSpace;
   built.loop = loop;
   built.toWorld = worldSpace ? Mat4(1) : Owner().LocalToWorld();
   ++built.placements;
-  built.bounds = worldSpace ? PointBounds() : PointBounds().Transformed(built.toWorld);
+  if (strips.empty()) {
+    built.bounds = worldSpace ? PointBounds() : PointBounds().Transformed(built.toWorld);
+  } else {
+    PlaceStrips(samePoints);
+  }
+  if (!sameEnds) built.ownPieces.clear();
+  built.placedStrips.assign(strips.begin(), strips.end());
   built.piecesHold = false;
   built.hasGeometry = true;
   // Whether the kept quads still hold for what changed is asked when they are to be drawn; a line that has changed
@@ -658,19 +715,74 @@ bool LineRenderer::BuildGeometry() const {
   return true;
 }
 
+void LineRenderer::PlaceStrips(bool samePoints) const {
+  if (!samePoints || built.ownStripBounds.size() != strips.size()) {
+    built.ownStripBounds.clear();
+    for (std::size_t strip = 0; strip < strips.size(); ++strip) {
+      const auto [first, end] = StripRange(*this, strip);
+      built.ownStripBounds.push_back(BoundsOf(std::span<const Vec3>(points).subspan(first, end - first)));
+    }
+  }
+  built.strips.resize(strips.size());
+  built.bounds = {};
+  for (std::size_t strip = 0; strip < strips.size(); ++strip) {
+    BuiltLine::Strip& placed = built.strips[strip];
+    placed.toWorld = StripToWorld(built.toWorld, strips[strip]);
+    placed.bounds = built.ownStripBounds[strip].Transformed(placed.toWorld);
+    built.bounds.Include(placed.bounds);
+  }
+}
+
+bool LineRenderer::StripDrawn(std::size_t strip) const {
+  if (strips.empty()) return true;
+  const auto [first, end] = StripRange(*this, strip);
+  return end - first >= 2 && !built.strips[strip].bounds.Empty();
+}
+
+std::span<BuiltLine::Piece> LineRenderer::PiecesOf(std::size_t strip) const {
+  if (strips.empty()) return built.pieces;
+  const std::uint32_t first = built.strips[strip].firstPiece;
+  const std::uint32_t end =
+      strip + 1 < strips.size() ? built.strips[strip + 1].firstPiece : static_cast<std::uint32_t>(built.pieces.size());
+  return std::span(built.pieces).subspan(first, end - first);
+}
+
+float LineRenderer::StripScale(std::size_t strip) const {
+  if (strips.empty()) return built.toWorldScale;
+  const float scale = strips[strip].scale;
+  return scale > 0 && std::isfinite(scale) ? built.toWorldScale * scale : 0;
+}
+
+std::size_t LineRenderer::SegmentCount() const {
+  if (strips.empty()) return loop ? points.size() : points.size() - 1;
+  std::size_t segments = 0;
+  for (std::size_t strip = 0; strip < strips.size(); ++strip) {
+    const auto [first, end] = StripRange(*this, strip);
+    if (end - first >= 2) segments += loop ? end - first : end - first - 1;
+  }
+  return segments;
+}
+
 void LineRenderer::BuildPieces() const {
-  // A loop has one segment more.
+  // A loop has one segment more. Each strip has pieces of its own.
   if (built.ownPiecesVersion != points.Version() || built.ownPiecesLoop != loop || built.ownPieces.empty()) {
-    const std::size_t segments = loop ? points.size() : points.size() - 1;
     built.ownPieces.clear();
-    for (std::size_t at = 0; at < segments; at += kPiecePoints) {
-      Bounds bounds;
-      for (std::size_t i = at; i <= std::min(at + kPiecePoints, segments); ++i) {
-        const Vec3& point = points[i % points.size()];
-        bounds.min = glm::min(bounds.min, point);
-        bounds.max = glm::max(bounds.max, point);
+    built.ownStripPieces.clear();
+    for (std::size_t strip = 0; strip < std::max<std::size_t>(strips.size(), 1); ++strip) {
+      const auto [first, end] = strips.empty() ? std::pair{std::size_t{0}, points.size()} : StripRange(*this, strip);
+      built.ownStripPieces.push_back(static_cast<std::uint32_t>(built.ownPieces.size()));
+      const std::size_t count = end - first;
+      if (count < 2) continue;
+      const std::size_t segments = loop ? count : count - 1;
+      for (std::size_t at = 0; at < segments; at += kPiecePoints) {
+        Bounds bounds;
+        for (std::size_t i = at; i <= std::min(at + kPiecePoints, segments); ++i) {
+          const Vec3& point = points[first + i % count];
+          bounds.min = glm::min(bounds.min, point);
+          bounds.max = glm::max(bounds.max, point);
+        }
+        built.ownPieces.push_back({bounds.Centre(), Length(bounds.Size()) / 2});
       }
-      built.ownPieces.push_back({bounds.Centre(), Length(bounds.Size()) / 2});
     }
     built.ownPiecesVersion = points.Version();
     built.ownPiecesLoop = loop;
@@ -678,21 +790,43 @@ void LineRenderer::BuildPieces() const {
   // The kept quads that each piece draws stay with it for as long as the quads hold.
   built.pieces.resize(built.ownPieces.size());
   built.toWorldScale = worldSpace ? 1 : ShapeKeepingScale(Owner(), built.toWorld);
-  const float stretch = worldSpace ? 1 : LargestStretch(built.toWorld, built.toWorldScale);
-  for (std::size_t i = 0; i < built.pieces.size(); ++i) {
-    const BuiltLine::Sphere& own = built.ownPieces[i];
-    built.pieces[i].centre = worldSpace ? own.centre : Vec3(built.toWorld * Vec4(own.centre, 1));
-    built.pieces[i].radius = own.radius * stretch;
+  if (strips.empty()) {
+    const float stretch = worldSpace ? 1 : LargestStretch(built.toWorld, built.toWorldScale);
+    for (std::size_t i = 0; i < built.pieces.size(); ++i) {
+      const BuiltLine::Sphere& own = built.ownPieces[i];
+      built.pieces[i].centre = worldSpace ? own.centre : Vec3(built.toWorld * Vec4(own.centre, 1));
+      built.pieces[i].radius = own.radius * stretch;
+    }
+  } else {
+    for (std::size_t strip = 0; strip < strips.size(); ++strip)
+      built.strips[strip].firstPiece = built.ownStripPieces[strip];
+    for (std::size_t strip = 0; strip < strips.size(); ++strip) {
+      const BuiltLine::Strip& placed = built.strips[strip];
+      const float stretch = LargestStretch(placed.toWorld, StripScale(strip));
+      for (BuiltLine::Piece& piece : PiecesOf(strip)) {
+        const BuiltLine::Sphere& own = built.ownPieces[&piece - built.pieces.data()];
+        piece.centre = Vec3(placed.toWorld * Vec4(own.centre, 1));
+        piece.radius = own.radius * stretch;
+      }
+    }
   }
   built.piecesHold = true;
 }
 
 std::span<const Vec3> LineRenderer::WorldPoints() const {
-  if (worldSpace) return points;
+  if (worldSpace && strips.empty()) return points;
   // Made anew whenever they are needed, which costs less than keeping them in a place of their own for each line.
   thread_local std::vector<Vec3> world;
   world.clear();
-  for (const Vec3& point : points) world.emplace_back(built.toWorld * Vec4(point, 1));
+  if (strips.empty()) {
+    for (const Vec3& point : points) world.emplace_back(built.toWorld * Vec4(point, 1));
+    return world;
+  }
+  for (std::size_t strip = 0; strip < strips.size(); ++strip) {
+    const auto [first, end] = StripRange(*this, strip);
+    const Mat4& toWorld = built.strips[strip].toWorld;
+    for (std::size_t at = first; at < end; ++at) world.emplace_back(toWorld * Vec4(points[at], 1));
+  }
   return world;
 }
 
@@ -719,7 +853,8 @@ void LineRenderer::DrawAt(DrawList& list, const DrawState& state, std::span<cons
   const Bounds bounds = BoundsOf(world);
   if (bounds.Empty()) return;
   const Viewpoint& view = list.View();
-  if (!PieceSight(view, bounds, Widest(*this), LeastPixels(*this), loop ? world.size() : world.size() - 1).Any()) {
+  if (!PieceSight(view, bounds, Widest(*this, false), LeastPixels(*this), loop ? world.size() : world.size() - 1)
+           .Any()) {
     return;
   }
   list.CountRemadeLine();
@@ -734,8 +869,8 @@ void LineRenderer::DrawAt(DrawList& list, const DrawState& state, std::span<cons
 
 std::optional<std::size_t> LineRenderer::DroppedSinceQuads() const {
   // Only the colours and the texture depend on how far along the line a quad lies, not its width or its dashes.
-  const bool movable =
-      worldSpace && !loop && !rim && dashLength == 0 && pointWidths.empty() && endWidth.value_or(width) == width;
+  const bool movable = worldSpace && strips.empty() && !loop && !rim && dashLength == 0 && pointWidths.empty() &&
+                       endWidth.value_or(width) == width;
   const LinePoints::Lineage& now = points.History();
   const LinePoints::Lineage& then = built.quadsLineage;
   if (!built.hasQuads || built.quadsPending || built.recornered || !movable || now.since != then.since) {
@@ -767,6 +902,8 @@ void LineRenderer::NoteQuadsMade(const Viewpoint& view, const BuiltLine::Style& 
                          : built.toWorldScale > 0 ? ShapeKeepingInverse(built.toWorld, built.toWorldScale)
                                                   : glm::inverse(built.toWorld);
   built.cornersAt = built.toWorld;
+  built.cornersFor = built.placements;
+  for (std::size_t strip = 0; strip < strips.size(); ++strip) built.strips[strip].made = strips[strip];
   built.move = {.of = built.placements};
   built.cornerSights.clear();
   built.recornered = false;
@@ -860,9 +997,10 @@ LineRenderer::Hold LineRenderer::HoldOfQuads(const Viewpoint& view, const BuiltL
   // Most often nothing but the viewer has moved, or the object as well.
   const bool moved = !worldSpace && built.toWorld != built.quadsToWorld;
   // Once corners have been made anew by themselves, each holds for a viewer of its own.
-  if (!moved && built.style == style && built.pointWidths == pointWidths) {
+  if (!moved && built.style == style && built.pointWidths == pointWidths && StripsAsMade()) {
     return !built.recornered && Distance(view.eye, built.eye) <= steadyEye ? Hold::Holds : Hold::ViewerMoved;
   }
+  if (!strips.empty()) return HoldOfStrips(view, style, steadyEye);
   // The quads would be made the same for a line moved with its object and a viewer moved the other way, but for the
   // widths, which are in metres: seen from the place where the quads were made, the viewer must not have moved far,
   // and less where a stretch points nearly at it, whose sides turn the more.
@@ -897,15 +1035,53 @@ LineRenderer::Hold LineRenderer::HoldOfQuads(const Viewpoint& view, const BuiltL
   return viewerHolds ? Hold::Holds : Hold::ViewerMoved;
 }
 
-void LineRenderer::PlaceQuads() const {
-  if (worldSpace || built.cornersAt == built.toWorld) return;
+bool LineRenderer::StripsAsMade() const {
+  for (std::size_t strip = 0; strip < strips.size(); ++strip) {
+    if (!(built.strips[strip].made == strips[strip])) return false;
+  }
+  return true;
+}
+
+LineRenderer::Hold LineRenderer::HoldOfStrips(const Viewpoint& view, const BuiltLine::Style& style,
+                                              float steadyEye) const {
+  // The strips' quads follow their object only while it keeps their shapes, as it most often does.
+  const BuiltLine::Move& move = MoveOfQuads();
+  if (move.hasBack || !(move.scale > 0) || !SameButWidthsAndNormal(style, built.style)) return Hold::Fails;
+  if (style.facing != LineFacing::Viewer) {
+    const Vec3 normalThen = Vec3(built.quadsFromWorld * Vec4(built.style.normal, 0));
+    if (!(Distance(Normalized(Vec3(built.toWorld * Vec4(normalThen, 0))), style.normal) <= kSteadyTurn)) {
+      return Hold::Fails;
+    }
+  }
+  const bool growsAsMade = style.dashLength == 0 && !std::signbit(view.PixelScale());
+  // The viewer in the object's space of now, and so in each strip's own space.
+  const Vec3 eye = ShapeKeepingUndo(built.toWorld, built.toWorldScale, view.eye);
+  bool viewerHolds = !built.recornered;
+  for (std::size_t strip = 0; strip < strips.size(); ++strip) {
+    const LineStrip& now = strips[strip];
+    const LineStrip& made = built.strips[strip].made;
+    // Each strip as a whole line of its own would be held.
+    const float scale = move.scale * (now.scale / made.scale);
+    if (!(scale > 0) || (!growsAsMade && std::abs(scale - 1) > kShapeSlack)) return Hold::Fails;
+    const Vec3 then = made.position + (eye - now.position) * (made.scale / now.scale);
+    viewerHolds = viewerHolds && Distance(Vec3(built.quadsToWorld * Vec4(then, 1)), built.eye) <= steadyEye;
+    const float pixel = PixelAtNearest(view, scale);
+    const auto holdsAbove = [&](float widthNow, float widthMade, float least) {
+      return std::abs(std::max(widthNow, least) - std::max(widthMade * scale, least)) <= 2 * kSteadyPixels * pixel;
+    };
+    if (!holdsAbove(now.width, made.width, minPixels * pixel)) return Hold::Fails;
+    if (style.rim && !holdsAbove(now.rimWidth, made.rimWidth, style.rim->minPixels * pixel)) return Hold::Fails;
+  }
+  return viewerHolds ? Hold::Holds : Hold::ViewerMoved;
+}
+
+void LineRenderer::PlaceCorners(const Mat4& to, std::size_t firstQuad, std::size_t endQuad) const {
   // The three coordinates of a corner at once, each worked out as a Vec3's would be, in the same order, to the bit.
-  const Mat4& to = built.toWorld;
   const Lanes x = LanesOf(to[0]);
   const Lanes y = LanesOf(to[1]);
   const Lanes z = LanesOf(to[2]);
   const Lanes origin = LanesOf(to[3]);
-  const PackedVec3* corner = built.corners.data();
+  const PackedVec3* corner = nullptr;
   const auto place = [&](FlatVertex& vertex) {
     const Lanes placed = (x * corner->x + y * corner->y) + (z * corner->z + origin);
     vertex.position.x = placed[0];
@@ -913,15 +1089,37 @@ void LineRenderer::PlaceQuads() const {
     vertex.position.z = placed[2];
     ++corner;
   };
+  // The rim's corners follow all of the line's.
+  std::size_t firstCorner = firstQuad * 4;
   for (std::vector<FlatQuad>* layer : {&built.quads, &built.rimQuads}) {
-    for (FlatQuad& quad : *layer) {
+    if (layer->empty()) continue;
+    corner = built.corners.data() + firstCorner;
+    for (FlatQuad& quad : std::span(*layer).subspan(firstQuad, endQuad - firstQuad)) {
       place(quad[0]);
       place(quad[1]);
       place(quad[2]);
       place(quad[3]);
     }
+    firstCorner += built.quads.size() * 4;
   }
-  built.cornersAt = built.toWorld;
+}
+
+std::size_t LineRenderer::EndQuadOf(std::size_t strip) const {
+  return strip + 1 < strips.size() ? built.strips[strip + 1].firstQuad : built.quads.size();
+}
+
+void LineRenderer::PlaceQuads() const {
+  if (strips.empty()) {
+    if (worldSpace || built.cornersAt == built.toWorld) return;
+    PlaceCorners(built.toWorld, 0, built.quads.size());
+    built.cornersAt = built.toWorld;
+    return;
+  }
+  if (built.cornersFor == built.placements) return;
+  for (std::size_t strip = 0; strip < strips.size(); ++strip) {
+    PlaceCorners(built.strips[strip].toWorld, built.strips[strip].firstQuad, EndQuadOf(strip));
+  }
+  built.cornersFor = built.placements;
 }
 
 void LineRenderer::Draw(DrawList& list, DrawState& state) const {
@@ -930,27 +1128,39 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   const Bounds& bounds = built.bounds;
   if (bounds.Empty()) return;
   const Viewpoint& view = list.View();
-  const PieceSight maySee(view, bounds, Widest(*this), LeastPixels(*this), loop ? points.size() : points.size() - 1);
+  const PieceSight maySee(view, bounds, Widest(*this, !strips.empty()), LeastPixels(*this), SegmentCount());
   if (!maySee.Any()) return;
   if (!built.piecesHold) BuildPieces();
-  // The rim, if there is one, takes its turn first and the line its own after it; `draw` adds the quads of each.
-  const Vec3 centre = bounds.Centre();
+  // Each strip, or the line without strips, takes its turns in its order, at its own centre: the rim, if there is
+  // one, first and the line after it. `draw` adds the quads of each.
+  const std::size_t stripCount = std::max<std::size_t>(strips.size(), 1);
   const auto inTurns = [&](const auto& draw) {
-    if (rim) {
-      list.StartQuadsUnder(*this, order + kRimOrder, centre, state);
-      draw(true);
+    for (std::size_t strip = 0; strip < stripCount; ++strip) {
+      if (!strips.empty() && !(StripDrawn(strip) && std::ranges::any_of(PiecesOf(strip), maySee))) continue;
+      const Vec3 centre = (strips.empty() ? bounds : built.strips[strip].bounds).Centre();
+      if (rim) {
+        list.StartQuadsUnder(*this, order + kRimOrder, centre, state);
+        draw(true, strip);
+      }
+      list.StartQuads(*this, centre, state, static_cast<std::uint32_t>(strip));
+      draw(false, strip);
     }
-    list.StartQuads(*this, centre, state);
-    draw(false);
   };
 
   const BuiltLine::Style style = StyleIn(state);
+  // Of a strip's points, or of all of them without strips, where they stand in the world.
+  const auto ribbonOf = [&](std::span<const Vec3> world, bool isRim, std::size_t strip) {
+    if (strips.empty()) return Ribbon(*this, Sight(view), world, style, isRim);
+    const auto [first, end] = StripRange(*this, strip);
+    return Ribbon(*this, Sight(view), world.subspan(first, end - first), style, isRim, &strips[strip]);
+  };
   if (!DrawList::keepsGeometry) {
     // Made anew for this viewer, and what was kept stays as it was.
     list.CountMadeLine();
     const std::span<const Vec3> world = WorldPoints();
-    return inTurns(
-        [&](bool isRim) { Ribbon(*this, Sight(view), world, style, isRim).DrawVisible(list, maySee, built.pieces); });
+    return inTurns([&](bool isRim, std::size_t strip) {
+      ribbonOf(world, isRim, strip).DrawVisible(list, maySee, PiecesOf(strip));
+    });
   }
   if (built.hasQuads && built.quadsVersion != points.Version()) {
     // The quads follow the points for the viewer they were made for, which must still be near enough to this one.
@@ -958,15 +1168,21 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     built.hasQuads = dropped && HasQuadsFor(view, style) && ShiftQuads(*dropped) && HasQuadsFor(view, style);
     if (built.hasQuads) list.CountFollowedLine();
   }
-  // Made to keep, the rim's quads as well as the line's.
-  const auto buildAll = [&](Ribbon& ribbon, std::span<const Vec3> world) {
-    ribbon.BuildAll(built.quads, built.places, built.pieces);
-    built.leastSine = ribbon.LeastSine();
-    if (rim) {
-      Ribbon(*this, Sight(view), world, style, true).BuildAll(built.rimQuads);
-    } else {
-      built.rimQuads.clear();
+  // Made to keep, the rim's quads as well as the line's, strip after strip.
+  const auto buildAll = [&](std::span<const Vec3> world) {
+    built.quads.clear();
+    built.places.clear();
+    built.rimQuads.clear();
+    float leastSine = 1;
+    for (std::size_t strip = 0; strip < stripCount; ++strip) {
+      if (!strips.empty()) built.strips[strip].firstQuad = static_cast<std::uint32_t>(built.quads.size());
+      if (!StripDrawn(strip)) continue;
+      Ribbon ribbon = ribbonOf(world, false, strip);
+      ribbon.AddAll(built.quads, built.places, PiecesOf(strip));
+      leastSine = std::min(leastSine, ribbon.LeastSine());
+      if (rim) ribbonOf(world, true, strip).AddAll(built.rimQuads);
     }
+    built.leastSine = leastSine;
     NoteCorners();
     NoteCornerSights(view);
   };
@@ -974,19 +1190,22 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
   if (hold != Hold::Holds && !(hold == Hold::ViewerMoved && !built.quadsPending && Recorner(view, style))) {
     const float nearest = NearestPiece(built.pieces, view.eye);
     const std::span<const Vec3> world = WorldPoints();
-    Ribbon ribbon(*this, Sight(view), world, style);
     list.CountMadeLine();
-    // Straight into the list, each layer whole or only where it may be seen.
+    // Straight into the list, each layer whole or only where it may be seen; tells the least sine of the line's own.
     const auto drawDirect = [&](bool whole) {
-      inTurns([&](bool isRim) {
-        std::optional<Ribbon> rimRibbon;
-        if (isRim) rimRibbon.emplace(*this, Sight(view), world, style, true);
-        Ribbon& layer = isRim ? *rimRibbon : ribbon;
-        whole ? layer.DrawAll(list) : layer.DrawVisible(list, maySee, built.pieces);
+      float leastSine = 1;
+      inTurns([&](bool isRim, std::size_t strip) {
+        Ribbon layer = ribbonOf(world, isRim, strip);
+        whole ? layer.DrawAll(list) : layer.DrawVisible(list, maySee, PiecesOf(strip));
+        if (!isRim) leastSine = std::min(leastSine, layer.LeastSine());
       });
+      return leastSine;
     };
     // Another camera that draws the line in the same frame leaves the quads to the first.
-    if (built.hasQuads && built.frame == Time::FrameCount()) return drawDirect(false);
+    if (built.hasQuads && built.frame == Time::FrameCount()) {
+      drawDirect(false);
+      return;
+    }
     // Whether the viewer stands where the quads were last made for, as a head that is still does.
     const bool viewerStayed = built.remadeIn && built.pixelScale == view.PixelScale() &&
                               Distance(view.eye, built.eye) <= kSteadyShare * built.leastSine * nearest;
@@ -1009,27 +1228,28 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
     const bool keepsCorners = hold == Hold::ViewerMoved && !close && RecornersAtAll();
     built.quadsPending = !keepsCorners && ((built.moving && (seenWhole || close)) || (close && !viewerStayed));
     if (built.quadsPending) {
-      drawDirect(seenWhole);
-      built.leastSine = ribbon.LeastSine();
+      built.leastSine = drawDirect(seenWhole);
       return;
     }
-    buildAll(ribbon, world);
+    buildAll(world);
   } else if (built.quadsPending) {
     // Drawn again with the same points and from where its quads would hold, so made now, for this viewer.
     list.CountMadeLine();
     built.nearest = NearestPiece(built.pieces, view.eye);
-    const std::span<const Vec3> world = WorldPoints();
-    Ribbon ribbon(*this, Sight(view), world, style);
     built.quadsPending = false;
     NoteQuadsMade(view, style);
-    buildAll(ribbon, world);
+    buildAll(WorldPoints());
   }
   PlaceQuads();
 
-  // The quads of the pieces that may be seen, each once.
-  const std::span<const BuiltLine::Piece> pieces = built.pieces;
-  inTurns([&](bool isRim) {
-    const std::span<const FlatQuad> quads = isRim ? built.rimQuads : built.quads;
+  // The quads of the pieces that may be seen, each once, in runs of pieces in a row: in the turns of each strip, or of
+  // the line without strips, but for one of which none may be seen.
+  const Look look = list.QuadLook(*this, state);
+  thread_local std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (std::size_t strip = 0; strip < stripCount; ++strip) {
+    if (!StripDrawn(strip)) continue;
+    const std::span<const BuiltLine::Piece> pieces = PiecesOf(strip);
+    runs.clear();
     std::size_t next = 0;
     for (std::size_t piece = 0; piece < pieces.size();) {
       if (!maySee(pieces[piece])) {
@@ -1040,14 +1260,23 @@ void LineRenderer::Draw(DrawList& list, DrawState& state) const {
       while (piece < pieces.size() && maySee(pieces[piece])) ++piece;
       const std::size_t from = std::max<std::size_t>(next, pieces[first].firstQuad);
       next = std::max<std::size_t>(from, pieces[piece - 1].endQuad);
-      list.AddKeptQuads(quads.subspan(from, next - from));
+      if (next > from) runs.emplace_back(from, next - from);
     }
-  });
+    if (runs.empty()) continue;
+    const Vec3 centre = (strips.empty() ? bounds : built.strips[strip].bounds).Centre();
+    for (const bool isRim : {true, false}) {
+      if (isRim && !rim) continue;
+      const std::span<const FlatQuad> quads = isRim ? built.rimQuads : built.quads;
+      list.StartKeptQuads(*this, look, isRim ? order + kRimOrder : order, !isRim, centre, state,
+                          quads.subspan(runs.front().first, runs.front().second), static_cast<std::uint32_t>(strip));
+      for (const auto& [from, count] : std::span(runs).subspan(1)) list.AddKeptQuads(quads.subspan(from, count));
+    }
+  }
 }
 
 bool LineRenderer::RecornersAtAll() const {
-  return facing == LineFacing::Viewer && dashLength == 0 && pointWidths.empty() && points.size() > 2 &&
-         (worldSpace || built.toWorldScale > 0);
+  return strips.empty() && facing == LineFacing::Viewer && dashLength == 0 && pointWidths.empty() &&
+         points.size() > 2 && (worldSpace || built.toWorldScale > 0);
 }
 
 void LineRenderer::NoteCornerSights(const Viewpoint& view) const {
@@ -1124,6 +1353,25 @@ bool LineRenderer::Recorner(const Viewpoint& view, const BuiltLine::Style& style
 
 void LineRenderer::NoteCorners() const {
   built.corners.clear();
+  if (!strips.empty()) {
+    // In each strip's own space, from that of the object.
+    built.corners.resize((built.quads.size() + built.rimQuads.size()) * 4);
+    for (std::size_t strip = 0; strip < strips.size(); ++strip) {
+      const LineStrip& made = built.strips[strip].made;
+      const std::size_t end = EndQuadOf(strip);
+      for (std::size_t quad = built.strips[strip].firstQuad; quad < end; ++quad) {
+        const auto note = [&](const FlatQuad& from, std::size_t at) {
+          for (std::size_t corner = 0; corner < 4; ++corner) {
+            const Vec3 own(built.quadsFromWorld * Vec4(Vec3(from[corner].position), 1));
+            built.corners[at * 4 + corner] = (own - made.position) / made.scale;
+          }
+        };
+        note(built.quads[quad], quad);
+        if (!built.rimQuads.empty()) note(built.rimQuads[quad], built.quads.size() + quad);
+      }
+    }
+    return;
+  }
   if (worldSpace) return;
   for (const std::vector<FlatQuad>* layer : {&built.quads, &built.rimQuads}) {
     for (const FlatQuad& quad : *layer) {

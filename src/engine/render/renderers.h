@@ -174,6 +174,19 @@ struct LineRim {
   bool operator==(const LineRim&) const = default;
 };
 
+// One of several lines that a LineRenderer draws apart from each other along its points, which share all else: its
+// stretch of the points, where their origin stands in the object's space and how much they grow there, as a child
+// object that is not turned would place them, and its widths in metres, in place of the line's.
+struct LineStrip {
+  std::uint32_t end = 0;  // one past its last point; the first follows the strip before
+  Vec3 position{};
+  float scale = 1;
+  float width = 0.01F;
+  float rimWidth = 0;  // of the rim, if the line has one
+
+  bool operator==(const LineStrip&) const = default;
+};
+
 // What a LineRenderer worked out when it was last drawn. The bounds and pieces hold while the points keep their version
 // and the transform stays the same. The quads hold while the points do, and what else they would be made from now
 // differs from what they were made from by less than a small part of a pixel: the style, the viewer's place and, for a
@@ -211,6 +224,16 @@ struct BuiltLine {
   struct Sphere {
     Vec3 centre;
     float radius = 0;
+  };
+  // Of a line with strips, for each strip: where it stands in the world now, from its placement in the object, its
+  // bounds there, and the first of its pieces; and, of the kept quads, the first of them and the placement that they
+  // were made for.
+  struct Strip {
+    Mat4 toWorld{1};
+    Bounds bounds;
+    std::uint32_t firstPiece = 0;
+    std::uint32_t firstQuad = 0;
+    LineStrip made;
   };
   // How the transform has changed since the quads were made. `scale` is how much it makes them grow, or 0 if it would
   // change their shape. Where the transforms of then and now both keep shapes, a place now is taken back to then
@@ -288,6 +311,13 @@ struct BuiltLine {
   };
   std::vector<CornerSight> cornerSights;
   bool recornered = false;
+  // Of a line with strips: those that the transform of now was worked out for, and what is worked out for each. Their
+  // kept quads' corners stand in each strip's own space.
+  std::vector<LineStrip> placedStrips;
+  std::vector<Strip> strips;
+  std::vector<Bounds> ownStripBounds;         // in the points' own space
+  std::vector<std::uint32_t> ownStripPieces;  // the first of each strip's own pieces
+  std::uint64_t cornersFor = 0;               // the count of transforms taken, for which the corners were last placed
 };
 
 // An anti-aliased polyline. A texture runs once along it, times the material's tiling.
@@ -313,14 +343,30 @@ class LineRenderer : public Renderer {
   std::vector<float> pointWidths;  // in place of both widths, if there is one for each point
   float dashLength = 0;            // metres, and so are the gaps; 0 is solid
   std::optional<LineRim> rim;      // along the same points, and dashed as the line is
+  // Several lines in one, each its stretch of the points, in its order: a strip's rim is drawn in its turn as a rim of
+  // its own would be, and then its line. Each takes its widths from its strip, in place of the widths above, and is
+  // open unless `loop` closes it. Only for a line in its object's space; none draws the points as one line.
+  std::vector<LineStrip> strips;
 
-  // Draws these world positions as it would draw them as its points, for a line that stands in for many. Nothing is
-  // kept from one frame to the next, which suits a few points that change all the time.
+  // Draws these world positions as it would draw them as its points, for a line that stands in for many: as one line,
+  // of the widths above, whatever its strips. Nothing is kept from one frame to the next, which suits a few points that
+  // change all the time.
   void DrawAt(DrawList& list, const DrawState& state, std::span<const Vec3> world) const;
 
  private:
   void Draw(DrawList& list, DrawState& state) const override;
   const Bounds& PointBounds() const;
+  // Of the points where their strips place them, if there are any.
+  Bounds PlacedBounds() const;
+  // Works out where each strip stands in the world, and its bounds there; `samePoints` if its points are as they were.
+  void PlaceStrips(bool samePoints) const;
+  // Whether a strip has anything to draw, of those placed; a line without strips always has.
+  bool StripDrawn(std::size_t strip) const;
+  // The pieces of a strip, of those last worked out; all of them for a line without strips.
+  std::span<BuiltLine::Piece> PiecesOf(std::size_t strip) const;
+  // How much the transform of now makes a strip grow, or the whole line without strips; 0 if it changes shapes.
+  float StripScale(std::size_t strip) const;
+  std::size_t SegmentCount() const;
   // Whether it had to be worked out anew.
   bool BuildGeometry() const;
   // Of the geometry last worked out.
@@ -350,8 +396,16 @@ class LineRenderer : public Renderer {
   Vec3 AsWhenQuadsWereMade(const Vec3& place, const BuiltLine::Move& move) const;
   // Notes what the quads that were just made were made from.
   void NoteQuadsMade(const Viewpoint& view, const BuiltLine::Style& style) const;
-  // Puts the kept quads' corners where the object stands now.
+  // Whether each strip is placed and as wide as when the quads were made.
+  bool StripsAsMade() const;
+  // HoldOfQuads for a line with strips whose object, or they themselves, have moved or changed their widths.
+  Hold HoldOfStrips(const Viewpoint& view, const BuiltLine::Style& style, float steadyEye) const;
+  // Puts the kept quads' corners where the object stands now, and those of its strips where they stand.
   void PlaceQuads() const;
+  // Puts the corners of the kept quads in a range, and of their rim, where the transform takes them.
+  void PlaceCorners(const Mat4& to, std::size_t firstQuad, std::size_t endQuad) const;
+  // One past the last of a strip's kept quads.
+  std::size_t EndQuadOf(std::size_t strip) const;
   // Notes where the corners of the quads that were just made stand in the object's space.
   void NoteCorners() const;
   // How many points the kept quads' points have lost at the start, if they have otherwise only gained some at the end

@@ -47,6 +47,7 @@ struct Shown {
 struct SeenLine {
   Shown item;
   const LineRenderer* renderer;
+  std::uint32_t strip = 0;  // of a line with strips
   std::vector<Vec2> points;
   std::vector<Vec3> world;
 };
@@ -184,16 +185,29 @@ class Search {
   // many, is passed over.
   bool IsDrawnOver(const SeenLine& line, const Shown& text) const {
     if (text.graphic == nullptr) return false;
-    const auto lineTurn = drawn.TurnOf(*line.renderer);
+    const auto lineTurn = drawn.TurnOf(*line.renderer, line.strip);
     const auto textTurn = drawn.TurnOf(*text.graphic);
     return lineTurn && textTurn && *textTurn < *lineTurn;
   }
 
+  // The line, or each of its strips as a line of its own.
   void AddLine(const LineRenderer& line) {
-    SeenLine seen{.item = {.object = &line.Owner(), .kind = Kind::Line}, .renderer = &line};
+    const std::span<const Vec3> points(line.points);
+    if (line.strips.empty()) return AddLine(line, points, 0, LineStrip{});
+    std::size_t first = 0;
+    for (std::uint32_t strip = 0; strip < line.strips.size(); ++strip) {
+      const std::size_t end = std::clamp<std::size_t>(line.strips[strip].end, first, points.size());
+      AddLine(line, points.subspan(first, end - first), strip, line.strips[strip]);
+      first = end;
+    }
+  }
+
+  void AddLine(const LineRenderer& line, std::span<const Vec3> points, std::uint32_t strip, const LineStrip& placed) {
+    SeenLine seen{.item = {.object = &line.Owner(), .kind = Kind::Line}, .renderer = &line, .strip = strip};
     const Mat4& toWorld = line.Owner().LocalToWorld();
     const auto add = [&](const Vec3& point) {
-      const Vec3 world = line.worldSpace ? point : Vec3(toWorld * Vec4(point, 1));
+      const Vec3 own = placed.position + point * placed.scale;
+      const Vec3 world = line.worldSpace ? own : Vec3(toWorld * Vec4(own, 1));
       const Vec4 projected = viewProjection * Vec4(world, 1);
       // Whatever reaches behind the eye is not seen as one line.
       if (projected.w <= camera.nearClip) return false;
@@ -201,10 +215,10 @@ class Search {
       seen.world.push_back(world);
       return true;
     };
-    for (const Vec3& point : line.points) {
+    for (const Vec3& point : points) {
       if (!add(point)) return;
     }
-    if (line.loop && !line.points.empty() && !add(line.points[0])) return;
+    if (line.loop && !points.empty() && !add(points[0])) return;
     if (seen.points.size() >= 2) seenLines.push_back(std::move(seen));
   }
 

@@ -17,6 +17,7 @@ constexpr float kRimPixels = 4;
 constexpr float kBracketScaleFactor = 0.24F;
 constexpr float kBracketCoverageDeg = 75.6F;
 constexpr int kPositionsPerBracket = 20;
+constexpr std::size_t kArcs = 2;
 // The weight of the lines follows the brackets' size and the indicator's scale by halves.
 constexpr float kLineWeightBlend = 0.5F;
 constexpr float kLineWeightAtBracketSize = 7;
@@ -24,21 +25,20 @@ constexpr float kLineWeightAtBracketSize = 7;
 constexpr float kArcWidth = 0.0048F;
 constexpr float kSightLineWidth = 0.0018F;
 
-// Each reaches inwards and outwards from its offset, by lengths that grow with the weight. Its object stands at the
+// Each reaches inwards and outwards from its offset, by lengths that grow with the weight. Its strip stands at the
 // offset and takes the weight as its scale, so that its points stay as they are and it only moves as the weight
 // changes.
 struct SightLine {
-  const char* name;
   Vec3 direction;
   float offset;
   float inwards;
   float outwards;
 };
 constexpr std::array kSightLines{
-    SightLine{"LeftSightLine", kLeft, 1, 0.0175F, 0.0175F},
-    SightLine{"RightSightLine", kRight, 1, 0.0175F, 0.0175F},
-    SightLine{"UpperSightLine", kUp, 0.65F, 0, 0.017F},
-    SightLine{"LowerSightLine", kDown, 0.65F, 0, 0.017F},
+    SightLine{kLeft, 1, 0.0175F, 0.0175F},
+    SightLine{kRight, 1, 0.0175F, 0.0175F},
+    SightLine{kUp, 0.65F, 0, 0.017F},
+    SightLine{kDown, 0.65F, 0, 0.017F},
 };
 
 constexpr float kBlockerClearanceMetres = 1;
@@ -48,15 +48,22 @@ constexpr float kHeightLineThickness = 0.0042F;
 constexpr float kFootLength = 0.038F;
 constexpr float kShortestHeightLine = 2 * kHeightLineThickness;
 
-RimmedLine& CreateArc(Object& parent, std::string name, Color color, const Vec3& middle) {
-  std::array<Vec3, kPositionsPerBracket> points;
+// Around the middle of an arc, through it.
+void AddArc(LinePoints& points, const Vec3& middle) {
   for (int i = 0; i < kPositionsPerBracket; ++i) {
     const float way = static_cast<float>(i) / (kPositionsPerBracket - 1);
-    points[i] = AngleAxis(kBracketCoverageDeg * (way - 0.5F), kForward) * middle;
+    points.push_back(AngleAxis(kBracketCoverageDeg * (way - 0.5F), kForward) * middle);
   }
-  RimmedLine& arc = RimmedLine::Create(parent, std::move(name), color);
-  arc.SetPoints(points);
-  return arc;
+}
+
+// A line of this colour with a dark rim, which stands out against sky and ground alike, and shows through whatever is
+// before it.
+LineRenderer& AddRimmedLine(Object& object, Color color) {
+  auto& line = object.Add<LineRenderer>(0.0F, color);
+  line.minPixels = kCorePixels;
+  line.rim = LineRim{.width = 0, .minPixels = kRimPixels, .color = kRimColor};
+  line.material.depthTest = DepthTest::Always;
+  return line;
 }
 
 }  // namespace
@@ -64,10 +71,7 @@ RimmedLine& CreateArc(Object& parent, std::string name, Color color, const Vec3&
 RimmedLine& RimmedLine::Create(Object& parent, std::string name, Color color) {
   Object& object = parent.AddChild(std::move(name));
   auto& line = object.Add<RimmedLine>();
-  line.core = object.Add<LineRenderer>(0.0F, color);
-  line.core->minPixels = kCorePixels;
-  line.core->rim = LineRim{.width = 0, .minPixels = kRimPixels, .color = kRimColor};
-  line.core->material.depthTest = DepthTest::Always;
+  line.core = AddRimmedLine(object, color);
   return line;
 }
 
@@ -90,12 +94,22 @@ void DroneIndicatorBrackets::OnInitialize() {
   // The rims are the widest lines, and the farthest reaching.
   bound = Owner().Add<ViewBound>();
   bound->pixels = kRimPixels / 2 + 1;
-  arcs = {CreateArc(Owner(), "LeftBracket", color, kLeft), CreateArc(Owner(), "RightBracket", color, kRight)};
+  // One renderer draws them all, each line a strip of its own: the arcs first, then the sight lines, each placed at its
+  // offset.
+  lines = AddRimmedLine(Owner(), color);
+  lines->strips.resize(kArcs + kSightLines.size());
+  const std::array<Vec3, kArcs> arcMiddles{kLeft, kRight};
+  for (std::size_t i = 0; i < kArcs; ++i) {
+    AddArc(lines->points, arcMiddles[i]);
+    lines->strips[i].end = static_cast<std::uint32_t>(lines->points.size());
+  }
   for (std::size_t i = 0; i < kSightLines.size(); ++i) {
     const SightLine& sight = kSightLines[i];
-    sightLines[i] = RimmedLine::Create(Owner(), sight.name, color);
-    sightLines[i]->Owner().SetLocalPosition(sight.direction * sight.offset);
-    sightLines[i]->SetEnds(sight.direction * -sight.inwards, sight.direction * sight.outwards);
+    lines->points.push_back(sight.direction * -sight.inwards);
+    lines->points.push_back(sight.direction * sight.outwards);
+    LineStrip& strip = lines->strips[kArcs + i];
+    strip.end = static_cast<std::uint32_t>(lines->points.size());
+    strip.position = sight.direction * sight.offset;
   }
 }
 
@@ -106,10 +120,15 @@ void DroneIndicatorBrackets::OnUpdateElement() {
 
   const float weight =
       Lerp(kLineWeightAtBracketSize, droneIndicator->CurrentIndicatorScale() / bracketSize, kLineWeightBlend);
-  for (const auto& arc : arcs) arc->SetWidth(weight * kArcWidth * bracketSize);
+  const auto widen = [](LineStrip& strip, float width) {
+    strip.width = width;
+    strip.rimWidth = width * kRimWidthFactor;
+  };
+  for (std::size_t i = 0; i < kArcs; ++i) widen(lines->strips[i], weight * kArcWidth * bracketSize);
   for (std::size_t i = 0; i < kSightLines.size(); ++i) {
-    sightLines[i]->Owner().SetLocalScale(weight);
-    sightLines[i]->SetWidth(weight * kSightLineWidth * bracketSize);
+    LineStrip& strip = lines->strips[kArcs + i];
+    strip.scale = weight;
+    widen(strip, weight * kSightLineWidth * bracketSize);
   }
   // In bracket sizes: the arcs lie at one, the sight lines reach out by their weight, and the rims are half as wide
   // beyond the middle of each.

@@ -28,7 +28,8 @@ class RimmedLine : public Engine::Component {
   Engine::Ref<Engine::LineRenderer> core;
 };
 
-// Two arcs left and right of the drone, and four sight lines. They shrink in the view as the drone flies off.
+// Two arcs left and right of the drone, and four sight lines, all with rims and drawn by one renderer. They shrink in
+// the view as the drone flies off.
 class DroneIndicatorBrackets : public DroneIndicatorElement {
  public:
   DroneIndicatorBrackets();
@@ -44,9 +45,8 @@ class DroneIndicatorBrackets : public DroneIndicatorElement {
 
   ScaleAtDistanceAlgorithm_ThreePartCustomScale scaleAtDistance;
   float bracketSize = 0;
-  Engine::Ref<Engine::ViewBound> bound;  // around all the lines
-  std::array<Engine::Ref<RimmedLine>, 2> arcs;
-  std::array<Engine::Ref<RimmedLine>, 4> sightLines;
+  Engine::Ref<Engine::ViewBound> bound;     // around all the lines
+  Engine::Ref<Engine::LineRenderer> lines;  // the arcs' and the sight lines', each a strip
 };
 
 // Keeps a backdrop, one unit across on its object, as large as the brackets and just behind the drone and its model.

@@ -1,3 +1,5 @@
+#include <random>
+
 #include <epoxy/gl.h>
 
 #include "engine/input/simulator.h"
@@ -474,6 +476,60 @@ TEST_F(DrawingTest, AKeptShapeHasTheCornersOfOneMadeAnew) {
   }
 }
 
+// A list that is built again, as the renderer's is in every frame, draws in the order that a list built for the first
+// time would: when a few things have moved past others, when all have changed places, and when some have gone or come.
+TEST_F(DrawingTest, AListBuiltAgainDrawsInTheOrderOfANewOne) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> spread(-0.5F, 0.5F);
+  std::vector<Object*> things;
+  for (int i = 0; i < 60; ++i) {
+    Object& thing = At({spread(random), spread(random), 2 + spread(random)});
+    thing.Add<Shape>(Vec2(0.2F), (i % 2 == 0 ? kRed : kBlue).WithAlpha(0.5F)).order = i % 3;
+    things.push_back(&thing);
+  }
+  Draw();  // which sets up the camera for the display
+  DrawList kept;
+  // The corners' places, in the order in which they are drawn.
+  const auto drawn = [&](DrawList& list) {
+    const Mat4 viewProjection = camera.ViewProjection();
+    list.Build(scene.Root(), camera, Viewpoint(Head().Position(), {&viewProjection, 1}, kSide), {});
+    std::vector<FlatQuad> quads;
+    for (const auto block : list.QuadBlocks()) quads.insert(quads.end(), block.begin(), block.end());
+    std::vector<Vec3> corners;
+    for (const std::uint32_t index : list.QuadIndices()) corners.emplace_back(quads[index / 4][index % 4].position);
+    return corners;
+  };
+  const auto nudge = [&](Object& thing, float by) { thing.SetLocalPosition(thing.LocalPosition() + Vec3(0, 0, by)); };
+  const std::vector<std::pair<std::string, std::function<void()>>> steps{
+      {"as placed", [] {}},
+      {"a few moved past others",
+       [&] {
+         for (int i = 0; i < 60; i += 10) nudge(*things[i], 0.15F);
+       }},
+      {"all moved",
+       [&] {
+         for (Object* thing : things) nudge(*thing, spread(random));
+       }},
+      {"some gone",
+       [&] {
+         for (int i = 5; i < 60; i += 7) things[i]->SetActive(false);
+       }},
+      {"some come back, and one more",
+       [&] {
+         for (int i = 5; i < 60; i += 14) things[i]->SetActive(true);
+         At({0, 0, 2}).Add<Shape>(Vec2(0.3F), kGreen.WithAlpha(0.5F));
+       }},
+  };
+  for (const auto& [name, change] : steps) {
+    change();
+    Draw();  // which starts what came
+    const std::vector<Vec3> again = drawn(kept);
+    DrawList fresh;
+    EXPECT_EQ(again, drawn(fresh)) << name;
+    EXPECT_GE(again.size(), 6 * 30) << name;
+  }
+}
+
 TEST_F(DrawingTest, AKeptShapeOrImageShowsEveryChange) {
   using Change = std::function<void(Object&, Shape&, Image&)>;
   const std::vector<std::pair<std::string, Change>> steps{
@@ -935,6 +991,112 @@ TEST_F(DrawingTest, ALinesRimIsDrawnAsALineOfItsOwnOneOrderUnder) {
     EXPECT_EQ(CountDiffering(drawn[0], drawn[1]), 0) << step.name;
     // The rims show, darker than the white behind, along each side of each line.
     EXPECT_GT(CountPixels(drawn[1], IsColor(0x595959, 0x40)), 300) << step.name;
+  }
+}
+
+// The strips of one line look as lines of their own would, each on an object placed and grown as its strip: each
+// strip's rim and line take their turns at the strip's own centre, so that a pane between two strips is drawn over the
+// farther and under the nearer, whether the quads are made anew, kept, or moved with the object or with their strips.
+TEST_F(DrawingTest, AStripOfALineIsDrawnAsALineOfItsOwn) {
+  struct Placed {
+    std::vector<Vec3> points;
+    Vec3 position;
+    float scale;
+    float width;
+  };
+  std::vector<Placed> placed{{{}, {0, 0, -0.3F}, 1, 0.03F},
+                             {{{-0.2F, 0, 0}, {0.2F, 0, 0}}, {0.2F, 0.1F, 0.3F}, 2, 0.04F},
+                             {{{0, -0.2F, 0}, {0, 0.2F, 0}}, {-0.1F, -0.2F, 0}, 0.5F, 0.02F}};
+  for (int i = 0; i < 20; ++i) placed[0].points.push_back(AngleAxis(4.0F * i - 40, kForward) * Vec3(-0.5F, 0, 0));
+  const LineRim rim{.minPixels = 4, .color = kBlack.WithAlpha(0.65F)};
+  const auto rimmed = [&](LineRenderer& line) {
+    line.minPixels = 2;
+    line.rim = rim;
+  };
+  Object& apart = At({0, 0, 3});
+  std::vector<LineRenderer*> lines;
+  for (const Placed& strip : placed) {
+    auto& line = apart.AddChild("Line", strip.position).Add<LineRenderer>(strip.width, kRed);
+    rimmed(line);
+    line.points = strip.points;
+    line.Owner().SetLocalScale(strip.scale);
+    line.rim->width = strip.width * 1.7F;
+    lines.push_back(&line);
+  }
+  Object& asOne = At({0, 0, 3});
+  auto& one = asOne.Add<LineRenderer>(0, kRed);
+  rimmed(one);
+  for (const Placed& strip : placed) {
+    for (const Vec3& point : strip.points) one.points.push_back(point);
+    one.strips.push_back({.end = static_cast<std::uint32_t>(one.points.size()),
+                          .position = strip.position,
+                          .scale = strip.scale,
+                          .width = strip.width,
+                          .rimWidth = strip.width * 1.7F});
+  }
+  At({0, 0, 3}).Add<Shape>(Vec2(1.2F), kGreen.WithAlpha(0.5F));
+  const auto change = [&](std::size_t strip, const std::function<void(Object&, LineRenderer&, LineStrip&)>& by) {
+    by(lines[strip]->Owner(), *lines[strip], one.strips[strip]);
+  };
+  Simulator& user = display->SimulatedUser();
+  struct Step {
+    std::string name;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps{
+      {"as placed", [] {}},
+      {"moved and turned with their object",
+       [&] {
+         for (Object* object : {&apart, &asOne}) {
+           object->SetPosition(object->Position() + Vec3(0.01F, 0.02F, 0));
+           object->SetRotation(Euler(0, 8, 3));
+         }
+       }},
+      {"the head moved a little",
+       [&] {
+         user.PlaceHead({user.HeadPose().position + Vec3(0.004F, 0, 0), user.HeadPose().rotation});
+       }},
+      {"a strip grown, and as wide",
+       [&] {
+         change(1, [](Object& object, LineRenderer& line, LineStrip& strip) {
+           object.SetLocalScale(2.2F);
+           strip.scale = 2.2F;
+           line.width = strip.width = 0.044F;
+           line.rim->width = strip.rimWidth = 0.044F * 1.7F;
+         });
+       }},
+      {"a strip moved",
+       [&] {
+         change(2, [](Object& object, LineRenderer&, LineStrip& strip) {
+           strip.position = Vec3(-0.1F, -0.25F, 0.05F);
+           object.SetLocalPosition(strip.position);
+         });
+       }},
+      {"a strip widened",
+       [&] {
+         change(0, [](Object&, LineRenderer& line, LineStrip& strip) {
+           line.width = strip.width = 0.06F;
+           line.rim->width = strip.rimWidth = 0.06F * 1.7F;
+         });
+       }},
+  };
+  const auto draw = [&](bool asStrips) {
+    apart.SetActive(!asStrips);
+    asOne.SetActive(asStrips);
+    return Draw();
+  };
+  for (const Step& step : steps) {
+    step.change();
+    for (const bool keeps : {true, false}) {
+      DrawList::keepsGeometry = keeps;
+      const Bitmap separate = draw(false);
+      const Bitmap strips = draw(true);
+      DrawList::keepsGeometry = true;
+      EXPECT_EQ(CountDiffering(separate, strips), 0) << step.name << (keeps ? ", kept" : ", made anew");
+      // Red lines, their dark rims and the pane, which lies over some of them and under others.
+      EXPECT_GT(CountPixels(strips, IsColor(0xFF0000, 0x10)), 30) << step.name;
+      EXPECT_GT(CountPixels(strips, IsColor(0x7F7F00, 0x30)), 100) << step.name;
+    }
   }
 }
 

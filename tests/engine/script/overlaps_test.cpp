@@ -127,6 +127,23 @@ TEST_F(OverlapsTest, ALineDrawnOverATextCoversItWhereNotDesigned) {
   EXPECT_THAT(Found(), ElementsAre(HasSubstr("line (Scene/Beside) overlaps text \"Heading\" (Scene/Caption)")));
 }
 
+// Each strip of a line is a line of its own, where its strip places it, in a turn of its own.
+TEST_F(OverlapsTest, AStripOfALineCoversATextAsALineOfItsOwn) {
+  Object& label = AddObject("Label");
+  label.SetPosition({0, 1.4F, 2});
+  label.Add<Text>("Altitude", 0.1F);
+  auto& line = AddObject("Strips").Add<LineRenderer>(0.005F, Color::Hex(0xFFFFFF));
+  line.Owner().SetPosition({0, 1.25F, 1.9F});
+  line.points = {{-1, 0, 0}, {1, 0, 0}, {-1, 0, 0}, {1, 0, 0}};
+  line.strips = {{.end = 2, .width = 0.005F}, {.end = 4, .position = {0, 0.3F, 0}, .scale = 0.5F, .width = 0.005F}};
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
+
+  line.strips[1].position = {0, 0.15F, 0};
+  RunFrames();
+  EXPECT_THAT(Found(), ElementsAre(HasSubstr("line (Scene/Strips) overlaps text \"Altitude\" (Scene/Label)")));
+}
+
 // Draws a panel of its own, kept inactive, at each of its places, as a node that stands in for many objects does.
 class Copies : public RenderNode {
  public:
