@@ -244,19 +244,21 @@ TEST_F(Belt, AQuickLookAtAPanelNeverMissesWhatItsOutlineMeets) {
   EXPECT_GT(clearSeen, 300);
 }
 
+// The corners of an object's element, in order around it, as seen from the head.
+std::array<Vec2, 4> SeenCorners(const Object& object) {
+  const Vec2 half = object.Get<Element>()->Size() / 2.0F;
+  std::array<Vec2, 4> corners{};
+  const std::array<Vec2, 4> signs{Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Vec3 seen = Head().InverseTransformPoint(object.TransformPoint({signs[i] * half, 0}));
+    corners[i] = Vec2(seen) / seen.z;
+  }
+  return corners;
+}
+
 // Whether `a` and `b` share any point as seen from the head: no side of the outline of either parts them.
 bool SeenOverlapping(const Object& a, const Object& b) {
-  const auto outline = [](const Object& object) {
-    const Vec2 half = object.Get<Element>()->Size() / 2.0F;
-    std::array<Vec2, 4> corners{};
-    const std::array<Vec2, 4> signs{Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)};
-    for (std::size_t i = 0; i < 4; ++i) {
-      const Vec3 seen = Head().InverseTransformPoint(object.TransformPoint({signs[i] * half, 0}));
-      corners[i] = Vec2(seen) / seen.z;
-    }
-    return corners;
-  };
-  const std::array<std::array<Vec2, 4>, 2> outlines{outline(a), outline(b)};
+  const std::array<std::array<Vec2, 4>, 2> outlines{SeenCorners(a), SeenCorners(b)};
   for (const auto& sides : outlines) {
     for (std::size_t i = 0; i < 4; ++i) {
       const Vec2 along = sides[(i + 1) % 4] - sides[i];
@@ -271,18 +273,6 @@ bool SeenOverlapping(const Object& a, const Object& b) {
     }
   }
   return true;
-}
-
-// The corners of an object's element, in order around it, as seen from the head.
-std::array<Vec2, 4> SeenCorners(const Object& object) {
-  const Vec2 half = object.Get<Element>()->Size() / 2.0F;
-  std::array<Vec2, 4> corners{};
-  const std::array<Vec2, 4> signs{Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)};
-  for (std::size_t i = 0; i < 4; ++i) {
-    const Vec3 seen = Head().InverseTransformPoint(object.TransformPoint({signs[i] * half, 0}));
-    corners[i] = Vec2(seen) / seen.z;
-  }
-  return corners;
 }
 
 // How far `point` stands outside an outline, as seen; below 0 within it.

@@ -24,6 +24,12 @@ constexpr Color kGreen = Color::Hex(0x00FF00);
 constexpr Color kBlue = Color::Hex(0x0000FF);
 constexpr int kSide = 200;
 
+// A named change to the scene: one step of a test that draws after each.
+struct Step {
+  std::string name;
+  std::function<void()> change;
+};
+
 // Draws real frames off screen, over black. Places are given from the head.
 class DrawingTest : public Testing::SceneTest {
  protected:
@@ -960,10 +966,6 @@ TEST_F(DrawingTest, ALinesRimIsDrawnAsALineOfItsOwnOneOrderUnder) {
   const auto [twoRoot, twoRims] = scene(false);
   const auto [oneRoot, oneLines] = scene(true);
   Simulator& user = display->SimulatedUser();
-  struct Step {
-    std::string name;
-    std::function<void()> change;
-  };
   const std::vector<Step> steps{
       {"as placed", [] {}},
       {"moved with their object",
@@ -1039,10 +1041,6 @@ TEST_F(DrawingTest, AStripOfALineIsDrawnAsALineOfItsOwn) {
     by(lines[strip]->Owner(), *lines[strip], one.strips[strip]);
   };
   Simulator& user = display->SimulatedUser();
-  struct Step {
-    std::string name;
-    std::function<void()> change;
-  };
   const std::vector<Step> steps{
       {"as placed", [] {}},
       {"moved and turned with their object",
