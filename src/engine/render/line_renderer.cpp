@@ -186,10 +186,14 @@ float Widest(const LineRenderer& line, bool ofStrips) {
   return line.rim ? std::max(widest, line.rim->width) : widest;
 }
 
-// The points of one of a line's strips, from the first up to the end, within those there are.
+// The points of one of a line's strips, from the first up to the end, within those there are. Each begins where the
+// strip before ends as it is drawn: an end that falls short of an earlier one leaves its strip empty, and takes none of
+// those points back.
 std::pair<std::size_t, std::size_t> StripRange(const LineRenderer& line, std::size_t strip) {
   const std::size_t count = line.points.size();
-  const std::size_t first = strip > 0 ? std::min<std::size_t>(line.strips[strip - 1].end, count) : 0;
+  std::size_t first = 0;
+  for (std::size_t before = 0; before < strip; ++before) first = std::max<std::size_t>(first, line.strips[before].end);
+  first = std::min(first, count);
   return {first, std::clamp<std::size_t>(line.strips[strip].end, first, count)};
 }
 

@@ -1100,6 +1100,30 @@ TEST_F(DrawingTest, AStripOfALineIsDrawnAsALineOfItsOwn) {
 
 // A line that moves in every frame is drawn without being kept. Once it stops, it shows just as a line that never moved
 // would, while the head moves too little to make it anew.
+// A strip takes up where the one before it ended as drawn: one whose end falls short of that is empty, and the next
+// does not take back the points of the one before.
+TEST_F(DrawingTest, AStripWhoseEndFallsShortOfTheOneBeforeDrawsNothing) {
+  const std::vector<Vec3> points{{-0.4F, 0.2F, 0}, {0.4F, 0.2F, 0}, {-0.4F, -0.2F, 0}, {0.4F, -0.2F, 0}};
+  const auto add = [&](std::vector<std::uint32_t> ends) -> Object& {
+    Object& object = At({0, 0, 3});
+    auto& line = object.Add<LineRenderer>(0, kRed);
+    line.points = points;
+    for (const std::uint32_t end : ends) line.strips.push_back({.end = end, .width = 0.03F});
+    return object;
+  };
+  Object& fallsShort = add({2, 1, 4});
+  Object& asMeant = add({2, 2, 4});
+  const auto draw = [&](Object& shown) {
+    fallsShort.SetActive(&shown == &fallsShort);
+    asMeant.SetActive(&shown == &asMeant);
+    return Draw();
+  };
+  const Bitmap meant = draw(asMeant);
+  const Bitmap drawn = draw(fallsShort);
+  EXPECT_GT(CountPixels(meant, IsColor(0xFF0000, 0x10)), 50);
+  EXPECT_EQ(CountDiffering(meant, drawn), 0);
+}
+
 TEST_F(DrawingTest, ALineThatStopsMovingShowsWhereItStopped) {
   auto& line = At(kZero).Add<LineRenderer>(0.05F, kWhite);
   for (int i = 0; i <= 100; ++i) line.points.emplace_back(static_cast<float>(i - 50) / 50, std::sin(i * 0.2F) / 4, 4);
