@@ -30,7 +30,14 @@ TEST_F(InstrumentsTest, SatelliteBarsFollowTheCountWhoseFigureShowsOnGaze) {
     }
   }
   EXPECT_FALSE(Reads("11"));
-  Find("Payload wing").Get<Interactable>()->OnGazeEnter.Send();
+  auto& wing = *Find("Payload wing").Get<Interactable>();
+  wing.OnGazeEnter.Send();
+  RunFor(500ms);
+  EXPECT_TRUE(Reads("11") && !Reads("GPS"));
+  wing.OnGazeExit.Send();
+  RunFor(1200ms);
+  EXPECT_TRUE(!Reads("11") && Reads("GPS"));
+  wing.OnGazeEnter.Send();
   RunFor(500ms);
   EXPECT_TRUE(Reads("11") && !Reads("GPS"));
   Services::Send(DroneConnectionStateEvent(ConnectionStates::Disconnected));

@@ -13,6 +13,11 @@ namespace {
 const Logger kLog("Input");
 
 constexpr float kFreeRayMetres = 1;
+// How many candidates ahead of the one being cast against a pick asks for their fields, their colliders and the
+// colliders' objects.
+constexpr std::size_t kFieldsAhead = 8;
+constexpr std::size_t kCollidersAhead = 4;
+constexpr std::size_t kObjectsAhead = 2;
 // A touch ends further out than it starts, so a trembling finger touches once.
 constexpr float kTouchStartMetres = 0.005F;
 constexpr float kTouchEndMetres = 0.02F;
@@ -100,7 +105,18 @@ void Input::MoveJoints(const TrackedHand& hand) const {
 
 Input::Found Input::Pick(const Ray& ray, Sense sense) const {
   Found found;
-  for (Interactable* candidate : interactables) {
+  // Each candidate's memory is asked for a few candidates ahead, in the order that it is read: its own fields, then
+  // its collider, then the collider's object. So the fetches overlap instead of waiting in turn.
+  const std::size_t count = interactables.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kFieldsAhead < count) interactables[i + kFieldsAhead]->PrefetchFields();
+    if (i + kCollidersAhead < count) interactables[i + kCollidersAhead]->collider.Prefetch();
+    if (i + kObjectsAhead < count) {
+      if (const Collider* collider = interactables[i + kObjectsAhead]->collider.Get()) {
+        collider->Owner().PrefetchTransform();
+      }
+    }
+    Interactable* candidate = interactables[i];
     Collider* surface = sense == Sense::Gaze || candidate->takesPointer ? candidate->Surface() : nullptr;
     if (surface == nullptr) continue;
     const auto hit = surface->Cast(ray, 0, found.hit ? found.hit->distance : kUnlimited);
@@ -155,6 +171,8 @@ void Input::RouteTouch(TrackedHand& hand) {
   const HandState& now = hand.pointer.state;
   if (hand.touched && IsTouched(*hand.touched, now, kTouchEndMetres)) return;
   Raise(std::exchange(hand.touched, nullptr), &Interactable::OnTouchEnded, hand.pointer);
+  // A hand that is not seen touches nothing.
+  if (!now.tracked) return;
 
   // Of several the nearest wins; a surface that nobody wants touched, such as a panel behind its buttons, never does.
   float reach = kTouchStartMetres;

@@ -50,6 +50,11 @@ class Interactable : public Component {
   bool IsPressed() const;
   // The collider if the user can reach it now; else null.
   Collider* Surface();
+  // Asks for the fields that Surface reads first, ahead of a use that would otherwise wait on them.
+  void PrefetchFields() const {
+    __builtin_prefetch(static_cast<const void*>(this));
+    __builtin_prefetch(static_cast<const void*>(&collider));
+  }
 
  protected:
   void OnEnabled() override;

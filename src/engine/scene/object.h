@@ -129,6 +129,12 @@ class Object : public Referent {
     __builtin_prefetch(static_cast<const void*>(runningNodes.data()));
     __builtin_prefetch(static_cast<const void*>(children.data()));
   }
+  // Or what a look at its place reads: its fields, its local transform and its world one.
+  void PrefetchTransform() const {
+    __builtin_prefetch(static_cast<const void*>(&parent));
+    __builtin_prefetch(static_cast<const void*>(&localPosition));
+    __builtin_prefetch(static_cast<const void*>(&world.matrix[3]));
+  }
   // And, of an object about to be drawn, its world transform and its render nodes.
   void PrefetchForDrawing() const {
     __builtin_prefetch(&world);

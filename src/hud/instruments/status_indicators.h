@@ -22,6 +22,7 @@ class GazeInfoIndicator : public Engine::Component {
   Engine::Ref<Engine::Text> infoText;
 
   void SetGazeInfo(bool show);
+  bool IsFading() const { return currentGazeInfoTweener.IsActive(); }
 
  protected:
   void OnEnabled() override;

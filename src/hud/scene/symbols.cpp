@@ -29,20 +29,29 @@ class GazeSwap : public Component {
     Interactable& panel = *Owner().GetInParents<Interactable>();
     gaze += panel.OnGazeEnter.Subscribe([this] { SetGazeInfo(true); });
     gaze += panel.OnGazeExit.Subscribe([this] { SetGazeInfo(false); });
+    gaze += indicator->infoText->OnChanged.Subscribe([this] { settled = false; });
   }
 
+  void OnEnabled() override { settled = false; }
+
+  // The figure changes only when its text is set or it fades, so the caption is left alone while neither happens.
   void LateUpdate() override {
+    if (settled) return;
     const Text& figure = *indicator->infoText;
     caption->color.a = figure.Get().empty() ? 1 : 1 - figure.color.a;
+    settled = !indicator->IsFading();
   }
 
-  void SetGazeInfo(bool show) const {
-    if (indicator) indicator->SetGazeInfo(show);
+  void SetGazeInfo(bool show) {
+    if (!indicator) return;
+    indicator->SetGazeInfo(show);
+    settled = false;
   }
 
   Ref<Text> caption;
   Ref<GazeInfoIndicator> indicator;
   Subscriptions gaze;
+  bool settled = false;
 };
 
 }  // namespace
