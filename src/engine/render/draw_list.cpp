@@ -150,9 +150,11 @@ void DrawList::Visit(const Object& object, DrawState state) {
     if (i + kFieldsAhead < count) children[i + kFieldsAhead].PrefetchFields();
     if (i + kListsAhead < count) children[i + kListsAhead].PrefetchLists();
     const Object& child = children[i];
-    // An empty object at the end of a branch, such as a place kept for something to come, draws nothing.
-    if (child.IsActiveInHierarchy() &&
-        (child.ChildCount() != 0 || !child.InheritingNodes().empty() || !child.DrawingNodes().empty())) {
+    // A branch in which nothing draws, such as a place kept for something to come or a group whose parts are all
+    // hidden, is passed by; walking whole, only an empty object at the end of one is.
+    if (!child.IsActiveInHierarchy()) continue;
+    if (trustsFrames ? child.DrawingNodesInTree() != 0
+                     : child.ChildCount() != 0 || !child.InheritingNodes().empty() || !child.DrawingNodes().empty()) {
       Visit(child, state);
     }
   }

@@ -111,8 +111,8 @@ class DrawList {
   // Whether renderers may draw what they kept from an earlier frame. Off, each makes its geometry anew and keeps none,
   // which is what the kept geometry must look like.
   static inline bool keepsGeometry = true;
-  // Whether a sorting group with a frame, or a view bound, is passed over while all around it is out of view. Off, each
-  // is walked whole, which is what passing over must look like.
+  // Whether a sorting group with a frame, or a view bound, is passed over while all around it is out of view, and a
+  // branch in which nothing draws is passed by. Off, each is walked whole, which is what passing over must look like.
   static inline bool trustsFrames = true;
 
   // The backdrop, if any, is drawn first and hides nothing.

@@ -88,6 +88,7 @@ void Object::PropagateActivity(std::vector<Component*>& affected) {
 }
 
 void Object::RefreshRunningNodes() {
+  const auto drawingBefore = static_cast<std::int64_t>(DrawingNodes().size());
   runningNodes.clear();
   for (const RenderNode::Role role : {RenderNode::Role::Inherits, RenderNode::Role::Draws}) {
     for (const auto& component : components) {
@@ -95,6 +96,14 @@ void Object::RefreshRunningNodes() {
       if (node != nullptr && node->IsActiveAndEnabled() && node->NodeRole() == role) runningNodes.push_back(node);
     }
     if (role == RenderNode::Role::Inherits) inheritingNodes = static_cast<std::uint32_t>(runningNodes.size());
+  }
+  const auto drawingNow = static_cast<std::int64_t>(DrawingNodes().size());
+  if (drawingNow != drawingBefore) CountDrawingNodes(drawingNow - drawingBefore);
+}
+
+void Object::CountDrawingNodes(std::int64_t change) {
+  for (Object* at = this; at != nullptr; at = at->detached ? nullptr : at->parent) {
+    at->drawingInTree = static_cast<std::uint32_t>(at->drawingInTree + change);
   }
 }
 
@@ -131,6 +140,8 @@ void Object::SetParent(Object& newParent, Keep keep) {
   const Vec3 scale = WorldScale();
   newParent.children.push_back(Detach());
   parent = &newParent;
+  detached = false;
+  if (drawingInTree != 0) parent->CountDrawingNodes(drawingInTree);
   if (!worldIsStale) ++parent->freshChildren;
   InvalidateWorld();
   if (keep == Keep::World) {
@@ -150,6 +161,8 @@ std::unique_ptr<Object> Object::Detach() {
   std::unique_ptr<Object> self = std::move(*place);
   siblings.erase(place);
   if (!worldIsStale) --parent->freshChildren;
+  if (drawingInTree != 0) parent->CountDrawingNodes(-static_cast<std::int64_t>(drawingInTree));
+  detached = true;
   return self;
 }
 
@@ -168,6 +181,8 @@ void Object::SetSiblingIndex(std::size_t index) {
   if (parent == nullptr) return;
   std::unique_ptr<Object> self = Detach();
   if (!worldIsStale) ++parent->freshChildren;
+  detached = false;
+  if (drawingInTree != 0) parent->CountDrawingNodes(drawingInTree);
   auto& siblings = parent->children;
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(index, siblings.size())), std::move(self));
 }

@@ -119,6 +119,9 @@ class Object : public Referent {
   std::span<const RenderNode* const> DrawingNodes() const {
     return std::span<const RenderNode* const>(runningNodes).subspan(inheritingNodes);
   }
+  // How many render nodes that draw run on this object and all below it: none, and the walk that draws passes the
+  // branch by.
+  std::uint32_t DrawingNodesInTree() const { return drawingInTree; }
   // Ask for the memory that the draw walk reads of an object while it is still busy with another: first its own
   // fields, then, once those have arrived, the lists that they point to.
   void PrefetchFields() const {
@@ -255,6 +258,8 @@ class Object : public Referent {
   void InvalidateWorld();
   // Once this object waits: makes every descendant whose transform has been worked out wait as well.
   void InvalidateFreshChildren();
+  // Adds to the drawing nodes in the tree of this object and of each above it, up to the top of the tree it hangs in.
+  void CountDrawingNodes(std::int64_t change);
 
   // What the walk that draws reads of every object comes first, to share one cache line.
   Object* parent;
@@ -266,6 +271,7 @@ class Object : public Referent {
   // Children whose transforms have been worked out since they were last invalidated: the only ones that a moved
   // object must tell, so that a subtree already waiting, hidden or not, is not walked again.
   std::uint32_t freshChildren = 0;
+  std::uint32_t drawingInTree = 0;
   std::vector<std::unique_ptr<Object>> children;
   // Kept by the components as they start and stop running, so that the walk that draws touches no other component.
   std::vector<const RenderNode*> runningNodes;
@@ -277,6 +283,8 @@ class Object : public Referent {
   bool turnedLocally = false;       // the local rotation is not the identity
   bool scaledLocally = false;       // the local scale is not one on every axis
   bool evenlyScaledLocally = true;  // the local scale is the same on every axis
+  // Taken out of its parent's children, for good or to be put back: what changes below no longer counts above.
+  bool detached = false;
   mutable WorldTransform world;
   std::string name;
   std::string tag;

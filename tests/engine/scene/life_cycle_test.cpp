@@ -205,11 +205,15 @@ std::vector<const RenderNode*> RunningNodesOf(const Object& object) {
   return nodes;
 }
 
-void ExpectRunningNodesKept(const Object& object, const std::string& step) {
+// Also counts the drawing nodes in the object's tree, and gives that count.
+std::size_t ExpectRunningNodesKept(const Object& object, const std::string& step) {
   std::vector<const RenderNode*> kept(object.InheritingNodes().begin(), object.InheritingNodes().end());
   kept.insert(kept.end(), object.DrawingNodes().begin(), object.DrawingNodes().end());
   EXPECT_EQ(kept, RunningNodesOf(object)) << "\"" << object.Name() << "\" after " << step;
-  for (const Object& child : object.Children()) ExpectRunningNodesKept(child, step);
+  std::size_t drawing = object.DrawingNodes().size();
+  for (const Object& child : object.Children()) drawing += ExpectRunningNodesKept(child, step);
+  EXPECT_EQ(object.DrawingNodesInTree(), drawing) << "\"" << object.Name() << "\" after " << step;
+  return drawing;
 }
 
 TEST_F(LifeCycleTest, AnObjectKeepsTrackOfItsRunningRenderNodes) {
@@ -244,6 +248,13 @@ TEST_F(LifeCycleTest, AnObjectKeepsTrackOfItsRunningRenderNodes) {
       {"moving under an inactive parent", [&] { row.SetParent(shelf); }},
       {"activating that parent", [&] { shelf.SetActive(true); }},
       {"moving back", [&] { row.SetParent(panel, Keep::Local); }},
+      {"moving among its siblings", [&] { row.SetSiblingIndex(0); }},
+      {"moving a branch that draws nothing of its own",
+       [&] {
+         Object& holder = shelf.AddChild("Holder");
+         row.SetParent(holder);
+         holder.SetParent(panel);
+       }},
       {"adding to an active object", [&] { row.Add<Image>(); }},
       {"destroying a renderer", [&] { backing.Destroy(); }},
       {"building a template",
@@ -375,8 +386,11 @@ TEST_F(LifeCycleTest, TransformsStayRightThroughMovesReadsAndReparenting) {
   std::vector<Object*> objects{&scene.Root()};
   for (int i = 1; i < 14; ++i) {
     Object& object = objects[static_cast<std::size_t>(i - 1) / 3]->AddChild("Object", {1, 0, 0});
+    // What draws goes along with its object, whose branch counts it.
+    if (i % 2 == 0) object.Add<Shape>(Vec2(1));
     objects.push_back(&object);
   }
+  RunFrames();
   const auto expected = [](const Object& object) {
     Mat4 product(1);
     for (const Object* level = &object; level != nullptr; level = level->Parent()) {
@@ -391,7 +405,7 @@ TEST_F(LifeCycleTest, TransformsStayRightThroughMovesReadsAndReparenting) {
   for (int step = 0; step < 2000; ++step) {
     SCOPED_TRACE(step);
     Object& object = *pick();
-    switch (random() % 8) {
+    switch (random() % 9) {
       case 0:
         object.SetLocalPosition({number(), number(), number()});
         break;
@@ -414,6 +428,9 @@ TEST_F(LifeCycleTest, TransformsStayRightThroughMovesReadsAndReparenting) {
       case 5:
         object.SetActive(!object.IsActiveSelf());
         break;
+      case 6:
+        ExpectRunningNodesKept(scene.Root(), "step " + std::to_string(step));
+        break;
       default: {
         const Object& read = *pick();
         const Mat4 world = read.LocalToWorld();
@@ -428,6 +445,7 @@ TEST_F(LifeCycleTest, TransformsStayRightThroughMovesReadsAndReparenting) {
   (*leaf)->Destroy();
   RunFrames();
   objects.erase(leaf);
+  ExpectRunningNodesKept(scene.Root(), "the moves");
   for (Object* object : objects) {
     object->SetLocalPosition(object->LocalPosition() + kUp);
     for (int column = 0; column < 4; ++column) {
