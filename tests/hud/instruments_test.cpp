@@ -45,6 +45,20 @@ TEST_F(InstrumentsTest, SatelliteBarsFollowTheCountWhoseFigureShowsOnGaze) {
   EXPECT_TRUE(!Reads("11") && Reads("GPS"));
 }
 
+// Started again, an indicator hides its figure at once, and the caption comes back though nothing faded.
+TEST_F(InstrumentsTest, ACaptionComesBackWhenItsIndicatorStartsAgain) {
+  telemetry.Send<SatelliteCount>(11);
+  Find("Payload wing").Get<Interactable>()->OnGazeEnter.Send();
+  RunFor(500ms);
+  EXPECT_TRUE(Reads("11") && !Reads("GPS"));
+  Object& symbol = *Find("GPS cell").Find("Symbol");
+  symbol.SetActive(false);
+  RunFrames();
+  symbol.SetActive(true);
+  RunFrames();
+  EXPECT_TRUE(!Reads("11") && Reads("GPS"));
+}
+
 TEST_F(InstrumentsTest, CameraShowsRecordingFlashAndCard) {
   telemetry.Send<CameraMode>(CameraModeKind::Video);
   telemetry.Send<CameraIsRecordingVideo>(true);

@@ -29,6 +29,7 @@ void GazeInfoIndicator::SetGazeInfo(bool show) {
 void GazeInfoIndicator::OnEnabled() {
   currentGazeInfoTweener.Kill();
   infoText->color.a = 0;
+  OnFigureHidden.Send();
 }
 
 void BatteryIndicator::Start() {

@@ -23,6 +23,8 @@ class GazeInfoIndicator : public Engine::Component {
 
   void SetGazeInfo(bool show);
   bool IsFading() const { return currentGazeInfoTweener.IsActive(); }
+  // Sent when the figure is hidden at once rather than faded out: each time the indicator starts running.
+  Signal<> OnFigureHidden;
 
  protected:
   void OnEnabled() override;

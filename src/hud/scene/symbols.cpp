@@ -30,11 +30,13 @@ class GazeSwap : public Component {
     gaze += panel.OnGazeEnter.Subscribe([this] { SetGazeInfo(true); });
     gaze += panel.OnGazeExit.Subscribe([this] { SetGazeInfo(false); });
     gaze += indicator->infoText->OnChanged.Subscribe([this] { settled = false; });
+    gaze += indicator->OnFigureHidden.Subscribe([this] { settled = false; });
   }
 
   void OnEnabled() override { settled = false; }
 
-  // The figure changes only when its text is set or it fades, so the caption is left alone while neither happens.
+  // The figure changes only when its text is set, it fades, or the indicator hides it as it starts running, so the
+  // caption is left alone while none of these happens.
   void LateUpdate() override {
     if (settled) return;
     const Text& figure = *indicator->infoText;
