@@ -151,7 +151,7 @@ void DrawList::Visit(const Object& object, DrawState state) {
     if (i + kListsAhead < count) children[i + kListsAhead].PrefetchLists();
     const Object& child = children[i];
     // A branch in which nothing draws, such as a place kept for something to come or a group whose parts are all
-    // hidden, is passed by; walking whole, only an empty object at the end of one is.
+    // inactive or disabled, is passed by. While frames are not trusted, only an empty object at the end of a branch is.
     if (!child.IsActiveInHierarchy()) continue;
     if (trustsFrames ? child.DrawingNodesInTree() != 0
                      : child.ChildCount() != 0 || !child.InheritingNodes().empty() || !child.DrawingNodes().empty()) {

@@ -271,6 +271,8 @@ class Object : public Referent {
   // Children whose transforms have been worked out since they were last invalidated: the only ones that a moved
   // object must tell, so that a subtree already waiting, hidden or not, is not walked again.
   std::uint32_t freshChildren = 0;
+  // See DrawingNodesInTree. Kept where render nodes start and stop running and wherever a child is taken out or put
+  // in: whatever else comes to move children must carry their branch's count along.
   std::uint32_t drawingInTree = 0;
   std::vector<std::unique_ptr<Object>> children;
   // Kept by the components as they start and stop running, so that the walk that draws touches no other component.
