@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/render/frame_renderer.h"
+#include "engine/display/frame_renderer.h"
+#include "engine/host/open_display.h"
 #include "engine/render/renderers.h"
 #include "engine/scene/scene.h"
 #include "engine/text/text.h"

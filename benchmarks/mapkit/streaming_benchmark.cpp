@@ -7,7 +7,8 @@
 #include <malloc.h>
 
 #include "engine/assets/assets.h"
-#include "engine/render/frame_renderer.h"
+#include "engine/display/frame_renderer.h"
+#include "engine/host/open_display.h"
 #include "engine/scene/scene.h"
 #include "mapkit/demo_area.h"
 #include "mapkit/flat/tile_map.h"

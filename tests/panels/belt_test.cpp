@@ -1,4 +1,4 @@
-#include "engine/text/icon.h"
+#include "engine/glyphs/icon.h"
 #include "panels/belt/system_panels.h"
 #include "services/events/airspace_events.h"
 #include "services/events/application_events.h"

@@ -1,6 +1,7 @@
 #include "traffic/aircraft/aircraft_signs.h"
 
-#include "engine/render/frame_renderer.h"
+#include "engine/display/frame_renderer.h"
+#include "engine/host/open_display.h"
 #include "engine/text/text.h"
 #include "maps/scene/marker_templates.h"
 #include "tests/engine/support/pixels.h"

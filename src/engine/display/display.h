@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <span>
 
 #include "engine/render/gl/painter.h"
@@ -47,8 +46,5 @@ struct DisplayOptions {
   int width = 1600;  // pixels, except on a headset
   int height = 900;
 };
-
-// Throws std::runtime_error, with a line for the user, if there is no such display.
-std::unique_ptr<Display> OpenDisplay(const DisplayOptions& options);
 
 }  // namespace Corvendale::Engine

@@ -6,8 +6,9 @@
 
 #include "core/logging/logger.h"
 #include "core/settings/data_folder.h"
+#include "engine/display/frame_renderer.h"
+#include "engine/host/open_display.h"
 #include "engine/host/options.h"
-#include "engine/render/frame_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/script/script_runner.h"
 #include "engine/sound/sound_output.h"

@@ -3,7 +3,7 @@
 #include "engine/input/input.h"
 #include "engine/render/renderers.h"
 #include "engine/scene/scene.h"
-#include "engine/widgets/theme.h"
+#include "engine/style/colors.h"
 
 namespace Corvendale::Engine {
 

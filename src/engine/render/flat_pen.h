@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/glyphs/font.h"
 #include "engine/render/draw_list.h"
-#include "engine/text/font.h"
 
 namespace Corvendale::Engine {
 

@@ -30,11 +30,10 @@ struct StandInGraphic {
 // A component that takes part in drawing while it is enabled. None of them needs a graphics device.
 class RenderNode : public Component {
  public:
-  // Which of its two steps a node overrides; the walk that draws calls only that one.
-  enum class Role : std::uint8_t { Inherits, Draws };
+  using Role = DrawingRole;
 
   RenderNode* AsRenderNode() final { return this; }
-  Role NodeRole() const { return role; }
+  Role NodeRole() const final { return role; }
   // Adds the texts that it draws by itself, each as one line, for a node that stands in for many Texts.
   virtual void ListShownTexts(std::vector<std::string>& /*lines*/) const {}
   // Adds the graphics that it draws by itself, for a node that stands in for many objects. The views hold until the

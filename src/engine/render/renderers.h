@@ -5,12 +5,12 @@
 #include <span>
 #include <vector>
 
+#include "engine/glyphs/icon.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/flat_pen.h"
 #include "engine/render/line_points.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_node.h"
-#include "engine/text/icon.h"
 
 namespace Corvendale::Engine {
 

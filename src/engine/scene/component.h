@@ -15,6 +15,10 @@ class Object;
 class RenderNode;
 class Routine;
 
+// Which of its two steps a drawing node overrides; the walk that draws calls only that one. It changes what its object
+// and all below it inherit, or it draws.
+enum class DrawingRole : std::uint8_t { Inherits, Draws };
+
 // What the lookups among objects' components have learnt of one class of component: which of the types they seek it
 // is not, and which it is at the component's own address. A lookup that has learnt either of a class needs no cast for
 // it again. Only ever a fact about the class, learnt from a whole component of it, so it may be shared between
@@ -89,6 +93,8 @@ class Component : public Referent {
 
   // Spares the walk that draws the scene a dynamic_cast for every component.
   virtual RenderNode* AsRenderNode() { return nullptr; }
+  // Asked only of a component that is a drawing node.
+  virtual DrawingRole NodeRole() const { return DrawingRole::Draws; }
 
  protected:
   Component() = default;

@@ -6,7 +6,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/render/render_node.h"
 #include "engine/scene/scene.h"
 
 namespace Corvendale::Engine {
@@ -90,12 +89,14 @@ void Object::PropagateActivity(std::vector<Component*>& affected) {
 void Object::RefreshRunningNodes() {
   const auto drawingBefore = static_cast<std::int64_t>(DrawingNodes().size());
   runningNodes.clear();
-  for (const RenderNode::Role role : {RenderNode::Role::Inherits, RenderNode::Role::Draws}) {
+  for (const DrawingRole role : {DrawingRole::Inherits, DrawingRole::Draws}) {
     for (const auto& component : components) {
       const RenderNode* node = component->AsRenderNode();
-      if (node != nullptr && node->IsActiveAndEnabled() && node->NodeRole() == role) runningNodes.push_back(node);
+      if (node != nullptr && component->IsActiveAndEnabled() && component->NodeRole() == role) {
+        runningNodes.push_back(node);
+      }
     }
-    if (role == RenderNode::Role::Inherits) inheritingNodes = static_cast<std::uint32_t>(runningNodes.size());
+    if (role == DrawingRole::Inherits) inheritingNodes = static_cast<std::uint32_t>(runningNodes.size());
   }
   const auto drawingNow = static_cast<std::int64_t>(DrawingNodes().size());
   if (drawingNow != drawingBefore) CountDrawingNodes(drawingNow - drawingBefore);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/frame_renderer.h"
+#include "engine/display/frame_renderer.h"
 
 namespace Corvendale::Engine {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/async/signal.h"
+#include "engine/glyphs/rich_text.h"
+#include "engine/glyphs/text_layout.h"
 #include "engine/render/flat_pen.h"
 #include "engine/render/render_node.h"
-#include "engine/text/rich_text.h"
-#include "engine/text/text_layout.h"
 
 namespace Corvendale::Engine {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/tools/number_format.h"
-#include "engine/text/rich_text.h"
+#include "engine/glyphs/rich_text.h"
 
 namespace Corvendale::Hud {
 

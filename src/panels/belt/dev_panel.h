@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "core/records/mission.h"
-#include "engine/text/icon.h"
+#include "engine/glyphs/icon.h"
 #include "panels/event_receiver.h"
 #include "services/events/demo_events.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/text/icon.h"
+#include "engine/glyphs/icon.h"
 #include "panels/event_receiver.h"
 #include "services/events/map_events.h"
 #include "services/events/view_events.h"

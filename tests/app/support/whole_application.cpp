@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/scene/application_scene.h"
+#include "engine/host/open_display.h"
 #include "engine/input/simulator.h"
 #include "engine/scene/frame.h"
 #include "services/events/application_events.h"

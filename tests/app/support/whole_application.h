@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "core/async/clock.h"
+#include "engine/display/frame_renderer.h"
 #include "engine/render/bitmap.h"
-#include "engine/render/frame_renderer.h"
 #include "engine/scene/scene.h"
 
 namespace Corvendale::Testing {

@@ -2,9 +2,10 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/display/frame_renderer.h"
+#include "engine/host/open_display.h"
 #include "engine/input/simulator.h"
 #include "engine/render/draw_list.h"
-#include "engine/render/frame_renderer.h"
 #include "engine/render/renderers.h"
 #include "engine/text/text.h"
 #include "tests/engine/support/pixels.h"

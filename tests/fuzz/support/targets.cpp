@@ -8,7 +8,7 @@
 #include "core/settings/user_data.h"
 #include "core/wire/messages.h"
 #include "engine/assets/assets.h"
-#include "engine/text/rich_text.h"
+#include "engine/glyphs/rich_text.h"
 #include "links/discovery/broadcast_discovery.h"
 #include "links/mavlink/converter.h"
 #include "links/mqtt/kestrafeed_conversions.h"

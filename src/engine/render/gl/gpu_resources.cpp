@@ -4,8 +4,8 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/glyphs/font.h"
 #include "engine/render/gl/shaders.h"
-#include "engine/text/font.h"
 
 namespace Corvendale::Engine {
 namespace {

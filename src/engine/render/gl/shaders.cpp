@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/text/font.h"
+#include "engine/glyphs/font.h"
 
 namespace Corvendale::Engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/text/rich_text.h"
+#include "engine/glyphs/rich_text.h"
 
 #include <algorithm>
 #include <array>

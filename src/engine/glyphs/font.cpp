@@ -1,4 +1,4 @@
-#include "engine/text/font.h"
+#include "engine/glyphs/font.h"
 
 #include <array>
 #include <optional>
@@ -10,7 +10,7 @@
 #include <stb/stb_truetype.h>
 
 #include "engine/assets/assets.h"
-#include "engine/text/distance_field.h"
+#include "engine/glyphs/distance_field.h"
 
 namespace Corvendale::Engine {
 namespace {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/glyphs/font.h"
+#include "engine/glyphs/icon.h"
 #include "engine/math/color.h"
-#include "engine/text/font.h"
-#include "engine/text/icon.h"
 
 namespace Corvendale::Engine {
 

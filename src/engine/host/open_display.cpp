@@ -1,4 +1,4 @@
-#include "engine/display/display.h"
+#include "engine/host/open_display.h"
 
 #include "engine/display/screen_display.h"
 #include "engine/xr/headset_display.h"

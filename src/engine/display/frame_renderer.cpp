@@ -1,13 +1,13 @@
-#include "engine/render/frame_renderer.h"
+#include "engine/display/frame_renderer.h"
 
 #include <ctime>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/glyphs/font.h"
 #include "engine/render/backdrop.h"
 #include "engine/render/preload.h"
 #include "engine/scene/scene.h"
-#include "engine/text/font.h"
 
 namespace Corvendale::Engine {
 namespace {

@@ -1,9 +1,9 @@
-#include "engine/text/text_layout.h"
+#include "engine/glyphs/text_layout.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "engine/text/rich_text.h"
+#include "engine/glyphs/rich_text.h"
 
 namespace Corvendale::Engine {
 namespace {
