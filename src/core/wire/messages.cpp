@@ -1,7 +1,11 @@
 #include "core/wire/messages.h"
 
+#include <bit>
 #include <cstdio>
+#include <functional>
 #include <limits>
+#include <type_traits>
+#include <vector>
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
@@ -40,6 +44,104 @@ bool RepairTexts(std::string& bytes, const pb::Descriptor& schema) {
   return repaired && fields.SerializeToString(&bytes);
 }
 
+using Field = pb::FieldDescriptor;
+
+// Calls `use` with one value of the field, of the element at `index` if it is repeated: a number, a truth value, an
+// enumeration's number, a text, or a sub-message, null when it is left out.
+template <class Use>
+decltype(auto) UseValue(const pb::Message& message, const Field& field, int index, Use&& use) {
+  const pb::Reflection& reflection = *message.GetReflection();
+  const bool repeated = field.is_repeated();
+  switch (field.cpp_type()) {
+    case Field::CPPTYPE_INT32:
+      return use(repeated ? reflection.GetRepeatedInt32(message, &field, index) : reflection.GetInt32(message, &field));
+    case Field::CPPTYPE_INT64:
+      return use(repeated ? reflection.GetRepeatedInt64(message, &field, index) : reflection.GetInt64(message, &field));
+    case Field::CPPTYPE_UINT32:
+      return use(repeated ? reflection.GetRepeatedUInt32(message, &field, index)
+                          : reflection.GetUInt32(message, &field));
+    case Field::CPPTYPE_UINT64:
+      return use(repeated ? reflection.GetRepeatedUInt64(message, &field, index)
+                          : reflection.GetUInt64(message, &field));
+    case Field::CPPTYPE_DOUBLE:
+      return use(repeated ? reflection.GetRepeatedDouble(message, &field, index)
+                          : reflection.GetDouble(message, &field));
+    case Field::CPPTYPE_FLOAT:
+      return use(repeated ? reflection.GetRepeatedFloat(message, &field, index) : reflection.GetFloat(message, &field));
+    case Field::CPPTYPE_BOOL:
+      return use(repeated ? reflection.GetRepeatedBool(message, &field, index) : reflection.GetBool(message, &field));
+    case Field::CPPTYPE_ENUM:
+      return use(repeated ? reflection.GetRepeatedEnumValue(message, &field, index)
+                          : reflection.GetEnumValue(message, &field));
+    case Field::CPPTYPE_STRING:
+      return use(repeated ? reflection.GetRepeatedString(message, &field, index)
+                          : reflection.GetString(message, &field));
+    case Field::CPPTYPE_MESSAGE:
+      break;
+  }
+  if (repeated) return use(&reflection.GetRepeatedMessage(message, &field, index));
+  return use(reflection.HasField(message, &field) ? &reflection.GetMessage(message, &field) : nullptr);
+}
+
+// A float is widened first, so that it compares and hashes as the same number would in a double.
+std::uint64_t BitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+bool ValuesEqual(const pb::Message& a, const pb::Message& b, const Field& field, int index) {
+  return UseValue(a, field, index, [&](const auto& left) {
+    return UseValue(b, field, index, [&](const auto& right) {
+      using Left = std::decay_t<decltype(left)>;
+      if constexpr (!std::is_same_v<Left, std::decay_t<decltype(right)>>) {
+        return false;
+      } else if constexpr (std::is_floating_point_v<Left>) {
+        return BitsOf(left) == BitsOf(right);
+      } else if constexpr (std::is_pointer_v<Left>) {
+        return left == nullptr ? right == nullptr : right != nullptr && MessagesEqual(*left, *right);
+      } else {
+        return left == right;
+      }
+    });
+  });
+}
+
+bool FieldsEqual(const pb::Message& a, const pb::Message& b, const Field& field) {
+  if (!field.is_repeated()) return ValuesEqual(a, b, field, 0);
+  const int size = a.GetReflection()->FieldSize(a, &field);
+  if (size != b.GetReflection()->FieldSize(b, &field)) return false;
+  for (int index = 0; index < size; ++index) {
+    if (!ValuesEqual(a, b, field, index)) return false;
+  }
+  return true;
+}
+
+std::string UnknownBytesOf(const pb::Message& message) {
+  std::string bytes;
+  message.GetReflection()->GetUnknownFields(message).SerializeToString(&bytes);
+  return bytes;
+}
+
+// Zero stays zero, so that a field set to its default adds nothing, as a field left out does.
+std::size_t Mixed(std::uint64_t value) {
+  if (value == 0) return 0;
+  value = (value ^ (value >> 30U)) * 0xBF58476D1CE4E5B9U;
+  value = (value ^ (value >> 27U)) * 0x94D049BB133111EBU;
+  return static_cast<std::size_t>(value ^ (value >> 31U));
+}
+
+std::size_t ValueHash(const pb::Message& message, const Field& field, int index) {
+  return UseValue(message, field, index, [](const auto& value) -> std::size_t {
+    using Value = std::decay_t<decltype(value)>;
+    if constexpr (std::is_floating_point_v<Value>) {
+      return Mixed(BitsOf(value));
+    } else if constexpr (std::is_pointer_v<Value>) {
+      return value == nullptr ? 0 : MessageHash(*value);
+    } else if constexpr (std::is_same_v<Value, std::string>) {
+      return value.empty() ? 0 : std::hash<std::string>()(value);
+    } else {
+      return Mixed(static_cast<std::uint64_t>(value));
+    }
+  });
+}
+
 }  // namespace
 
 bool ParseMessage(std::span<const std::uint8_t> bytes, pb::Message& message) {
@@ -57,6 +159,52 @@ std::string MessageToText(const pb::Message& message) {
   std::string text;
   // JSON has no form for some values, such as a time beyond the year 9999.
   return pb::util::MessageToJsonString(message, &text).ok() ? text : message.ShortDebugString();
+}
+
+bool MessagesEqual(const pb::Message& a, const pb::Message& b) {
+  if (&a == &b) return true;
+  const pb::Descriptor& schema = *a.GetDescriptor();
+  if (b.GetDescriptor() != &schema) return false;
+  for (int index = 0; index < schema.oneof_decl_count(); ++index) {
+    const pb::OneofDescriptor& group = *schema.oneof_decl(index);
+    if (group.is_synthetic()) continue;
+    const Field* set = a.GetReflection()->GetOneofFieldDescriptor(a, &group);
+    if (set != b.GetReflection()->GetOneofFieldDescriptor(b, &group)) return false;
+    if (set && !FieldsEqual(a, b, *set)) return false;
+  }
+  for (int index = 0; index < schema.field_count(); ++index) {
+    const Field& field = *schema.field(index);
+    if (field.real_containing_oneof() == nullptr && !FieldsEqual(a, b, field)) return false;
+  }
+  return UnknownBytesOf(a) == UnknownBytesOf(b);
+}
+
+std::size_t MessageHash(const pb::Message& message) {
+  // An empty sub-message counts, unlike one left out.
+  std::size_t hash = 1;
+  const pb::Descriptor& schema = *message.GetDescriptor();
+  const pb::Reflection& reflection = *message.GetReflection();
+  for (int index = 0; index < schema.real_oneof_decl_count(); ++index) {
+    if (const Field* set = reflection.GetOneofFieldDescriptor(message, schema.oneof_decl(index))) {
+      hash ^= static_cast<std::size_t>(set->number());
+    }
+  }
+  std::vector<const Field*> present;
+  reflection.ListFields(message, &present);
+  for (const Field* field : present) {
+    std::size_t value = 0;
+    if (field->is_repeated()) {
+      for (int index = 0; index < reflection.FieldSize(message, field); ++index) {
+        value = value * 31 + ValueHash(message, *field, index) + 1;
+      }
+    } else {
+      value = ValueHash(message, *field, 0);
+    }
+    // Mixed with the field's number, so that two fields of one value do not cancel out.
+    if (value != 0) hash ^= Mixed(value + (static_cast<std::uint64_t>(field->number()) << 32U));
+  }
+  if (const std::string unknown = UnknownBytesOf(message); !unknown.empty()) hash ^= std::hash<std::string>()(unknown);
+  return hash;
 }
 
 }  // namespace Corvendale
