@@ -152,10 +152,23 @@ TEST(ParseMessage, KeepsTheTelemetryAroundInvalidUtf8) {
   EXPECT_EQ(envelope.vehicle_telemetry().system_status_message(), "\uFFFD\uFFFD");
 }
 
-TEST(ParseMessage, RefusesMalformedBytes) {
-  for (const char* hex : {"0A", "2A 05 08", "00 00", "0F", "0C", "2A 05 E2 03 01 FF 08"}) {
+TEST(ParseMessage, RefusesMalformedBytesAndSaysWhatIsWrongWithThem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"0A", "1 bytes: field 1 at byte 0 is longer than the rest of the data"},
+      {"2A 05 08", "3 bytes: vehicle_telemetry at byte 0 is longer than the rest of the data"},
+      {"00 00", "2 bytes: field 0 at byte 0 is out of range"},
+      {"0F", "1 bytes: field 1 at byte 0 has the wire type 7, which does not exist"},
+      {"0C", "1 bytes: field 1 at byte 0 ends a group that has not begun"},
+      {"2A 05 E2 03 01 FF 08", "7 bytes: vehicle_telemetry.timestamp at byte 6 runs past the end"},
+      {"2A 01 9A", "3 bytes: in vehicle_telemetry, the key at byte 2 runs past the end"},
+      {"0B 10 01", "3 bytes: field 1 has no end"},
+      {"0B 10 01 0C 2A 01", "6 bytes: vehicle_telemetry at byte 4 is longer than the rest of the data"},
+  };
+  for (const auto& [hex, fault] : cases) {
     DataEnvelope envelope;
     EXPECT_FALSE(ParseMessage(FromHex(hex), envelope)) << hex;
+    EXPECT_EQ(DescribeMalformed(FromHex(hex), *DataEnvelope::descriptor()),
+              std::string("Malformed DataEnvelope of ") + fault);
   }
 }
 

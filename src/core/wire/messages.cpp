@@ -4,14 +4,17 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
+#include <fmt/format.h>
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 #include <google/protobuf/stubs/logging.h>
 #include <google/protobuf/unknown_field_set.h>
 #include <google/protobuf/util/json_util.h>
+#include <google/protobuf/wire_format_lite.h>
 
 #include "core/tools/utf8.h"
 
@@ -142,6 +145,112 @@ std::size_t ValueHash(const pb::Message& message, const Field& field, int index)
   });
 }
 
+// Walks the wire format to the first fault in it. Offsets count from the start of the whole buffer.
+class MalformedFinder {
+ public:
+  explicit MalformedFinder(std::string_view bytes) : bytes(bytes) {}
+
+  // The fault in the message at [begin, end), or in the group of number `group` that starts at `begin`.
+  std::optional<std::string> Find(std::size_t begin, std::size_t end, const pb::Descriptor* schema,
+                                  const std::string& path, int depth, std::optional<std::uint32_t> group = {}) {
+    if (depth > kDeepest) return fmt::format("{} nests more than {} messages deep", Named(path), kDeepest);
+    std::size_t at = begin;
+    while (at < end) {
+      const std::size_t start = at;
+      const auto key = ReadVarint(at, end);
+      if (!key) return fmt::format("{}the key at byte {} runs past the end", Within(path), start);
+      const auto wireType = static_cast<int>(*key & 7U);
+      const std::uint64_t number = *key >> 3U;
+      const pb::FieldDescriptor* field = schema && number <= std::numeric_limits<int>::max()
+                                             ? schema->FindFieldByNumber(static_cast<int>(number))
+                                             : nullptr;
+      const std::string name = Join(path, field ? field->name() : fmt::format("field {}", number));
+      if (number == 0 || number > kLargestNumber) return fmt::format("{} at byte {} is out of range", name, start);
+      switch (wireType) {
+        case 0:
+          if (!ReadVarint(at, end)) return fmt::format("{} at byte {} runs past the end", name, start);
+          break;
+        case 1:
+        case 5:
+          at += wireType == 1 ? 8 : 4;
+          if (at > end) return fmt::format("{} at byte {} runs past the end", name, start);
+          break;
+        case 2: {
+          const auto length = ReadVarint(at, end);
+          if (!length || *length > end - at) {
+            return fmt::format("{} at byte {} is longer than the rest of the data", name, start);
+          }
+          const std::size_t contentEnd = at + static_cast<std::size_t>(*length);
+          if (field && field->type() == pb::FieldDescriptor::TYPE_MESSAGE) {
+            if (auto fault = Find(at, contentEnd, field->message_type(), name, depth + 1)) return fault;
+          } else if (field && field->is_packable() && !IsPacked(*field, at, contentEnd)) {
+            return fmt::format("{} at byte {} holds a broken list of numbers", name, start);
+          }
+          at = contentEnd;
+          break;
+        }
+        case 3: {
+          const pb::Descriptor* inner =
+              field && field->type() == pb::FieldDescriptor::TYPE_GROUP ? field->message_type() : nullptr;
+          auto fault = Find(at, end, inner, name, depth + 1, static_cast<std::uint32_t>(number));
+          if (fault) return fault;
+          at = groupEnd;
+          break;
+        }
+        case 4:
+          if (group == number) {
+            groupEnd = at;
+            return std::nullopt;
+          }
+          return fmt::format("{} at byte {} ends a group that has not begun", name, start);
+        default:
+          return fmt::format("{} at byte {} has the wire type {}, which does not exist", name, start, wireType);
+      }
+    }
+    if (group) return fmt::format("{} has no end", Named(path));
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr int kDeepest = 100;
+  static constexpr std::uint64_t kLargestNumber = (1U << 29U) - 1;
+
+  static std::string Join(const std::string& path, const std::string& name) {
+    return path.empty() ? name : path + "." + name;
+  }
+  static std::string Named(const std::string& path) { return path.empty() ? "the message" : path; }
+  static std::string Within(const std::string& path) { return path.empty() ? "" : "in " + path + ", "; }
+
+  // Whether [at, end) is a packed list of the field's numbers.
+  bool IsPacked(const pb::FieldDescriptor& field, std::size_t at, std::size_t end) const {
+    switch (pb::internal::WireFormatLite::WireTypeForFieldType(
+        static_cast<pb::internal::WireFormatLite::FieldType>(field.type()))) {
+      case pb::internal::WireFormatLite::WIRETYPE_FIXED64:
+        return (end - at) % 8 == 0;
+      case pb::internal::WireFormatLite::WIRETYPE_FIXED32:
+        return (end - at) % 4 == 0;
+      default:
+        while (at < end) {
+          if (!ReadVarint(at, end)) return false;
+        }
+        return true;
+    }
+  }
+
+  std::optional<std::uint64_t> ReadVarint(std::size_t& at, std::size_t end) const {
+    std::uint64_t value = 0;
+    for (unsigned shift = 0; shift < 64 && at < end; shift += 7) {
+      const auto byte = static_cast<std::uint8_t>(bytes[at++]);
+      value |= std::uint64_t{byte & 0x7FU} << shift;
+      if ((byte & 0x80U) == 0) return value;
+    }
+    return std::nullopt;
+  }
+
+  std::string_view bytes;
+  std::size_t groupEnd = 0;  // just past the end of the group that Find last closed
+};
+
 }  // namespace
 
 bool ParseMessage(std::span<const std::uint8_t> bytes, pb::Message& message) {
@@ -153,6 +262,13 @@ bool ParseMessage(std::string_view bytes, pb::Message& message) {
   if (message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) return true;
   std::string copy(bytes);
   return RepairTexts(copy, *message.GetDescriptor()) && message.ParseFromString(copy);
+}
+
+std::string DescribeMalformed(std::string_view bytes, const pb::Descriptor& schema) {
+  const std::string fault = MalformedFinder(bytes)
+                                .Find(0, bytes.size(), &schema, "", 0)
+                                .value_or("its fields are well formed, but not as the schema declares them");
+  return fmt::format("Malformed {} of {} bytes: {}", schema.name(), bytes.size(), fault);
 }
 
 std::string MessageToText(const pb::Message& message) {

@@ -8,6 +8,10 @@
 
 #include "core/wire/schemas.h"
 
+namespace google::protobuf {
+class Descriptor;
+}
+
 namespace Corvendale {
 
 // Replaces `message` by what the bytes hold; false when they are malformed. Use it for all bytes from outside: unlike
@@ -15,6 +19,10 @@ namespace Corvendale {
 // of the text. Any thread.
 [[nodiscard]] bool ParseMessage(std::span<const std::uint8_t> bytes, google::protobuf::Message& message);
 [[nodiscard]] bool ParseMessage(std::string_view bytes, google::protobuf::Message& message);
+
+// For a log line, when ParseMessage has refused the bytes: what is wrong with them, where, and in which field, as in
+// "Malformed DataEnvelope of 7 bytes: vehicle_telemetry.timestamp at byte 6 runs past the end". Any thread.
+std::string DescribeMalformed(std::string_view bytes, const google::protobuf::Descriptor& schema);
 
 // The message's text form: one line of JSON.
 std::string MessageToText(const google::protobuf::Message& message);
