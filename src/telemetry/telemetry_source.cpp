@@ -17,7 +17,9 @@ QueuedTelemetrySource::QueuedTelemetrySource(Logger log, std::string consumerErr
       consumerError(std::move(consumerError)),
       queue(std::make_unique<Mailbox<DataEnvelope>>(
           [this](const DataEnvelope& envelope) { Raise(envelope); }, Mailbox<DataEnvelope>::kDefaultCapacity,
-          [](const DataEnvelope& envelope) { return envelope.ByteSizeLong(); }, kMostQueuedBytes)) {}
+          [](const DataEnvelope& envelope) { return envelope.ByteSizeLong(); }, kMostQueuedBytes)) {
+  queue->ReportRefusalsTo(this->log, "envelopes");
+}
 
 QueuedTelemetrySource::~QueuedTelemetrySource() = default;
 

@@ -45,7 +45,7 @@ class QueuedTelemetrySource : public ITelemetrySource {
   QueuedTelemetrySource(Logger log, std::string consumerError);
 
   // Any thread. The envelope is raised at the next Dispatcher::Pump, or dropped if the main thread is far behind:
-  // when 65,536 envelopes or 16 MB of them are waiting.
+  // when 65,536 envelopes or 16 MB of them are waiting. What is dropped is counted, and logged once a minute.
   void Enqueue(DataEnvelope&& envelope);
   // Main thread: raises the envelope at once.
   void Raise(const DataEnvelope& envelope);

@@ -113,10 +113,18 @@ TEST(ParrotSource, DropsRecordsUntilItsDroneHasBeenDescribed) {
   Envelopes envelopes{source};
   std::string record = V3Record();
   source.HandleTelemetry(0x1003, static_cast<int>(record.size() / 4), record.data());
+  vmeta::TimedMetadata metadata;
+  metadata.mutable_drone()->mutable_quat()->set_w(1);
+  metadata.mutable_drone()->mutable_speed()->set_north(1);
+  std::string timed = "head" + metadata.SerializeAsString();
+  timed.resize((timed.size() + 3) / 4 * 4);
+  source.HandleTelemetry(0x5062, static_cast<int>(timed.size() / 4), timed.data());
   Dispatcher::Pump();
 
   EXPECT_TRUE(envelopes.all.empty());
-  EXPECT_TRUE(log.Contains("[E] [TelemetrySourceParrot] Parrot telemetry consumer error")) << log.Text();
+  EXPECT_EQ(log.Count("[E] [TelemetrySourceParrot] Parrot telemetry consumer error: no vehicle"), 1) << log.Text();
+  EXPECT_EQ(log.Count("[E] [TelemetrySourceParrot] Parrot protobuf parsing failed 1024: 104 101 97 100 "), 1);
+  EXPECT_EQ(log.Count("[E]"), 2);
 }
 
 TEST_F(ParrotLink, AnnouncesTheDroneOnceEveryThreeSecondsHoweverOftenItReconnects) {

@@ -1,3 +1,4 @@
+#include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include "proto/cmd_result.pb.h"
 #include "proto/data_peer.pb.h"
 #include "proto/data_video.pb.h"
+#include "proto/entity.pb.h"
 #include "proto/envelope.pb.h"
 #include "proto/log.pb.h"
 #include "proto/misb.pb.h"
@@ -32,7 +34,7 @@ void ExpectEncoding(const std::string& text, const std::string& hex) {
   EXPECT_EQ(written.SerializeAsString(), FromHex(hex));
   Message read;
   ASSERT_TRUE(ParseMessage(FromHex(hex), read));
-  EXPECT_EQ(read.DebugString(), written.DebugString());
+  EXPECT_TRUE(MessagesEqual(read, written)) << read.ShortDebugString();
 }
 
 TEST(Schemas, TelemetryAndCameraBytes) {
@@ -97,6 +99,32 @@ TEST(Schemas, EntityBytes) {
   ExpectEncoding<Wire::DjiWaypoint>("latitude: 0 altitudeAgl: 10", "19 00 00 00 00 00 00 24 40");
 }
 
+TEST(Schemas, EntityRecordsMarkWhatIsDeprecatedWithoutChangingABit) {
+  const google::protobuf::Descriptor& values = *Wire::EntityValues::descriptor();
+  std::vector<std::string> deprecated;
+  for (int index = 0; index < values.field_count(); ++index) {
+    if (values.field(index)->options().deprecated()) deprecated.push_back(values.field(index)->name());
+  }
+  EXPECT_EQ(deprecated,
+            (std::vector<std::string>{"home_location", "is_armed", "is_flying", "is_landing", "is_going_home",
+                                      "satellite_count", "measured_distance_down", "air_speed"}));
+  EXPECT_FALSE(values.options().deprecated());
+  EXPECT_TRUE(Wire::EntityMeta::descriptor()->options().deprecated());
+  std::vector<std::string> imports;
+  for (int index = 0; index < values.file()->dependency_count(); ++index) {
+    imports.push_back(values.file()->dependency(index)->name());
+  }
+  EXPECT_EQ(imports, (std::vector<std::string>{"id.proto", "motion.proto", "enums.proto", "values_dji.proto",
+                                               "google/protobuf/timestamp.proto"}));
+
+  ExpectEncoding<Wire::EntityValues>(
+      "home_location { latitude: 1 } is_landing: true is_going_home: false is_armed: true is_flying: false "
+      "satellite_count: 7 battery_level: 0.5 measured_distance_down: 2 air_speed: 3",
+      "A2 01 09 11 00 00 00 00 00 00 F0 3F A0 06 01 A8 06 00 B0 06 01 B8 06 00 C0 0C 07 E5 12 00 00 00 3F "
+      "ED 12 00 00 00 40 81 19 00 00 00 00 00 00 08 40");
+  ExpectEncoding<Wire::EntityMeta>("entity_type: UAV name: 'm' is_deleted: true", "18 01 52 01 6D A0 03 01");
+}
+
 TEST(Schemas, AcceptMissingRequiredFieldsAndUndeclaredEnumerationNumbers) {
   const std::string bytes = FromHex("2A 07 D2 05 01 41 D8 05 63");
   DataEnvelope envelope;
@@ -124,10 +152,23 @@ TEST(ParseMessage, KeepsTheTelemetryAroundInvalidUtf8) {
   EXPECT_EQ(envelope.vehicle_telemetry().system_status_message(), "\uFFFD\uFFFD");
 }
 
-TEST(ParseMessage, RefusesMalformedBytes) {
-  for (const char* hex : {"0A", "2A 05 08", "00 00", "0F", "0C", "2A 05 E2 03 01 FF 08"}) {
+TEST(ParseMessage, RefusesMalformedBytesAndSaysWhatIsWrongWithThem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"0A", "1 bytes: field 1 at byte 0 is longer than the rest of the data"},
+      {"2A 05 08", "3 bytes: vehicle_telemetry at byte 0 is longer than the rest of the data"},
+      {"00 00", "2 bytes: field 0 at byte 0 is out of range"},
+      {"0F", "1 bytes: field 1 at byte 0 has the wire type 7, which does not exist"},
+      {"0C", "1 bytes: field 1 at byte 0 ends a group that has not begun"},
+      {"2A 05 E2 03 01 FF 08", "7 bytes: vehicle_telemetry.timestamp at byte 6 runs past the end"},
+      {"2A 01 9A", "3 bytes: in vehicle_telemetry, the key at byte 2 runs past the end"},
+      {"0B 10 01", "3 bytes: field 1 has no end"},
+      {"0B 10 01 0C 2A 01", "6 bytes: vehicle_telemetry at byte 4 is longer than the rest of the data"},
+  };
+  for (const auto& [hex, fault] : cases) {
     DataEnvelope envelope;
     EXPECT_FALSE(ParseMessage(FromHex(hex), envelope)) << hex;
+    EXPECT_EQ(DescribeMalformed(FromHex(hex), *DataEnvelope::descriptor()),
+              std::string("Malformed DataEnvelope of ") + fault);
   }
 }
 

@@ -42,6 +42,19 @@ TEST(Events, ShortConstructorsFillInTheRest) {
   EXPECT_EQ(EntityControlEvent(id, std::make_shared<Wire::EntityValues>()).Action, EntityControlAction::Place);
 }
 
+TEST(Events, CompareTheMessagesThatTheyCarryByTheirContents) {
+  const Guid id = Uuid{1, 2}.ToGuid();
+  const auto at = [](double latitude) {
+    auto values = std::make_shared<Wire::EntityValues>();
+    values->mutable_location()->set_latitude(latitude);
+    return values;
+  };
+  EXPECT_EQ(EntityControlEvent(id, at(60)), EntityControlEvent(id, at(60)));
+  EXPECT_EQ(EntityControlEvent(id, at(NAN)), EntityControlEvent(id, at(NAN)));
+  EXPECT_NE(EntityControlEvent(id, at(0.0)), EntityControlEvent(id, at(-0.0)));
+  EXPECT_NE(EntityControlEvent(id, at(60)), EntityControlEvent(id, EntityControlAction::Place));
+}
+
 template <class T>
 std::string Logged(const T& event) {
   return kEventType<T>.text(&event);

@@ -132,6 +132,9 @@ TEST_F(HeadsetTest, ProgramTakesTheHeadsetByItselfRunsTheDemoAndQuitsInOrderWhen
   EXPECT_EQ(orvane.Process().WaitForExit(), 0);
   EXPECT_THAT(orvane.Log(), HasSubstr("Closing down logging..."));
   EXPECT_THAT(orvane.Log(), Not(HasSubstr("[E]")));
+  // The engine's log, on standard error.
+  EXPECT_THAT(orvane.Process().Errors(), HasSubstr("QuestEyeGazeDataProvider: Enabling\n"));
+  EXPECT_THAT(orvane.Process().Errors(), HasSubstr("QuestEyeGazeDataProvider: Disabling\n"));
 }
 
 TEST(NoHeadsetTest, AskingForOneGivesOneClearError) {

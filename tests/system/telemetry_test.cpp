@@ -28,6 +28,9 @@ TEST(TelemetryPort, GivesAlarmsAfterBadDatagramsAndReportsAfterAMinute) {
   EXPECT_THAT(log, HasSubstr("Event: Corvendale.Std.Data.SystemStatusEvent"));
   EXPECT_THAT(log, HasSubstr("WarningLevel = Level2, IcaoCode = 461F32, RelativeDirection = NorthEast"));
   EXPECT_EQ(Occurrences(log, "[E] [TelemetrySourceUdp]"), 1) << log;
+  EXPECT_THAT(log,
+              HasSubstr("[E] [TelemetrySourceUdp] Failed to parse incoming data\nstd::invalid_argument: Malformed "
+                        "DataEnvelope of 10 bytes: field 67583 at byte 0 has the wire type 7, which does not exist"));
   EXPECT_THAT(log, HasSubstr("[E] [TelemetryService] Telemetry callback failed!\nstd::invalid_argument: The entity "
                              "message has no id"));
 

@@ -64,7 +64,9 @@ struct QueueingSource : QueuedTelemetrySource {
   using QueuedTelemetrySource::Enqueue;
 };
 
-TEST(QueuedTelemetrySource, KeepsNoMoreThanSixteenMegabytesWaitingForTheMainThread) {
+TEST(QueuedTelemetrySource, KeepsNoMoreThanSixteenMegabytesWaitingForTheMainThreadAndSaysWhatItDropped) {
+  SteppedClock clock;
+  Testing::LogCapture log;
   QueueingSource source;
   int raised = 0;
   const auto counting = source.OnData.Subscribe([&](const DataEnvelope&) { ++raised; });
@@ -75,14 +77,20 @@ TEST(QueuedTelemetrySource, KeepsNoMoreThanSixteenMegabytesWaitingForTheMainThre
     for (int i = 0; i < 1000; ++i) source.Enqueue(DataEnvelope(large));
   }).join();
   Dispatcher::Pump();
-  EXPECT_EQ(raised, static_cast<int>((16U << 20U) / bytes));
+  const int fit = static_cast<int>((16U << 20U) / bytes);
+  EXPECT_EQ(raised, fit);
+  Testing::PumpFor(clock, 60s, 1s);
+  EXPECT_EQ(log.Count("[W] [QueueingSource] Dropped"), 1) << log.Text();
+  EXPECT_TRUE(log.Contains(fmt::format("[W] [QueueingSource] Dropped {} envelopes in a minute", 1000 - fit)));
 
   // Once the main thread has taken them, as many fit again.
   std::jthread([&] {
     for (int i = 0; i < 1000; ++i) source.Enqueue(DataEnvelope(large));
   }).join();
   Dispatcher::Pump();
-  EXPECT_EQ(raised, 2 * static_cast<int>((16U << 20U) / bytes));
+  EXPECT_EQ(raised, 2 * fit);
+  source.Dispose();
+  EXPECT_EQ(log.Count("[W] [QueueingSource] Dropped"), 2);
 }
 
 TEST(SourceStatistics, SplitsDatagramsAtTenMillisecondsAndKeepsPayloadLinesOverAReset) {
@@ -128,7 +136,10 @@ TEST(TelemetrySourceUdp, LosesOnlyTheBadDatagramsAndReportsEveryMinute) {
   sender.SendBytes("\x2A\x04\xE2\x03\x01\xFF");  // a status text that is not UTF-8
   ASSERT_TRUE(PumpUntil([&] { return raised.size() == 2; }));
   EXPECT_THAT(raised, ElementsAre(DataEnvelope::DATA_NOT_SET, DataEnvelope::kVehicleTelemetry));
-  EXPECT_EQ(log.Count("[E] [TelemetrySourceUdp] Failed to parse incoming data"), 1);
+  EXPECT_EQ(log.Count("[E] [TelemetrySourceUdp] Failed to parse incoming data: Malformed DataEnvelope of 10 bytes: "
+                      "field 67583 at byte 0 has the wire type 7, which does not exist"),
+            1)
+      << log.Text();
   EXPECT_EQ(log.Count("[E] [TelemetrySourceUdp] Udp source data consumer error: broken"), 1);
 
   Testing::PumpFor(clock, 60s, 1s);

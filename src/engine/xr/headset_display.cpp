@@ -98,9 +98,9 @@ class HeadsetDisplay : public Display {
     }
   }
 
-  void Introduce() const {
+  void Introduce() {
     if (!HasPassthrough()) kLog.Info("The headset has no passthrough: a landscape stands in for it");
-    tracked.LogCapabilities();
+    tracked.Introduce();
     session.RequestRefreshRate(kTargetRefreshRate);
   }
 
@@ -161,7 +161,9 @@ class HeadsetDisplay : public Display {
   SurfacelessContext graphics;
   Xr::Session session{runtime, graphics};
   std::array<Xr::Swapchain, kEyeCount> swapchains = CreateSwapchains(runtime, session);
-  Xr::TrackedUser tracked{runtime, session};
+  // Smoothed, as the pointer needs a steady gaze.
+  const Xr::EyeTrackingProfile eyeTracking;
+  Xr::TrackedUser tracked{runtime, session, &eyeTracking};
   const XrEnvironmentBlendMode blendMode = ChooseBlendMode(runtime);
 
   // Takes a screenshot while the runtime gives no images.

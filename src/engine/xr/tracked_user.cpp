@@ -48,7 +48,8 @@ bool TracksEyes(const Runtime& runtime) {
 
 }  // namespace
 
-TrackedUser::TrackedUser(const Runtime& runtime, const Session& session) : runtime(runtime), session(session) {
+TrackedUser::TrackedUser(const Runtime& runtime, const Session& session, const InputDeviceProfile* eyeTracking)
+    : runtime(runtime), session(session), eyeGaze("QuestEyeGazeDataProvider", eyeTracking) {
   const XrActionSetCreateInfo info{XR_TYPE_ACTION_SET_CREATE_INFO, nullptr, "user", "User"};
   XrActionSet created = XR_NULL_HANDLE;
   Check(xrCreateActionSet(runtime.Instance(), &info, &created), "Creating the action set");
@@ -57,19 +58,32 @@ TrackedUser::TrackedUser(const Runtime& runtime, const Session& session) : runti
   BindControllers();
   if (TracksHands(runtime)) StartHandTracking();
   if (TracksEyes(runtime)) {
-    XrAction look = CreateAction("gaze", XR_ACTION_TYPE_POSE_INPUT, false);
+    look = CreateAction("gaze", XR_ACTION_TYPE_POSE_INPUT, false);
     Suggest("ext/eye_gaze_interaction", {{look, runtime.Path("/user/eyes_ext/input/gaze_ext/pose")}});
-    gaze = CreateSpace(look, XR_NULL_PATH);
   }
 
   const XrSessionActionSetsAttachInfo attach{XR_TYPE_SESSION_ACTION_SETS_ATTACH_INFO, nullptr, 1, &created};
   Check(xrAttachSessionActionSets(session.Handle(), &attach), "Attaching the action set");
 }
 
-void TrackedUser::LogCapabilities() const {
+TrackedUser::~TrackedUser() {
+  eyeGaze.Disable([this] { gaze.reset(); });
+}
+
+void TrackedUser::Introduce() {
   if (locateJoints == nullptr) kLog.Info("Hand tracking is not supported: use the controllers");
-  kLog.Info("QuestEyeGazeDataProvider: {}",
-            gaze ? "Successfully started eye tracking." : "Eye tracking is not supported");
+  // The gaze's space is what tracks the eyes: the runtime follows them only while one exists.
+  eyeGaze.Enable(look != XR_NULL_HANDLE, [this] {
+    try {
+      gaze = CreateSpace(look, XR_NULL_PATH);
+      return true;
+    } catch (const RuntimeGone&) {
+      throw;
+    } catch (const std::runtime_error& failure) {
+      kLog.Warning("The eyes' gaze has no space: {}", failure.what());
+      return false;
+    }
+  });
 }
 
 XrAction TrackedUser::CreateAction(const std::string& name, XrActionType type, bool perHand) const {
@@ -162,7 +176,7 @@ void TrackedUser::Read(XrTime time, InputState& state) {
 
   // A runtime marks a gaze that it is unsure of as not tracked.
   const auto eyes = gaze ? session.Locate(gaze.get(), time, XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT) : std::nullopt;
-  state.gaze = eyes ? std::optional(gazeSmoother.Smooth({eyes->position, eyes->Forward()})) : std::nullopt;
+  state.gaze = eyeGaze.Update(eyes ? std::optional(Ray{eyes->position, eyes->Forward()}) : std::nullopt);
 }
 
 HandState TrackedUser::ReadJoints(Handedness hand, XrTime time, const InputState& before) const {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/input/input_state.h"
-#include "engine/xr/gaze_smoother.h"
+#include "engine/xr/eye_gaze_provider.h"
 #include "engine/xr/runtime.h"
 
 namespace Corvendale::Engine::Xr {
@@ -13,10 +13,14 @@ namespace Corvendale::Engine::Xr {
 // Reads hands, controllers and eyes from the runtime. A tracked hand takes the place of that side's controller.
 class TrackedUser {
  public:
-  TrackedUser(const Runtime& runtime, const Session& session);
+  // The eyes' gaze follows `eyeTracking`.
+  TrackedUser(const Runtime& runtime, const Session& session, const InputDeviceProfile* eyeTracking);
+  ~TrackedUser();
+  TrackedUser(const TrackedUser&) = delete;
+  TrackedUser& operator=(const TrackedUser&) = delete;
 
-  // One line for each thing that this headset cannot track.
-  void LogCapabilities() const;
+  // One line for each thing that this headset cannot track; and the eyes' gaze starts, where it can.
+  void Introduce();
   // Fills all but the head, which it reads. Without the focus nothing is tracked.
   void Read(XrTime time, InputState& state);
 
@@ -48,8 +52,9 @@ class TrackedUser {
   XrAction stick = XR_NULL_HANDLE;
   std::array<Side, kBothHands.size()> sides;
   PFN_xrLocateHandJointsEXT locateJoints = nullptr;
+  XrAction look = XR_NULL_HANDLE;  // none if the eyes cannot be tracked
   Owned<XrSpace> gaze{nullptr, xrDestroySpace};
-  GazeSmoother gazeSmoother;
+  EyeGazeProvider eyeGaze;
 };
 
 }  // namespace Corvendale::Engine::Xr

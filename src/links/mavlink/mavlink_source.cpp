@@ -40,6 +40,7 @@ MavlinkTelemetrySource::MavlinkTelemetrySource(const MavlinkFamily& family)
       log(LoggerOf(family)),
       converter(family),
       arrivals([this](const Arrival& arrival) { Handle(arrival); }) {
+  arrivals.ReportRefusalsTo(log, "datagrams");
   log.Info("Start listening data on port: {}", family.localPort);
   socket = TryOpenUdpSocket(log, family.localPort);
 }

@@ -19,7 +19,7 @@ constexpr StatInfo::Ticks kBurstGap = 10ms;
 
 bool Parse(ByteView payload, google::protobuf::Message& message) {
   const bool parsed = ParseMessage(payload, message);
-  if (!parsed) kLog.Error("DataFrame parse failed: not a {}", message.GetTypeName());
+  if (!parsed) kLog.Error("DataFrame parse failed: {}", DescribeMalformed(AsText(payload), *message.GetDescriptor()));
   return parsed;
 }
 
@@ -30,6 +30,7 @@ void LogConsumerError(const std::exception_ptr& failure) { kLog.Error(failure, "
 P2PTelemetrySource::P2PTelemetrySource(std::string groupSecret, std::string_view logConfig)
     : groupSecret(std::move(groupSecret)),
       skelder([](std::string_view text) { kLog.Info("{}", Trim(text)); }, logConfig) {
+  for (Inbox* queue : {&queuePeerInfo, &queueEntityMeta, &queueEntityValues}) queue->ReportRefusalsTo(kLog, "frames");
   kLog.Info("Starting P2P data connectivity");
 }
 

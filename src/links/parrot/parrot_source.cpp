@@ -23,7 +23,9 @@ TelemetrySourceParrot::TelemetrySourceParrot(bool proxied)
     : QueuedTelemetrySource(kLog, "Parrot telemetry consumer error"),
       proxied(proxied),
       inputs([this](const Input& input) { std::visit([this](const auto& item) { Take(item); }, input); },
-             kMostQueuedInputs) {}
+             kMostQueuedInputs) {
+  inputs.ReportRefusalsTo(kLog, "header extensions");
+}
 
 void TelemetrySourceParrot::HandleTelemetry(int id, int size, const void* data) {
   const std::int64_t length = std::int64_t{size} * std::int64_t{sizeof(std::uint32_t)};
@@ -83,11 +85,6 @@ void TelemetrySourceParrot::Take(const VehicleDescription& description) {
 void TelemetrySourceParrot::Take(const ParrotBuffer& buffer) {
   DataEnvelope envelope;
   if (!Decode(buffer, envelope)) return;
-  if (!vehicle) {
-    kLog.Error(std::make_exception_ptr(std::runtime_error("no vehicle has been described yet")),
-               "Parrot telemetry consumer error");
-    return;
-  }
   auto& telemetry = Stamp(envelope.mutable_vehicle_telemetry(), vehicle->id, buffer.timestamp);
   if (telemetry.has_latitude() && !std::exchange(homePositionSet, true)) {
     telemetry.set_home_latitude(telemetry.latitude());
@@ -104,6 +101,8 @@ bool TelemetrySourceParrot::Decode(const ParrotBuffer& buffer, DataEnvelope& env
     return false;
   }
   try {
+    // The record takes the described drone's id; each kind of buffer reports its lack as its own failure.
+    if (!vehicle) throw std::runtime_error("no vehicle has been described yet");
     const auto decode = isRecord ? DecodeParrotV3Record : DecodeParrotTimedMetadata;
     decode(ByteView(buffer.data).first(buffer.messageLength), proxied, envelope);
     return true;

@@ -1,5 +1,7 @@
 #include "links/signalling/signal_service.h"
 
+#include <stdexcept>
+
 #include "core/wire/messages.h"
 #include "links/subscriber_failure.h"
 #include "proto/webrtc.pb.h"
@@ -57,7 +59,8 @@ void WebRTCSignalService::Handle(std::string_view datagram, IpAddress sender) co
   if (ParseMessage(datagram, signal)) {
     OnSignal.SendGuarded(LogFailureTo(kLog), signal);
   } else {
-    kLog.Error("Failed to parse incoming data");
+    const std::string fault = DescribeMalformed(datagram, *signal.GetDescriptor());
+    kLog.Error(std::make_exception_ptr(std::invalid_argument(fault)), "Failed to parse incoming data");
   }
 }
 

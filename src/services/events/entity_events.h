@@ -8,6 +8,7 @@
 #include "core/records/mission.h"
 #include "core/records/uuid.h"
 #include "core/wire/schemas.h"
+#include "core/wire/shared_message.h"
 #include "services/events/event.h"
 
 // The visualisers of drones, pilots, homes and missions on the maps.
@@ -77,7 +78,7 @@ struct EntityMarkerPointerSpawnEvent {
 struct EntityControlEvent {
   Guid Id;
   EntityControlAction Action{};
-  std::shared_ptr<const Wire::EntityValues> Values;  // null when it is removed
+  SharedMessage<Wire::EntityValues> Values;  // none when it is removed
   ORVANE_EVENT(EntityControlEvent, Id, Action, Values);
   ORVANE_LABELS("Values", ValuesText(), "Action", Action, "Id", Id);
 

@@ -1,5 +1,7 @@
 #include "telemetry/sources/udp_source.h"
 
+#include <stdexcept>
+
 #include "core/wire/messages.h"
 #include "proto/envelope.pb.h"
 
@@ -37,7 +39,8 @@ void TelemetrySourceUdp::Receive(ByteView datagram) {
   if (ParseMessage(datagram, envelope)) {
     Enqueue(std::move(envelope));
   } else {
-    kLog.Error("Failed to parse incoming data");
+    const std::string fault = DescribeMalformed(AsText(datagram), *envelope.GetDescriptor());
+    kLog.Error(std::make_exception_ptr(std::invalid_argument(fault)), "Failed to parse incoming data");
   }
 }
 

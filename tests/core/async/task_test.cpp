@@ -8,6 +8,7 @@
 
 #include "core/async/completion.h"
 #include "core/async/mailbox.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/waiting.h"
 
 namespace Corvendale {
@@ -115,6 +116,37 @@ TEST(MailboxTest, DeliversInOrderPastFailuresUntilItIsDestroyed) {
   Dispatcher::Pump();
 
   EXPECT_THAT(received, testing::ElementsAre(1, 3));
+}
+
+TEST(MailboxTest, CountsWhatFindsItFullAndSaysSoOnceAMinute) {
+  SteppedClock clock;
+  Testing::LogCapture log;
+  Mailbox<int> mailbox([](int) {}, 2);
+  const auto post = [&](int count) {
+    std::jthread([&] {
+      for (int item = 0; item < count; ++item) mailbox.Post(item);
+    }).join();
+    Dispatcher::Pump();
+  };
+  const std::string warning = "[W] [Mailbox] Dropped ";
+
+  post(5);
+  PumpFor(clock, 30s);
+  post(4);
+  EXPECT_EQ(log.Count(warning), 0);
+  PumpFor(clock, 31s);
+  EXPECT_EQ(log.Count(warning + "5 items in a minute"), 1) << log.Text();
+  PumpFor(clock, 120s);
+  post(2);
+  PumpFor(clock, 120s);
+  EXPECT_EQ(log.Count(warning), 1);
+
+  // What it refused in the last minute is not lost with it.
+  mailbox.ReportRefusalsTo(Logger("Source"), "envelopes");
+  post(3);
+  mailbox.Close();
+  mailbox.Close();
+  EXPECT_EQ(log.Count("[W] [Source] Dropped 1 envelopes in a minute"), 1) << log.Text();
 }
 
 }  // namespace

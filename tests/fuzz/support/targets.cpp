@@ -96,7 +96,11 @@ void Envelopes(string_view input) {
     const string_view datagram = size == 0 ? input : input.substr(0, size);
     input.remove_prefix(datagram.size());
     DataEnvelope envelope;
-    if (ParseMessage(datagram, envelope)) MayRefuse([&] { hub.OnData.Send(envelope); });
+    if (ParseMessage(datagram, envelope)) {
+      MayRefuse([&] { hub.OnData.Send(envelope); });
+    } else {
+      DescribeMalformed(datagram, *envelope.GetDescriptor());
+    }
   }
 }
 
