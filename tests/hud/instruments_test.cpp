@@ -181,8 +181,11 @@ TEST_F(InstrumentsTest, RingAndSmallCompassTurnToTrueNorthUnlessNorthIsUp) {
   EXPECT_THAT(Head().InverseTransformDirection(Find("Rose").Forward()), IsNear(kLeft));
 }
 
-TEST_F(InstrumentsTest, SegmentTakesItsLevelsColourWhileTheSmallMapIsOnTheDrone) {
+// Whatever the small map is centred on, the ring tells where aircraft are around the drone; the big map, which takes
+// its place before the eyes, has it white.
+TEST_F(InstrumentsTest, SegmentTakesItsLevelsColourUnlessTheBigMapIsShown) {
   BuildCompassRing(AddObject().AddChild("Map"), 1);
+  Services::Send(MapLocationSourceEvent(LocationSource::Pilot));
   RunFrames();
   const Color& east = Find("Segment East").Get<Renderer>()->material.color;
   std::vector<Color> seen{kWhite};
@@ -192,10 +195,18 @@ TEST_F(InstrumentsTest, SegmentTakesItsLevelsColourWhileTheSmallMapIsOnTheDrone)
     seen.push_back(east);
   }
   EXPECT_EQ(Find("Segment North").Get<Renderer>()->material.color, kWhite);
-  Services::Send(MapLocationSourceEvent(LocationSource::Pilot));
+  for (const LocationSource centre :
+       {LocationSource::Drone, LocationSource::Mission, LocationSource::UserInteraction}) {
+    Services::Send(MapLocationSourceEvent(centre));
+    EXPECT_EQ(east, seen.back()) << ToString(centre);
+  }
+  Services::Send(UIComponentVisibilityEvent(UIComponentVisibilityTarget::BigMapMode, true));
   EXPECT_EQ(east, kWhite);
-  Services::Send(MapLocationSourceEvent(LocationSource::Drone));
-  EXPECT_EQ(east, seen.back());
+  Services::Send(CompassRingWarningEvent(AdsbRelativeDirection::East, AdsbWarningLevel::Level3, 1));
+  EXPECT_EQ(east, kWhite) << "a warning while the big map is shown waits for it to close";
+  Services::Send(UIComponentVisibilityEvent(UIComponentVisibilityTarget::BigMapMode, false));
+  EXPECT_EQ(east, WarningColor(AdsbWarningLevel::Level3, 1));
+  EXPECT_NE(east, WarningColor(AdsbWarningLevel::Level0, 1)) << "the levels below the highest keep their own colours";
   Services::Send(CompassRingWarningEvent(AdsbRelativeDirection::East, 0));
   EXPECT_EQ(east, kWhite);
 }

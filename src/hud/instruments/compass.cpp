@@ -10,7 +10,6 @@
 #include "engine/widgets/theme.h"
 #include "services/events/alarm_events.h"
 #include "services/events/calibration_events.h"
-#include "services/events/map_events.h"
 #include "services/events/panel_events.h"
 #include "services/events/view_events.h"
 
@@ -80,14 +79,10 @@ void CompassRingWarningReceiver::Start() {
         isBigMapVisible = bigMap.IsVisible;
         Paint();
       });
-  listeners.OnEvent<MapLocationSourceEvent>([this](const MapLocationSourceEvent& centre) {
-    isNotCenteredOnDrone = centre.Source != decltype(centre.Source)::Drone;
-    Paint();
-  });
 }
 
 void CompassRingWarningReceiver::Paint() const {
-  Owner().Get<Renderer>()->material.color = isBigMapVisible || isNotCenteredOnDrone ? kWhite : curColour;
+  Owner().Get<Renderer>()->material.color = isBigMapVisible ? kWhite : curColour;
 }
 
 void SmallCompassRotator::OnCreated() {

@@ -31,8 +31,9 @@ class CompassRingManager : public Engine::Component {
   Listeners listeners;
 };
 
-// Colours the renderer on its object, one segment of the ring, by the traffic in its direction. That is as seen from
-// the drone, so the segment is white unless the small map is centred there.
+// Colours the renderer on its object, one segment of the ring, by the traffic in its direction as seen from the drone,
+// whatever the small map is centred on: an aircraft near the drone is worth a look even while the map follows the
+// pilot. It is white while the big map is shown, which takes the ring's place before the eyes.
 class CompassRingWarningReceiver : public Engine::Component {
  public:
   explicit CompassRingWarningReceiver(AdsbRelativeDirection direction) : direction(direction) {}
@@ -43,7 +44,6 @@ class CompassRingWarningReceiver : public Engine::Component {
 
   AdsbRelativeDirection direction;
   bool isBigMapVisible = false;
-  bool isNotCenteredOnDrone = false;
   Engine::Color curColour;
   Listeners listeners;
 };
