@@ -120,6 +120,35 @@ TEST_F(InstrumentsTest, HeadingIsWrittenByTheCompassAndDrawnAsSeenFromTheUser) {
   EXPECT_THAT(Find("Heading arrow").LocalRotation() * kUp, IsNear(kRight, 0.02F));
 }
 
+// Once the drone is lost, its heights and heading are empty, as its satellites and battery are, until it reports
+// again: even the same figures are then written anew.
+TEST_F(InstrumentsTest, ALostDronesHeightsAndHeadingAreEmptyUntilItReportsAgain) {
+  const auto report = [this](std::uint64_t time) {
+    telemetry.Send<ObservedAltitude>(11.5F);
+    Services::Send(DroneAltitudeEvent(time, 12.34F));
+    telemetry.Send<DroneAttitude>(Attitude(150.5, 0, 0));
+    telemetry.Send<SatelliteCount>(11);
+    RunFrames();
+  };
+  const auto shows = [this] {
+    return std::vector<bool>{Reads("12.3"), Reads("11.5"), Reads("150°"), IsShown("Heading arrow"),
+                             IsShown("Sensed height icon")};
+  };
+  const std::vector<bool> all(5, true);
+  const std::vector<bool> none(5, false);
+  EXPECT_EQ(shows(), none) << "nothing is known before the first report";
+  report(1);
+  EXPECT_EQ(shows(), all);
+  for (const ConnectionStates lost : {ConnectionStates::Disconnected, ConnectionStates::Unknown}) {
+    Services::Send(DroneConnectionStateEvent(lost));
+    RunFrames();
+    EXPECT_EQ(shows(), none) << ToString(lost);
+    Services::Send(DroneConnectionStateEvent(ConnectionStates::Connected));
+    report(2 + static_cast<int>(lost));
+    EXPECT_EQ(shows(), all) << ToString(lost);
+  }
+}
+
 TEST_F(InstrumentsTest, TextsGiveThePlaceAndTheTelemetry) {
   Object& page = AddObject();
   const Text& text = *(page.Add<DroneTelemetryPanel>().TMPanel = page.Add<Text>());

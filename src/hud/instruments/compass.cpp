@@ -11,6 +11,7 @@
 #include "services/events/alarm_events.h"
 #include "services/events/calibration_events.h"
 #include "services/events/panel_events.h"
+#include "services/events/status_events.h"
 #include "services/events/view_events.h"
 
 namespace Corvendale::Hud {
@@ -104,20 +105,39 @@ void CompassHeadingTextUpdater::UpdateText(float headingDeg) {
   HeadingText->Set(figure);
 }
 
+void CompassHeadingTextUpdater::Clear() {
+  written.reset();
+  HeadingText->Set("");
+}
+
 void DroneHeadingUpdater::UpdateHeadingState(float degrees) {
   if (!std::isfinite(degrees)) return;
   headingDeg = degrees;
+  isKnown = true;
+  if (pointer) pointer->SetActive(true);
   textUpdater->UpdateText(degrees);
 }
 
 void DroneHeadingUpdater::Start() {
+  SetUnknown();
   listeners.OnEvent<TrueNorthDegEvent>([this](const TrueNorthDegEvent& north) {
     trueNorthDeg = north.Degrees;
-    textUpdater->UpdateText(headingDeg);
+    if (isKnown) textUpdater->UpdateText(headingDeg);
   });
-  if (UserDataFile::Load().ExperimentalNewMarkerSystemUsed) return;
-  listeners.OnTelemetry<DroneAttitude>(
-      [this](const DroneAttitude& attitude) { UpdateHeadingState(static_cast<float>(attitude.Value.Yaw)); });
+  if (!UserDataFile::Load().ExperimentalNewMarkerSystemUsed) {
+    listeners.OnTelemetry<DroneAttitude>(
+        [this](const DroneAttitude& attitude) { UpdateHeadingState(static_cast<float>(attitude.Value.Yaw)); });
+  }
+  // Last, so that a link that is already lost clears the heading that was replayed.
+  listeners.OnEvent<DroneConnectionStateEvent>([this](const DroneConnectionStateEvent& link) {
+    if (link.State != ConnectionStates::Connected) SetUnknown();
+  });
+}
+
+void DroneHeadingUpdater::SetUnknown() {
+  isKnown = false;
+  if (pointer) pointer->SetActive(false);
+  textUpdater->Clear();
 }
 
 void DroneHeadingUpdater::LateUpdate() {

@@ -67,16 +67,21 @@ class CompassHeadingTextUpdater : public Engine::Component {
 
   // Writes the heading in whole degrees, unless that is what the text already says.
   void UpdateText(float headingDeg);
+  // Leaves the text empty until the next heading.
+  void Clear();
 
  private:
   std::optional<float> written;
   std::string figure;
 };
 
-// Keeps its object level and pointing where the drone's nose does, and has the heading written.
+// Keeps its object level and pointing where the drone's nose does, and has the heading written. While no heading is
+// known, before the first and once the drone is lost, the text is empty and the pointer hidden, so that no old heading
+// passes for the present one.
 class DroneHeadingUpdater : public Engine::Component {
  public:
   Engine::Ref<CompassHeadingTextUpdater> textUpdater;
+  Engine::Ref<Engine::Object> pointer;  // may be absent
 
   // The only source of the heading where each drone has an indicator of its own.
   void UpdateHeadingState(float degrees);
@@ -84,9 +89,11 @@ class DroneHeadingUpdater : public Engine::Component {
  private:
   void Start() override;
   void LateUpdate() override;
+  void SetUnknown();
 
   float trueNorthDeg = 0;
   float headingDeg = 0;
+  bool isKnown = false;
   // The world rotation for their sum, worked out again only when that changes.
   float levelTurnDeg = std::numeric_limits<float>::quiet_NaN();
   Engine::Quat levelTurn{};
