@@ -120,6 +120,35 @@ TEST_F(InstrumentsTest, HeadingIsWrittenByTheCompassAndDrawnAsSeenFromTheUser) {
   EXPECT_THAT(Find("Heading arrow").LocalRotation() * kUp, IsNear(kRight, 0.02F));
 }
 
+// Once the drone is lost, its heights and heading are empty, as its satellites and battery are, until it reports
+// again: even the same figures are then written anew.
+TEST_F(InstrumentsTest, ALostDronesHeightsAndHeadingAreEmptyUntilItReportsAgain) {
+  const auto report = [this](std::uint64_t time) {
+    telemetry.Send<ObservedAltitude>(11.5F);
+    Services::Send(DroneAltitudeEvent(time, 12.34F));
+    telemetry.Send<DroneAttitude>(Attitude(150.5, 0, 0));
+    telemetry.Send<SatelliteCount>(11);
+    RunFrames();
+  };
+  const auto shows = [this] {
+    return std::vector<bool>{Reads("12.3"), Reads("11.5"), Reads("150°"), IsShown("Heading arrow"),
+                             IsShown("Sensed height icon")};
+  };
+  const std::vector<bool> all(5, true);
+  const std::vector<bool> none(5, false);
+  EXPECT_EQ(shows(), none) << "nothing is known before the first report";
+  report(1);
+  EXPECT_EQ(shows(), all);
+  for (const ConnectionStates lost : {ConnectionStates::Disconnected, ConnectionStates::Unknown}) {
+    Services::Send(DroneConnectionStateEvent(lost));
+    RunFrames();
+    EXPECT_EQ(shows(), none) << ToString(lost);
+    Services::Send(DroneConnectionStateEvent(ConnectionStates::Connected));
+    report(2 + static_cast<int>(lost));
+    EXPECT_EQ(shows(), all) << ToString(lost);
+  }
+}
+
 TEST_F(InstrumentsTest, TextsGiveThePlaceAndTheTelemetry) {
   Object& page = AddObject();
   const Text& text = *(page.Add<DroneTelemetryPanel>().TMPanel = page.Add<Text>());
@@ -181,8 +210,11 @@ TEST_F(InstrumentsTest, RingAndSmallCompassTurnToTrueNorthUnlessNorthIsUp) {
   EXPECT_THAT(Head().InverseTransformDirection(Find("Rose").Forward()), IsNear(kLeft));
 }
 
-TEST_F(InstrumentsTest, SegmentTakesItsLevelsColourWhileTheSmallMapIsOnTheDrone) {
+// Whatever the small map is centred on, the ring tells where aircraft are around the drone; the big map, which takes
+// its place before the eyes, has it white.
+TEST_F(InstrumentsTest, SegmentTakesItsLevelsColourUnlessTheBigMapIsShown) {
   BuildCompassRing(AddObject().AddChild("Map"), 1);
+  Services::Send(MapLocationSourceEvent(LocationSource::Pilot));
   RunFrames();
   const Color& east = Find("Segment East").Get<Renderer>()->material.color;
   std::vector<Color> seen{kWhite};
@@ -192,10 +224,18 @@ TEST_F(InstrumentsTest, SegmentTakesItsLevelsColourWhileTheSmallMapIsOnTheDrone)
     seen.push_back(east);
   }
   EXPECT_EQ(Find("Segment North").Get<Renderer>()->material.color, kWhite);
-  Services::Send(MapLocationSourceEvent(LocationSource::Pilot));
+  for (const LocationSource centre :
+       {LocationSource::Drone, LocationSource::Mission, LocationSource::UserInteraction}) {
+    Services::Send(MapLocationSourceEvent(centre));
+    EXPECT_EQ(east, seen.back()) << ToString(centre);
+  }
+  Services::Send(UIComponentVisibilityEvent(UIComponentVisibilityTarget::BigMapMode, true));
   EXPECT_EQ(east, kWhite);
-  Services::Send(MapLocationSourceEvent(LocationSource::Drone));
-  EXPECT_EQ(east, seen.back());
+  Services::Send(CompassRingWarningEvent(AdsbRelativeDirection::East, AdsbWarningLevel::Level3, 1));
+  EXPECT_EQ(east, kWhite) << "a warning while the big map is shown waits for it to close";
+  Services::Send(UIComponentVisibilityEvent(UIComponentVisibilityTarget::BigMapMode, false));
+  EXPECT_EQ(east, WarningColor(AdsbWarningLevel::Level3, 1));
+  EXPECT_NE(east, WarningColor(AdsbWarningLevel::Level0, 1)) << "the levels below the highest keep their own colours";
   Services::Send(CompassRingWarningEvent(AdsbRelativeDirection::East, 0));
   EXPECT_EQ(east, kWhite);
 }

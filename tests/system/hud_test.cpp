@@ -133,11 +133,18 @@ TEST_F(HudSystemTest, AlarmsAndALostLinkReachTheFeed) {
                  "expect Strong <b>wind\n"
                  "expect Plane 0: High 1.4 km Dir: Northeast Head: 271°"));
 
+  // The panel's heights and heading are figures of the drone as it is now.
+  const std::vector<std::string> figures{"20.0", "19.6", "272°"};
+  ASSERT_TRUE(orvane.Run("expect 272°"));
+  EXPECT_THAT(orvane.Texts(), testing::IsSupersetOf(figures));
   link = {};
   ASSERT_TRUE(orvane.Run("expect CAUTION! Drone connection lost!\nexpect Connection lost!\nwait 0.2"));
   orvane.Screenshot("hud_alarms");
+  const std::vector<std::string> whileLost = orvane.Texts();
+  for (const std::string& figure : figures) EXPECT_THAT(whileLost, testing::Not(testing::Contains(figure)));
   Connect();
-  EXPECT_TRUE(orvane.Run("expect-no CAUTION! Drone connection lost!\nexpect-no Connection lost!"));
+  EXPECT_TRUE(orvane.Run("expect-no CAUTION! Drone connection lost!\nexpect-no Connection lost!\nexpect 272°"));
+  EXPECT_THAT(orvane.Texts(), testing::IsSupersetOf(figures));
 }
 
 TEST_F(HudSystemTest, BuildingNearTheDroneRaisesTheHazardWarning) {

@@ -209,9 +209,12 @@ TEST(TrafficService, AircraftAllAroundLightTheirSegmentsAndStandOnTheMap) {
     ASSERT_TRUE(orvane.Run("wait 0.2"));
   }
   ASSERT_TRUE(orvane.WaitForLog("Event: SafeSkyTrafficEvent(Instant"));
+  // The small map starts centred on the pilot; the ring still tells what is around the drone.
   ASSERT_TRUE(orvane.Run("head 0 1.7 0 0 36\nwait 1"));
-  EXPECT_EQ(RingPixels(orvane.Screenshot("traffic_around_pilot"), LevelColour("Level3"), 0), 0)
-      << "the ring is white while the map is centred elsewhere than on the drone";
+  const Engine::Bitmap aroundPilot = orvane.Screenshot("traffic_around_pilot");
+  for (const Neighbour& n : kNeighbours) {
+    EXPECT_GT(RingPixels(aroundPilot, LevelColour(n.level), n.bearingDeg), 40) << n.direction;
+  }
 
   Report();
   ASSERT_TRUE(orvane.Run("click Map Settings\nclick Drone\nclick Map Settings\nhead 0 1.7 0 0 36\nwait 1"));

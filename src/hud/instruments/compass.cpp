@@ -10,8 +10,8 @@
 #include "engine/widgets/theme.h"
 #include "services/events/alarm_events.h"
 #include "services/events/calibration_events.h"
-#include "services/events/map_events.h"
 #include "services/events/panel_events.h"
+#include "services/events/status_events.h"
 #include "services/events/view_events.h"
 
 namespace Corvendale::Hud {
@@ -80,14 +80,10 @@ void CompassRingWarningReceiver::Start() {
         isBigMapVisible = bigMap.IsVisible;
         Paint();
       });
-  listeners.OnEvent<MapLocationSourceEvent>([this](const MapLocationSourceEvent& centre) {
-    isNotCenteredOnDrone = centre.Source != decltype(centre.Source)::Drone;
-    Paint();
-  });
 }
 
 void CompassRingWarningReceiver::Paint() const {
-  Owner().Get<Renderer>()->material.color = isBigMapVisible || isNotCenteredOnDrone ? kWhite : curColour;
+  Owner().Get<Renderer>()->material.color = isBigMapVisible ? kWhite : curColour;
 }
 
 void SmallCompassRotator::OnCreated() {
@@ -109,20 +105,39 @@ void CompassHeadingTextUpdater::UpdateText(float headingDeg) {
   HeadingText->Set(figure);
 }
 
+void CompassHeadingTextUpdater::Clear() {
+  written.reset();
+  HeadingText->Set("");
+}
+
 void DroneHeadingUpdater::UpdateHeadingState(float degrees) {
   if (!std::isfinite(degrees)) return;
   headingDeg = degrees;
+  isKnown = true;
+  if (pointer) pointer->SetActive(true);
   textUpdater->UpdateText(degrees);
 }
 
 void DroneHeadingUpdater::Start() {
+  SetUnknown();
   listeners.OnEvent<TrueNorthDegEvent>([this](const TrueNorthDegEvent& north) {
     trueNorthDeg = north.Degrees;
-    textUpdater->UpdateText(headingDeg);
+    if (isKnown) textUpdater->UpdateText(headingDeg);
   });
-  if (UserDataFile::Load().ExperimentalNewMarkerSystemUsed) return;
-  listeners.OnTelemetry<DroneAttitude>(
-      [this](const DroneAttitude& attitude) { UpdateHeadingState(static_cast<float>(attitude.Value.Yaw)); });
+  if (!UserDataFile::Load().ExperimentalNewMarkerSystemUsed) {
+    listeners.OnTelemetry<DroneAttitude>(
+        [this](const DroneAttitude& attitude) { UpdateHeadingState(static_cast<float>(attitude.Value.Yaw)); });
+  }
+  // Last, so that a link that is already lost clears the heading that was replayed.
+  listeners.OnEvent<DroneConnectionStateEvent>([this](const DroneConnectionStateEvent& link) {
+    if (link.State != ConnectionStates::Connected) SetUnknown();
+  });
+}
+
+void DroneHeadingUpdater::SetUnknown() {
+  isKnown = false;
+  if (pointer) pointer->SetActive(false);
+  textUpdater->Clear();
 }
 
 void DroneHeadingUpdater::LateUpdate() {

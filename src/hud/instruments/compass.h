@@ -31,8 +31,9 @@ class CompassRingManager : public Engine::Component {
   Listeners listeners;
 };
 
-// Colours the renderer on its object, one segment of the ring, by the traffic in its direction. That is as seen from
-// the drone, so the segment is white unless the small map is centred there.
+// Colours the renderer on its object, one segment of the ring, by the traffic in its direction as seen from the drone,
+// whatever the small map is centred on: an aircraft near the drone is worth a look even while the map follows the
+// pilot. It is white while the big map is shown, which takes the ring's place before the eyes.
 class CompassRingWarningReceiver : public Engine::Component {
  public:
   explicit CompassRingWarningReceiver(AdsbRelativeDirection direction) : direction(direction) {}
@@ -43,7 +44,6 @@ class CompassRingWarningReceiver : public Engine::Component {
 
   AdsbRelativeDirection direction;
   bool isBigMapVisible = false;
-  bool isNotCenteredOnDrone = false;
   Engine::Color curColour;
   Listeners listeners;
 };
@@ -67,16 +67,21 @@ class CompassHeadingTextUpdater : public Engine::Component {
 
   // Writes the heading in whole degrees, unless that is what the text already says.
   void UpdateText(float headingDeg);
+  // Leaves the text empty until the next heading.
+  void Clear();
 
  private:
   std::optional<float> written;
   std::string figure;
 };
 
-// Keeps its object level and pointing where the drone's nose does, and has the heading written.
+// Keeps its object level and pointing where the drone's nose does, and has the heading written. While no heading is
+// known, before the first and once the drone is lost, the text is empty and the pointer hidden, so that no old heading
+// passes for the present one.
 class DroneHeadingUpdater : public Engine::Component {
  public:
   Engine::Ref<CompassHeadingTextUpdater> textUpdater;
+  Engine::Ref<Engine::Object> pointer;  // may be absent
 
   // The only source of the heading where each drone has an indicator of its own.
   void UpdateHeadingState(float degrees);
@@ -84,9 +89,11 @@ class DroneHeadingUpdater : public Engine::Component {
  private:
   void Start() override;
   void LateUpdate() override;
+  void SetUnknown();
 
   float trueNorthDeg = 0;
   float headingDeg = 0;
+  bool isKnown = false;
   // The world rotation for their sum, worked out again only when that changes.
   float levelTurnDeg = std::numeric_limits<float>::quiet_NaN();
   Engine::Quat levelTurn{};

@@ -22,6 +22,11 @@ void SensedHeight::Listen(const DroneFeed& feed, std::function<void()> onJudged)
   });
 }
 
+void SensedHeight::Forget() {
+  observed = {};
+  Judge();
+}
+
 void SensedHeight::Judge() {
   const bool valid = Ui::Common::ObservedAltitudeIsValid(observed, receptionTime, altitude, vehicleIsEmulator);
   const std::optional<float> judgement = valid && observed.Value > 0 ? std::optional(observed.Value) : std::nullopt;

@@ -19,6 +19,8 @@ class SensedHeight {
 
   // Above 0, or nothing.
   std::optional<float> Metres() const { return metres; }
+  // Drops the sensed height, as for a drone that is lost, until the sensor reports again.
+  void Forget();
 
  private:
   void Judge();

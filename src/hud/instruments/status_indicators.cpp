@@ -104,6 +104,13 @@ void HeightTextsUpdater::Start() {
     Write(*heightTextField, heightWritten, altitude.Value);
   });
   sensedHeight.Listen(feed, [this] { ShowSensedHeight(); });
+  // Last, so that a link that is already lost clears the heights that were replayed.
+  listeners.OnEvent<DroneConnectionStateEvent>([this](const DroneConnectionStateEvent& link) {
+    if (link.State == ConnectionStates::Connected) return;
+    heightTextField->Owner().SetActive(false);
+    heightWritten.reset();
+    sensedHeight.Forget();
+  });
 }
 
 void HeightTextsUpdater::ShowSensedHeight() {

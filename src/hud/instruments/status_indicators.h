@@ -78,7 +78,8 @@ class GPSIndicatorManager : public GazeInfoIndicator {
   Listeners listeners;
 };
 
-// Shows the drone's height and, while it is valid, the height by its downward sensor.
+// Shows the drone's height and, while it is valid, the height by its downward sensor. Both are hidden until the drone
+// reports them, and again once it is lost.
 class HeightTextsUpdater : public Engine::Component {
  public:
   Engine::Ref<Engine::Text> heightTextField;

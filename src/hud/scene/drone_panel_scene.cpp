@@ -146,7 +146,9 @@ DroneHeadingUpdater& AddHeading(Object& wing) {
                                                {Theme::kHeadingSize, Theme::kText, TextAlign::Right, true});
   Object& dial = wing.AddChild("Heading dial", {kHeadingDialX, kHeadingY, 0});
   dial.Add<Shape>(Vec2(kHeadingDialDiameter), Theme::kControl, kHeadingDialDiameter);
-  AddIcon(dial, "Heading arrow", Icon::Navigation, Theme::kAccent).Owner().Add<HeadingDial>().shown = heading.Owner();
+  Object& arrow = AddIcon(dial, "Heading arrow", Icon::Navigation, Theme::kAccent).Owner();
+  arrow.Add<HeadingDial>().shown = heading.Owner();
+  heading.pointer = arrow;
   AddCaption(wing, "HEADING", {-kFlightWing.x / 2 + kDisplayPadding, kHeadingY}, TextAlign::Left);
   return heading;
 }
