@@ -256,7 +256,11 @@ class RefusedAddress {
     Ip({"rule", "del", "pref", "0"});
     Ip({"rule", "add", "pref", "10", "to", kAddress.ToString(), "prohibit"});
   }
-  ~RefusedAddress() { Lift(); }
+  ~RefusedAddress() {
+    Lift();
+    Ip({"rule", "add", "pref", "0", "lookup", "local"});
+    Ip({"rule", "del", "pref", "100"});
+  }
   RefusedAddress(const RefusedAddress&) = delete;
   RefusedAddress& operator=(const RefusedAddress&) = delete;
 
