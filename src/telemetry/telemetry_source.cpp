@@ -25,6 +25,7 @@ QueuedTelemetrySource::~QueuedTelemetrySource() = default;
 
 void QueuedTelemetrySource::Dispose() {
   queue->Close();
+  held.clear();
   printing.Cancel();
 }
 
@@ -44,6 +45,13 @@ void QueuedTelemetrySource::Raise(const DataEnvelope& envelope) {
   } catch (...) {
     log.Write(LogLevel::Error, consumerError, std::current_exception());
   }
+}
+
+void QueuedTelemetrySource::Hold(DataEnvelope&& envelope) { held.push_back(std::move(envelope)); }
+
+void QueuedTelemetrySource::RaiseWithHeld(const DataEnvelope& envelope) {
+  for (const DataEnvelope& waiting : std::exchange(held, {})) Raise(waiting);
+  Raise(envelope);
 }
 
 Task<> QueuedTelemetrySource::PrintStats() {

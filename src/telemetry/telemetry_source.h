@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/async/signal.h"
 #include "core/async/task.h"
@@ -49,6 +50,10 @@ class QueuedTelemetrySource : public ITelemetrySource {
   void Enqueue(DataEnvelope&& envelope);
   // Main thread: raises the envelope at once.
   void Raise(const DataEnvelope& envelope);
+  // Main thread: keeps the envelope back until the next RaiseWithHeld, so that it goes out only while the link speaks.
+  void Hold(DataEnvelope&& envelope);
+  // Main thread: raises what is held, oldest first, and then this envelope.
+  void RaiseWithHeld(const DataEnvelope& envelope);
   // Any thread.
   void CountDatagram();
   // From now on, logs and resets the figures of the datagrams and raised envelopes every minute.
@@ -61,6 +66,7 @@ class QueuedTelemetrySource : public ITelemetrySource {
   std::string consumerError;
   TelemetrySourceUdpStatistics statistics;
   std::unique_ptr<Mailbox<DataEnvelope>> queue;
+  std::vector<DataEnvelope> held;
   TaskScope printing;
 };
 

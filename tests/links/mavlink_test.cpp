@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 
 #include "links/mavlink/mavlink_source.h"
 #include "tests/links/envelopes.h"
 #include "tests/links/support/mavlink_drone.h"
+#include "tests/support/child_process.h"
 
 namespace Corvendale::Links {
 namespace {
@@ -169,10 +171,16 @@ TEST_F(MavlinkLink, FindsControllerThenDroneAndAnswersWithAHeartbeatASecond) {
   ASSERT_TRUE(PumpUntil([&] { return link.Received().size() >= 4; }));
   EXPECT_EQ(link.Received().size(), 4);
   EXPECT_EQ(link.Received()[0], FromHex("fe09007c5d00000000000008000400708e"));
+
+  // The drone is described once a second, and that goes out with the link's next message.
+  EXPECT_TRUE(envelopes.all.empty());
+  link.Send(15552, FromHex("fe0900010100000000000203000303d598"));
+  ASSERT_TRUE(envelopes.Await(DataEnvelope::kVehicleTelemetry, 1));
   const auto vehicles = envelopes.Of(DataEnvelope::kVehicle);
   ASSERT_EQ(vehicles.size(), 3);
   EXPECT_EQ(IdOf(vehicles[0].vehicle()), Md5Tool::UuidFrom("DeltaQuadEvo"));
   EXPECT_EQ(vehicles[0].vehicle().model(), "Evo");
+  EXPECT_TRUE(envelopes.all.back().has_vehicle_telemetry());
 }
 
 TEST_F(MavlinkLink, TakesNeitherTheDroneNorItsOwnIdsForTheController) {
@@ -211,18 +219,76 @@ TEST_F(MavlinkLink, RaisesAFlightInTheHubsUnits) {
   EXPECT_FALSE(log.Contains("hunter2"));
 }
 
-TEST_F(MavlinkLink, ReportsEverySilenceOfTheController) {
+TEST_F(MavlinkLink, LosesTheControllerOnlyToTheSilenceOfTheWholeLinkAndHoldsTheDroneBackUntilItSpeaks) {
   Connect();
   PumpFor(clock, 5500ms);
   EXPECT_THAT(reports, ElementsAre(true));
   PumpFor(clock, 3s);
-  EXPECT_EQ(envelopes.Of(DataEnvelope::kVehicle).size(), 6);
+  EXPECT_THAT(reports, ElementsAre(true, false));
+  EXPECT_TRUE(envelopes.all.empty());
 
+  // The next heartbeat brings the controller back, and the descriptions of the drone until it was lost.
   drone.SendControllerHeartbeat();
   ASSERT_TRUE(PumpUntil([&] { return reports.size() == 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return !envelopes.all.empty(); }));
+  EXPECT_EQ(envelopes.Of(DataEnvelope::kVehicle).size(), 6);
   PumpFor(clock, 7s);
-
   EXPECT_THAT(reports, ElementsAre(true, false, true, false));
+
+  // The drone's heartbeats alone keep the controller too.
+  drone.SendControllerHeartbeat();
+  for (std::size_t beats = 1; beats <= 8; ++beats) {
+    drone.SendDroneHeartbeat();
+    ASSERT_TRUE(envelopes.Await(DataEnvelope::kVehicleTelemetry, beats));
+    PumpFor(clock, 1s);
+  }
+  EXPECT_EQ(std::ranges::count(reports, false), 2);
+}
+
+// While it exists, this test's private network refuses every datagram to 127.0.0.2.
+class RefusedAddress {
+ public:
+  static constexpr IpAddress kAddress{0x7F000002};
+
+  RefusedAddress() {
+    // Local addresses are looked up first, before any rule could refuse them.
+    Ip({"rule", "add", "pref", "100", "lookup", "local"});
+    Ip({"rule", "del", "pref", "0"});
+    Ip({"rule", "add", "pref", "10", "to", kAddress.ToString(), "prohibit"});
+  }
+  ~RefusedAddress() {
+    Lift();
+    Ip({"rule", "add", "pref", "0", "lookup", "local"});
+    Ip({"rule", "del", "pref", "100"});
+  }
+  RefusedAddress(const RefusedAddress&) = delete;
+  RefusedAddress& operator=(const RefusedAddress&) = delete;
+
+  void Lift() {
+    if (std::exchange(refusing, false)) Ip({"rule", "del", "pref", "10"});
+  }
+
+ private:
+  static void Ip(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "ip");
+    Testing::ChildProcess ip(arguments);
+    ASSERT_EQ(ip.WaitForExit(), 0) << ip.Errors();
+  }
+
+  bool refusing = true;
+};
+
+TEST_F(MavlinkLink, TellsOnceOfRefusedHeartbeatsAndSendsOnWhenTheLinkTakesThem) {
+  RefusedAddress refused;
+  Testing::UdpPeer link(0, {.localAddress = RefusedAddress::kAddress});
+  link.Send(15552, FromHex("fe0900ffbe000000000006080004034921"));
+  ASSERT_TRUE(PumpUntil([&] { return log.Contains("The heartbeat could not be sent"); }));
+  PumpFor(clock, 3500ms);
+  EXPECT_EQ(log.Count("The heartbeat could not be sent"), 1) << log.Text();
+
+  refused.Lift();
+  PumpFor(clock, 2s);
+  EXPECT_TRUE(PumpUntil([&] { return link.Received().size() == 2; }));
 }
 
 TEST_F(MavlinkLink, StaysSilentWithoutItsPortAndAfterDisposalInFlight) {

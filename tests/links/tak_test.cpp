@@ -67,10 +67,18 @@ TEST_F(TakLink, FindsTheDroneAfterItsControllerAndLosesBothOnTheEleventhTick) {
   PumpFor(clock, 3s);
   EXPECT_THAT(reports, ElementsAre(true, false));
   EXPECT_TRUE(log.Contains("Vehicle lost"));
+  EXPECT_EQ(envelopes.all.size(), 1);
+
+  // The descriptions of the silence go out with the drone's next event, before it.
+  sender.SendController();
+  sender.SendDrone();
+  ASSERT_TRUE(envelopes.Await(DataEnvelope::kVehicleTelemetry, 2));
+  EXPECT_THAT(reports, ElementsAre(true, false, true));
   const auto vehicles = envelopes.Of(DataEnvelope::kVehicle);
   ASSERT_EQ(vehicles.size(), 10);
   EXPECT_EQ(IdOf(vehicles[0].vehicle()), Md5Tool::UuidFrom("KiteSkydio"));
   EXPECT_EQ(vehicles[0].vehicle().serial_code(), "drone-1");
+  EXPECT_TRUE(envelopes.all.back().has_vehicle_telemetry());
 }
 
 TEST_F(TakLink, AnotherDroneDoesNotReviveTheLostOne) {

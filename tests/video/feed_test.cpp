@@ -138,6 +138,26 @@ TEST_F(Feed, AVendorWaitsForItsAddressAndStartsAgainWhenItsDroneReturns) {
               testing::AllOf(testing::SizeIs(3), testing::Each(HasSubstr("10.0.0.9:8554/fpv_stream"))));
 }
 
+// Its video waits for the drone, and stays while the controller falls silent and speaks again.
+TEST_F(Feed, AVendorsSilentControllerIsShownLostAndBackWhileItsVideoPlaysOn) {
+  auto& source = Services::Get<Links::TelemetrySourceHerelink>();
+  source.peerConnectionCallback.Send(true);
+  source.rtspHostnameFound.Send("10.0.0.9");
+  SetDroneConnected(true);
+  Settle();
+  ASSERT_EQ(gstreamer->launched.size(), 1);
+
+  for (const bool connected : {false, true}) {
+    source.peerConnectionCallback.Send(connected);
+    Settle();
+    EXPECT_EQ(events.Last<TransmitterConnectionStateEvent>().State,
+              connected ? ConnectionStates::Connected : ConnectionStates::Disconnected);
+  }
+  EXPECT_TRUE(gstreamer->running);
+  EXPECT_EQ(gstreamer->launched.size(), 1);
+  EXPECT_EQ(events.Last<VideoConnectionStateEvent>().State, VideoConnectionStateEvent::ConnectionStates::Connected);
+}
+
 // Another drone, one of the relay's for instance, is heard before the drone with the camera is known. Its connection
 // has come already, and no other follows while either of them speaks.
 struct ChosenLate {

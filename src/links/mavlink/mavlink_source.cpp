@@ -103,7 +103,7 @@ void MavlinkTelemetrySource::LookForDrone(const Message& message, const Endpoint
              message[kTargetSystem], message[kTargetComponent], message[kRate], message[kStartStop]);
   }
   if (message.id != MessageId::Heartbeat) return;
-  if (message.sender == controllerAddress && controller.Hear()) ReportController(true);
+  if (controller.Hear()) ReportController(true);
   if (message.sender != kMavlinkDrone) return;
 
   drone.Hear();
@@ -116,16 +116,16 @@ void MavlinkTelemetrySource::LookForDrone(const Message& message, const Endpoint
 void MavlinkTelemetrySource::HandleTelemetry(const Message& message, std::uint64_t timestamp) {
   if (message.id == MessageId::Heartbeat) HearHeartbeat(message.sender);
   DataEnvelope envelope;
-  if (converter.TryConvertMavlinkToProtobuf(message, timestamp, envelope)) Raise(envelope);
+  if (converter.TryConvertMavlinkToProtobuf(message, timestamp, envelope)) RaiseWithHeld(envelope);
 }
 
+// Whoever sends it, a heartbeat tells that the link is up, and so keeps the controller.
 void MavlinkTelemetrySource::HearHeartbeat(const Mavlink::Address& sender) {
+  controller.Hear();
   ReportController(true);
-  if (sender == controllerAddress) {
-    controller.Hear();
-  } else if (sender == kMavlinkDrone) {
+  if (sender == kMavlinkDrone) {
     if (drone.Hear()) converter.RestartBatteryAverage();
-  } else if (family.warnsOfOtherSystems && sender != kOwnAddress) {
+  } else if (sender != controllerAddress && family.warnsOfOtherSystems && sender != kOwnAddress) {
     log.Warning("A mysterious new entity has appeared in the mavlink network: sysid {}, compid {}", sender.sysid,
                 sender.compid);
   }
@@ -146,21 +146,31 @@ void MavlinkTelemetrySource::RequestCameraMessages() {
 }
 
 void MavlinkTelemetrySource::Send(const Message& message, Mavlink::Version version) {
-  if (!remoteUdpEndpoint) return;  // nobody has been heard yet
   try {
-    socket->SendTo(*remoteUdpEndpoint, Mavlink::EncodeFrame(message, version, sequence++));
+    TrySend(message, version);
   } catch (const SocketError& failure) {
     log.Debug("{}", failure.what());
   }
 }
 
+void MavlinkTelemetrySource::TrySend(const Message& message, Mavlink::Version version) {
+  if (!remoteUdpEndpoint) return;  // nobody has been heard yet
+  socket->SendTo(*remoteUdpEndpoint, Mavlink::EncodeFrame(message, version, sequence++));
+}
+
+// A link that refuses a heartbeat may take the next: the sender goes on, and tells of each outage once.
 Task<> MavlinkTelemetrySource::SendHeartbeats() {
   using namespace Mavlink::Heartbeat;
   log.Info("Starting heartbeat");
   Message heartbeat{MessageId::Heartbeat, kOwnAddress};
   heartbeat.Set(kAutopilot, kAutopilotInvalid).Set(kSystemStatus, kStateActive);
-  for (;;) {
-    Send(heartbeat, Mavlink::Version::One);
+  for (bool failing = false;;) {
+    try {
+      TrySend(heartbeat, Mavlink::Version::One);
+      failing = false;
+    } catch (const SocketError& failure) {
+      if (!std::exchange(failing, true)) log.Warning("The heartbeat could not be sent: {}", failure.what());
+    }
     co_await Delay(1s);
   }
 }
@@ -171,7 +181,8 @@ Task<> MavlinkTelemetrySource::HeartbeatDecay() {
                                    std::string(kStandInSerialCode)};
   for (;;) {
     if (controller.Tick()) ReportController(false);
-    if (drone.IsConnected()) Raise(vehicle.ToEnvelope(Clock::UnixMilliseconds()));
+    // The description goes out with the link's next message, so that a silent link says nothing of the drone.
+    if (drone.IsConnected()) Hold(vehicle.ToEnvelope(Clock::UnixMilliseconds()));
     drone.Tick();
     co_await Delay(1s);
   }

@@ -25,7 +25,8 @@ class MavlinkTelemetrySource : public Telemetry::QueuedTelemetrySource {
   void Start();
   void Dispose() override;
 
-  // True when the controller is found and, once the drone is too, on every heartbeat; false when it falls silent.
+  // True when the controller is found and, from then on, on every heartbeat; false when no heartbeat at all has come
+  // for the controller's time-out.
   Signal<bool> peerConnectionCallback;
   // Once, with the drone's IP address, for the families whose drone serves its own video.
   Signal<const std::string&> rtspHostnameFound;
@@ -49,6 +50,8 @@ class MavlinkTelemetrySource : public Telemetry::QueuedTelemetrySource {
   void ReportController(bool connected) const;
   void RequestCameraMessages();
   void Send(const Mavlink::Message& message, Mavlink::Version version);
+  // Throws SocketError when the socket refuses it.
+  void TrySend(const Mavlink::Message& message, Mavlink::Version version);
   Task<> SendHeartbeats();
   Task<> HeartbeatDecay();
 

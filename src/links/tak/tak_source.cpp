@@ -117,7 +117,7 @@ void TelemetrySourceTak::HandleDroneEvent(const CotEvent& event, std::uint64_t t
     telemetry.set_is_armed(*detail.isFlying);
   }
   for (const std::string& url : detail.videoUrls) OfferVideoUrl(url);
-  Raise(envelope);
+  RaiseWithHeld(envelope);
 }
 
 const VehicleDescription* TelemetrySourceTak::RecogniseDrone(const CotEvent& event) {
@@ -179,7 +179,8 @@ Task<> TelemetrySourceTak::HeartbeatDecay() {
       peerConnectionCallback.SendGuarded(LogFailureTo(kLog), false);
     }
     if (drone.Tick()) kLog.Info("Vehicle lost");
-    if (drone.IsConnected() && vehicle) Raise(vehicle->ToEnvelope(Clock::UnixMilliseconds()));
+    // The description goes out with the drone's next event, so that a silent drone is soon shown lost.
+    if (drone.IsConnected() && vehicle) Hold(vehicle->ToEnvelope(Clock::UnixMilliseconds()));
     co_await Delay(1s);
   }
 }

@@ -19,6 +19,11 @@ constexpr Duration kRefusedRtspAttemptPeriod = 10s;
 // How long the fallback may show nothing before the camera is tried again.
 constexpr Duration kFallbackPatience = 2s;
 
+void PublishController(bool connected) {
+  Services::Send(
+      TransmitterConnectionStateEvent(connected ? ConnectionStates::Connected : ConnectionStates::Disconnected));
+}
+
 void PublishVideo(bool connected) {
   using States = VideoConnectionStateEvent::ConnectionStates;
   Services::Send(VideoConnectionStateEvent(connected ? States::Connected : States::Disconnected));
@@ -182,7 +187,12 @@ void FeedController::OnVendorController(Vendor vendor, bool connected) {
     connectedControllers.erase(vendor);
   }
   const VendorStates& states = StatesOf(vendor);
-  if (states.startsWithController) connected ? StartVendor(vendor) : StopVendor(vendor);
+  if (states.startsWithController) {
+    connected ? StartVendor(vendor) : StopVendor(vendor);
+  } else {
+    // The video of these waits for the drone and stays with it; only the HUD hears of the controller.
+    PublishController(connected);
+  }
   inputActions.push_back(connected ? states.controllerFound : states.controllerLost);
 }
 
