@@ -40,8 +40,10 @@ void ApplicationLifecycleHandler::InitiateQuitSequence() {
   Engine::Scene::Current().RequestQuit();
 }
 
+// Finalized only once the services are disposed: should that fail, the engine hears of it, and a later call tries
+// again.
 void ApplicationLifecycleHandler::FinalizeQuitSequence() {
-  if (std::exchange(isQuitSequenceFinalized, true)) return;
+  if (isQuitSequenceFinalized) return;
   if (!isQuitSequenceInitiated) {
     kLifecycleLog.Error(
         "FinalizeQuitSequence() called unexpectedly. Check whether application quitting has been initiated from "
@@ -50,6 +52,7 @@ void ApplicationLifecycleHandler::FinalizeQuitSequence() {
   kLifecycleLog.Info("Finalizing quit sequence");
   listeners.Dispose();
   disposeMainDelegate();
+  isQuitSequenceFinalized = true;
 }
 
 void RequestQuitFromOutside(std::string_view cause) {

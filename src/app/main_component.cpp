@@ -3,6 +3,7 @@
 #include "app/lifecycle.h"
 #include "backend/brumwick_telemetry_sender.h"
 #include "core/async/completion.h"
+#include "core/logging/engine_log.h"
 #include "core/logging/log_manager.h"
 #include "core/settings/platform.h"
 #include "core/settings/user_data.h"
@@ -76,6 +77,8 @@ Main& Main::Create(AppConfig config, const Composition& composition) {
 }
 
 void Main::StartUp(const Composition& composition) {
+  // Errors, assertions and exceptions say where they come from; warnings and plain lines need not.
+  EngineLog::SetStackTraces(true);
   const UserData userData = LoadSettingsAndSetUpLogging();
   LogIntroduction();
   StartRoutine(LogQuality());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/tools/builder_pool.h"
 #include "proto/envelope.pb.h"
 
 namespace Corvendale::Telemetry {
@@ -17,12 +18,6 @@ std::string PayloadName(int dataCase) {
   std::string name = field->camelcase_name();
   name.front() = static_cast<char>(std::toupper(name.front()));
   return name;
-}
-
-std::string Text(const StatInfo& series, UtcTime now) {
-  std::string text;
-  series.ToString(now, text);
-  return text;
 }
 
 }  // namespace
@@ -50,10 +45,19 @@ void TelemetrySourceUdpStatistics::Reset() {
 
 void TelemetrySourceUdpStatistics::LogStatistics(UtcTime now, const Logger& logger) const {
   const std::scoped_lock lock(mutex);
-  logger.Info("Udp packets < 10ms: {}. Udp packets > 10ms: {}", Text(datagramsLessThan10Ms, now),
-              Text(datagramsMoreThan10Ms, now));
-  for (const Payload& payload : payloads)
-    logger.Info("{}: {}", PayloadName(payload.dataCase), Text(payload.envelopes, now));
+  logger.Info("{}", StringBuilderLoaner::WithBuilder([&](std::string& line) {
+                line += "Udp packets < 10ms: ";
+                datagramsLessThan10Ms.ToString(now, line);
+                line += ". Udp packets > 10ms: ";
+                datagramsMoreThan10Ms.ToString(now, line);
+              }));
+  for (const Payload& payload : payloads) {
+    logger.Info("{}", StringBuilderLoaner::WithBuilder([&](std::string& line) {
+                  line += PayloadName(payload.dataCase);
+                  line += ": ";
+                  payload.envelopes.ToString(now, line);
+                }));
+  }
 }
 
 }  // namespace Corvendale::Telemetry

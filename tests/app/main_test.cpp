@@ -8,6 +8,7 @@
 #include "core/settings/user_data.h"
 #include "services/events/application_events.h"
 #include "tests/engine/support/scene_test.h"
+#include "tests/services/support/services_test.h"
 #include "tests/support/files.h"
 #include "tests/support/log_capture.h"
 
@@ -178,6 +179,24 @@ TEST(MainLifetime, TheServicesAreFreedWithTheScene) {
     EXPECT_FALSE(watched.expired());
   }
   EXPECT_TRUE(watched.expired());
+}
+
+// Should disposing the services fail, the quit is not finished: the failure reaches the engine, and the next
+// destruction call tries again.
+class LifecycleHandlerTest : public Testing::ServicesTest {};
+
+TEST_F(LifecycleHandlerTest, IsFinalizedOnlyOnceTheServicesAreDisposed) {
+  int attempts = 0;
+  auto& handler = AddObject().Add<ApplicationLifecycleHandler>();
+  handler.Initialize([&] {
+    if (++attempts == 1) throw std::runtime_error("stuck service");
+  });
+  Services::Send(InAppRequestQuitEvent(QuitReason::UserInitiated));
+
+  EXPECT_THROW(handler.FinalizeQuitSequence(), std::runtime_error);
+  handler.FinalizeQuitSequence();
+  handler.FinalizeQuitSequence();
+  EXPECT_EQ(attempts, 2);
 }
 
 }  // namespace

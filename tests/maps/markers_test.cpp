@@ -173,7 +173,9 @@ TEST_F(MarkersTest, AMissionShowsAsAChainOfWaypoints) {
   const auto& controller = *scene.FindComponent<MissionMarkerController>();
   const auto& markers = controller.Markers();
   constexpr auto kAboveGround = AltitudeMode::AboveGroundLevel;
-  SetMission({{Under(0, 0), 100, kAboveGround}, {Under(0.1F, 0), 100}, {Under(0.1F, 0.1F), 9000, kAboveGround}});
+  const std::vector<LocationAlt> waypoints{
+      {Under(0, 0), 100, kAboveGround}, {Under(0.1F, 0), 100}, {Under(0.1F, 0.1F), 9000, kAboveGround}};
+  SetMission(waypoints);
   RunFrames(2);
   ASSERT_EQ(markers.size(), 3U);
   EXPECT_FALSE(markers[0]->Owner().IsActiveSelf());
@@ -197,7 +199,7 @@ TEST_F(MarkersTest, AMissionShowsAsAChainOfWaypoints) {
   EXPECT_FALSE(markers[1]->HeadObject->IsShown() || markers[1]->lineRenderer->IsShown());
 
   const Ref<MissionMarker> old = markers[0];
-  SetMission({markers[0]->waypoint, markers[1]->waypoint, markers[2]->waypoint}, MissionState::Running);
+  SetMission(waypoints, MissionState::Running);
   EXPECT_TRUE(old) << "a mere change of state rebuilt the markers";
   SetMission({});
   EXPECT_TRUE(markers.empty());

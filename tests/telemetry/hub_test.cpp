@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "core/async/dispatcher.h"
+#include "core/tools/builder_pool.h"
 #include "telemetry/listeners/telemetry_listener.h"
 #include "telemetry/sources/udp_source.h"
 #include "telemetry/telemetry_service.h"
@@ -114,6 +115,19 @@ TEST(SourceStatistics, SplitsDatagramsAtTenMillisecondsAndKeepsPayloadLinesOverA
           "[I] [Source] None: 2 events in 2.005s, avg. every 1.0050ms, max 1.0050ms, min 1.0050ms",
           "[I] [Source] Udp packets < 10ms: No events. Udp packets > 10ms: No events",
           "[I] [Source] EntityValues: No events", "[I] [Source] None: No events"));
+}
+
+TEST(SourceStatistics, BuildLinesInTheThreadsPooledBuilder) {
+  std::jthread([] {
+    const Testing::LogCapture log;
+    TelemetrySourceUdpStatistics statistics;
+    statistics.Update(UtcTime(std::chrono::years(50)), DataEnvelope());
+    statistics.LogStatistics(UtcTime(std::chrono::years(50)), Logger("Source"));
+    std::string builder;
+    StringBuilderLoaner::Loan(builder);
+    EXPECT_GE(builder.capacity(),
+              std::string_view("Udp packets < 10ms: No events. Udp packets > 10ms: No events").size());
+  }).join();
 }
 
 TEST(TelemetrySourceUdp, LosesOnlyTheBadDatagramsAndReportsEveryMinute) {

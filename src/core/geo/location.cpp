@@ -1,5 +1,6 @@
 #include "core/geo/location.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -18,7 +19,29 @@ double RoundHalfAway(double value, int digits) {
   return std::abs(value) < kNoFractionFrom ? std::round(value * factor) / factor : value;
 }
 
+// The two halves of the bits, folded.
+std::uint32_t HashOf(double value) {
+  constexpr std::uint64_t kNaNBits = 0x7FF0000000000000;
+  constexpr unsigned kHalf = 32;
+  const auto bits = value == 0 ? 0 : std::isnan(value) ? kNaNBits : std::bit_cast<std::uint64_t>(value);
+  return static_cast<std::uint32_t>(bits) ^ static_cast<std::uint32_t>(bits >> kHalf);
+}
+
+// Wraps around, as the hash does.
+constexpr std::uint32_t kHashFactor = 397;
+
+std::uint32_t HashOf(double first, double second) { return (HashOf(first) * kHashFactor) ^ HashOf(second); }
+
 }  // namespace
+
+std::int32_t LocationMercator::Hash() const { return static_cast<std::int32_t>(HashOf(Easting, Northing)); }
+
+std::int32_t LocationCartesian::Hash() const {
+  return static_cast<std::int32_t>((HashOf(Easting, Northing) * kHashFactor) ^
+                                   static_cast<std::uint32_t>(Origin.Hash()));
+}
+
+std::int32_t Location::Hash() const { return static_cast<std::int32_t>(HashOf(Latitude, Longitude)); }
 
 bool LocationMercator::operator==(const LocationMercator& other) const {
   return EqEps(Easting, other.Easting) && EqEps(Northing, other.Northing);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <numbers>
 
 #include "core/records/record.h"
@@ -28,6 +31,8 @@ struct LocationMercator {
 
   bool HasValue() const { return hasValue; }
   bool operator==(const LocationMercator& other) const;
+  // Of the exact coordinates, without the scale; but +0 and -0 hash alike, and so do all NaNs.
+  std::int32_t Hash() const;
   ORVANE_RECORD(LocationMercator, Easting, Northing, Scale);
 
  private:
@@ -51,6 +56,7 @@ struct LocationCartesian {
   Location ToLocation() const;
 
   bool operator==(const LocationCartesian& other) const;
+  std::int32_t Hash() const;
   ORVANE_RECORD(LocationCartesian, Easting, Northing, Origin);
   ORVANE_LABELS("East", Easting, "North", Northing, "Origin", Origin);
 
@@ -73,6 +79,7 @@ struct Location {
   LocationCartesian ToLocationCartesian(const LocationMercator& origin) const;
 
   bool operator==(const Location& other) const;
+  std::int32_t Hash() const;
   ORVANE_RECORD(Location, Latitude, Longitude);
 
  private:
@@ -105,6 +112,20 @@ struct LocationAlt {
   ORVANE_RECORD(LocationAlt, Location, Altitude, AltitudeMode);
 };
 
+// A waypoint as a setting. It is made from a LocationAlt, and not turned back into one.
+struct MutableLocationAlt {
+  MutableLocationAlt() = default;
+  // Implicit, so that a waypoint can be assigned to a setting.
+  MutableLocationAlt(const LocationAlt& from)
+      : Location(MutableLocation::FromLocation(from.Location)),
+        Altitude(from.Altitude),
+        AltitudeMode(from.AltitudeMode) {}
+
+  MutableLocation Location;
+  double Altitude = 0;  // metres
+  Corvendale::AltitudeMode AltitudeMode = Corvendale::AltitudeMode::AboveMeanSeaLevel;
+};
+
 // Any pair of floats that is made from x and y: (latitude, longitude), and (easting, northing).
 template <class Vector2>
 Vector2 ToVector2(const Location& location) {
@@ -116,3 +137,11 @@ Vector2 ToVector2(const LocationCartesian& position) {
 }
 
 }  // namespace Corvendale
+
+// Equal records may hash apart, since equality allows for 1e-9.
+template <class T>
+requires std::same_as<T, Corvendale::Location> || std::same_as<T, Corvendale::LocationMercator> ||
+    std::same_as<T, Corvendale::LocationCartesian>
+struct std::hash<T> {
+  std::size_t operator()(const T& location) const { return static_cast<std::uint32_t>(location.Hash()); }
+};

@@ -17,6 +17,7 @@
 #include "core/async/clock.h"
 #include "core/logging/log_tap.h"
 #include "core/logging/log_text.h"
+#include "core/logging/stack_trace.h"
 
 namespace Corvendale {
 
@@ -162,6 +163,8 @@ void Append(std::string_view line) {
   holder.output->Append(line);
 }
 
+constinit std::atomic<bool> stackTracesOnErrors = false;
+
 }  // namespace
 
 LogLevel LevelOf(EngineLogType type) {
@@ -177,7 +180,16 @@ LogLevel LevelOf(EngineLogType type) {
   }
 }
 
+void EngineLog::SetStackTraces(bool onErrors) { stackTracesOnErrors = onErrors; }
+
 void EngineLog::Write(const EngineLogMessage& message) {
+  if (message.stackTrace.empty() && message.type != EngineLogType::Warning && message.type != EngineLogType::Log &&
+      stackTracesOnErrors) {
+    const std::string trace = CurrentStackTrace(1);
+    EngineLogMessage traced = message;
+    traced.stackTrace = trace;
+    if (!trace.empty()) return Write(traced);
+  }
   fmt::memory_buffer line;
   line.append(Label(message.type));
   AppendEscaped(line, message.text, message.escaped ? LineFeeds::Keep : LineFeeds::Escape);

@@ -28,7 +28,11 @@ class EngineLog {
  public:
   static constexpr std::size_t kQueueBytes = 256 * 1024;
 
+  // A message without a stack trace of its own gets the current one if it is an error, an assertion or an exception,
+  // and the program has asked for them. Warnings and plain messages never carry one.
   static void Write(const EngineLogMessage& message);
+  // Off until a program turns it on, so that tests of the log read lines of their own making. Any thread.
+  static void SetStackTraces(bool onErrors);
 
   static void Info(std::string_view text) { Write({EngineLogType::Log, text}); }
   static void Warning(std::string_view text) { Write({EngineLogType::Warning, text}); }

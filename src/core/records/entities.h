@@ -51,7 +51,7 @@ struct VehicleEntity : EntityRecord {
 // The same description, of which the telemetry hub keeps one for each drone.
 struct Vehicle2Entity : VehicleEntity {
   using VehicleEntity::VehicleEntity;
-  static constexpr std::string_view kTypeName = "Vehicle2Entity";
+  ORVANE_TYPE_NAME(Vehicle2Entity);
 };
 
 // Describes a remote controller.

@@ -5,6 +5,26 @@
 
 #include "core/tools/number_format.h"
 
+namespace Corvendale {
+
+std::string TypeAsStringVararg(std::string_view typeName, std::span<const std::string_view> nameValuePairs) {
+  return StringBuilderLoaner::WithBuilder([&](std::string& text) {
+    text += typeName;
+    text += '(';
+    for (std::size_t i = 0; i < nameValuePairs.size(); ++i) {
+      text += nameValuePairs[i];
+      if (i % 2 == 0) {
+        text += " = ";
+      } else if (i + 1 < nameValuePairs.size()) {
+        text += ", ";
+      }
+    }
+    text += ')';
+  });
+}
+
+}  // namespace Corvendale
+
 namespace Corvendale::Detail {
 
 void AppendSigned(std::string& text, std::int64_t value) { text += fmt::format_int(value).c_str(); }

@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -9,6 +10,8 @@
 #include <fmt/format.h>
 
 #include "core/records/enum.h"
+#include "core/records/record_types.h"
+#include "core/tools/builder_pool.h"
 
 // A record lists its fields once, and its text form, equality and field visitor follow. It stays an aggregate, and
 // nothing is instantiated until it is used.
@@ -35,7 +38,14 @@
     return ::Corvendale::Detail::FieldsEqual<Self>(*this, otherRecord);          \
   }                                                                              \
   [[maybe_unused]] static constexpr std::string_view kFieldNames = #__VA_ARGS__; \
-  [[maybe_unused]] static constexpr std::string_view kTypeName = #Type
+  ORVANE_TYPE_NAME(Type)
+
+// The name that heads a record's text form, and its place in the table of record types. A record that takes its
+// fields from another names itself with this.
+#define ORVANE_TYPE_NAME(Type)                                          \
+  [[maybe_unused]] static constexpr std::string_view kTypeName = #Type; \
+  [[maybe_unused]] inline static const bool kJoinedRecordTypes =        \
+      ::Corvendale::RecordTypes().Join<struct Type>(kTypeName)
 
 // Beside ORVANE_RECORD, where the text form has other labels or another order than the field list:
 //   ORVANE_LABELS("Target", Target, "Selectability", IsSelectable);
@@ -88,12 +98,15 @@ void ForEachField(T& record, Visit&& visit) {
 template <class T>
 void AppendValue(std::string& text, const T& value);
 
+// In the thread's pooled buffer.
 template <class T>
 std::string ToString(const T& value) {
-  std::string text;
-  AppendValue(text, value);
-  return text;
+  return StringBuilderLoaner::WithBuilder([&](std::string& text) { AppendValue(text, value); });
 }
+
+// `Name(label = value, label = value)` from texts in which labels and values take turns, a label first. An odd number
+// of texts ends in `label = `, none gives `Name()`.
+std::string TypeAsStringVararg(std::string_view typeName, std::span<const std::string_view> nameValuePairs);
 
 namespace Detail {
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <list>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -55,6 +56,44 @@ class BoundedMap {
 
   std::size_t Size() const { return entries.size(); }
   std::size_t Capacity() const { return capacity; }
+
+  // Removes the key, if it is there, without calling `forget`.
+  std::optional<Value> Take(const Key& key) {
+    const auto found = entries.find(key);
+    if (found == entries.end()) return std::nullopt;
+    std::optional<Value> taken(std::move(found->second.value));
+    order.erase(found->second.heard);
+    entries.erase(found);
+    return taken;
+  }
+
+  void Clear() {
+    entries.clear();
+    order.clear();
+  }
+
+  // Walks the keys in the map's order; what an iterator points at is a pair of the key and its value.
+  class Iterator {
+   public:
+    using Inner = typename Map<Key, Entry>::const_iterator;
+    using value_type = std::pair<const Key&, const Value&>;
+    using difference_type = std::ptrdiff_t;
+
+    Iterator() = default;
+    explicit Iterator(Inner inner) : inner(inner) {}
+    value_type operator*() const { return {inner->first, inner->second.value}; }
+    Iterator& operator++() {
+      ++inner;
+      return *this;
+    }
+    Iterator operator++(int) { return Iterator(inner++); }
+    bool operator==(const Iterator&) const = default;
+
+   private:
+    Inner inner;
+  };
+  Iterator begin() const { return Iterator(entries.begin()); }
+  Iterator end() const { return Iterator(entries.end()); }
 
   // Calls `visit(key, value)` for each key, in the map's order.
   template <class Visit>

@@ -148,14 +148,18 @@ void KestrafeedConversions::Convert(std::string_view json, const Sink& sink) {
     const auto type = Text(item, "Type");
     if (type == "d-od") {
       const Module sensor(message, kIdPrefixSensor);
-      if (announced.Hear(sensor.id).added) sink(SensorOf(sensor, *sourceId));
+      if (FirstHeard(seenSensor, sensor.id, sensor.timestamp)) sink(SensorOf(sensor, *sourceId));
       sink(MeasurementOf(sensor, item));
     } else if (type == "d-mlc") {
       const Module drone(message, kIdPrefixDrone);
-      if (announced.Hear(drone.id).added) sink(VehicleOf(drone));
+      if (FirstHeard(seenDrone, drone.id, drone.timestamp)) sink(VehicleOf(drone));
       if (const Json* location = Member(item, "Location")) sink(TelemetryOf(drone, *location));
     }
   }
+}
+
+bool KestrafeedConversions::FirstHeard(Cache<Uuid, std::uint8_t>& seen, const Uuid& module, std::uint64_t timestamp) {
+  return !seen.UpdateOrAdd(timestamp, module, 0);
 }
 
 }  // namespace Corvendale::Links

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
 #include "core/records/uuid.h"
-#include "core/tools/bounded_map.h"
+#include "core/tools/cache.h"
 #include "core/wire/schemas.h"
 
 namespace Corvendale::Links {
@@ -23,7 +24,12 @@ class KestrafeedConversions {
   void Convert(std::string_view json, const Sink& sink);
 
  private:
-  BoundedMap<Uuid, bool> announced{kMostModulesKept};
+  // True if the module is new to `seen`, which now holds it as the one heard of last.
+  static bool FirstHeard(Cache<Uuid, std::uint8_t>& seen, const Uuid& module, std::uint64_t timestamp);
+
+  // The modules announced, stamped with the time of their last message.
+  Cache<Uuid, std::uint8_t> seenSensor{kMostModulesKept};
+  Cache<Uuid, std::uint8_t> seenDrone{kMostModulesKept};
 };
 
 }  // namespace Corvendale::Links

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/records/record.h"
+#include "core/tools/builder_pool.h"
 #include "core/tools/strings.h"
 #include "core/wire/messages.h"
 #include "proto/data_peer.pb.h"
@@ -114,11 +115,12 @@ Task<> P2PTelemetrySource::PrintStats() {
     dataLessThan10Ms.Reset();
     dataMoreThan10Ms.Reset();
     co_await Delay(kStatisticsPeriod);
-    std::string line = "Incoming data < 10ms: ";
-    dataLessThan10Ms.ToString(Clock::UtcNow(), line);
-    line += ". Incoming data > 10ms: ";
-    dataMoreThan10Ms.ToString(Clock::UtcNow(), line);
-    kLog.Info("{}", line);
+    kLog.Info("{}", StringBuilderLoaner::WithBuilder([this](std::string& line) {
+                line += "Incoming data < 10ms: ";
+                dataLessThan10Ms.ToString(Clock::UtcNow(), line);
+                line += ". Incoming data > 10ms: ";
+                dataMoreThan10Ms.ToString(Clock::UtcNow(), line);
+              }));
   }
 }
 

@@ -73,7 +73,7 @@ void GlobeDroneLocationMarkerSpawner::SpawnEntityMarker(const Guid& id, const Lo
 }
 
 void GlobeMissionMarker::UpdatePosition() {
-  ground.PlaceAt(waypoint.Location);
+  ground.PlaceAt(waypoint.Location.ToLocation());
   Owner().SetLocalPosition(ground.Local(waypoint.Altitude));
   SetSize(GetDistanceInformedScaleFactor() / map->Scale(), GetAltitude() * map->WorldRelativeScale() / map->Scale());
   CheckIfMarkerOnMap();
@@ -83,7 +83,8 @@ void FlatPlacedMissionMarker::UpdatePosition() {
   const Object& globe = *Owner().Parent();
   const float scale = globe.LocalScale().x;
   const float height = GetAltitude() * markerAltitudeScaleFactor / scale;
-  Owner().SetLocalPosition(WithY(globe.InverseTransformPoint(map->GeoToWorld(waypoint.Location, true)), height));
+  Owner().SetLocalPosition(
+      WithY(globe.InverseTransformPoint(map->GeoToWorld(waypoint.Location.ToLocation(), true)), height));
   SetSize(GetDistanceInformedScaleFactor() / scale, height);
   CheckIfMarkerOnMap();
 }

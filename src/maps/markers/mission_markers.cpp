@@ -57,7 +57,7 @@ void MissionMarker::BeforeRender() {
 }
 
 void MissionMarker::UpdatePosition() {
-  const Vec3 ground = map->GeoToWorld(waypoint.Location, elevatedTerrain);
+  const Vec3 ground = map->GeoToWorld(waypoint.Location.ToLocation(), elevatedTerrain);
   if (useMapBoxAsParent) {
     const float height = GetAltitude() * markerAltitudeScaleFactor / map->Scale();
     Owner().SetLocalPosition(map->Content().InverseTransformPoint(ground) + kUp * height);

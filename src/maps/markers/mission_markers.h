@@ -17,7 +17,7 @@ class MissionMarker : public Engine::Component {
  public:
   // Set by the controller.
   Engine::Ref<MapSurface> map;
-  LocationAlt waypoint;
+  MutableLocationAlt waypoint;
   Engine::Material headMaterial;
   Engine::Ref<Engine::Object> previousMarker;
   float scaleFactor = 1;

@@ -76,8 +76,8 @@ PlainHolder& ReferencesHolderDelegate::HolderOf(const Uuid& entityId) {
 
 Subscription EntityHolder::Add(RecordCallback callback) {
   std::vector<const void*> known;
-  known.reserve(entities.Size());
-  entities.ForEach([&](const Uuid&, const std::unique_ptr<RecordBox>& entity) { known.push_back(entity->Address()); });
+  known.reserve(entities.Count());
+  for (const Entities::Entry& entity : entities.CacheEnumerator()) known.push_back(entity.value->Address());
   return subscribers.Add(std::move(callback), known);
 }
 
@@ -87,19 +87,20 @@ const void* EntityHolder::EntityById(const Uuid& id) const {
 }
 
 void EntityHolder::NextValue(const Converter::Stamp& stamp) {
-  const auto heard = entities.Hear(stamp.entityId);
-  if (!heard.added) {
-    converter->Store(*heard.value);
-    return;
+  const auto* const known = entities.Find(stamp.entityId);
+  std::shared_ptr<RecordBox> entity = known != nullptr ? *known : converter->NewBox();
+  converter->Store(*entity);
+  pushedOut = false;
+  if (entities.UpdateOrAdd(stamp.timestamp, stamp.entityId, entity)) return;
+  if (!pushedOut && entities.Count() % kEntitiesPerWarning == 0) {
+    log.Warning("Entity cache grown to: {}", entities.Count());
   }
-  heard.value = converter->NewBox();
-  converter->Store(*heard.value);
-  if (heard.pushedOut) {
-    WarnOfFirstPushOut(warnedOfPushOut, log);
-  } else if (entities.Size() % kEntitiesPerWarning == 0) {
-    log.Warning("Entity cache grown to: {}", entities.Size());
-  }
-  subscribers.Notify(heard.value->Address());
+  subscribers.Notify(entity->Address());
+}
+
+void EntityHolder::OnPushedOut(const Entities::Entry&) {
+  pushedOut = true;
+  WarnOfFirstPushOut(warnedOfPushOut, log);
 }
 
 }  // namespace Corvendale::Telemetry

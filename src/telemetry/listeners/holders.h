@@ -9,6 +9,7 @@
 #include "core/async/signal.h"
 #include "core/logging/logger.h"
 #include "core/tools/bounded_map.h"
+#include "core/tools/cache.h"
 #include "services/record_callback.h"
 #include "telemetry/listeners/converters.h"
 
@@ -117,10 +118,15 @@ class EntityHolder final : public ConvertingHolder {
   const void* EntityById(const Uuid& id) const;
 
  private:
-  void NextValue(const Converter::Stamp& stamp) override;
+  using Entities = Cache<Uuid, std::shared_ptr<RecordBox>>;
 
-  BoundedMap<Uuid, std::unique_ptr<RecordBox>, std::map> entities{kMaxEntities};
+  void NextValue(const Converter::Stamp& stamp) override;
+  void OnPushedOut(const Entities::Entry& entry);
+
   bool warnedOfPushOut = false;
+  bool pushedOut = false;  // by the entity being added
+  // Stamped with each record's own timestamp.
+  Entities entities{kMaxEntities, [this](const Entities::Entry& entry) { OnPushedOut(entry); }};
   RecordSubscribers subscribers{log};
 };
 

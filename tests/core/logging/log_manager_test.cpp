@@ -1,10 +1,14 @@
 #include "core/logging/log_manager.h"
 
+#include <filesystem>
+#include <regex>
+#include <stdexcept>
 #include <thread>
 
 #include <gmock/gmock.h>
 
 #include "core/async/clock.h"
+#include "core/logging/engine_log.h"
 #include "core/logging/rolling_log_file.h"
 #include "core/settings/user_data.h"
 #include "core/tools/strings.h"
@@ -20,6 +24,7 @@ using namespace std::chrono;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr std::size_t kFull = RollingLogFile::kRollSizeBytes;
 
@@ -119,6 +124,30 @@ TEST_F(LogManagerTest, ReceivingFromTheEngineLogWinsOverSending) {
   EXPECT_FALSE(setting.SendToEngineLogging);
   EXPECT_THAT(captured.Text(), HasSubstr("[E] [Engine] Both SendToEngineLogging and ReceiveFromEngineLogging"));
   EXPECT_THAT(Written(), EndsWith("[E] [EngineLog] Broken\nStack trace:\nat Frame\n"));
+}
+
+// Only the frames of the program's own file, which addr2line turns into functions and lines.
+TEST_F(LogManagerTest, TakesTheStackTraceOfErrorsAndExceptionsFromTheEngineLogOnceTheProgramAsks) {
+  LogSetting setting{.ReceiveFromEngineLogging = true};
+  LogManager::SetUp(setting);
+  EngineLog::Error("Before");
+  EngineLog::SetStackTraces(true);
+  EngineLog::Error("Broken");
+  EngineLog::Warning("Odd");
+  EngineLog::Info("Plain");
+  EngineLog::Exception(std::make_exception_ptr(std::runtime_error("Thrown")));
+  EngineLog::SetStackTraces(false);
+
+  const std::string text = Written();
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe").filename();
+  const std::regex traced(
+      fmt::format(R"(\[E\] \[EngineLog\] Broken\nStack trace:\n(at [^\n]*{}\+0x[0-9a-f]+\)?\n)+\[)", program));
+  EXPECT_TRUE(std::regex_search(text, traced)) << text;
+  EXPECT_THAT(text, HasSubstr("[C] [EngineLog] std::runtime_error: Thrown\nStack trace:\nat "));
+  EXPECT_THAT(text, HasSubstr("[E] [EngineLog] Before\n["));
+  EXPECT_THAT(text, HasSubstr("[W] [EngineLog] Odd\n["));
+  EXPECT_THAT(text, HasSubstr("[I] [EngineLog] Plain\n["));
+  EXPECT_THAT(text, Not(HasSubstr("libc.so")));
 }
 
 TEST_F(LogManagerTest, CountsARepeatedLineAfterItsFirstFewInEachTenSeconds) {

@@ -1,8 +1,14 @@
 #include "core/records/record.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include <gmock/gmock.h>
 #include <google/protobuf/source_context.pb.h>
 #include <google/protobuf/struct.pb.h>
 #include <gtest/gtest.h>
@@ -11,6 +17,10 @@
 
 namespace Corvendale::Elsewhere {
 namespace {
+
+using testing::ElementsAre;
+using testing::IsSupersetOf;
+using testing::UnorderedElementsAre;
 
 ORVANE_ENUM(Reason, None, Asked = 5,  // by the user, as a rule
             Refused, Failed = -2, Flagged = 0x10);
@@ -48,6 +58,75 @@ struct Opaque {
   ORVANE_RECORD(Opaque, Secret);
   ORVANE_FIXED_TEXT("Some.Opaque");
 };
+
+// Its text form writes a little and then fails.
+struct Faulty {};
+void AppendText(std::string& text, const Faulty&) {
+  text.append(2000, 'z');
+  throw std::runtime_error("no text");
+}
+
+struct Holder {
+  Faulty Broken;
+  ORVANE_RECORD(Holder, Broken);
+};
+
+struct Tagged {
+  virtual ~Tagged() = default;
+};
+
+struct TaggedSample : Tagged {
+  int Count = 0;
+  ORVANE_RECORD(TaggedSample, Count);
+};
+
+struct TaggedTwice : TaggedSample {
+  ORVANE_TYPE_NAME(TaggedTwice);
+};
+
+TEST(Record, IsWrittenInTheThreadsPooledBuilder) {
+  std::jthread([] {
+    EXPECT_EQ(ToString(Relabelled{7, false}), "Relabelled(On = False, Count = 7)");
+    std::string builder;
+    StringBuilderLoaner::Loan(builder);
+    EXPECT_TRUE(builder.empty());
+    EXPECT_GE(builder.capacity(), std::string_view("Relabelled(On = False, Count = 7)").size()) << "not the pooled one";
+    StringBuilderLoaner::Return(builder);
+
+    EXPECT_THROW(ToString(Holder{}), std::runtime_error);
+    StringBuilderLoaner::Loan(builder);
+    EXPECT_TRUE(builder.empty());
+    EXPECT_EQ(builder.capacity(), StringBuilderLoaner::kMostKeptCapacity);
+  }).join();
+}
+
+TEST(Record, IsWrittenFromTextsInWhichLabelsAndValuesTakeTurns) {
+  const std::vector<std::pair<std::vector<std::string_view>, std::string_view>> cases = {
+      {{}, "T()"},
+      {{"a", "1", "b", "2"}, "T(a = 1, b = 2)"},
+      {{"a"}, "T(a = )"},
+      {{"a", "1", "b"}, "T(a = 1, b = )"},
+      {{"a", {}, {}, "2"}, "T(a = ,  = 2)"},
+  };
+  for (const auto& [pairs, text] : cases) EXPECT_EQ(TypeAsStringVararg("T", pairs), text);
+}
+
+TEST(RecordTypes, HoldEachRecordTypeOnceAndFindThoseOfAnInterface) {
+  const auto names = [](const std::vector<TypeEntry>& types) {
+    std::vector<std::string_view> found;
+    for (const TypeEntry& type : types) found.push_back(type.name);
+    return found;
+  };
+  const std::vector<TypeEntry> all = GetLoadableTypes(RecordTypes());
+  EXPECT_THAT(names(all), IsSupersetOf({"Sample", "Relabelled", "Empty", "TaggedSample", "TaggedTwice", "Uuid"}));
+  EXPECT_EQ(std::ranges::count(names(all), "Sample"), 1);
+
+  EXPECT_THAT(names(GetTypesWithInterface<Tagged>(RecordTypes())), UnorderedElementsAre("TaggedSample", "TaggedTwice"));
+  EXPECT_THAT(names(GetTypesWithInterface<TaggedSample>(RecordTypes())),
+              UnorderedElementsAre("TaggedSample", "TaggedTwice"));
+  EXPECT_THAT(names(GetTypesWithInterface<TaggedTwice>(RecordTypes())), ElementsAre("TaggedTwice"));
+  EXPECT_THAT(names(GetTypesWithInterface<Sample>(RecordTypes())), ElementsAre("Sample"));
+}
 
 TEST(Record, PrintsItsFieldsUnderTheirLabels) {
   EXPECT_EQ(ToString(Sample{Sample::States::Busy, Reason::Refused, "", {}, {1, 2}, {1, -2.5F, 0}}),
