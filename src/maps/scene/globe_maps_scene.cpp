@@ -202,6 +202,9 @@ GlobeMapSurface& BuildWorldSizeMap(Object& worldRoot, Object& managers, LocalTil
   manager.Add<GlobeWorldMapDriver>(map);
   Tileset& tileset = AddTileset(map, Deployment::Current().tilesetUrl, binder);
   tileset.tileLayer = Layers::GeneratedTerrain;
+  // The view modes show it where the real surroundings cannot be seen. Until then it loads what the head would see.
+  tileset.SetHidden(true);
+  tileset.Owner().SetActive(true);
   map.SetTerrain(tileset);
   return map;
 }
@@ -243,7 +246,7 @@ MissionMarkerController& AddWaypoints(Object& manager, GlobeMapSurface& map) {
 Template WhileTerrain(const GlobePlaces& places, bool isShown, Template build) {
   return [terrain = Ref(places.worldTerrain), isShown, build = std::move(build)](Object& object) {
     build(object);
-    object.Add<ShownWhile>([terrain, isShown] { return terrain->IsActiveSelf() == isShown; });
+    object.Add<ShownWhile>([terrain, isShown] { return !terrain->IsHidden() == isShown; });
   };
 }
 
@@ -287,7 +290,7 @@ void AddWorldMarkers(const GlobePlaces& places, const MapPlaces& flat) {
     BuildWorldSizeMarker(marker);
     // Those from the backend have no twin.
     AddFoot(marker, ground).Add<ShownWhile>([terrain, twins, info = Ref(marker.Get<MarkerInfoManager>())] {
-      return terrain->IsActiveSelf() || twins->Find(info->Id) == nullptr;
+      return !terrain->IsHidden() || twins->Find(info->Id) == nullptr;
     });
   };
 }
@@ -302,7 +305,7 @@ GlobePlaces BuildGlobeMaps(const Ui::Stage& stage, const MapPlaces& flat) {
   const GlobePlaces places{.big = big,
                            .clip = *big.Frame().GetInChildren<ClipVolume>(),
                            .worldSize = worldSize,
-                           .worldTerrain = worldSize.Terrain()->Owner()};
+                           .worldTerrain = *worldSize.Terrain()};
   AddLocationMarkers(big, flat.classicMarkers);
   AddRemoteDrones(big, flat.managers);
   AddMissions(places, flat);
