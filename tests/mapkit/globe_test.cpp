@@ -259,6 +259,28 @@ TEST_F(GlobeTest, ShowsTheDemoTownLessWhatIsExcluded) {
   EXPECT_THAT(Surfaces(3000, 1500), testing::SizeIs(1));
 }
 
+// Hidden, it loads what the view needs and shows none of it, not even to rays; shown, it has it all at once.
+TEST_F(GlobeTest, AHiddenTilesetGetsReadyToBeShown) {
+  const auto shownTiles = [this] {
+    return std::ranges::count_if(tileset.Owner().Children(), &Engine::Object::IsActiveSelf);
+  };
+  tileset.SetHidden(true);
+  ShowTown();
+  EXPECT_GT(tileset.Owner().ChildCount(), 1U);
+  EXPECT_EQ(shownTiles(), 0);
+  EXPECT_THAT(Surfaces(), testing::IsEmpty());
+
+  tileset.SetHidden(false);
+  RunFrames();
+  EXPECT_THAT(Surfaces(), ElementsAre(0));
+  const auto loaded = tileset.Owner().ChildCount();
+  Settle();
+  EXPECT_EQ(tileset.Owner().ChildCount(), loaded) << "it had more to load once shown";
+
+  tileset.SetHidden(true);
+  EXPECT_EQ(shownTiles(), 0) << "hiding waits for no frame";
+}
+
 TEST_F(GlobeTest, LowersTheDetailToStayWithinItsMemory) {
   tileset.maximumBytes = 12 << 20;
   ShowTown();

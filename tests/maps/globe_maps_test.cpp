@@ -14,6 +14,7 @@
 #include "services/events/calibration_events.h"
 #include "services/events/map_events.h"
 #include "services/events/panel_events.h"
+#include "services/events/view_events.h"
 #include "tests/maps/support/map_test.h"
 #include "tests/support/files.h"
 #include "tests/support/log_capture.h"
@@ -40,9 +41,11 @@ class GlobeMapsTest : public MapTest {
     globe.emplace(BuildGlobeMaps(stage, places));
     StartMaps();
   }
+  // As the view modes follow the big-map mode.
   void Open(BigMapSource source) {
     Services::Send(BigMapSourceEvent(source));
     Switch(Target::BigMapMode, true);
+    Services::Send(ViewModeChangeEvent(ViewMode::BigMap));
     RunFrames(2);
   }
   // Until the big map's tileset has arrived.
@@ -103,6 +106,28 @@ TEST_F(GlobeMapsTest, WithoutAnAddressTheSecondSourceIsTheLocalTown) {
   Settle();
   EXPECT_TRUE(BigTerrain().Url().starts_with("file://")) << BigTerrain().Url();
   EXPECT_NEAR(globe->big.GeoRef().Origin().height, kGroundMetres, kGroundToleranceMetres);
+}
+
+// The map and the surface that drags it go to their anchor before the user as the big-map view opens, and stay
+// there in the other views.
+TEST_F(GlobeMapsTest, TheBigMapStandsAtItsAnchorWheneverItsViewOpens) {
+  Build();
+  Object& frame = globe->big.Frame();
+  const Object& surface = *frame.Find("3D map surface");
+  Object& anchor = *stage.root.Find("Big 3D map pivot");
+  user.PlaceHead({1, 1.7F, 2}, 90, 0);
+  RunFrames();
+  Open(BigMapSource::Source3);
+  EXPECT_THAT(frame.Position(), IsNear(anchor.Position()));
+  EXPECT_THAT(anchor.Position(), IsNear(Vec3(1, 1.7F, 2) + Vec3(3.2F, -0.8F, 0), 1e-4F));
+
+  anchor.SetPosition({-2, 1, 4});
+  Services::Send(ViewModeChangeEvent(ViewMode::Sky));
+  RunFrames();
+  EXPECT_THAT(frame.Position(), IsNear(Vec3(4.2F, 0.9F, 2), 1e-4F));
+  Services::Send(ViewModeChangeEvent(ViewMode::BigMap));
+  EXPECT_THAT(frame.Position(), IsNear(anchor.Position()));
+  EXPECT_THAT(surface.Position(), IsNear(anchor.Position()));
 }
 
 // Until the source it follows has a place, the big map stands at the world origin, as the flat map does, not at 0°, 0°.

@@ -335,9 +335,13 @@ TEST_F(WorldMarkersTest, EachMapObeysItsOwnCommands) {
   EXPECT_EQ(worldSize.Count(), 2U);
   EXPECT_THAT(InFrame(*front.Find(kId.ToGuid())), IsNear({0.1F, 0, 0}));
 
+  // The world-size map takes no orders from the backend: what was placed here stays until it is removed here.
   Place(kOrigin);
+  EXPECT_EQ(worldSize.Count(), 3U);
   Services::Send(WorldMarkerControlEvent(Action::DestroyFromAPI, kId.ToGuid()));
   EXPECT_EQ(front.Count(), 2U);
+  EXPECT_EQ(worldSize.Count(), 3U);
+  Services::Send(WorldMarkerControlEvent(Action::Destroy, kId.ToGuid()));
   EXPECT_EQ(worldSize.Count(), 2U);
   Services::Send(WorldMarkerControlEvent(Action::DestroyAll));
   EXPECT_EQ(front.Count() + worldSize.Count(), 0U);

@@ -33,9 +33,9 @@ class ViewModesTest : public Testing::PanelsTest {
 };
 
 TEST_F(ViewModesTest, EfpvKeepsTheEyeOnTheDroneAndTheBeltWithTheUser) {
-  EXPECT_FALSE(terrain.IsActiveSelf());
+  EXPECT_TRUE(terrain.IsHidden());
   user.Click("EFPV View");
-  EXPECT_TRUE(terrain.IsActiveSelf());
+  EXPECT_FALSE(terrain.IsHidden());
   EXPECT_FALSE(camera.passthrough);
   EXPECT_EQ(events.Last<ViewpointToggleEvent>().Mode, TrackingMode::FPV);
   drone.SetPosition({-50, 60, 90});

@@ -7,6 +7,7 @@
 #include "engine/text/shown_texts.h"
 #include "hud/instruments/compass.h"
 #include "hud/scene/compass_scene.h"
+#include "maps/behaviours.h"
 #include "maps/scene/globe_maps_scene.h"
 #include "maps/scene/maps_scene.h"
 #include "maps/scene/marker_templates.h"
@@ -189,6 +190,38 @@ TEST_F(AircraftTest, TheAltitudeLabelGivesTheHeightAboveTheMap) {
     }
   }
   EXPECT_GT(shown.size(), 20U);
+}
+
+// On the big map the height stands beside the aircraft: above it up to 999 m, aside from 1000 m, in a text that faces
+// the head and reads as a caption does from wherever the map is seen. The trail comes on with the first place.
+TEST_F(AircraftTest, TheBigMapLabelsAnAircraftWithItsHeight) {
+  ASSERT_TRUE(GroundIsLaid());
+  places.front.Frame().SetLocalScale(Vec3(2));
+  Services::Send(UIComponentVisibilityEvent(UIComponentVisibilityTarget::BigMapMode, true));
+  for (const auto& [altitude, place] : {std::pair{999, Vec3(0, 6, 0)}, {1000, Vec3(-4, -4, 0)}}) {
+    // A second report starts it.
+    for (int report = 0; report < 2; ++report) {
+      SafeSkyTrafficEvent hovering = Report(fmt::format("at {}", altitude), 0, 200, Direction::North, Level::Level1);
+      hovering.Altitude = altitude;
+      Services::Send(hovering);
+      RunFor(500ms);
+    }
+    const Visualizer* shown = Manager().Find(fmt::format("at {}", altitude));
+    ASSERT_TRUE(shown != nullptr && shown->mapMarkerSmooth);
+    const SafeSkyMapMarkerSmooth& marker = *shown->mapMarkerSmooth;
+    EXPECT_TRUE(marker.Trail()->IsEnabled());
+    const auto* label = marker.SpawnedMarker()->GetInChildren<Maps::BillBoardTextSpawner>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_THAT(label->Owner().LocalPosition(), IsNear(place));
+    const Text& text = *label->Owner().GetInChildren<Text>();
+    EXPECT_EQ(text.Get(), fmt::format("{} m", altitude));
+    EXPECT_THAT(text.Owner().LocalScale(), IsNear(Vec3(marker.spawnScale * 5)));
+    EXPECT_THAT(ShownTexts(), testing::Contains(text.Get()));
+    const float seenDeg = text.style.fontSize * text.Owner().WorldScale().y /
+                          Distance(text.Owner().Position(), Head().Position()) * Engine::kRadToDeg;
+    EXPECT_GT(seenDeg, 0.7F);
+    EXPECT_LT(seenDeg, 1.5F);
+  }
 }
 
 TEST_F(AircraftTest, AircraftVanishAfterTheirTimeOutInEveryState) {

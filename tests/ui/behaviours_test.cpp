@@ -225,6 +225,64 @@ TEST_F(Behaviours, BillboardsTurnAboutTheAxesTheyAreGiven) {
   EXPECT_THAT(looker.Position(), IsNear(kHead + kRight * 0.3F));
 }
 
+// The scene's root has no parent: its billboard turns in the world's frame, and the world's up stands in for its
+// parent's.
+TEST_F(Behaviours, ABillboardWithoutAParentTurnsInTheWorldsFrame) {
+  using Axis = LocalAxisLimitableBillboard::AxisLmitation;
+  Object& root = scene.Root();
+  auto& billboard = root.Add<LocalAxisLimitableBillboard>();
+  billboard.SetEnabled(false);  // turning the root by the head would carry the head along
+  billboard.upReference = LocalAxisLimitableBillboard::UpReference::ParentUp;
+  EXPECT_EQ(billboard.GetUpReferenceVector(), kUp);
+  const std::pair<Axis, Vec3> cases[]{{Axis::None, {1, 1, 1}}, {Axis::XAxis, {0, 1, 1}}, {Axis::YAxis, {1, 0, 1}}};
+  for (const auto& [axis, forward] : cases) {
+    root.SetLocalRotation(kIdentity);
+    billboard.localAxisLimitation = axis;
+    billboard.RotateToDirection(kOne);
+    EXPECT_THAT(root.Forward(), IsNear(Normalized(forward)));
+  }
+  root.SetLocalRotation(kIdentity);
+}
+
+// Each enabling starts at the start colour. The curve is read over its own length and held to 0..1; one that loops
+// repeats the pulse.
+TEST_F(Behaviours, ColourPulsersBlendAlongTheirCurveFromEachEnabling) {
+  constexpr Color kFrom{0, 0, 0, 1};
+  constexpr Color kTo{1, 0.5F, 0, 0};
+  auto& shape = AddObject().Add<Shape>();
+  const auto pulse = [&]<class T>(T& pulser, Curve curve) -> T& {
+    pulser.TargetRenderer = shape;
+    pulser.StartColor = kFrom;
+    pulser.EndColor = kTo;
+    pulser.PulseCurve = std::move(curve);
+    return pulser;
+  };
+  auto& material = pulse(shape.Owner().Add<MaterialColorPulser>(), Curve::Linear({{0, 0}, {2, 4}}));
+  pulse(shape.Owner().Add<GraphicColorPulser>(), Curve::Linear({{0, 0}, {1, 1}}, Wrap::Loop));
+  const auto isAt = [&](const Color& color, float share) {
+    const Color expected = kFrom + (kTo - kFrom) * share;
+    return std::abs(color.r - expected.r) < 0.02F && std::abs(color.g - expected.g) < 0.02F &&
+           std::abs(color.a - expected.a) < 0.02F;
+  };
+  RunFrames();
+  EXPECT_TRUE(isAt(shape.material.color, 0));
+  EXPECT_TRUE(isAt(shape.color, 0));
+  RunFor(500ms);
+  EXPECT_TRUE(isAt(shape.material.color, 0.5F));
+  EXPECT_TRUE(isAt(shape.color, 0.5F));
+  RunFor(500ms);
+  EXPECT_TRUE(isAt(shape.material.color, 1));
+  RunFor(500ms);
+  EXPECT_TRUE(isAt(shape.material.color, 1)) << "held at the end colour";
+  EXPECT_TRUE(isAt(shape.color, 0.5F)) << "the loop's next pulse";
+
+  material.SetEnabled(false);
+  material.SetEnabled(true);
+  EXPECT_TRUE(isAt(shape.material.color, 0));
+  RunFor(500ms);
+  EXPECT_TRUE(isAt(shape.material.color, 0.5F));
+}
+
 TEST_F(Behaviours, APhasePoseChangesParentWithoutAJump) {
   auto& pose = AddObject().Add<TransformPhaseConfigurator>();
   pose.configurePosition = pose.configureRotation = pose.configureScale = pose.switchParent = true;

@@ -71,6 +71,15 @@ void Tileset::SetUrl(std::string value) {
   progress = 0;
 }
 
+void Tileset::SetHidden(bool value) {
+  hidden = value;
+  if (!hidden) return;
+  for (const auto& [tile, resident] : residents) {
+    if (!std::exchange(resident->shown, false)) continue;
+    for (const Resident::Model& model : resident->models) model.object->SetActive(false);
+  }
+}
+
 Task<SampleHeightResult> Tileset::SampleHeightMostDetailed(std::vector<GlobePosition> positions) const {
   return Sample(loader, std::move(positions));
 }
@@ -158,7 +167,7 @@ bool Tileset::Refine(const TileNode& tile, Resident* resident) {
 void Tileset::ShowSelected() {
   for (Resident* resident : selected) resident->selectedIn = pass;
   for (const auto& [tile, resident] : residents) {
-    const bool show = resident->selectedIn == pass && !resident->models.empty();
+    const bool show = !hidden && resident->selectedIn == pass && !resident->models.empty();
     if (std::exchange(resident->shown, show) == show) continue;
     if (show) Place(*resident);
     for (const Resident::Model& model : resident->models) model.object->SetActive(show);

@@ -53,6 +53,11 @@ class Tileset : public Engine::Component {
   void SetUrl(std::string value);
   const std::string& Url() const { return url; }
 
+  // Hidden, it goes on loading what the view needs and shows none of it: its tiles, and their colliders, are inactive.
+  // So it is ready by the time it is shown. Hiding takes effect at once, showing with the next frame.
+  void SetHidden(bool value);
+  bool IsHidden() const { return hidden; }
+
   // From 0 to 100: how many of the tiles that the view needs have arrived or failed.
   float LoadProgress() const { return progress; }
   std::size_t LoadedBytes() const { return loadedBytes; }
@@ -92,6 +97,7 @@ class Tileset : public Engine::Component {
   Subscription georeferenceChanged;
   std::size_t loadedBytes = 0;
   double errorTolerance = 1;  // above 1 while memory is short
+  bool hidden = false;
   float progress = 0;
 
   // Of the frame at hand.

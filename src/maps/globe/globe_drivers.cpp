@@ -63,7 +63,6 @@ void GlobeMapModeManager::Refresh() {
   if (chosen == map->Terrain()) return;
 
   for (const auto& tileset : {source2, source3}) tileset->Owner().SetActive(tileset == chosen);
-  map->Frame().SetPosition(bigMapPivotPoint->Position());
   map->Frame().SetActive(static_cast<bool>(chosen));
   map->SetTerrain(chosen);
 }

@@ -44,11 +44,11 @@ class GlobeWorldMapDriver : public GlobeDriver {
   TerrainPoint worldOrigin;
 };
 
-// Brings the big 3D map out while the big-map mode shows one of its sources, with that source's tileset.
+// Brings the big 3D map out while the big-map mode shows one of its sources, with that source's tileset. Where it
+// stands is the GlobeMapPositioner's to say.
 class GlobeMapModeManager : public Engine::Component {
  public:
   Engine::Ref<GlobeMapSurface> map;
-  Engine::Ref<Engine::Object> bigMapPivotPoint;
   // Each on an object of its own, unless they are the same.
   Engine::Ref<MapKit::Tileset> source2;
   Engine::Ref<MapKit::Tileset> source3;

@@ -12,6 +12,7 @@
 #include "maps/map_scroller.h"
 #include "maps/scene/marker_templates.h"
 #include "ui/behaviours/hud_area.h"
+#include "ui/behaviours/scaling.h"
 
 namespace Corvendale::Maps {
 
@@ -124,7 +125,7 @@ Tileset& AddTileset(GlobeMapSurface& map, const std::string& url, LocalTilesetBi
 
 // The surface to drag by is flat, so that the markers on it can be reached.
 // The HUD gives way where it lies behind it.
-void AddScroller(GlobeMapSurface& map, Ui::HudClearance& hud) {
+Object& AddScroller(GlobeMapSurface& map, Ui::HudClearance& hud) {
   Object& handle = map.Frame().AddChild("3D map surface");
   handle.SetLayer(Layers::ScrollHandle);
   handle.Add<BoxCollider>(WithY(kBigMapSize, 0));
@@ -133,6 +134,7 @@ void AddScroller(GlobeMapSurface& map, Ui::HudClearance& hud) {
   auto& scroller = handle.Add<MapScroller>();
   scroller.map = map;
   scroller.Attach(handle.Add<Interactable>());
+  return handle;
 }
 
 void AddSurround(GlobeMapSurface& map, Object& modes, Object& feed) {
@@ -162,7 +164,7 @@ GlobeMapSurface& BuildBigMap(const Ui::Stage& stage, const MapPlaces& flat, Loca
       manager.Add<GlobeMapSurface>(geoRef, MapExtentEvent(-kHalfSize.x, kHalfSize.x, -kHalfSize.z, kHalfSize.z));
   manager.Add<GlobeMapDriver>(map);
   map.Frame().Add<SortingGroup>();
-  AddScroller(map, *stage.belt.Get<Ui::HudClearance>());
+  Object& touchSurface = AddScroller(map, *stage.belt.Get<Ui::HudClearance>());
   AddSurround(map, stage.modes, stage.hudFeed);
 
   Object& limits = map.Frame().AddChild("Limits");
@@ -181,10 +183,14 @@ GlobeMapSurface& BuildBigMap(const Ui::Stage& stage, const MapPlaces& flat, Loca
     return tileset;
   };
   const std::string url = Deployment::Current().tilesetUrl;
+  // The map and its touch surface go to the anchor, which stands before the user, as the big-map view opens.
+  auto& positioner = manager.Add<Ui::GlobeMapPositioner>();
+  positioner.bigMap = map.Frame();
+  positioner.touchPlane = touchSurface;
+  positioner.bigMapTransform = stage.root.AddChild("Big 3D map pivot");
+  positioner.bigMapTransform->Add<BigMapAnchor>().offset = kBigMapOffset;
   auto& modes = manager.Add<GlobeMapModeManager>();
   modes.map = map;
-  modes.bigMapPivotPoint = stage.root.AddChild("Big 3D map pivot");
-  modes.bigMapPivotPoint->Add<BigMapAnchor>().offset = kBigMapOffset;
   modes.source3 = addSource({});
   modes.source2 = url.empty() ? *modes.source3 : addSource(url);
   return map;
@@ -196,6 +202,9 @@ GlobeMapSurface& BuildWorldSizeMap(Object& worldRoot, Object& managers, LocalTil
   manager.Add<GlobeWorldMapDriver>(map);
   Tileset& tileset = AddTileset(map, Deployment::Current().tilesetUrl, binder);
   tileset.tileLayer = Layers::GeneratedTerrain;
+  // The view modes show it where the real surroundings cannot be seen. Until then it loads what the head would see.
+  tileset.SetHidden(true);
+  tileset.Owner().SetActive(true);
   map.SetTerrain(tileset);
   return map;
 }
@@ -237,7 +246,7 @@ MissionMarkerController& AddWaypoints(Object& manager, GlobeMapSurface& map) {
 Template WhileTerrain(const GlobePlaces& places, bool isShown, Template build) {
   return [terrain = Ref(places.worldTerrain), isShown, build = std::move(build)](Object& object) {
     build(object);
-    object.Add<ShownWhile>([terrain, isShown] { return terrain->IsActiveSelf() == isShown; });
+    object.Add<ShownWhile>([terrain, isShown] { return !terrain->IsHidden() == isShown; });
   };
 }
 
@@ -281,7 +290,7 @@ void AddWorldMarkers(const GlobePlaces& places, const MapPlaces& flat) {
     BuildWorldSizeMarker(marker);
     // Those from the backend have no twin.
     AddFoot(marker, ground).Add<ShownWhile>([terrain, twins, info = Ref(marker.Get<MarkerInfoManager>())] {
-      return terrain->IsActiveSelf() || twins->Find(info->Id) == nullptr;
+      return !terrain->IsHidden() || twins->Find(info->Id) == nullptr;
     });
   };
 }
@@ -296,7 +305,7 @@ GlobePlaces BuildGlobeMaps(const Ui::Stage& stage, const MapPlaces& flat) {
   const GlobePlaces places{.big = big,
                            .clip = *big.Frame().GetInChildren<ClipVolume>(),
                            .worldSize = worldSize,
-                           .worldTerrain = worldSize.Terrain()->Owner()};
+                           .worldTerrain = *worldSize.Terrain()};
   AddLocationMarkers(big, flat.classicMarkers);
   AddRemoteDrones(big, flat.managers);
   AddMissions(places, flat);

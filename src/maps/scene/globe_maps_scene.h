@@ -12,8 +12,8 @@ struct GlobePlaces {
   Engine::ClipVolume& clip;  // the big map's rectangle
   // Always active, a unit to the metre.
   GlobeMapSurface& worldSize;
-  // The object of its tileset. It is inactive until a view mode asks for it.
-  Engine::Object& worldTerrain;
+  // Its tileset, hidden until a view mode asks for it; it loads all the same.
+  MapKit::Tileset& worldTerrain;
 };
 
 // The big and the world-size 3D map with their markers.

@@ -25,7 +25,7 @@ void WorldMarkerCollection::OnCommand(const WorldMarkerControlEvent& command) {
     } else {
       EngineLog::Warning("World marker creation without location!");
     }
-  } else if (command.Action == Action::Destroy || command.Action == Action::DestroyFromAPI) {
+  } else if (command.Action == Action::Destroy || (obeysBackend && command.Action == Action::DestroyFromAPI)) {
     DestroyMarker(command.Id);
   } else if (command.Action == Action::DestroyAll) {
     DestroyMarkers();

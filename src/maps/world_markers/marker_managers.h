@@ -12,7 +12,7 @@ class WorldMarkerCollection : public Engine::Component {
  public:
   Engine::Ref<MapSurface> map;
   Engine::Template markerPrefab;
-  bool obeysBackend = true;  // off: the backend only removes markers, and places none
+  bool obeysBackend = true;  // off: the backend neither places markers nor removes them
 
   // Null if there is none.
   Engine::Object* Find(const Guid& id) const;

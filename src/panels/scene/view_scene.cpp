@@ -1,5 +1,6 @@
 #include "engine/scene/scene.h"
 #include "engine/widgets/solvers.h"
+#include "mapkit/globe/tileset.h"
 #include "panels/scene/panels_scene.h"
 #include "panels/scene/parts.h"
 #include "panels/view/proximity_trigger.h"
@@ -73,17 +74,20 @@ Object& BuildDroneTarget(Object& parent, Object& drone) {
   return follower.Owner();
 }
 
-// The life-size terrain stands in for the real one where that cannot be seen.
-void ShowTerrainInVirtualViews(Object& holder, Object& terrain) {
+// The life-size terrain stands in for the real one where that cannot be seen. It loads in the normal view too, hidden,
+// so that a virtual view opens on its ground in full detail rather than on the coarse tiles that a start from nothing
+// shows for seconds, a tile a frame.
+void ShowTerrainInVirtualViews(Object& holder, MapKit::Tileset& terrain) {
   auto& visibility = holder.Add<ViewModeGlobeVisibility>();
-  visibility.tilesetRoot = terrain;
+  visibility.tileset = terrain;
+  visibility.keepsLoading = true;
   visibility.setOnlyRendering = visibility.startVisible = false;
   visibility.visibleModes = {TrackingMode::SkyView, TrackingMode::FPV};
 }
 
 }  // namespace
 
-void BuildViewModes(const Ui::Stage& stage, Object& drone, Object& terrain) {
+void BuildViewModes(const Ui::Stage& stage, Object& drone, MapKit::Tileset& terrain) {
   // What the user operates travels with them.
   Object& carried = stage.root.AddChild("Carried panels");
   stage.belt.SetParent(carried);

@@ -85,6 +85,7 @@ void ViewModeGlobeVisibility::Request(bool isVisible) {
     isVisible = isVisible && enabledInFlightMode;
   }
   if (setOnlyRendering) return applying.Restart(ApplyOnceLoaded(isVisible));
+  if (keepsLoading && tileset) return tileset->SetHidden(!isVisible);
   (tilesetRoot ? *tilesetRoot : tileset->Owner()).SetActive(isVisible);
 }
 

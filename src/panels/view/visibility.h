@@ -78,7 +78,10 @@ class ViewModeElementVisibility final : public ViewModeVisibility {
 class ViewModeGlobeVisibility final : public ViewModeVisibility {
  public:
   Engine::Ref<MapKit::Tileset> tileset;
-  Engine::Ref<Engine::Object> tilesetRoot;              // the tileset's own object, unless set
+  Engine::Ref<Engine::Object> tilesetRoot;  // the tileset's own object, unless set
+  // Without setOnlyRendering: the tileset is hidden rather than deactivated, and so goes on loading what the view
+  // needs, to show it whole as soon as it is asked for.
+  bool keepsLoading = false;
   Engine::Ref<Engine::Component> customMapHoleOverlay;  // optional; is disabled outside the demo
 
  private:

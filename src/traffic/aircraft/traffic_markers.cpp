@@ -6,6 +6,7 @@
 #include "core/logging/logger.h"
 #include "engine/scene/frame.h"
 #include "engine/scene/parallel_job.h"
+#include "maps/behaviours.h"
 #include "services/events/map_events.h"
 
 namespace Corvendale::Traffic {
@@ -19,6 +20,8 @@ const Logger kLog("SafeSkyMapMarkerSmooth");
 constexpr Vec3 kLowLabel{0, 6, 0};
 constexpr Vec3 kHighLabel{-4, -4, 0};
 constexpr int kHighAltitude = 1000;
+// Of the label's text, to the marker's spawn scale.
+constexpr float kLabelTextScale = 5;
 constexpr std::size_t kPointsPerBatch = 64;
 
 }  // namespace
@@ -220,17 +223,20 @@ void SafeSkyMapMarkerSmooth::Initialize(Maps::MapSurface& surface, const SafeSky
   } else {
     kLog.Error("The speed indicator {} was not found in the template", nameOfSpeedIndicator);
   }
+  // It draws nothing until it has a first place, and is switched on with it.
   if (auto* trail = spawnedMarker->GetInChildren<TrailDrawer>()) {
     trailDrawer = *trail;
     trail->map = map;
+    trail->SetEnabled(false);
   } else {
     kLog.Error("The trail drawer was not found in the template");
   }
-  if (Object* label = spawnedMarker->Find("Label")) {
+  if (auto* label = spawnedMarker->GetInChildren<Maps::BillBoardTextSpawner>()) {
     billboardTextSpawner = *label;
-    label->SetLocalPosition(kHighLabel);
-    if (auto* text = label->GetInChildren<Text>()) {
+    label->Owner().SetLocalPosition(kHighLabel);
+    if (auto* text = label->Owner().GetInChildren<Text>()) {
       tmp = *text;
+      text->Owner().SetLocalScale(spawnScale * kLabelTextScale);
     } else {
       kLog.Error("The label text was not found in the template");
     }
@@ -245,14 +251,15 @@ void SafeSkyMapMarkerSmooth::UpdateMarkerPosition(const SafeSkyTrafficEvent& eve
   info = event;
   if (tmp) tmp->Set(fmt::format("{} m", event.Altitude));
   if (billboardTextSpawner)
-    billboardTextSpawner->SetLocalPosition(event.Altitude < kHighAltitude ? kLowLabel : kHighLabel);
-  UpdateLocation();
+    billboardTextSpawner->Owner().SetLocalPosition(event.Altitude < kHighAltitude ? kLowLabel : kHighLabel);
   if (trailDrawer) trailDrawer->UpdateLocation(event);
+  UpdateLocation();
 }
 
 void SafeSkyMapMarkerSmooth::UpdateLocation() {
   SafeSkyMapMarker::UpdateLocation();
   if (!spawnedMarker) return;
+  if (trailDrawer) trailDrawer->SetEnabled(true);
   if (speedIndicator) {
     const Vec3 scale = speedIndicator->LocalScale();
     speedIndicator->SetLocalScale({scale.x, scale.y, speedStretchFactor * static_cast<float>(info.GroundSpeed)});

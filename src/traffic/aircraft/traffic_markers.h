@@ -13,6 +13,10 @@
 
 // Aircraft of the traffic service on a map, and the fading line behind each.
 
+namespace Corvendale::Maps {
+class BillBoardTextSpawner;
+}
+
 namespace Corvendale::Traffic {
 
 // A place and a height for a trail on a map.
@@ -105,7 +109,8 @@ class SafeSkyMapMarker : public Maps::MapLocationMarker {
 };
 
 // An aircraft on a big map at its predicted place, with its height, a bar for its speed and a trail. The visual has a
-// child named `nameOfSpeedIndicator` with a line, a TrailDrawer, and a child "Label" with a Text.
+// child named `nameOfSpeedIndicator` with a line, a TrailDrawer, and a BillBoardTextSpawner for the height, whose text
+// takes five times the spawn scale.
 class SafeSkyMapMarkerSmooth : public SafeSkyMapMarker {
  public:
   std::string nameOfSpeedIndicator = "Speed";
@@ -121,7 +126,7 @@ class SafeSkyMapMarkerSmooth : public SafeSkyMapMarker {
  private:
   Engine::Ref<Engine::Object> speedIndicator;
   Engine::Ref<TrailDrawer> trailDrawer;
-  Engine::Ref<Engine::Object> billboardTextSpawner;
+  Engine::Ref<Maps::BillBoardTextSpawner> billboardTextSpawner;
   Engine::Ref<Engine::Text> tmp;
 };
 

@@ -1,4 +1,5 @@
 #include "engine/physics/collider.h"
+#include "maps/behaviours.h"
 #include "maps/scene/marker_templates.h"
 #include "traffic/aircraft/plane_markers.h"
 #include "traffic/aircraft/traffic_markers.h"
@@ -29,6 +30,23 @@ constexpr unsigned kTimeoutMs = 20000;
 // On a map, in the units of the symbol.
 constexpr float kMapSpeedWidth = 0.0004F;
 constexpr float kMapTrailWidth = 0.0003F;
+// The symbol's units, in those of the map's frame, and the speed line's length in them for a metre per second. The
+// label's text takes five times the first.
+constexpr float kMapSymbolScale = 0.2F;
+constexpr float kMapSpeedStretch = 0.0025F;
+// The label's units, in metres as seen from the reading distance: its text, at five times the symbol's scale, is a
+// caption's size there.
+constexpr float kMapLabelUnit = 0.005F;
+
+// Gives the text that the label's spawner has made, once it is there, light letters with a dark rim, which read over
+// any ground, and has it show through the map as the symbol does.
+class LabelLook : public Component {
+  void OnCreated() override {
+    constexpr float kRimEm = 0.08F;
+    if (auto* text = Owner().GetInChildren<Text>()) text->outline = {kRimEm};
+    Maps::ShowThroughMap(Owner());
+  }
+};
 
 LineRenderer& AddLine(Object& object, float width, Color color) {
   auto& line = object.Add<LineRenderer>(width, color);
@@ -96,11 +114,18 @@ void BuildWorldSign(Object& holder) {
 Template BigMapAircraft(ClipVolume& clip) {
   return [clip = Ref(clip)](Object& holder) {
     auto& marker = holder.Add<SafeSkyMapMarkerSmooth>();
+    marker.spawnScale = kMapSymbolScale;
+    marker.speedStretchFactor = kMapSpeedStretch;
     marker.markerPrefab = [clip](Object& aircraft) {
       Maps::AddHeadingSymbol(aircraft, kTrafficStyle);
       AddLine(aircraft, "Speed", kMapSpeedWidth, kTrafficStyle.color).points = {kZero, kForward};
       AddTrail(aircraft, aircraft.AddChild("Trail"), kMapTrailWidth, clip.Get());
-      Maps::AddTag(aircraft.AddChild("Label"), "Altitude");
+      // The height keeps its apparent size, as the symbol does, and turns to the head.
+      Object& units = aircraft.AddChild("Label size").Add<Maps::ApparentSize>().Owner().AddChild("Label units");
+      units.SetLocalScale(kMapLabelUnit);
+      Object& label = units.AddChild("Label");
+      label.Add<Maps::BillBoardTextSpawner>();
+      label.Add<LabelLook>();
       Maps::ShowThroughMap(aircraft);
     };
   };

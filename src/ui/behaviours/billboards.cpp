@@ -32,13 +32,16 @@ void LocalAxisLimitableBillboard::RotateToDirection(const Vec3& direction) {
     return Owner().SetRotation(LookRotation(direction, GetUpReferenceVector()));
   }
   const Vec3 axis = localAxisLimitation == AxisLmitation::XAxis ? kRight : kUp;
-  const Vec3 local = ProjectOnPlane(Owner().Parent()->InverseTransformDirection(direction), axis);
+  // The scene's root has no parent: there the local frame is the world's.
+  const Object* parent = Owner().Parent();
+  const Vec3 local = ProjectOnPlane(parent != nullptr ? parent->InverseTransformDirection(direction) : direction, axis);
   if (!Approximately(local, kZero)) Owner().SetLocalRotation(AngleAxis(SignedAngle(kForward, local, axis), axis));
 }
 
 Vec3 LocalAxisLimitableBillboard::GetUpReferenceVector() const {
   if (upReference == UpReference::CameraUp) return Head().Up();
-  return upReference == UpReference::ParentUp ? Owner().Parent()->Up() : kUp;
+  const Object* parent = Owner().Parent();
+  return upReference == UpReference::ParentUp && parent != nullptr ? parent->Up() : kUp;
 }
 
 void LazyBillboard::OnEnabled() {

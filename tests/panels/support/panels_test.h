@@ -4,6 +4,7 @@
 
 #include "backend/auth/editor_test_auth_service.h"
 #include "core/settings/user_data.h"
+#include "mapkit/globe/tileset.h"
 #include "panels/event_receiver.h"
 #include "tests/ui/support/stage_test.h"
 
@@ -28,7 +29,7 @@ class PanelsTest : public StageTest {
 
   std::shared_ptr<Backend::EditorTestAuthService> auth;
   Engine::Object& drone = AddObject("Drone");
-  Engine::Object& terrain = AddObject("Terrain");
+  MapKit::Tileset& terrain = AddObject("Terrain").Add<MapKit::Tileset>();
   int discoveryStops = 0;
 };
 
