@@ -37,5 +37,13 @@ TEST(Bitmap, SurvivesPngAndRejectsDamage) {
   EXPECT_FALSE(DecodeImage(""));
 }
 
+TEST(Bitmap, DecodesOnlyPicturesWithinTheSizeItsUseCanShow) {
+  const Bitmap wide{9, 2, std::vector<Pixel>(18, {10, 200, 30, 255})};
+  const std::string png = EncodePng(wide);
+  EXPECT_EQ(DecodeImage(png, 9).value().pixels, wide.pixels);
+  EXPECT_FALSE(DecodeImage(png, 8));
+  EXPECT_FALSE(DecodeImage(EncodePng({2, 9, wide.pixels}), 8));
+}
+
 }  // namespace
 }  // namespace Corvendale::Engine
