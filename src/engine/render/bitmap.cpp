@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -14,15 +15,19 @@ namespace Corvendale::Engine {
 namespace {
 
 // The decoder writes a picture straight into its bitmap's pixels: while a bitmap waits, the first block the decoder
-// asks for of a whole picture's size is that bitmap's storage. Each worker thread decodes one picture at a time.
+// asks for of a whole picture's size is that bitmap's storage. And it gets no block larger than the picture can need,
+// so that a file whose data unpacks to more than its size says is refused before it takes the memory. Each worker
+// thread decodes one picture at a time.
 struct Destination {
   std::vector<Pixel>* pixels = nullptr;  // waiting for its block
   std::size_t bytes = 0;
   void* given = nullptr;  // the pixels' storage, once handed to the decoder; never freed by it
+  std::size_t mostBytes = SIZE_MAX;
 };
 thread_local Destination destination;
 
 void* Allocate(std::size_t bytes) {
+  if (bytes > destination.mostBytes) return nullptr;
   if (destination.pixels == nullptr || bytes != destination.bytes) return std::malloc(bytes);
   destination.pixels->resize(bytes / sizeof(Pixel));
   destination.given = destination.pixels->data();
@@ -35,6 +40,7 @@ void Free(void* block) {
 }
 
 void* Reallocate(void* block, std::size_t bytes) {
+  if (bytes > destination.mostBytes) return nullptr;
   if (block == nullptr || block != destination.given) return std::realloc(block, bytes);
   void* moved = std::malloc(bytes);
   if (moved != nullptr) std::memcpy(moved, block, std::min(bytes, destination.bytes));
@@ -97,7 +103,9 @@ std::optional<Bitmap> DecodeImage(std::string_view bytes, int largestSide) {
     return std::nullopt;
   }
   const std::size_t count = static_cast<std::size_t>(bitmap.width) * bitmap.height;
-  destination = {&bitmap.pixels, count * sizeof(Pixel)};
+  // The unpacked rows of the deepest kind of PNG, 16 bits to each of four channels, and room for the decoder's tables.
+  const std::size_t mostBytes = count * 8 + bitmap.height + (1 << 20);
+  destination = {.pixels = &bitmap.pixels, .bytes = count * sizeof(Pixel), .mostBytes = mostBytes};
   stbi_uc* const decoded = stbi_load_from_memory(data, size, &bitmap.width, &bitmap.height, &channelsInFile, kChannels);
   const void* given = std::exchange(destination, {}).given;
   if (decoded == nullptr || static_cast<std::size_t>(bitmap.width) * bitmap.height != count) {
