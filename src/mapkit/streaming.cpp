@@ -4,7 +4,9 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <limits>
 #include <optional>
+#include <span>
 
 #define ZLIB_CONST
 #include <zlib.h>
@@ -18,7 +20,6 @@ namespace Corvendale::MapKit {
 namespace {
 
 constexpr std::string_view kFileScheme = "file://";
-constexpr std::size_t kLargestTileBytes = HttpRequest::kDefaultMaxResponseBytes;
 constexpr int kNotFound = 404;
 
 std::string PercentDecoded(std::string_view text) {
@@ -56,6 +57,29 @@ struct Turns {
 
   bool TryTake() { return std::exchange(lastFrame, Engine::Time::FrameCount()) != Engine::Time::FrameCount(); }
 };
+
+// Unpacks gzip data into `into`, which must be large enough, or with none only counts; gives the unpacked size.
+std::size_t Inflate(std::string_view bytes, std::span<char> into, std::size_t most) {
+  constexpr int kGzipWindow = MAX_WBITS + 16;
+  if (bytes.size() > std::numeric_limits<uInt>::max()) throw FormatError("The gzip data is too large");
+  z_stream stream{.next_in = reinterpret_cast<const Bytef*>(bytes.data()), .avail_in = static_cast<uInt>(bytes.size())};
+  if (inflateInit2(&stream, kGzipWindow) != Z_OK) throw std::bad_alloc();
+  const Finally end([&stream] { inflateEnd(&stream); });
+  std::array<char, 1 << 16> scratch;
+  std::size_t total = 0;
+  for (int status = Z_OK; status != Z_STREAM_END;) {
+    const std::span<char> room =
+        into.empty() ? std::span<char>(scratch)
+                     : into.subspan(total).first(std::min<std::size_t>(into.size() - total, scratch.size()));
+    stream.next_out = reinterpret_cast<Bytef*>(room.data());
+    stream.avail_out = static_cast<uInt>(room.size());
+    status = inflate(&stream, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END) throw FormatError("Damaged gzip data");
+    total += room.size() - stream.avail_out;
+    if (total > most) throw FormatError("The gzip data unpacks to too much");
+  }
+  return total;
+}
 
 }  // namespace
 
@@ -97,22 +121,14 @@ std::string FileUrl(const std::filesystem::path& file) { return std::string(kFil
 
 bool IsFileUrl(std::string_view url) { return url.starts_with(kFileScheme); }
 
-std::string Unpacked(std::string_view bytes) {
-  constexpr int kGzipWindow = MAX_WBITS + 16;
-  if (!bytes.starts_with("\x1f\x8b")) return std::string(bytes);
-  z_stream stream{.next_in = reinterpret_cast<const Bytef*>(bytes.data()), .avail_in = static_cast<uInt>(bytes.size())};
-  if (inflateInit2(&stream, kGzipWindow) != Z_OK) throw std::bad_alloc();
-  const Finally end([&stream] { inflateEnd(&stream); });
-  std::string unpacked;
-  std::array<char, 1 << 16> chunk;
-  for (int status = Z_OK; status != Z_STREAM_END;) {
-    stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
-    stream.avail_out = chunk.size();
-    status = inflate(&stream, Z_NO_FLUSH);
-    if (status != Z_OK && status != Z_STREAM_END) throw FormatError("Damaged gzip data");
-    unpacked.append(chunk.data(), chunk.size() - stream.avail_out);
-    if (unpacked.size() > kLargestTileBytes) throw FormatError("The gzip data is too large");
+std::string Unpacked(std::string_view bytes, std::size_t most) {
+  if (!bytes.starts_with("\x1f\x8b")) {
+    if (bytes.size() > most) throw FormatError("The file is too large");
+    return std::string(bytes);
   }
+  // Once to learn the size without keeping anything, so that a bomb costs no memory; then into a string of that size.
+  std::string unpacked(Inflate(bytes, {}, most), '\0');
+  if (!unpacked.empty()) Inflate(bytes, unpacked, most);
   return unpacked;
 }
 

@@ -74,8 +74,12 @@ class FailureLog {
 std::string FileUrl(const std::filesystem::path& file);
 bool IsFileUrl(std::string_view url);
 
-// Unpacks gzip, and leaves other bytes as they are. Throws FormatError.
-std::string Unpacked(std::string_view bytes);
+// The most that one downloaded file may hold, packed or unpacked.
+constexpr std::size_t kLargestTileBytes = HttpRequest::kDefaultMaxResponseBytes;
+
+// Unpacks gzip, and leaves other bytes as they are. Throws FormatError, also as soon as the unpacked bytes would pass
+// `most`, which the unpacking never holds more than.
+std::string Unpacked(std::string_view bytes, std::size_t most = kLargestTileBytes);
 
 // Waits for a frame in which no other tile, of any map, has been put into the scene.
 Task<> WaitForTurn();

@@ -1,5 +1,6 @@
 #include <thread>
 
+#include "core/async/dispatcher.h"
 #include "links/tak/detail_xml.h"
 #include "links/tak/tak_source.h"
 #include "proto/misb.pb.h"
@@ -17,6 +18,22 @@ TEST(TakDetail, RefusesMalformedXmlValuesAndEntities) {
                           R"(</root><!DOCTYPE a [<!ENTITY e "x">]><root>)"}) {
     EXPECT_THROW(ParseCotDetail(xml), std::runtime_error) << xml;
   }
+}
+
+TEST(TakDetail, RefusesNestingDeeperThanAnyDroneSends) {
+  const auto nested = [](int depth) {
+    std::string xml;
+    for (int i = 0; i < depth; ++i) xml += "<a>";
+    xml += R"(<vehicle isFlying="true"/>)";
+    for (int i = 0; i < depth; ++i) xml += "</a>";
+    return xml;
+  };
+  EXPECT_TRUE(ParseCotDetail(nested(kDeepestCotDetail - 1)).isFlying);
+  EXPECT_THROW(ParseCotDetail(nested(kDeepestCotDetail)), CotDetailTooDeep);
+  // Refused at the first element too deep, before the rest is read: this one is never closed.
+  std::string unclosed;
+  for (int i = 0; i <= kDeepestCotDetail; ++i) unclosed += "<a>";
+  EXPECT_THROW(ParseCotDetail(unclosed + std::string(60'000, '<')), CotDetailTooDeep);
 }
 
 TEST(TakDetail, AcceptsOnlyPlainRtspAddresses) {
@@ -95,6 +112,21 @@ TEST_F(TakLink, AnotherDroneDoesNotReviveTheLostOne) {
 
   Connect();
   EXPECT_EQ(log.Count("Vehicle initialization complete"), 2);
+}
+
+// Events nested beyond reason are refused before the main thread sees them: they neither describe the drone nor keep
+// it alive.
+TEST_F(TakLink, RefusesDeeplyNestedEventsBeforeTheyCount) {
+  sender.SendController();
+  std::string nested;
+  for (int i = 0; i < 100; ++i) nested += "<a>";
+  sender.SendDrone({.uid = "stranger", .callsign = "Stranger", .xmlDetail = nested});
+  sender.SendDrone();
+  ASSERT_TRUE(envelopes.Await(DataEnvelope::kVehicleTelemetry, 1));
+  EXPECT_TRUE(log.Contains("Udp service failure: The detail is nested deeper than 32 elements"));
+  PumpFor(clock, 3s);
+  ASSERT_FALSE(envelopes.Of(DataEnvelope::kVehicle).empty());
+  EXPECT_EQ(envelopes.Of(DataEnvelope::kVehicle).front().vehicle().serial_code(), "drone-1");
 }
 
 TEST_F(TakLink, ReadsAllAttributesAndReportsTheFirstSafeVideoAddress) {

@@ -90,6 +90,35 @@ TEST(VectorTile, RejectsDamagedTiles) {
   }
 }
 
+// A ring that zigzags between two corners, so that none is dropped as a repeat.
+std::vector<std::uint32_t> Zigzag(std::uint32_t corners) {
+  std::vector<std::uint32_t> geometry{9, 0, 0, (corners - 1) << 3U | 2U};
+  for (std::uint32_t i = 1; i < corners; ++i) geometry.insert(geometry.end(), {i % 2 == 1 ? 2U : 1U, 0});
+  return geometry;
+}
+
+TEST(VectorTile, RefusesTilesThatUnpackOrSpreadBeyondAnyTown) {
+  EXPECT_EQ(DecodeVectorTile(VectorTile(Zigzag(90'000)), "building").size(), 0U);  // has no area, but was read whole
+  for (const auto& [bytes, reason] :
+       {std::pair{Gzipped(std::string(17 << 20, '\0')), "The gzip data unpacks to too much"},
+        std::pair{VectorTile(Zigzag(100'001)), "The vector tile has more than 100000 corners"}}) {
+    try {
+      DecodeVectorTile(bytes, "building");
+      ADD_FAILURE() << reason;
+    } catch (const FormatError& failure) {
+      EXPECT_STREQ(failure.what(), reason);
+    }
+  }
+}
+
+TEST(Unpacking, StopsAtTheLimitAndHoldsNoMoreThanIt) {
+  const std::string plain(3 << 20, 'x');
+  EXPECT_EQ(Unpacked(Gzipped(plain), plain.size()), plain);
+  EXPECT_EQ(Unpacked(Gzipped(plain), plain.size()).capacity(), plain.size());
+  EXPECT_THROW(Unpacked(Gzipped(plain), plain.size() - 1), FormatError);
+  EXPECT_THROW(Unpacked(plain, plain.size() - 1), FormatError);
+}
+
 TEST(Relief, DecodesHeightsOutToTheEdgesAndFromAnAncestor) {
   const Relief whole = Relief::Decode(SlopeTile());
   EXPECT_NEAR(whole.HeightAt({0, 1}), 100, 0.01);

@@ -3,12 +3,16 @@
 // list that never ends, and a status text that never repeats. It sends until SIGINT or SIGTERM, and does not enter a
 // network of its own: start it through scripts/isolated beside the program.
 //   hostile_flood [ROUNDS_A_SECOND]
+//   hostile_flood --tak [ROUNDS_A_SECOND|max]
 // Each round sends one garbage datagram to each port and one hostile envelope; every 20th envelope is a waypoint part
-// of about 30 KB.
+// of about 30 KB. With --tak, each round is instead one drone event on the TAK group whose detail opens some 21,700
+// elements, in the largest datagram there is, and every 50th round the controller's event that has them read; "max"
+// sends as fast as the system takes them.
 
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <fmt/format.h>
@@ -16,6 +20,7 @@
 #include "core/net/udp_socket.h"
 #include "proto/envelope.pb.h"
 #include "tests/links/support/hostile_datagrams.h"
+#include "tests/links/support/tak_sender.h"
 #include "tests/telemetry/support/envelope_builder.h"
 
 namespace {
@@ -67,12 +72,34 @@ class Hostile {
   std::uint64_t count = 0;
 };
 
+void FloodTak(const std::stop_token& stop, int rounds) {
+  constexpr Endpoint kTakGroup{{0xEF020301}, 6969};
+  constexpr int kControllerEvery = 50;
+  const std::string nested = Testing::TakDroneDatagram({.xmlDetail = Testing::TakDetailNestedToTheBrim()});
+  const std::string controller = Testing::TakControllerDatagram();
+  UdpSocket socket(0, {.multicastTimeToLive = 1});
+  auto next = std::chrono::steady_clock::now();
+  for (std::uint64_t round = 0; !stop.stop_requested(); ++round) {
+    try {
+      socket.SendTo(kTakGroup, round % kControllerEvery == 0 ? controller : nested);
+    } catch (const std::exception&) {
+    }
+    if (rounds > 0) {
+      next += std::chrono::nanoseconds(1s) / rounds;
+      std::this_thread::sleep_until(next);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc == 2 ? std::atoi(argv[1]) : 1000;
-  if (argc > 2 || rounds <= 0) {
-    std::fputs("Usage: hostile_flood [ROUNDS_A_SECOND]\n", stderr);
+  const bool tak = argc > 1 && std::string_view(argv[1]) == "--tak";
+  const int given = 1 + (tak ? 1 : 0);
+  const bool unpaced = tak && argc == given + 1 && std::string_view(argv[given]) == "max";
+  const int rounds = unpaced ? 0 : argc == given + 1 ? std::atoi(argv[given]) : 1000;
+  if (argc > given + 1 || (rounds <= 0 && !unpaced)) {
+    std::fputs("Usage: hostile_flood [ROUNDS_A_SECOND] | hostile_flood --tak [ROUNDS_A_SECOND|max]\n", stderr);
     return 2;
   }
   sigset_t ending;
@@ -81,7 +108,8 @@ int main(int argc, char** argv) {
   sigaddset(&ending, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 
-  const std::jthread flood([rounds](const std::stop_token& stop) {
+  const std::jthread flood([tak, rounds](const std::stop_token& stop) {
+    if (tak) return FloodTak(stop, rounds);
     const std::vector<Endpoint> ports = Testing::ListeningPorts();
     const Endpoint telemetry = ports.front();
     const auto period = std::chrono::nanoseconds(1s) / rounds;

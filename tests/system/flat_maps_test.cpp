@@ -1,3 +1,9 @@
+#include <atomic>
+
+#include <protozero/pbf_writer.hpp>
+#define ZLIB_CONST
+#include <zlib.h>
+
 #include "engine/math/color.h"
 #include "mapkit/demo_area.h"
 #include "tests/support/web/web_server.h"
@@ -273,6 +279,127 @@ TEST_F(FlatMapsTest, LoadDrawsTheNearActiveZonesOnBothMapsAndReportsAServerError
 
   tiles.Reply("/airspaces.geojson", {.status = 500});
   EXPECT_TRUE(orvane.Run("click Disable\nclick Load\nexpect Warning: Some data could not be loaded"));
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// So many zero bytes packed as gzip or as zlib data, in pieces of 1 MB that are each flushed whole, so that every
+// piece after the first packs to the same bytes and a gigabyte takes a moment.
+std::string PackedZeros(std::size_t size, bool gzip) {
+  constexpr std::size_t kPiece = 1 << 20;
+  const std::string zeros(kPiece, '\0');
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, MAX_WBITS + (gzip ? 16 : 0), 9, Z_DEFAULT_STRATEGY);
+  const auto pack = [&](std::size_t bytes, int flush) {
+    std::string out(deflateBound(&stream, bytes) + 64, '\0');
+    stream.next_in = reinterpret_cast<const Bytef*>(zeros.data());
+    stream.avail_in = bytes;
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = out.size();
+    deflate(&stream, flush);
+    out.resize(out.size() - stream.avail_out);
+    return out;
+  };
+  std::string packed = pack(std::min(size, kPiece), Z_FULL_FLUSH);
+  std::size_t left = size - std::min(size, kPiece);
+  for (std::string piece; left > kPiece; left -= kPiece) {
+    if (piece.empty()) piece = pack(kPiece, Z_FULL_FLUSH);
+    packed += piece;
+  }
+  packed += pack(left, Z_FINISH);
+  deflateEnd(&stream);
+  // The check at the end covers only what the packer saw, so it is written anew.
+  uLong crc = crc32(0, nullptr, 0);
+  uLong adler = adler32(0, nullptr, 0);
+  for (std::size_t done = 0; done < size; done += kPiece) {
+    const auto bytes = static_cast<uInt>(std::min(kPiece, size - done));
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(zeros.data()), bytes);
+    adler = adler32(adler, reinterpret_cast<const Bytef*>(zeros.data()), bytes);
+  }
+  std::string check;
+  if (gzip) {
+    for (const uLong value : {crc, static_cast<uLong>(size & 0xFFFFFFFF)}) {
+      for (int shift = 0; shift < 32; shift += 8) check += static_cast<char>(value >> shift & 0xFF);
+    }
+  } else {
+    for (int shift = 24; shift >= 0; shift -= 8) check += static_cast<char>(adler >> shift & 0xFF);
+  }
+  packed.replace(packed.size() - check.size(), check.size(), check);
+  return packed;
+}
+
+// A black picture, `side` pixels square, in a PNG file of some 190 KB at 8192.
+std::string LargePng(std::uint32_t side) {
+  const auto chunk = [](std::string_view type, const std::string& data) {
+    std::string bytes;
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(data.size() >> shift & 0xFF);
+    bytes += std::string(type) + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 4), bytes.size() - 4);
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(crc >> shift & 0xFF);
+    return bytes;
+  };
+  std::string header;
+  for (int i = 0; i < 2; ++i) {
+    for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>(side >> shift & 0xFF);
+  }
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits of red, green and blue
+  return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) +
+         chunk("IDAT", PackedZeros(static_cast<std::size_t>(side) * (1 + 3 * side), false)) + chunk("IEND", "");
+}
+
+// A building tile of one footprint whose outline zigzags through so many corners, gzipped.
+std::string ZigzagBuildingTile(std::uint32_t corners) {
+  std::string bytes;
+  {
+    protozero::pbf_writer tile(bytes);
+    protozero::pbf_writer layer(tile, 3);
+    layer.add_string(1, "building");
+    {
+      protozero::pbf_writer feature(layer, 2);
+      feature.add_enum(3, 3);
+      std::vector<std::uint32_t> geometry{9, 0, 0, (corners - 1) << 3U | 2U};
+      geometry.reserve(2 * corners + 2);
+      for (std::uint32_t i = 1; i < corners; ++i) geometry.insert(geometry.end(), {i % 2 == 1 ? 2U : 1U, 2});
+      feature.add_packed_uint32(4, geometry.begin(), geometry.end());
+    }
+    layer.add_uint32(5, 4096);
+  }
+  const TemporaryFolder folder;
+  gzFile file = gzopen((folder / "packed").c_str(), "wb");
+  gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size()));
+  gzclose(file);
+  return ReadFile(folder / "packed");
+}
+
+// Tiles that no map can show: street pictures of 8192 pixels a side, and building tiles that are a gzip bomb of 1 MB
+// that unpacks to 1 GB, or one outline of 10 million or of a million corners. Each kind is refused, with a word in
+// the log, before it takes the memory it asks for.
+TEST(HostileTiles, AreRefusedBeforeTheyTakeTheirMemory) {
+  // ASan keeps a quarter of a gigabyte of freed blocks from reuse.
+  constexpr double kMostGrowthMegabytes = 400;
+  WebServer tiles;
+  tiles.Reply("/street/", {.body = LargePng(8192), .stall = true});
+  const std::string bomb = PackedZeros(std::size_t{1} << 30, true);
+  const std::string outlines[] = {ZigzagBuildingTile(10'000'000), ZigzagBuildingTile(1'000'000)};
+  std::atomic<int> served = 0;
+  tiles.Handle("/buildings/", [&](const WebRequest&) {
+    const int kind = served++ % 3;
+    return WebReply{.body = kind == 0 ? bomb : outlines[kind - 1], .stall = true};
+  });
+  Program orvane(InFlight({.environment = {{"ORVANE_MAP_STREET_URL", tiles.Url("/street/{z}/{x}/{y}.png")},
+                                           {"ORVANE_MAP_BUILDINGS_URL", tiles.Url("/buildings/{z}/{x}/{y}.pbf")}}}));
+  Flight flight({.location = kTakeOff});
+  ASSERT_TRUE(flight.TakeOff(orvane));
+  ASSERT_TRUE(orvane.Run(fmt::format("head 0 1.7 0 0 {}\nwait 2", kLookDownDeg)));
+  const double calmMegabytes = orvane.Stats().at("rss_mb");
+  const std::size_t asked = tiles.Requests().size();
+  tiles.Release();
+
+  for (const char* reason : {"The tile is no PNG or JPEG picture of 2 to 1024 pixels a side",
+                             "The gzip data unpacks to too much", "The vector tile has more than 100000 corners"}) {
+    EXPECT_TRUE(orvane.WaitForLog(fmt::format("[W] [TileMap] Skipping tiles: {}", reason))) << asked;
+  }
+  ASSERT_TRUE(orvane.Run("wait 2"));
+  EXPECT_LT(orvane.Stats().at("rss_mb"), calmMegabytes + kMostGrowthMegabytes);
   EXPECT_EQ(orvane.Quit(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include "core/net/udp_socket.h"
 #include "core/settings/user_data.h"
 #include "tests/links/support/hostile_datagrams.h"
+#include "tests/links/support/tak_sender.h"
 #include "tests/support/waiting.h"
 #include "tests/system/support/backend_fixture.h"
 #include "tests/system/support/calibration.h"
@@ -38,6 +39,37 @@ TEST(HardToBreak, GarbageOnEveryPortLeavesTheTelemetryWorking) {
   EnvelopeSender().Send(EnvelopeBuilder().FullTelemetry());
   EXPECT_TRUE(orvane.WaitForLog("WarningLevel = Level2, IcaoCode = 461F32", 20s));
   EXPECT_TRUE(orvane.Run("wait 0.2"));
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// A stranger on the TAK group sends the drone's events with a detail that opens some 21,700 elements, in the largest
+// datagrams there are and as fast as loopback takes them, for 3 s. Memory stays near its calm size, the refusals are
+// counted in the log, and the frames go on.
+TEST(HardToBreak, AFloodOfDeeplyNestedTakEventsIsCountedAndKeepsNothing) {
+  // ASan keeps a quarter of a gigabyte of freed blocks from reuse; without it the program grows by a few megabytes.
+  constexpr double kMostGrowthMegabytes = 400;
+  Program orvane(InFlight({.size = "320x180"}));
+  ASSERT_TRUE(orvane.Run("wait 2"));
+  const double calmMegabytes = orvane.Stats().at("rss_mb");
+  {
+    const std::jthread flood([] {
+      const std::string nested = TakDroneDatagram({.xmlDetail = TakDetailNestedToTheBrim()});
+      const std::string controller = TakControllerDatagram();
+      UdpSocket socket(0);
+      const auto end = std::chrono::steady_clock::now() + 3s;
+      for (int sent = 0; std::chrono::steady_clock::now() < end; ++sent) {
+        try {
+          socket.SendTo({*IpAddress::Parse("239.2.3.1"), 6969}, sent % 50 == 0 ? controller : nested);
+        } catch (const std::exception&) {
+          // The socket's buffer is full: the system takes no more just now.
+        }
+      }
+    });
+    ASSERT_TRUE(orvane.Run("wait 3"));
+  }
+  ASSERT_TRUE(orvane.Run("wait 0.5"));
+  EXPECT_LT(orvane.Stats().at("rss_mb"), calmMegabytes + kMostGrowthMegabytes);
+  EXPECT_TRUE(orvane.WaitForLog("Udp service failure: The detail is nested deeper than 32 elements … and"));
   EXPECT_EQ(orvane.Quit(), 0);
 }
 

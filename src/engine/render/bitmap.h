@@ -32,8 +32,10 @@ struct Bitmap {
   void FlipVertically();
 };
 
-// Reads a PNG or JPEG file's bytes; nothing if they are damaged or the picture is over 8192 pixels a side.
-std::optional<Bitmap> DecodeImage(std::string_view bytes);
+// Reads a PNG or JPEG file's bytes into a bitmap, without a copy on the way; nothing if they are damaged or the
+// picture is larger than `largestSide` pixels a side, which is found out before anything is decoded. Pictures from
+// outside are given the least side that their use can show.
+std::optional<Bitmap> DecodeImage(std::string_view bytes, int largestSide = 4096);
 std::string EncodePng(const Bitmap& bitmap);
 
 }  // namespace Corvendale::Engine

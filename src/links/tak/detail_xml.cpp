@@ -41,12 +41,20 @@ void ReadAttribute(CotDetail& detail, std::string_view element, std::string_view
 }
 
 struct Reading {
+  XML_Parser parser = nullptr;
   CotDetail detail;
   std::exception_ptr failure;
+  int depth = 0;  // the wrapping root counts
 };
 
 void OnElement(void* state, const XML_Char* element, const XML_Char** attributes) noexcept {
   auto& reading = *static_cast<Reading*>(state);
+  if (++reading.depth > kDeepestCotDetail + 1) {
+    reading.failure = std::make_exception_ptr(
+        CotDetailTooDeep(fmt::format("The detail is nested deeper than {} elements", kDeepestCotDetail)));
+    XML_StopParser(reading.parser, XML_FALSE);
+    return;
+  }
   try {
     for (; *attributes != nullptr; attributes += 2)
       ReadAttribute(reading.detail, element, attributes[0], attributes[1]);
@@ -54,6 +62,8 @@ void OnElement(void* state, const XML_Char* element, const XML_Char** attributes
     reading.failure = std::current_exception();
   }
 }
+
+void OnEndElement(void* state, const XML_Char* /*element*/) noexcept { --static_cast<Reading*>(state)->depth; }
 
 bool HasOnly(std::string_view text, std::string_view punctuation) {
   return std::ranges::all_of(text, [&](char c) {
@@ -81,10 +91,11 @@ CotDetail ParseCotDetail(std::string_view xml) {
   const std::string document = fmt::format("<root>{}</root>", xml);
   const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate("UTF-8"), XML_ParserFree);
   if (!parser) throw std::bad_alloc();
-  Reading reading;
+  Reading reading{.parser = parser.get()};
   XML_SetUserData(parser.get(), &reading);
-  XML_SetStartElementHandler(parser.get(), OnElement);
+  XML_SetElementHandler(parser.get(), OnElement, OnEndElement);
   if (XML_Parse(parser.get(), document.data(), static_cast<int>(document.size()), XML_TRUE) != XML_STATUS_OK) {
+    if (reading.failure) std::rethrow_exception(reading.failure);
     throw std::runtime_error(fmt::format("Malformed detail: {}", XML_ErrorString(XML_GetErrorCode(parser.get()))));
   }
   if (reading.failure) std::rethrow_exception(reading.failure);

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 #include <utility>
+#include <variant>
 
+#include "core/async/mailbox.h"
 #include "core/tools/md5_tool.h"
 #include "core/wire/messages.h"
 #include "links/subscriber_failure.h"
@@ -20,6 +22,10 @@ constexpr std::string_view kMeshHeader = "\xBF\x01\xBF";  // protocol version 1
 constexpr std::string_view kCotTypeDrone = "a-f-A-M-H-Q";
 constexpr std::string_view kCotTypeController = "a-f-G-U-U-M-A";
 constexpr const char* kModel = "Skydio";
+// Of reports waiting for the main thread. A drone and its controller send a few events a second and the video some
+// thirty KLV packets, so this holds seconds of them; a flood beyond it is dropped, and costs a frame little.
+constexpr std::size_t kMostWaitingReports = 256;
+constexpr std::size_t kMostWaitingBytes = 256 << 10;
 
 constexpr UdpOptions kSocketOptions{.reuseAddress = true,
                                     .broadcast = true,
@@ -40,11 +46,49 @@ void CopyMotion(const Wire::Misb0601Value& values, Wire::VehicleTelemetry& telem
     telemetry.set_satellite_count(static_cast<int>(values.number_of_navsats_in_view()));
 }
 
+std::size_t BytesOf(const std::string& text) { return text.capacity(); }
+
 }  // namespace
+
+// What the socket's thread has read of a drone's event.
+struct TelemetrySourceTak::DroneReport {
+  std::string uid;
+  std::optional<std::string> callsign;  // of the contact, if the event has one
+  std::optional<std::uint32_t> statusBattery;
+  CotDetail detail;
+  std::string failure;  // why the detail could not be read, if it could not
+  std::uint64_t timestamp = 0;
+
+  std::size_t Bytes() const {
+    std::size_t bytes = BytesOf(uid) + (callsign ? BytesOf(*callsign) : 0) + BytesOf(failure);
+    for (const std::string& url : detail.videoUrls) bytes += BytesOf(url);
+    return bytes;
+  }
+};
+
+struct TelemetrySourceTak::Arrival {
+  struct Controller {};
+  struct Klv {
+    Wire::Misb0601Value values;
+    std::uint64_t timestamp = 0;
+  };
+
+  std::variant<Controller, DroneReport, Klv> content;
+
+  std::size_t Bytes() const {
+    const auto* drone = std::get_if<DroneReport>(&content);
+    return sizeof(Arrival) + (drone != nullptr ? drone->Bytes() : 0);
+  }
+};
 
 TelemetrySourceTak::TelemetrySourceTak()
     : QueuedTelemetrySource(kLog, "Udp source data consumer error"),
+      arrivals(std::make_unique<Mailbox<Arrival>>([this](Arrival& arrival) { Deliver(arrival); }, kMostWaitingReports,
+                                                  [](const Arrival& arrival) { return arrival.Bytes(); },
+                                                  kMostWaitingBytes)),
       socket(TryOpenUdpSocket(kLog, kGroup.port, kSocketOptions)) {}
+
+TelemetrySourceTak::~TelemetrySourceTak() { socket.reset(); }
 
 void TelemetrySourceTak::Start() {
   if (std::exchange(started, true)) return;
@@ -57,18 +101,14 @@ void TelemetrySourceTak::Start() {
 }
 
 void TelemetrySourceTak::HandleKlv(const Wire::Misb0601Value& values) {
-  inbox.Post([this, values, timestamp = Clock::UnixMilliseconds()] {
-    if (!drone.IsConnected() || !vehicle) return;
-    RaiseKlvTelemetry(*vehicle, values, timestamp);
-    RaiseKlvGimbal(*vehicle, values, timestamp);
-  });
+  if (!arrivals->Post({Arrival::Klv{values, Clock::UnixMilliseconds()}})) Refuse("the KLV queue is full");
 }
 
 void TelemetrySourceTak::Dispose() {
   started = true;
   tasks.Cancel();
   socket.reset();
-  inbox.Close();
+  arrivals->Close();
   QueuedTelemetrySource::Dispose();
 }
 
@@ -76,41 +116,62 @@ void TelemetrySourceTak::Receive(ByteView datagram) {
   if (!AsText(datagram).starts_with(kMeshHeader)) return;
   corvendale::proto::tak::TakMessage message;
   if (!ParseMessage(datagram.subspan(kMeshHeader.size()), message) || !message.has_cot_event()) {
-    kLog.Error("Udp service failure: the datagram holds no event");
+    return Refuse("the datagram holds no event");
+  }
+  const auto& event = message.cot_event();
+  Arrival arrival;
+  if (event.type() == kCotTypeController) {
+    arrival.content = Arrival::Controller{};
+  } else if (event.type() == kCotTypeDrone) {
+    if (!event.has_detail()) return Refuse("the drone's event has no detail");
+    const auto& detail = event.detail();
+    if (detail.xml_detail().starts_with("<shape>")) return;
+    DroneReport report{.uid = event.uid(), .timestamp = Clock::UnixMilliseconds()};
+    if (detail.has_contact()) report.callsign = detail.contact().callsign();
+    if (detail.has_status()) report.statusBattery = detail.status().battery();
+    try {
+      report.detail = ParseCotDetail(detail.xml_detail());
+    } catch (const CotDetailTooDeep& failure) {
+      // No drone's detail goes so deep: the event is nobody's, and the main thread never sees it.
+      return Refuse(failure.what());
+    } catch (const std::runtime_error& failure) {
+      report.failure = failure.what();
+    }
+    arrival.content = std::move(report);
+  } else {
     return;
   }
-  inbox.Post([this, message = std::move(message), timestamp = Clock::UnixMilliseconds()] {
-    try {
-      HandleEvent(message.cot_event(), timestamp);
-    } catch (...) {
-      kLog.Error(std::current_exception(), "Udp service failure");
-    }
-  });
+  if (!arrivals->Post(std::move(arrival))) Refuse("the main thread is behind, and its queue is full");
 }
 
-void TelemetrySourceTak::HandleEvent(const CotEvent& event, std::uint64_t timestamp) {
-  if (event.type() == kCotTypeDrone && controller.IsConnected()) {
-    HandleDroneEvent(event, timestamp);
-  } else if (event.type() == kCotTypeController && controller.Hear()) {
+void TelemetrySourceTak::Refuse(std::string_view reason) { kLog.Error("Udp service failure: {}", reason); }
+
+void TelemetrySourceTak::Deliver(Arrival& arrival) {
+  if (auto* klv = std::get_if<Arrival::Klv>(&arrival.content)) {
+    if (!drone.IsConnected() || !vehicle) return;
+    RaiseKlvTelemetry(*vehicle, klv->values, klv->timestamp);
+    RaiseKlvGimbal(*vehicle, klv->values, klv->timestamp);
+  } else if (auto* report = std::get_if<DroneReport>(&arrival.content)) {
+    if (controller.IsConnected()) HandleDroneEvent(*report);
+  } else if (controller.Hear()) {
     kLog.Info("Controller found");
     peerConnectionCallback.SendGuarded(LogFailureTo(kLog), true);
   }
 }
 
-void TelemetrySourceTak::HandleDroneEvent(const CotEvent& event, std::uint64_t timestamp) {
-  if (!event.has_detail()) throw std::runtime_error("The drone's event has no detail");
-  if (event.detail().xml_detail().starts_with("<shape>")) return;
-  const VehicleDescription* sender = RecogniseDrone(event);
+void TelemetrySourceTak::HandleDroneEvent(const DroneReport& report) {
+  const VehicleDescription* sender = RecogniseDrone(report);
   if (sender == nullptr) return;
   if (drone.Hear()) kLog.Info("Vehicle initialization complete");
+  if (!report.failure.empty()) return Refuse(report.failure);
 
-  const CotDetail detail = ParseCotDetail(event.detail().xml_detail());
+  const CotDetail& detail = report.detail;
   DataEnvelope envelope;
-  auto& telemetry = Stamp(envelope.mutable_vehicle_telemetry(), sender->id, timestamp);
+  auto& telemetry = Stamp(envelope.mutable_vehicle_telemetry(), sender->id, report.timestamp);
   if (detail.batteryPercent) {
     telemetry.set_battery_level(FractionFromPercent(*detail.batteryPercent));
-  } else if (event.detail().has_status()) {
-    telemetry.set_battery_level(FractionFromPercent(event.detail().status().battery()));
+  } else if (report.statusBattery) {
+    telemetry.set_battery_level(FractionFromPercent(*report.statusBattery));
   }
   if (detail.isFlying) {
     telemetry.set_is_flying(*detail.isFlying);
@@ -120,14 +181,14 @@ void TelemetrySourceTak::HandleDroneEvent(const CotEvent& event, std::uint64_t t
   RaiseWithHeld(envelope);
 }
 
-const VehicleDescription* TelemetrySourceTak::RecogniseDrone(const CotEvent& event) {
-  if (vehicle) return event.uid() == vehicle->serialCode ? &*vehicle : nullptr;
-  if (!event.detail().has_contact()) {
+const VehicleDescription* TelemetrySourceTak::RecogniseDrone(const DroneReport& report) {
+  if (vehicle) return report.uid == vehicle->serialCode ? &*vehicle : nullptr;
+  if (!report.callsign) {
     kLog.Info("Callsign missing");
     return nullptr;
   }
-  const std::string& callsign = event.detail().contact().callsign();
-  return &vehicle.emplace(VehicleDescription{Md5Tool::UuidFrom(callsign + kModel), callsign, kModel, event.uid()});
+  return &vehicle.emplace(
+      VehicleDescription{Md5Tool::UuidFrom(*report.callsign + kModel), *report.callsign, kModel, report.uid});
 }
 
 void TelemetrySourceTak::OfferVideoUrl(const std::string& url) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "mapkit/streaming.h"
 
 namespace Corvendale::MapKit {
@@ -30,8 +32,12 @@ auto Sample(const Bitmap& picture, TileWindow window, Vec2 place, Convert conver
 }
 
 Bitmap DecodePicture(std::string_view bytes) {
-  auto picture = Engine::DecodeImage(bytes);
-  if (!picture || picture->width < 2 || picture->height < 2) throw FormatError("The tile is no PNG or JPEG picture");
+  // Four times what a tile of the usual 256 pixels has; larger ones would only take memory, not show more.
+  constexpr int kLargestSide = 1024;
+  auto picture = Engine::DecodeImage(bytes, kLargestSide);
+  if (!picture || picture->width < 2 || picture->height < 2) {
+    throw FormatError(fmt::format("The tile is no PNG or JPEG picture of 2 to {} pixels a side", kLargestSide));
+  }
   return std::move(*picture);
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include <fmt/format.h>
 #include <protozero/pbf_reader.hpp>
 
 #include "mapkit/streaming.h"
@@ -35,6 +36,9 @@ enum Command { kMoveTo = 1, kLineTo = 2, kClosePath = 7 };
 constexpr int kPolygon = 3;
 constexpr std::uint32_t kDefaultExtent = 4096;
 constexpr std::size_t kLongestText = 256;  // features share texts on the wire, but each keeps its own copy
+// Some times what the densest town puts on one tile. Past it, a tile is refused before it takes more memory.
+constexpr std::size_t kLargestUnpackedBytes = 16 << 20;
+constexpr std::size_t kMostCorners = 100'000;
 
 struct Layer {
   std::string_view name;
@@ -118,7 +122,8 @@ void ReadProperties(Integers tags, const Layer& layer, VectorFeature& feature) {
   }
 }
 
-std::vector<Ring> ReadRings(Integers commands, double extent) {
+// `cornersLeft` is what the rest of the tile may still have.
+std::vector<Ring> ReadRings(Integers commands, double extent, std::size_t& cornersLeft) {
   std::vector<Ring> rings;
   glm::dvec2 pen{0, 0};
   while (!commands.empty()) {
@@ -129,6 +134,7 @@ std::vector<Ring> ReadRings(Integers commands, double extent) {
     for (std::uint32_t count = word >> 3U; count > 0; --count) {
       pen.x += protozero::decode_zigzag32(Take(commands));
       pen.y += protozero::decode_zigzag32(Take(commands));
+      if (cornersLeft-- == 0) throw FormatError(fmt::format("The vector tile has more than {} corners", kMostCorners));
       if (command == kMoveTo) rings.emplace_back();
       const Engine::Vec2 corner(pen.x / extent, 1 - pen.y / extent);
       if (rings.back().empty() || rings.back().back() != corner) rings.back().push_back(corner);
@@ -153,7 +159,7 @@ std::vector<Rings> GroupRings(std::vector<Ring> rings) {
   return polygons;
 }
 
-VectorFeature ReadFeature(pbf_reader message, const Layer& layer) {
+VectorFeature ReadFeature(pbf_reader message, const Layer& layer, std::size_t& cornersLeft) {
   VectorFeature feature;
   Integers geometry;
   int type = 0;
@@ -172,7 +178,7 @@ VectorFeature ReadFeature(pbf_reader message, const Layer& layer) {
         message.skip();
     }
   }
-  if (type == kPolygon) feature.polygons = GroupRings(ReadRings(geometry, layer.extent));
+  if (type == kPolygon) feature.polygons = GroupRings(ReadRings(geometry, layer.extent, cornersLeft));
   return feature;
 }
 
@@ -193,8 +199,9 @@ std::optional<float> VectorFeature::Number(std::string_view property) const {
 }
 
 std::vector<VectorFeature> DecodeVectorTile(std::string_view bytes, std::string_view layerName) try {
-  const std::string plain = Unpacked(bytes);
+  const std::string plain = Unpacked(bytes, kLargestUnpackedBytes);
   std::vector<VectorFeature> features;
+  std::size_t cornersLeft = kMostCorners;
   for (pbf_reader tile(plain); tile.next();) {
     if (tile.tag_and_type() != kLayers) {
       tile.skip();
@@ -204,7 +211,7 @@ std::vector<VectorFeature> DecodeVectorTile(std::string_view bytes, std::string_
     if (layer.name != layerName) continue;
     if (layer.extent == 0) throw FormatError("The vector tile has no extent");
     for (const pbf_reader& message : layer.features) {
-      VectorFeature feature = ReadFeature(message, layer);
+      VectorFeature feature = ReadFeature(message, layer, cornersLeft);
       if (!feature.polygons.empty()) features.push_back(std::move(feature));
     }
   }

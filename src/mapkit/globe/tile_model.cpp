@@ -17,6 +17,8 @@ using Engine::Vec3;
 using Engine::Vec4;
 
 constexpr std::size_t kLargestModelBytes = 256 << 20;
+// What one tile's picture can show on the largest map; larger ones are left out, and the shape is drawn plain.
+constexpr int kLargestTextureSide = 2048;
 constexpr int kDeepestNode = 64;
 const glm::dmat4 kYUpToZUp{1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1};
 
@@ -140,13 +142,14 @@ class ModelReader {
     return material;
   }
 
-  // Null for a picture in another file or in another format than PNG and JPEG: the shape is still worth showing.
+  // Null for a picture in another file, in another format than PNG and JPEG or too large: the shape is still worth
+  // showing.
   Engine::TexturePtr TextureOf(const Json& index) {
     const Json& texture = glb.Element("textures", index);
     const auto [known, isNew] = textures.try_emplace(&texture);
     if (!isNew || !texture.contains("source")) return known->second;
     const Json& view = Member(glb.Element("images", texture["source"]), "bufferView");
-    auto bitmap = view.is_null() ? std::nullopt : Engine::DecodeImage(glb.View(view));
+    auto bitmap = view.is_null() ? std::nullopt : Engine::DecodeImage(glb.View(view), kLargestTextureSide);
     if (!bitmap) return nullptr;
     const auto wrap = [&](const char* axis) {
       constexpr int kClampToEdge = 33071;

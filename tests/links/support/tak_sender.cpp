@@ -25,13 +25,22 @@ void TakSender::KeepSending(TakDrone drone) {
   });
 }
 
-void TakSender::SendController() {
-  TakMessage message;
-  message.mutable_cot_event()->set_type("a-f-G-U-U-M-A");
-  SendDatagram(MeshDatagram(message));
+std::string TakDetailNestedToTheBrim() {
+  constexpr std::size_t kLargestDatagram = 65'507;  // of UDP over IPv4
+  constexpr std::string_view kOpening = "<a>";
+  const std::size_t room = kLargestDatagram - TakDroneDatagram({.xmlDetail = ""}).size() - 8;  // 8 for the lengths
+  std::string detail;
+  while (detail.size() + kOpening.size() <= room) detail += kOpening;
+  return detail;
 }
 
-void TakSender::SendDrone(const TakDrone& drone) {
+std::string TakControllerDatagram() {
+  TakMessage message;
+  message.mutable_cot_event()->set_type("a-f-G-U-U-M-A");
+  return MeshDatagram(message);
+}
+
+std::string TakDroneDatagram(const TakDrone& drone) {
   TakMessage message;
   auto& event = *message.mutable_cot_event();
   event.set_type("a-f-A-M-H-Q");
@@ -40,8 +49,12 @@ void TakSender::SendDrone(const TakDrone& drone) {
   detail.set_xml_detail(drone.xmlDetail);
   if (drone.callsign) detail.mutable_contact()->set_callsign(*drone.callsign);
   if (drone.statusBattery) detail.mutable_status()->set_battery(*drone.statusBattery);
-  SendDatagram(MeshDatagram(message));
+  return MeshDatagram(message);
 }
+
+void TakSender::SendController() { SendDatagram(TakControllerDatagram()); }
+
+void TakSender::SendDrone(const TakDrone& drone) { SendDatagram(TakDroneDatagram(drone)); }
 
 void TakSender::SendDatagram(std::string_view datagram) {
   socket.SendTo({*IpAddress::Parse("239.2.3.1"), 6969}, datagram);

@@ -19,6 +19,12 @@ struct TakDrone {
 
 // The detail of a flying drone whose video is at this address.
 std::string TakDetailWithVideo(std::string_view url);
+// A detail that opens as many elements, one inside the other, as one datagram of the drone can carry: some 21,700.
+std::string TakDetailNestedToTheBrim();
+
+// The drone's or the controller's event as one datagram for the TAK group.
+std::string TakDroneDatagram(const TakDrone& drone);
+std::string TakControllerDatagram();
 
 // Sends a drone's and its controller's events to the TAK multicast group.
 class TakSender {
