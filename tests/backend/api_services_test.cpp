@@ -92,7 +92,7 @@ TEST_F(ApiServicesTest, FailureFollowsTheDeliveredItemsAndEndsTheSequence) {
 // States that come faster than they are read wait in the backend: the watch holds only about a megabyte of them.
 TEST_F(ApiServicesTest, AWatchOfLargeStatesReadsOnlyAFewAheadAndDeliversThemAll) {
   constexpr std::uint64_t kStates = 200;
-  constexpr std::size_t kMostAhead = 64;  // what the transport's buffers hold, some 20, and a megabyte's worth
+  constexpr std::size_t kMostAhead = 16;  // a megabyte's worth, and one or two in the transport
   std::vector<std::string> replies;
   for (std::uint64_t id = 0; id < kStates; ++id) replies.push_back(Padded(State(id).SerializeAsString(), 512 * 1024));
   backend.Play("EntityValuesQuery", {replies});

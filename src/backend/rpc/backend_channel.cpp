@@ -50,10 +50,14 @@ std::shared_ptr<grpc::Channel> OpenChannel(const std::string& target, const std:
   if (tls.pem_root_certs.empty()) throw std::runtime_error("No trusted certificates in " + certificateFile);
   grpc::ChannelArguments arguments;
   arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+  // The transport would otherwise take in a whole reply before it compares its size with the limit, and let a stream's
+  // window grow with the bandwidth until tens of megabytes wait in it unread. The replies are small: the window that
+  // one reply needs is enough.
   arguments.SetMaxReceiveMessageSize(kMaxReplyBytes);
   grpc::ResourceQuota quota("backend channel");
   quota.Resize(kChannelMemoryBytes);
   arguments.SetResourceQuota(quota);
+  arguments.SetInt(GRPC_ARG_HTTP2_BDP_PROBE, 0);
   return grpc::CreateCustomChannel(target, grpc::SslCredentials(tls), arguments);
 }
 
