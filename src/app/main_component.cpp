@@ -5,9 +5,11 @@
 #include "core/async/completion.h"
 #include "core/logging/engine_log.h"
 #include "core/logging/log_manager.h"
+#include "core/settings/data_folder.h"
 #include "core/settings/platform.h"
 #include "core/settings/user_data.h"
 #include "core/settings/version.h"
+#include "core/tools/files.h"
 #include "engine/scene/scene.h"
 #include "links/discovery/peer_discovery.h"
 #include "services/events/status_events.h"
@@ -32,8 +34,12 @@ struct ServiceLifetime {
   ~ServiceLifetime() { Services::Reset(); }
 };
 
-// Writing the settings straight back creates a missing file. The log switches change in memory only.
+// Writing the settings straight back creates a missing file. The log switches change in memory only. A run killed in a
+// save of the settings, the token or its key has left a temporary file, which goes first.
 UserData LoadSettingsAndSetUpLogging() {
+  for (const std::filesystem::path& leftover : RemoveLeftoverTemporaries(DataFolder())) {
+    EngineLog::Info("Removed what an interrupted save left: " + leftover.string());
+  }
   UserData userData = UserDataFile::Load();
   UserDataFile::Save(userData);
   userData.LogSetting.SendToEngineLogging = true;

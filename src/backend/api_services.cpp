@@ -24,8 +24,10 @@ Task<> EntityApiService::EntityValuesSend(std::string_view token, const Wire::En
 RpcSequence<Wire::EntityValues> EntityApiService::EntityValuesWatch(std::string_view token,
                                                                     const Wire::EntityQuery& query) const {
   std::list<RpcCall> calls;
-  calls.push_back(channel.Call("/corvendale.rpc.entity.user/EntityValuesQuery", Bearer(token), query));
-  calls.push_back(channel.Call("/corvendale.rpc.entity.user/EntityValuesWatch", Bearer(token), query));
+  calls.push_back(
+      channel.Call("/corvendale.rpc.entity.user/EntityValuesQuery", Bearer(token), query, kStoredStatesDeadline));
+  calls.push_back(
+      channel.Call("/corvendale.rpc.entity.user/EntityValuesWatch", Bearer(token), query, kLiveWatchDeadline));
   return RpcSequence<Wire::EntityValues>(std::move(calls));
 }
 
@@ -37,7 +39,7 @@ Task<> LogApiService::HeartbeatSend(std::string_view token, const Wire::UsageHea
 RpcSequence<Wire::TrainingScenario> TrainingApiService::ListScenario(std::string_view token,
                                                                      const Wire::TrainingScenarioQuery& query) const {
   std::list<RpcCall> calls;
-  calls.push_back(channel.Call("/corvendale.rpc.training.user/ScenarioList", Bearer(token), query));
+  calls.push_back(channel.Call("/corvendale.rpc.training.user/ScenarioList", Bearer(token), query, kListDeadline));
   return RpcSequence<Wire::TrainingScenario>(std::move(calls));
 }
 

@@ -24,10 +24,16 @@ class ApiService {
 // Shares the states of drones and markers with other users.
 class EntityApiService : public ApiService {
  public:
+  // The stored states arrive within the first limit. A live watch ends after the second, as a backend that has gone
+  // silent cannot be told from one with nothing to share; the watcher then watches anew.
+  static constexpr Duration kStoredStatesDeadline = 60s;
+  static constexpr Duration kLiveWatchDeadline = 10min;
+
   using ApiService::ApiService;
 
   Task<> EntityValuesSend(std::string_view token, const Wire::EntityValues& values) const;
-  // The stored states that match, then the live ones until the backend ends the watch. Nothing is retried.
+  // The stored states that match, then the live ones until the backend ends the watch or its time is up. Nothing is
+  // retried.
   RpcSequence<Wire::EntityValues> EntityValuesWatch(std::string_view token, const Wire::EntityQuery& query) const;
 };
 
@@ -42,6 +48,8 @@ class LogApiService : public ApiService {
 // Reads the training exercises.
 class TrainingApiService : public ApiService {
  public:
+  static constexpr Duration kListDeadline = 60s;
+
   using ApiService::ApiService;
 
   RpcSequence<Wire::TrainingScenario> ListScenario(std::string_view token,

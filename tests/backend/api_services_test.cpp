@@ -24,6 +24,21 @@ Wire::EntityValues State(std::uint64_t id) {
   return values;
 }
 
+std::string Varint(std::size_t value) {
+  std::string bytes;
+  for (; value >= 0x80; value >>= 7) bytes += static_cast<char>((value & 0x7F) | 0x80);
+  return bytes + static_cast<char>(value);
+}
+
+// The message padded to `bytes` in all with a field that this program does not know and keeps.
+std::string Padded(const std::string& message, std::size_t bytes) {
+  const std::string tag = "\xC2\x3E";  // field 1000, length-delimited
+  for (std::size_t lengthBytes = 1;; ++lengthBytes) {
+    const std::size_t padding = bytes - message.size() - tag.size() - lengthBytes;
+    if (Varint(padding).size() == lengthBytes) return message + tag + Varint(padding) + std::string(padding, 'x');
+  }
+}
+
 template <class T>
 StatusCode StatusOf(Task<T> task) {
   try {
@@ -72,6 +87,33 @@ TEST_F(ApiServicesTest, FailureFollowsTheDeliveredItemsAndEndsTheSequence) {
   EXPECT_EQ(StatusOf(states.Next()), StatusCode::DataLoss);
   EXPECT_FALSE(Await(states.Next()).has_value());
   EXPECT_EQ(backend.Count("EntityValuesWatch"), 0U);
+}
+
+// States that come faster than they are read wait in the backend: the watch holds only about a megabyte of them.
+TEST_F(ApiServicesTest, AWatchOfLargeStatesReadsOnlyAFewAheadAndDeliversThemAll) {
+  constexpr std::uint64_t kStates = 200;
+  constexpr std::size_t kMostAhead = 16;  // a megabyte's worth, and one or two in the transport
+  std::vector<std::string> replies;
+  for (std::uint64_t id = 0; id < kStates; ++id) replies.push_back(Padded(State(id).SerializeAsString(), 512 * 1024));
+  backend.Play("EntityValuesQuery", {replies});
+  auto states = entities.EntityValuesWatch(kToken, {});
+
+  ASSERT_EQ(Await(states.Next()).value().id().lo(), 0U);
+  EXPECT_FALSE(PumpUntil([&] { return backend.Written("EntityValuesQuery") > kMostAhead; }, 5s))
+      << backend.Written("EntityValuesQuery") << " states were taken while one was read";
+  for (std::uint64_t id = 1; id < kStates; ++id) ASSERT_EQ(Await(states.Next()).value().id().lo(), id);
+}
+
+// A reply that no record of the backend's needs is refused, however the call goes on.
+TEST_F(ApiServicesTest, AReplyLargerThanTheLimitFailsItsCall) {
+  constexpr auto kLimit = static_cast<std::size_t>(kMaxReplyBytes);
+  const std::pair<std::size_t, StatusCode> cases[] = {{kLimit, StatusCode::OK},
+                                                      {kLimit + 1, StatusCode::ResourceExhausted},
+                                                      {100 * kLimit, StatusCode::ResourceExhausted}};
+  for (const auto& [bytes, status] : cases) {
+    backend.Play("EntityValuesSend", {{Padded("", bytes)}});
+    EXPECT_EQ(Send(), status) << bytes;
+  }
 }
 
 TEST_F(ApiServicesTest, ReleasingAHalfReadSequenceCancelsItsCall) {

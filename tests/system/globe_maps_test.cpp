@@ -35,10 +35,16 @@ TEST(GlobeMapsSystem, TheBigMapShowsTheTownInThreeDAndSaysSoWhenAStreamedTileset
   const Engine::Bitmap damaged = orvane.Screenshot("globe_maps_damaged");
 
   ASSERT_TRUE(orvane.Run("head 0 1.7 0 0 0\nclick Map Settings\nclick Source 3\nclick Map Settings"));
-  ASSERT_TRUE(orvane.Run(fmt::format("expect-no {}\nexpect-no Loading map\nhead 0 3.2 1.7 0 89\nwait 2", kNoMap)));
+  ASSERT_TRUE(orvane.Run(fmt::format("expect-no {}\nexpect-no Loading map\nhead 0 3.2 1.7 0 89", kNoMap)));
+  // The town's tiles stream in as fast as the machine decodes them.
+  double changed = 0;
+  for (const Instant giveUp = Clock::Now() + 120s; changed <= 0.2 && Clock::Now() < giveUp;) {
+    ASSERT_TRUE(orvane.Run("wait 0.5"));
+    changed = Changed(damaged, orvane.Screenshot());
+  }
+  orvane.Screenshot("globe_maps_town");
+  EXPECT_GT(changed, 0.2) << "the town did not replace the notice";
   ASSERT_TRUE(orvane.Run(fmt::format("expect-no {}", kNoMap)));
-  const Engine::Bitmap town = orvane.Screenshot("globe_maps_town");
-  EXPECT_GT(Changed(damaged, town), 0.2) << "the town did not replace the notice";
 
   EXPECT_EQ(orvane.Quit(), 0);
   EXPECT_THAT(orvane.Log(), HasSubstr("[W] [Tileset] Skipping tiles: "));

@@ -153,6 +153,53 @@ TEST(HardToBreak, HandEditedSettingsKeepTheirValuesAndEveryDamagedFile) {
   EXPECT_EQ(ReadFile(data / "OrvaneSettings.dat.bad.2"), damaged[1]);
 }
 
+// The first temporary file in the folder.
+std::optional<std::filesystem::path> Temporary(const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".tmp") return entry.path();
+  }
+  return std::nullopt;
+}
+
+// A kill in the middle of a save leaves a temporary file as large as what was written so far. The next start removes
+// it, and nothing else: not a running writer's, not a link that only looks like one.
+TEST(HardToBreak, TheNextStartRemovesWhatASaveCutShortByAKillLeft) {
+  const TemporaryFolder data;
+  const TemporaryFolder outside;
+  const std::filesystem::path settings = data / "OrvaneSettings.dat";
+  // So large that the save at the start takes a while.
+  const std::string large = fmt::format(R"({{"IsEulaAccepted": true, "ParrotRtspConnectionString": "rtsp://{}"}})",
+                                        std::string(32 << 20, 'a'));
+  std::optional<std::filesystem::path> leftover;
+  for (int attempt = 0; attempt < 10 && !leftover; ++attempt) {
+    WriteFile(settings, large);
+    Program orvane({.dataFolder = data.Path(), .size = "320x180"});
+    EXPECT_TRUE(PumpUntil([&] { return Temporary(data.Path()) || orvane.Process().HasExited(); }, 120s));
+    orvane.Process().SendSignal(SIGKILL);
+    ASSERT_EQ(orvane.Process().WaitForExit(), 128 + SIGKILL);
+    leftover = Temporary(data.Path());
+  }
+  ASSERT_TRUE(leftover) << "No kill came in the middle of a save";
+  EXPECT_GT(std::filesystem::file_size(*leftover), 0U);
+  const std::string killed = leftover->stem().extension().string().substr(1);  // PID-COUNT
+  const std::filesystem::path running = fmt::format("{}.{}-0.tmp", settings.string(), getpid());
+  const std::filesystem::path link = fmt::format("{}.{}9.tmp", settings.string(), killed);
+  WriteFile(running, "being written");
+  WriteFile(outside / "precious", "mine");
+  std::filesystem::create_symlink(outside / "precious", link);
+
+  Program orvane({.dataFolder = data.Path(), .size = "320x180"});
+  ASSERT_TRUE(orvane.Run("wait 0"));
+
+  EXPECT_FALSE(std::filesystem::exists(*leftover));
+  EXPECT_TRUE(std::filesystem::exists(running));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFile(outside / "precious"), "mine");
+  EXPECT_TRUE(UserDataFile::Parse(ReadFile(settings)).IsEulaAccepted);
+  EXPECT_THAT(orvane.Process().Errors(), HasSubstr("Removed what an interrupted save left: " + leftover->string()));
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
 using KilledTest = PilotTest;
 
 // Killed again and again while it starts, refreshes the login and saves settings.

@@ -1,3 +1,4 @@
+#include "proto/backend/auth_api.pb.h"
 #include "tests/system/support/backend_fixture.h"
 
 namespace Corvendale::Testing {
@@ -32,6 +33,51 @@ TEST_F(LoginTest, PasswordLoginOutlastsARestartWithTheBackendDownUntilDeauthoriz
   EXPECT_TRUE(std::filesystem::exists(tokenFile));
   ASSERT_TRUE(orvane.Run("click Deauthorize\nexpect The device was successfully deauthorized"));
   EXPECT_FALSE(std::filesystem::exists(tokenFile));
+}
+
+// A backend that takes the login and never answers: the attempt fails after a while, says so, and the next one works.
+TEST_F(LoginTest, ALoginThatIsNeverAnsweredFailsInTimeAndCanBeTriedAgain) {
+  backend.Stall("UserAuth");
+  Program orvane(Online());
+  ASSERT_TRUE(orvane.Run(TypedLogin(LoopbackBackend::kPassword) + "\nclick Enter\nexpect Authorizing the device..."));
+  ASSERT_TRUE(orvane.WaitForLog("The backend did not finish /corvendale.rpc.auth.anyone/UserAuth within 20 s", 90s));
+  ASSERT_TRUE(orvane.Run("expect Attempt to authorize the device failed"));
+  EXPECT_TRUE(PumpUntil([&] { return backend.OpenCalls() == 0; }));
+
+  backend.Restore("UserAuth");
+  ASSERT_TRUE(orvane.Run("click Back\n" + TypedLogin(LoopbackBackend::kPassword)));
+  ASSERT_TRUE(orvane.Run("click Enter\nexpect Account ID: 01234567-89ab-cdef-fedc-ba9876543210"));
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// The resident memory once it has stopped growing.
+double SettledMegabytes(Program& orvane) {
+  double last = orvane.Stats().at("rss_mb");
+  for (int second = 0; second < 60; ++second) {
+    EXPECT_TRUE(orvane.Run("wait 1"));
+    const double now = orvane.Stats().at("rss_mb");
+    if (now - last < 1) return now;
+    last = now;
+  }
+  ADD_FAILURE() << "The memory did not settle";
+  return last;
+}
+
+// A login answered with 100 MB is refused and leaves the memory much as a refused password does.
+TEST_F(LoginTest, AHugeLoginReplyIsRefusedWithoutTakingTheMemory) {
+  Program orvane(Online());
+  ASSERT_TRUE(orvane.Run(TypedLogin("wrong") + "\nclick Enter\nexpect Failed to authorize the device"));
+  ASSERT_TRUE(orvane.Run("click Back\n" + TypedLogin(LoopbackBackend::kPassword)));
+  const double before = SettledMegabytes(orvane);
+  Wire::AuthRes reply;
+  reply.set_access_token(std::string(100 << 20, 'x'));
+  backend.Play("UserAuth", {{reply.SerializeAsString()}});
+
+  ASSERT_TRUE(orvane.Run("click Enter\nexpect Attempt to authorize the device failed"));
+
+  EXPECT_LT(SettledMegabytes(orvane) - before, 24);
+  EXPECT_TRUE(orvane.WaitForLog("ResourceExhausted"));
+  EXPECT_EQ(orvane.Quit(), 0);
 }
 
 TEST_F(LoginTest, PinLoginSucceedsOnceItIsApproved) {

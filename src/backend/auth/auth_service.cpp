@@ -65,7 +65,8 @@ Task<AuthServiceProcessResult> AuthService::AuthorizeWithCredentials(std::string
     logger.Write(LogLevel::Debug, kWrongCredentialsError);
     co_return Result::Failed(kWrongCredentialsError);
   } catch (const std::exception&) {
-    logger.Debug("Caught exception while trying to authorize the device with credentials");
+    logger.Write(LogLevel::Debug, "Caught exception while trying to authorize the device with credentials",
+                 std::current_exception());
   }
   co_return Result::Failed("An unexpected error occurred while attempting to authorize the device with credentials");
 }
@@ -82,7 +83,7 @@ Task<AuthServiceProcessResult> AuthService::AuthorizeWithPin(ReportPinCallback r
     session = co_await api.CreatePinSession();
     logger.Debug("Successfully created pin session");
   } catch (const std::exception&) {
-    logger.Debug("Caught exception while trying to create pin session");
+    logger.Write(LogLevel::Debug, "Caught exception while trying to create pin session", std::current_exception());
     co_return Result::Failed("Failed to create pin session");
   }
   try {
@@ -92,7 +93,8 @@ Task<AuthServiceProcessResult> AuthService::AuthorizeWithPin(ReportPinCallback r
     logger.Debug("Pin session timed out");
     co_return Result::Failed(AuthConstants::PinSessionTimedOutError);
   } catch (const std::exception&) {
-    logger.Debug("Caught exception while trying to authorize the device with pin");
+    logger.Write(LogLevel::Debug, "Caught exception while trying to authorize the device with pin",
+                 std::current_exception());
   }
   co_return Result::Failed(kUnexpectedPinError);
 }
@@ -142,7 +144,8 @@ Task<AuthServiceProcessResult> AuthService::RefreshCurrentAuthorization(bool all
     OnRefreshRejected(allowImmediateDeauthorization);
     co_return Result::Failed("Current authorization was deemed invalid by the server");
   } catch (const std::exception&) {
-    logger.Debug("Caught exception while trying to refresh current authorization");
+    logger.Write(LogLevel::Debug, "Caught exception while trying to refresh current authorization",
+                 std::current_exception());
   }
   co_return Result::Failed("An unexpected error occurred while trying to refresh current authorization");
 }

@@ -11,9 +11,11 @@
 #include <grpcpp/alarm.h>
 #include <grpcpp/create_channel.h>
 #include <grpcpp/generic/generic_stub.h>
+#include <grpcpp/resource_quota.h>
 #include <grpcpp/security/credentials.h>
 
 #include "core/async/completion.h"
+#include "core/logging/logger.h"
 #include "core/settings/deployment.h"
 #include "core/tools/files.h"
 #include "core/wire/messages.h"
@@ -22,9 +24,14 @@ namespace Corvendale::Backend {
 
 namespace {
 
+const Logger kLog("BackendChannel");
+
 constexpr std::string_view kScheme = "https://";
-// Reading runs this far ahead of the consumer, so that a stream is not held to one reply a frame.
+// Reading runs this far ahead of the consumer, so that a stream is not held to one reply a frame, but holds no more
+// than this many replies and bytes: a hostile stream of large replies costs at most one more reply's size.
 constexpr std::size_t kReadAheadReplies = 256;
+constexpr std::size_t kReadAheadBytes = 1024 * 1024;
+constexpr std::size_t kChannelMemoryBytes = 8 * 1024 * 1024;
 
 bool IsLegalMetadata(std::string_view value) {
   return std::ranges::all_of(value, [](char letter) { return letter >= ' ' && letter <= '~'; });
@@ -43,6 +50,14 @@ std::shared_ptr<grpc::Channel> OpenChannel(const std::string& target, const std:
   if (tls.pem_root_certs.empty()) throw std::runtime_error("No trusted certificates in " + certificateFile);
   grpc::ChannelArguments arguments;
   arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+  // The transport would otherwise take in a whole reply before it compares its size with the limit, and let a stream's
+  // window grow with the bandwidth until tens of megabytes wait in it unread. The replies are small: the window that
+  // one reply needs is enough.
+  arguments.SetMaxReceiveMessageSize(kMaxReplyBytes);
+  grpc::ResourceQuota quota("backend channel");
+  quota.Resize(kChannelMemoryBytes);
+  arguments.SetResourceQuota(quota);
+  arguments.SetInt(GRPC_ARG_HTTP2_BDP_PROBE, 0);
   return grpc::CreateCustomChannel(target, grpc::SslCredentials(tls), arguments);
 }
 
@@ -83,10 +98,12 @@ struct RpcCall::State : std::enable_shared_from_this<State> {
   std::string path;
   std::string authorization;
   std::string request;
+  Duration deadline{};
 
   Step step = Step::Unsent;
   bool cancelled = false;
   std::deque<std::string> replies;
+  std::size_t repliedBytes = 0;  // of those in `replies`
   std::optional<Completion<>> reader;
   grpc::Status status;
   grpc::ByteBuffer buffer;
@@ -110,6 +127,7 @@ class RpcCall::Driver {
     if (!call.replies.empty()) {
       reply = std::move(call.replies.front());
       call.replies.pop_front();
+      call.repliedBytes -= reply->size();
       if (call.step == Step::Paused) call.ReadNext();
     } else if (call.step != Step::Over) {
       return call.reader.emplace();
@@ -140,6 +158,7 @@ class RpcCall::Driver {
     if (stopping) return call.End({grpc::CANCELLED, "The channel is closed"});
     if (!IsLegalMetadata(call.authorization)) return call.End({grpc::UNAUTHENTICATED, "The token is malformed"});
     call.context.AddMetadata("authorization", call.authorization);
+    call.context.set_deadline(std::chrono::system_clock::now() + call.deadline);
     if (!thread.joinable()) thread = std::thread([this] { Run(); });
     running.insert(call.shared_from_this());
     call.step = Step::Queued;
@@ -197,8 +216,11 @@ class RpcCall::Driver {
 
   void Receive(State& call) const {
     call.replies.push_back(BytesOf(call.buffer));
+    call.repliedBytes += call.replies.back().size();
+    call.buffer.Clear();
     call.Wake();
-    if (call.replies.size() < kReadAheadReplies || call.cancelled) return call.ReadNext();
+    const bool roomAhead = call.replies.size() < kReadAheadReplies && call.repliedBytes < kReadAheadBytes;
+    if (roomAhead || call.cancelled) return call.ReadNext();
     call.step = Step::Paused;
   }
 
@@ -231,7 +253,15 @@ RpcCall::~RpcCall() {
 Task<bool> RpcCall::Read(google::protobuf::Message& reply) {
   if (!driver) throw RpcError(StatusCode::Unavailable, "No backend is set");
   std::optional<std::string> bytes;
-  while (const auto news = driver->Poll(*state, bytes)) co_await news->Wait();
+  try {
+    while (const auto news = driver->Poll(*state, bytes)) co_await news->Wait();
+  } catch (const RpcError& failure) {
+    if (failure.Code() == StatusCode::DeadlineExceeded) {
+      kLog.Info("The backend did not finish {} within {} s", state->path,
+                std::chrono::duration_cast<std::chrono::seconds>(state->deadline).count());
+    }
+    throw;
+  }
   if (bytes && !ParseMessage(*bytes, reply)) throw RpcError(StatusCode::Internal, "The reply is malformed");
   co_return bytes.has_value();
 }
@@ -243,13 +273,14 @@ BackendChannel::BackendChannel(std::string_view address) {
                                              Deployment::Current().TrustedCertificateFile());
 }
 
-RpcCall BackendChannel::Call(std::string path, std::string authorization,
-                             const google::protobuf::Message& request) const {
+RpcCall BackendChannel::Call(std::string path, std::string authorization, const google::protobuf::Message& request,
+                             Duration deadline) const {
   if (IsOffline()) return {nullptr, nullptr};
   auto state = std::make_shared<RpcCall::State>();
   state->path = std::move(path);
   state->authorization = std::move(authorization);
   state->request = request.SerializeAsString();
+  state->deadline = deadline;
   return {driver, std::move(state)};
 }
 

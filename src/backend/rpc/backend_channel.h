@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "backend/rpc/schemas.h"
+#include "core/async/clock.h"
 #include "core/async/task.h"
 #include "core/records/enum.h"
 
@@ -17,6 +18,12 @@
 namespace Corvendale::Backend {
 
 inline constexpr int kBackendPort = 443;
+// How long a call may take from its sending to its end, unless it is given another limit. A backend that takes the
+// call and never answers fails it with DeadlineExceeded, so that nobody waits for it for ever.
+inline constexpr Duration kCallDeadline = 20s;
+// The largest reply that a call takes: far above what any of the backend's records needs, far below what would make
+// a hostile one costly. A larger reply fails the call with ResourceExhausted.
+inline constexpr int kMaxReplyBytes = 1024 * 1024;
 
 // "https://host:port", or empty if there is no host.
 std::string BackendAddress(std::string_view host, int port = kBackendPort);
@@ -68,8 +75,9 @@ class BackendChannel {
 
   bool IsOffline() const { return !driver; }
 
-  // `path` is "/package.service/Method". The request is copied at once.
-  RpcCall Call(std::string path, std::string authorization, const google::protobuf::Message& request) const;
+  // `path` is "/package.service/Method". The request is copied at once. The deadline counts from the first Read.
+  RpcCall Call(std::string path, std::string authorization, const google::protobuf::Message& request,
+               Duration deadline = kCallDeadline) const;
 
   // Running and later calls fail as cancelled.
   void Dispose();

@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <system_error>
 
 #include <fcntl.h>
@@ -23,10 +25,47 @@ constexpr std::size_t kReadChunkBytes = 16 * 1024;
   throw std::system_error(error, std::generic_category(), fmt::format("Could not {} {}", action, file.string()));
 }
 
-// Beside the file, since a rename cannot leave its file system, and distinct for every writer.
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+// Beside the file, since a rename cannot leave its file system, and distinct for every writer: NAME.PID-COUNT.tmp.
 std::string TemporaryName(const std::filesystem::path& file) {
   static std::atomic<unsigned> counter;
-  return fmt::format("{}.{}-{}.tmp", file.string(), getpid(), counter++);
+  return fmt::format("{}.{}-{}{}", file.string(), getpid(), counter++, kTemporarySuffix);
+}
+
+bool IsNumber(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The writer's process id if the name is one of TemporaryName's.
+std::optional<pid_t> WriterOf(std::string_view name) {
+  if (!name.ends_with(kTemporarySuffix)) return std::nullopt;
+  name.remove_suffix(kTemporarySuffix.size());
+  const std::size_t dot = name.rfind('.');
+  const std::size_t dash = name.rfind('-');
+  if (dot == std::string_view::npos || dot == 0 || dash == std::string_view::npos || dash < dot) return std::nullopt;
+  const std::string_view process = name.substr(dot + 1, dash - dot - 1);
+  if (!IsNumber(process) || !IsNumber(name.substr(dash + 1))) return std::nullopt;
+  pid_t id = 0;
+  if (std::from_chars(process.data(), process.data() + process.size(), id).ec != std::errc() || id <= 0) {
+    return std::nullopt;
+  }
+  return id;
+}
+
+// One that runs under another user counts as running too.
+bool IsRunning(pid_t process) { return process == getpid() || kill(process, 0) == 0 || errno != ESRCH; }
+
+template <class Entries>
+void RemoveLeftovers(Entries entries, std::vector<std::filesystem::path>& removed) {
+  std::error_code failure;
+  for (auto entry = entries; entry != Entries(); entry.increment(failure)) {
+    if (failure) break;
+    if (!entry->is_regular_file(failure) || entry->is_symlink(failure)) continue;
+    const std::optional<pid_t> writer = WriterOf(entry->path().filename().native());
+    if (!writer || IsRunning(*writer)) continue;
+    if (std::filesystem::remove(entry->path(), failure)) removed.push_back(entry->path());
+  }
 }
 
 bool WriteAll(int descriptor, std::string_view bytes) {
@@ -52,6 +91,19 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
   });
   if (!WriteAll(descriptor, bytes) || fsync(descriptor) != 0) Fail("write", file);
   if (rename(temporary.c_str(), file.c_str()) != 0) Fail("replace", file);
+}
+
+std::vector<std::filesystem::path> RemoveLeftoverTemporaries(const std::filesystem::path& folder, bool withSubfolders) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> removed;
+  std::error_code failure;
+  if (withSubfolders) {
+    RemoveLeftovers(fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, failure),
+                    removed);
+  } else {
+    RemoveLeftovers(fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, failure), removed);
+  }
+  return removed;
 }
 
 std::optional<std::string> ReadFileIfExists(const std::filesystem::path& file) {

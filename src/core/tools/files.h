@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // These wait for the disk, on any thread, and throw std::system_error, whose message never holds the file's content.
 
@@ -15,6 +16,12 @@ enum class FileAccess { Default, OwnerOnly };
 // folder must exist.
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          FileAccess access = FileAccess::Default);
+
+// Removes the temporary files that WriteFileAtomically left in the folder, or in its subfolders too, when a process
+// that no longer runs was killed in mid-write. Only regular files named as it names them go; links are neither
+// followed nor removed. Gives the paths removed, and throws nothing.
+std::vector<std::filesystem::path> RemoveLeftoverTemporaries(const std::filesystem::path& folder,
+                                                             bool withSubfolders = false);
 
 // Nothing if there is no such file.
 std::optional<std::string> ReadFileIfExists(const std::filesystem::path& file);

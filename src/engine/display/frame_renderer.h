@@ -31,7 +31,10 @@ class FrameRenderer {
   void DrawAgain();
 
   // Draws frames from now on even if nobody watches, so that their cost includes the uploads.
-  void DrawEveryFrame() { drawsEveryFrame = true; }
+  void DrawEveryFrame() {
+    drawsEveryFrame = true;
+    sendsToDevice = true;
+  }
   // Prepares every frame from now on as if it were drawn, but sends nothing to the device: what the main thread does
   // for a frame without the device's own work, for counting it where the device is far too slow.
   void PrepareEveryFrame() {

@@ -75,7 +75,8 @@ Task<> LocalTilesetBinder::LoadLocalTileset() {
   EngineLog::Info("=== Starting LocalTilesetBinder ===");
   const fs::path folder = DataFolder() / tilesetFolderName;
   // A copy whose root differs from the application's is of an older version, and is copied again.
-  auto isCopied = [copy = folder / kRootFile, source = applicationData / tilesetFolderName / kRootFile] {
+  auto isCopied = [folder, copy = folder / kRootFile, source = applicationData / tilesetFolderName / kRootFile] {
+    RemoveLeftoverTemporaries(folder, true);  // of a copy that a kill cut short
     const std::optional<std::string> copied = ReadFileIfExists(copy);
     const std::optional<std::string> original = ReadFileIfExists(source);
     return copied && (!original || copied == original);

@@ -118,6 +118,8 @@ Task<> SharedMarkersManager::WatchOnce(std::string accessToken, std::uint64_t si
   } catch (const RpcError& error) {
     if (error.Code() == Backend::StatusCode::Cancelled) {
       kLog.Info("Watcher has stopped");
+    } else if (error.Code() == Backend::StatusCode::DeadlineExceeded) {
+      kLog.Info("Watcher has run its time");
     } else {
       kLog.Error(std::current_exception(), "Watcher error");
     }

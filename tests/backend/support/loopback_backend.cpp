@@ -70,7 +70,11 @@ class LoopbackBackend::Logic {
     do {
       while (relays && relayed < states.size()) due.push_back(states[relayed++]);
       lock.unlock();
-      for (const std::string& reply : std::exchange(due, {})) Write(writer, reply);
+      for (const std::string& reply : std::exchange(due, {})) {
+        Write(writer, reply);
+        const std::scoped_lock counting(mutex);
+        ++written[method.name()];
+      }
       if (script.stall) std::this_thread::sleep_for(kCancellationPoll);
       lock.lock();
     } while (script.stall && !context.IsCancelled());
@@ -81,6 +85,7 @@ class LoopbackBackend::Logic {
 
   mutable std::mutex mutex;  // guards all below
   std::map<std::string, std::vector<Call>> calls;
+  std::map<std::string, std::size_t> written;  // replies, of all calls of a method
   std::map<std::string, Script> scripts;
   std::vector<std::string> states;
   std::set<std::string> refreshTokens;
@@ -212,6 +217,11 @@ void LoopbackBackend::Restore(const std::string& method) {
 std::vector<LoopbackBackend::Call> LoopbackBackend::Calls(const std::string& method) const {
   const std::scoped_lock lock(logic->mutex);
   return logic->calls[method];
+}
+
+std::size_t LoopbackBackend::Written(const std::string& method) const {
+  const std::scoped_lock lock(logic->mutex);
+  return logic->written[method];
 }
 
 int LoopbackBackend::OpenCalls() const {

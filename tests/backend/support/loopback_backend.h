@@ -64,6 +64,8 @@ class LoopbackBackend {
 
   std::vector<Call> Calls(const std::string& method) const;
   std::size_t Count(const std::string& method) const { return Calls(method).size(); }
+  // The replies that the transport has taken, which it does only as fast as the client reads.
+  std::size_t Written(const std::string& method) const;
   // The calls that have not ended yet.
   int OpenCalls() const;
 

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/tools/encrypted_files.h"
 #include "tests/support/files.h"
@@ -39,6 +41,46 @@ TEST(Files, ReportsFailuresAndLeavesNothingBehind) {
   EXPECT_THROW(WriteFileAtomically(folder / "missing/data", "x"), std::system_error);
   EXPECT_THROW(ReadFileIfExists(folder / "taken"), std::system_error);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 1);
+}
+
+// The id of a process that has ended.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// Only what a writer that has ended left goes: not a running one's, not another program's, not a link or its target.
+TEST(Files, RemovesOnlyTheTemporariesOfEndedWriters) {
+  const Testing::TemporaryFolder folder;
+  const Testing::TemporaryFolder outside;
+  const pid_t ended = EndedProcess();
+  Testing::WriteFile(outside / "kept", "x");
+  fs::create_directory(folder / "sub");
+  const std::pair<std::string, bool> names[] = {
+      {fmt::format("settings.dat.{}-0.tmp", ended), true},
+      {fmt::format("userdata.key.{}-17.tmp", ended), true},
+      {fmt::format("settings.dat.{}-0.tmp", getpid()), false},
+      {fmt::format("settings.dat.{}-0.tmp", getppid()), false},
+      {fmt::format("settings.dat.{}-x.tmp", ended), false},
+      {fmt::format("settings.dat.{}-0.temp", ended), false},
+      {fmt::format(".{}-0.tmp", ended), false},
+      {"settings.dat.tmp", false},
+      {"settings.dat.0-0.tmp", false},
+      {fmt::format("sub/settings.dat.{}-0.tmp", ended), false},
+  };
+  for (const auto& [name, _] : names) Testing::WriteFile(folder / name, "partly written");
+  fs::create_symlink(outside / "kept", folder / fmt::format("link.{}-0.tmp", ended));
+  fs::create_symlink(outside.Path(), folder / fmt::format("folder.{}-0.tmp", ended));
+
+  EXPECT_EQ(RemoveLeftoverTemporaries(folder.Path()).size(), 2U);
+
+  for (const auto& [name, removed] : names) EXPECT_NE(fs::exists(folder / name), removed) << name;
+  EXPECT_TRUE(fs::is_symlink(folder / fmt::format("link.{}-0.tmp", ended)));
+  EXPECT_TRUE(fs::exists(outside / "kept"));
+  EXPECT_EQ(RemoveLeftoverTemporaries(folder.Path(), true), std::vector{folder / names[9].first});
+  EXPECT_EQ(RemoveLeftoverTemporaries(folder / "missing"), std::vector<fs::path>());
 }
 
 Task<> WriteAndRead(fs::path file, std::vector<std::string>* seen) {
