@@ -58,6 +58,8 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     {"Height", "Badge", "Front map"},
     {"Height", "Head", "Front map"},
     {"Height", "Line to home", "Front map"},
+    {"Height", "Line to previous", "Front map"},
+    {"Height", "Pole", "Front map"},
     // Where drones take off together, one's distance hangs by its symbol over the symbols of the others, and over their
     // homes and pilots.
     {"Distance", "Heading symbol", "Front map"},
@@ -106,8 +108,10 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // The belt stands at the waist over the ground in front of the user: whatever is drawn on the floor there, such as
     // the compass around the take-off point, lies under it whenever the user looks down.
     {"Belt", "Floor compass"},
-    // So does the drone's line to the ground, which comes down behind the belt where the drone flies beyond it.
+    // So do the drone's line to the ground, which comes down behind the belt where the drone flies beyond it, and the
+    // drone's brackets, where it stands low before the user.
     {"Belt", "Drone position line"},
+    {"Belt", "Brackets"},
     // A drone's panel stands beside the drone, over the compass on the ground that it took off from and the range arcs
     // around the user, and so do its distance below it, the arcs' own labels and the screen of its video.
     {"Wing holder", "Floor compass"},
@@ -118,8 +122,26 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // The drone's line to the ground comes down through the distance that hangs under it, and across the range arcs'
     // labels, which are drawn over it to read whole.
     {"Distance holder", "Drone position line"},
+    // Far out, the distance lies inside the drone's brackets, and is drawn over them to read whole.
+    {"Distance holder", "Brackets"},
     {"Label place", "Drone position line"},
     {"Label place", "Sensored height"},
+    {"Label place", "Pole"},
+    // In the world, the drone's lines up from the ground and from its home, its ring on the ground and its line to the
+    // ground meet the signs of its home and pilot and the distance that hangs under it, and a mission's route meets
+    // its waypoints' signs.
+    {"Badge", "Line from home", {}, true},
+    {"Badge", "Line up", {}, true},
+    {"Badge", "Sensored height", {}, true},
+    {"Badge", "Route line", {}, true},
+    {"Distance holder", "Line from home"},
+    {"Distance holder", "Line up"},
+    {"Distance holder", "Ground ring"},
+    {"Distance holder", "Sensored height"},
+    // A drone's panel stands beside the drone, over its line from the world's origin.
+    {"Wing holder", "Drone position line"},
+    // The HUD's corners stand over the range arcs that lie on the ground behind them.
+    {"HUD", "Range arcs"},
     // A waypoint's sign on the big 3D map may stand at its edge, by the letter of the side it lies to.
     {"Head", "Cardinal point", {}, true},
     // The button that leaves a view is drawn over the signs of the world that the view shows around it.
