@@ -166,7 +166,7 @@ TEST_F(InstrumentsTest, TextsGiveThePlaceAndTheTelemetry) {
   EXPECT_EQ(place.Get(), "47.100000<br>8.250000");
 }
 
-TEST_F(InstrumentsTest, FloorCompassShowsWhatCalibrationSettledAndStaysOutOfTheDronesView) {
+TEST_F(InstrumentsTest, FloorCompassShowsWhatCalibrationSettledAndStaysOutOfTheDronesViewAndTheBigMaps) {
   Object& floor = Find("Floor compass");
   const auto shown = [&floor] {
     std::string parts;
@@ -183,7 +183,7 @@ TEST_F(InstrumentsTest, FloorCompassShowsWhatCalibrationSettledAndStaysOutOfTheD
   for (const auto& [mode, parts] : {std::pair(ViewMode::EFPV, ""),
                                     {ViewMode::Sky, "RHLA"},
                                     {ViewMode::EFPV, ""},
-                                    {ViewMode::BigMap, "RHLA"},
+                                    {ViewMode::BigMap, ""},
                                     {ViewMode::Normal, "RHLA"}}) {
     Services::Send(ViewModeChangeEvent(mode));
     EXPECT_EQ(shown(), parts) << EnumName(mode);

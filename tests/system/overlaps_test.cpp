@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <tuple>
 
@@ -10,6 +11,7 @@
 #include "tests/support/web/web_server.h"
 #include "tests/system/support/calibration.h"
 #include "tests/system/support/program.h"
+#include "tests/system/support/virtual_desktop.h"
 #include "tests/telemetry/support/envelope_sender.h"
 
 namespace Corvendale::Testing {
@@ -29,6 +31,8 @@ constexpr const char* kAtTheTable = "head 0 1.7 0 0 40\nwait 0.8";
 // panels.
 constexpr const char* kGlanceDown = "head 0 1.7 0 0 20\nwait 0.8";
 constexpr const char* kGlanceHalfway = "head 0 1.7 0 0 28\nwait 0.8";
+// Most of the way down, where the belt's top comes to the view's bottom edge.
+constexpr const char* kGlanceMostOfTheWay = "head 0 1.7 0 0 35\nwait 0.8";
 // Turned left of a marker dropped by the drone ahead, which so stands towards the right of the view, and glancing down
 // from there.
 constexpr const char* kAtTheMarker = "head 0 1.7 0 -28 7\nwait 1.5";
@@ -110,7 +114,8 @@ TEST_P(Overlaps, Demo) {
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
-// The belt's modes row stands over the near edge of the big 3D map.
+// The belt's modes row stands over the near edge of the big 3D map. Turned to either side, its far corners and the
+// markers on it come under the HUD's corners.
 TEST_P(Overlaps, DemoGlobe) {
   Program orvane(At(kInDemo));
   Walk(orvane, "demo",
@@ -119,6 +124,8 @@ TEST_P(Overlaps, DemoGlobe) {
             "expect-no Set Drone Position\nclick Play\nclick Big Map\nclick Map Settings\nclick Source 2\n"
             "click Map Settings\nwait 3",
             kAtTheTable},
+           {"globe_big_map_left", "wait 0", "head 0 1.7 0 -30 40\nwait 1.5"},
+           {"globe_big_map_right", "wait 0", "head 0 1.7 0 30 40\nwait 1.5"},
        });
   EXPECT_EQ(orvane.Quit(), 0);
 }
@@ -126,7 +133,10 @@ TEST_P(Overlaps, DemoGlobe) {
 TEST_P(Overlaps, DemoEfpv) {
   Program orvane(At(kInDemo));
   Walk(orvane, "demo",
-       {{"efpv_view", "expect-no Set Drone Position\nclick Play\nclick EFPV View\nexpect Exit EFPV\nwait 2"}});
+       {
+           {"efpv_view", "expect-no Set Drone Position\nclick Play\nclick EFPV View\nexpect Exit EFPV\nwait 2"},
+           {"efpv_belt", "wait 0", kAtTheBelt},
+       });
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
@@ -136,6 +146,27 @@ TEST_P(Overlaps, FlightBeforeCalibration) {
        {
            {"calibrating", "expect set the drone's position\nwait 1"},
            {"calibrating_belt", "wait 0", kAtTheBelt},
+           // As the prompt asks.
+           {"calibrating_belt_left", "wait 0", "head 0 1.7 0 -30 40\nwait 0.8"},
+       });
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// In a window, whose strip at the bottom tells how to steer: it comes over the belt as the user looks down.
+TEST_P(Overlaps, DemoInAWindow) {
+  int width = 0;
+  int height = 0;
+  ASSERT_EQ(std::sscanf(GetParam(), "%dx%d", &width, &height), 2);
+  const VirtualDesktop desktop(width, height);
+  Program orvane(desktop.WindowLaunch(At(kInDemo)));
+  Walk(orvane, "window",
+       {
+           {"playing", "expect-no Set Drone Position\nwait 1\nclick Play\nexpect Stop\nwait 2"},
+           {"glance_down", "wait 0", kGlanceDown},
+           {"glance_halfway", "wait 0", kGlanceHalfway},
+           {"glance_most_of_the_way", "wait 0", kGlanceMostOfTheWay},
+           {"belt", "wait 0", kAtTheBelt, "Middle face"},
+           {"flat_big_map", "head 0 1.7 0 0 0\nwait 0.8\nclick Big Map\nexpect-no Loading map\nwait 2", kAtTheTable},
        });
   EXPECT_EQ(orvane.Quit(), 0);
 }
@@ -155,8 +186,12 @@ int AircraftSignPixels(const Engine::Bitmap& picture) {
   return count;
 }
 
-// Calibrated on a drone and, with `crowded`, two more drones in the new marker system and an aircraft close by.
-void WalkCalibrated(const Overlaps& test, bool crowded) {
+// Who else is about, once the drone that it is calibrated on has settled: nobody, but for a marker that the user
+// places; also two more drones in the new marker system and then an aircraft close by; or only the aircraft.
+enum class Company { Marker, MarkerAndCrowd, Aircraft };
+
+// Calibrated on a drone, with `company`.
+void WalkCalibrated(const Overlaps& test, Company company) {
   CertificateAuthority authority;
   WebServer traffic(authority.Issue());
   const Site site;
@@ -215,6 +250,28 @@ void WalkCalibrated(const Overlaps& test, bool crowded) {
   settle();
   drones.front().place = destination;
   settle();
+  // The drones stay connected while the traffic service is asked. The aircraft stands in the surroundings from its
+  // second report on, and is checked there.
+  const auto awaitTraffic = [&] {
+    hasTraffic = true;
+    constexpr std::string_view kReport = "Event: SafeSkyTrafficEvent(Instant";
+    for (int round = 0; round < 20 && Occurrences(orvane.Log(), kReport) < 2; ++round) settle();
+    ASSERT_GE(Occurrences(orvane.Log(), kReport), 2);
+    settle();
+    // Its sign tells its height above the ground.
+    ASSERT_TRUE(orvane.Run("expect 24 m"));
+  };
+  if (company == Company::Aircraft) {
+    awaitTraffic();
+    if (testing::Test::HasFatalFailure()) return;
+    // On the big flat map, which reaches from the user's feet, its sign stands beside the drone's.
+    test.Walk(orvane, "flight",
+              {{"traffic_near", "wait 0"},
+               {"traffic_big_map", "click Big Map\nexpect-no Loading map\nwait 2", kAtTheTable},
+               {"traffic_big_map_ahead", "wait 0"}});
+    EXPECT_EQ(orvane.Quit(), 0);
+    return;
+  }
   test.Walk(
       orvane, "flight",
       {{"calibrated", "wait 0"},
@@ -229,19 +286,15 @@ void WalkCalibrated(const Overlaps& test, bool crowded) {
        {"marker_connection_lost", "expect Connection lost!", kAtTheMarker},
        {"marker_connection_lost_glance_down", "wait 0", kGlanceDownFromTheMarker},
        {"marker_connection_lost_glance_halfway", "wait 0", kGlanceHalfwayFromTheMarker}});
-  if (crowded) {
+  if (company == Company::MarkerAndCrowd) {
     drones.insert(drones.end(), {{&second, {-12, 45}, "name: 'Second'"}, {&third, {10, 50}, "name: 'Third'"}});
+    // The moment they are first heard of, as their panels are laid out anew.
+    report();
+    test.Walk(orvane, "flight", {{"several_drones_arriving", "wait 0.2"}});
     settle();
     test.Walk(orvane, "flight", {{"several_drones", "wait 0"}});
-    // The drones stay connected while the traffic service is asked. The aircraft stands in the surroundings from its
-    // second report on, and is checked there.
-    hasTraffic = true;
-    constexpr std::string_view kReport = "Event: SafeSkyTrafficEvent(Instant";
-    for (int round = 0; round < 20 && Occurrences(orvane.Log(), kReport) < 2; ++round) settle();
-    ASSERT_GE(Occurrences(orvane.Log(), kReport), 2);
-    settle();
-    // Its sign tells its height above the ground.
-    ASSERT_TRUE(orvane.Run("expect 24 m"));
+    awaitTraffic();
+    if (testing::Test::HasFatalFailure()) return;
     test.Walk(orvane, "flight", {{"traffic_warning", "wait 0"}});
     // It is drawn over the information of the marker that stands before it.
     EXPECT_GT(AircraftSignPixels(orvane.Screenshot()), 60);
@@ -249,9 +302,11 @@ void WalkCalibrated(const Overlaps& test, bool crowded) {
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
-TEST_P(Overlaps, FlightCalibrated) { WalkCalibrated(*this, false); }
+TEST_P(Overlaps, FlightCalibrated) { WalkCalibrated(*this, Company::Marker); }
 
-TEST_P(Overlaps, FlightSeveralDronesAndTraffic) { WalkCalibrated(*this, true); }
+TEST_P(Overlaps, FlightSeveralDronesAndTraffic) { WalkCalibrated(*this, Company::MarkerAndCrowd); }
+
+TEST_P(Overlaps, FlightTrafficNear) { WalkCalibrated(*this, Company::Aircraft); }
 
 // The drone far out, beyond the widest range arc, whose label lies on the ground under the drone's panel as seen.
 TEST_P(Overlaps, FlightDroneFarAway) {

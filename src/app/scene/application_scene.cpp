@@ -36,6 +36,18 @@ constexpr Engine::DesignedOverlap kSignsOnSigns[] = {
     {"Badge", "Badge"},
     {"Pin", "Pin"},
     {"Head", "Head"},
+    // A sign sits where the map's lines meet it: a waypoint's pole, ring and the line to the one before, the drone's
+    // line to the ground, its ring there and its line home. Where they stand close together, one sign's line passes
+    // another; which is seen in front depends on where the eye stands.
+    {"Head", "Line to previous", {}, true},
+    {"Head", "Pole", {}, true},
+    {"Head", "Ring", {}, true},
+    {"Head", "Line to ground", {}, true},
+    {"Badge", "Line to home", {}, true},
+    {"Head", "Line to home", {}, true},
+    {"Badge", "Line to ground", {}, true},
+    {"Badge", "Ground ring", {}, true},
+    {"Badge", "Pole", {}, true},
 };
 
 // What lies over what on purpose; the `overlaps` command reports any other two things that do, and those that lie the
@@ -45,6 +57,9 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // took off from, and over the waypoints that it flies past.
     {"Height", "Badge", "Front map"},
     {"Height", "Head", "Front map"},
+    {"Height", "Line to home", "Front map"},
+    {"Height", "Line to previous", "Front map"},
+    {"Height", "Pole", "Front map"},
     // Where drones take off together, one's distance hangs by its symbol over the symbols of the others, and over their
     // homes and pilots.
     {"Distance", "Heading symbol", "Front map"},
@@ -73,7 +88,6 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // for its far edge.
     {"Left slot", "Big map surface"},
     {"Right slot", "Big map surface"},
-    {"Belt lock mount", "Big map surface"},
     {"Handle bar", "Big map surface"},
     // The HUD gives way where a big map or a video screen lies behind it, but its feed stays whole while it shows a
     // caution: over a far corner of the map, at the top of the view while the user looks down at the table or the
@@ -81,11 +95,9 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     {"Feed panel", "Big map surface"},
     {"Feed panel", "3D map surface"},
     {"Feed panel", "Video area"},
-    // In the world, a waypoint's pole, ring and line to the one before pass over the heads of those that stand behind
-    // it in line, as its head does.
-    {"Pole", "Head", "World-size map"},
-    {"Ring", "Head", "World-size map"},
-    {"Line to previous", "Head", "World-size map"},
+    // So do the warnings and the links' state, which a column keeps in sight, as the user turns about the 3D map and
+    // its far corner comes under them; the signs on the map give way to them.
+    {"Status area", "3D map surface"},
     // In the Sky view the crosshair marks the ground at the middle of the drone's camera, over the sign of whatever
     // waypoint or marker stands there.
     {"Camera crosshair", "World-size 3D map"},
@@ -96,8 +108,44 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // The belt stands at the waist over the ground in front of the user: whatever is drawn on the floor there, such as
     // the compass around the take-off point, lies under it whenever the user looks down.
     {"Belt", "Floor compass"},
-    // A drone's panel stands beside the drone, over the compass on the ground that it took off from.
+    // So do the drone's line to the ground, which comes down behind the belt where the drone flies beyond it, and the
+    // drone's brackets, where it stands low before the user.
+    {"Belt", "Drone position line"},
+    {"Belt", "Brackets"},
+    // A drone's panel stands beside the drone, over the compass on the ground that it took off from and the range arcs
+    // around the user, and so do its distance below it, the arcs' own labels and the screen of its video.
     {"Wing holder", "Floor compass"},
+    {"Wing holder", "Range arcs"},
+    {"Distance holder", "Range arcs"},
+    {"Video display", "Range arcs"},
+    {"Label place", "Range arcs"},
+    // The drone's line to the ground comes down through the distance that hangs under it, and across the range arcs'
+    // labels, which are drawn over it to read whole.
+    {"Distance holder", "Drone position line"},
+    // Far out, the distance lies inside the drone's brackets, and is drawn over them to read whole.
+    {"Distance holder", "Brackets"},
+    {"Label place", "Drone position line"},
+    {"Label place", "Sensored height"},
+    {"Label place", "Pole"},
+    // In the world, the drone's lines up from the ground and from its home, its ring on the ground and its line to the
+    // ground meet the signs of its home and pilot and the distance that hangs under it, and a mission's route meets
+    // its waypoints' signs.
+    {"Badge", "Line from home", {}, true},
+    {"Badge", "Line up", {}, true},
+    {"Badge", "Sensored height", {}, true},
+    {"Badge", "Route line", {}, true},
+    {"Distance holder", "Line from home"},
+    {"Distance holder", "Line up"},
+    {"Distance holder", "Ground ring"},
+    {"Distance holder", "Sensored height"},
+    // A drone's panel stands beside the drone, over its line from the world's origin.
+    {"Wing holder", "Drone position line"},
+    // The HUD's corners stand over the range arcs that lie on the ground behind them.
+    {"HUD", "Range arcs"},
+    // A waypoint's sign on the big 3D map may stand at its edge, by the letter of the side it lies to.
+    {"Head", "Cardinal point", {}, true},
+    // The button that leaves a view is drawn over the signs of the world that the view shows around it.
+    {"Exit view", "World-size 3D map"},
     // The drone's brackets frame it as it lands inside the compass that it took off from, and the signs of the world
     // that stand at the take-off point, such as its home, stand over the compass around it.
     {"Brackets", "Floor compass"},
@@ -117,6 +165,9 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // An aircraft's sign is drawn over whatever panel in the world stands in front of it, so that none hides it.
     {"Traffic aircraft", "Detachable panel"},
     {"Traffic aircraft", "Information"},
+    {"Traffic aircraft", "Brackets"},
+    // A sign's information hangs from the sign by a leader that ends under its backing.
+    {"Row", "Leader", "Information"},
     // Symbols drawn in layers: a slider's fill and thumb on its track, the level, or the look of a level not yet known,
     // over the empty bars, the free space on the card, and a link's present look over the grey one it had before it was
     // first heard of.
@@ -136,7 +187,9 @@ constexpr auto kDesignedOverlaps = [] {
   std::size_t next = 0;
   for (const Engine::DesignedOverlap& pair : kNamedOverlaps) table.at(next++) = pair;
   for (const std::string_view map : kMapsWithSigns) {
-    for (const Engine::DesignedOverlap& pair : kSignsOnSigns) table.at(next++) = {pair.over, pair.under, map};
+    for (const Engine::DesignedOverlap& pair : kSignsOnSigns) {
+      table.at(next++) = {pair.over, pair.under, map, pair.eitherWayUp};
+    }
   }
   return table;
 }();

@@ -70,7 +70,7 @@ void StartVideo() {
 // A strip along the window's bottom edge that tells how to steer.
 class SteeringHint {
  public:
-  SteeringHint() : strip(Head().AddChild("Steering hint")) {
+  SteeringHint() : strip(Head().AddChild(std::string(DesktopControls::kHelpName))) {
     strip->Add<SortingGroup>().onTop = true;
     plate = strip->Add<Shape>(Vec2(0), kBlack.WithAlpha(0.55F), kHeightPoints / 2);
     label = strip->Add<Text>(DesktopControls::kHelp, kFontPoints, kWhite.WithAlpha(0.9F));

@@ -69,6 +69,8 @@ using WindowEvent = std::variant<WindowEvents::MouseMoved, WindowEvents::MouseBu
 // Steers the simulated user by mouse and keys. It moves only what they move, so a script can run beside it.
 class DesktopControls {
  public:
+  // The name of the strip along the window's bottom edge that shows kHelp, a child of the head.
+  static constexpr std::string_view kHelpName = "Steering hint";
   static constexpr std::string_view kHelp =
       "Click: pinch   Right-drag: look   WASD QE: walk   F: touch   Shift: left hand   H: palm   Wheel: push, pull   "
       "IJKL, arrows, Space: sticks";

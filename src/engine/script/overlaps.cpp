@@ -18,8 +18,9 @@ namespace {
 
 // Areas that meet by less than this, in pixels, only touch: a text's line box reaches above and below its letters.
 constexpr float kTouchPixels = 2;
-// A shape at least this opaque hides what lies behind it, as a panel's backing does; anything that a group has faded
-// further only tints what it lies over.
+// A shape or line at least this opaque in itself hides what lies behind it, as a panel's backing does; a fainter one
+// only tints what it lies over. A group's fade does not count: what the eye still sees, faded, still lies over what is
+// behind it.
 constexpr float kCoveringAlpha = 0.5F;
 // Parts of a thing's path that a report names, from its own object up.
 constexpr int kNamedLevels = 3;
@@ -121,8 +122,7 @@ class Search {
       const RenderNode* node = component->AsRenderNode();
       if (node == nullptr || !camera.layers.Contains(object.Layer())) continue;
       if (const auto* line = dynamic_cast<const LineRenderer*>(node); line != nullptr) {
-        if (line->IsShown() && line->color.a * line->material.color.a >= kCoveringAlpha &&
-            GroupAlpha(object) >= kCoveringAlpha) {
+        if (line->IsShown() && line->color.a * line->material.color.a >= kCoveringAlpha) {
           AddLine(*line);
         }
         continue;
@@ -157,15 +157,23 @@ class Search {
       }
     }
     for (const SeenLine& line : seenLines) {
-      for (const Shown& text : shown) {
-        if (text.kind != Kind::Text || AreOneThing(line.item, text)) continue;
-        // A line that passes further off than the text, and is depth-tested, may hide behind a surface between.
-        const std::optional<float> crossing = Crossing(line, text);
+      for (const Shown& thing : shown) {
+        if ((thing.kind != Kind::Text && thing.kind != Kind::Panel) || AreOneThing(line.item, thing)) continue;
+        const std::optional<float> crossing = Crossing(line, thing);
+        if (!crossing) continue;
+        // A line that passes further off than the thing, and is depth-tested, hides behind it, or behind a surface
+        // between.
         const bool mayHide = line.renderer->material.depthTest == DepthTest::Normal;
-        if (!crossing || (mayHide && *crossing > text.distance) || !IsDrawnOver(line, text)) continue;
-        const std::optional<Allowed> allowed = FindDesigned(line.item, text);
-        if (!allowed || !allowed->aIsOver) {
-          lines.push_back(fmt::format("{} overlaps {}", Describe(line.item), Describe(text)));
+        const bool isOver = !(mayHide && *crossing > thing.distance) && IsDrawnOver(line, thing);
+        // A line under a text covers nothing of it; one under a panel is itself covered.
+        if (thing.kind == Kind::Text && !isOver) continue;
+        const std::optional<Allowed> allowed = FindDesigned(line.item, thing);
+        if (!allowed) {
+          lines.push_back(fmt::format("{} overlaps {}", Describe(line.item), Describe(thing)));
+        } else if (IsWrongWayUp(line, thing, *crossing, *allowed)) {
+          const Shown& over = allowed->aIsOver ? line.item : thing;
+          const Shown& under = allowed->aIsOver ? thing : line.item;
+          lines.push_back(fmt::format("{} overlaps {} but is drawn under it", Describe(over), Describe(under)));
         }
       }
     }
@@ -181,13 +189,13 @@ class Search {
   }
 
  private:
-  // Whether the line is drawn after the text, over it. A line whose order is not known, as one that a node draws for
+  // Whether the line is drawn after the thing, over it. A line whose order is not known, as one that a node draws for
   // many, is passed over.
-  bool IsDrawnOver(const SeenLine& line, const Shown& text) const {
-    if (text.graphic == nullptr) return false;
+  bool IsDrawnOver(const SeenLine& line, const Shown& thing) const {
+    if (thing.graphic == nullptr) return false;
     const auto lineTurn = drawn.TurnOf(*line.renderer, line.strip);
-    const auto textTurn = drawn.TurnOf(*text.graphic);
-    return lineTurn && textTurn && *textTurn < *lineTurn;
+    const auto thingTurn = drawn.TurnOf(*thing.graphic);
+    return lineTurn && thingTurn && *thingTurn < *lineTurn;
   }
 
   // The line, or each of its strips as a line of its own.
@@ -222,7 +230,7 @@ class Search {
     if (seen.points.size() >= 2) seenLines.push_back(std::move(seen));
   }
 
-  // Where a segment of the line passes through the inside of the text's rectangle, by more than a touch: about how far
+  // Where a segment of the line passes through the inside of the thing's rectangle, by more than a touch: about how far
   // from the eye the first that does passes there; none if none does.
   std::optional<float> Crossing(const SeenLine& line, const Shown& text) const {
     const Vec2 middle = (text.corners[0] + text.corners[2]) / 2.0F;
@@ -260,13 +268,32 @@ class Search {
   // where the order of either is not known, nor where the other lies further off and hides behind nearer surfaces, as
   // what lies on the small map's backing hides behind the map: whether one lies between is not known here.
   bool IsWrongWayUp(const Shown& a, const Shown& b, const Allowed& allowed) const {
-    if (allowed.pair->over == allowed.pair->under || a.graphic == nullptr || b.graphic == nullptr) return false;
+    if (allowed.pair->over == allowed.pair->under || allowed.pair->eitherWayUp || a.graphic == nullptr ||
+        b.graphic == nullptr)
+      return false;
     const Shown& over = allowed.aIsOver ? a : b;
     const Shown& under = allowed.aIsOver ? b : a;
     const auto overTurn = drawn.TurnOf(*over.graphic);
     const auto underTurn = drawn.TurnOf(*under.graphic);
     if (!overTurn || !underTurn || *underTurn < *overTurn) return false;
     return under.graphic->material.depthTest != DepthTest::Normal || under.distance <= over.distance;
+  }
+
+  // Whether the one that the pair wants on top is seen under the other: the line is seen over the thing where it is
+  // drawn after it, unless it is depth-tested and passes further off, where a surface between may hide it. Neither
+  // writes depth, so one drawn after the other lies over it whichever is nearer. The line passes `crossing` from the
+  // eye where it meets the thing. Not where the pair lets either lie on top, nor where the order of either is not
+  // known.
+  bool IsWrongWayUp(const SeenLine& line, const Shown& thing, float crossing, const Allowed& allowed) const {
+    if (allowed.pair->over == allowed.pair->under || allowed.pair->eitherWayUp || thing.graphic == nullptr) {
+      return false;
+    }
+    const auto lineTurn = drawn.TurnOf(*line.renderer, line.strip);
+    const auto thingTurn = drawn.TurnOf(*thing.graphic);
+    if (!lineTurn || !thingTurn) return false;
+    const bool lineIsSeenOver = *thingTurn < *lineTurn &&
+                                !(line.renderer->material.depthTest == DepthTest::Normal && crossing > thing.distance);
+    return allowed.aIsOver != lineIsSeenOver;
   }
 
   void Add(const Graphic& graphic, const ClipVolume* clip) {
@@ -294,8 +321,6 @@ class Search {
 
   void AddAt(Shown item, const StandInGraphic& where, const ClipVolume* clip) {
     const Graphic& graphic = *where.graphic;
-    // What a group has faded this far yields to what lies under it.
-    if (GroupAlpha(graphic.Owner()) < kCoveringAlpha) return;
     Vec2 size = where.size;
     const Vec2 centre = where.centre;
     if (dynamic_cast<const Text*>(&graphic) != nullptr) {

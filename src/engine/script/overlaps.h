@@ -11,13 +11,14 @@
 namespace Corvendale::Engine {
 
 // Two things that lie over each other on purpose, each named by its own object's name or an ancestor's, such as a
-// marker on its map: the one on `over` is drawn over the one on `under`, unless both names are the same, when either
-// may lie on top. With `within`, only where both lie on or below an object of that name. The program names all of
-// them in one table.
+// marker on its map: the one on `over` is drawn over the one on `under`, unless both names are the same or
+// `eitherWayUp` says so, when either may lie on top. With `within`, only where both lie on or below an object of that
+// name. The program names all of them in one table.
 struct DesignedOverlap {
   std::string_view over;
   std::string_view under;
   std::string_view within = {};
+  bool eitherWayUp = false;
 };
 
 // Replaces the table; the views must outlive every search.
@@ -27,7 +28,9 @@ void SetDesignedOverlaps(std::span<const DesignedOverlap> table);
 // large, intersect where neither holds the other and the table does not allow it, or allows it only the other way up:
 // one line each, naming both. Those that a node draws in the stead of many objects count too, each copy as a thing of
 // its own; which of those lies on top is not known, so for them any allowed pair passes. A line as opaque as a panel
-// counts where it is drawn over a text and passes through its rectangle.
+// counts where it is drawn over a text and passes through its rectangle, and where it passes through a panel's, over
+// it or hidden under it. What a group has faded counts as long as it is shown at all: faded, it still lies over what is
+// behind it.
 std::vector<std::string> FindOverlaps(const Vec2& viewPixels);
 
 // A shown text, icon or panel as FindOverlaps sees it, with the rectangle around it on the view, in pixels from the

@@ -102,11 +102,13 @@ void BuildStatusPanel(Object& area) {
   AddBatteryCell(row, BatteryLevelTarget::Headset, "HMD");
 }
 
-// The EFPV view looks from the drone, which takes off from the compass: it would lie across the video.
+// The EFPV view looks from the drone, which takes off from the compass: it would lie across the video. The big map lies
+// over the floor and tells the directions itself; the compass would show only beyond its far edge, behind the map's
+// buttons there.
 Object& AddFloorCompassHolder(Object& worldRoot) {
   Object& holder = worldRoot.AddChild("Floor compass holder");
   Object& compass = holder.AddChild("Floor compass");
-  const auto modes = {ViewMode::Normal, ViewMode::Sky, ViewMode::BigMap};
+  const auto modes = {ViewMode::Normal, ViewMode::Sky};
   holder.Add<Video::ViewModeGate>(modes, compass);
   return compass;
 }

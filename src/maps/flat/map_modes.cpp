@@ -24,9 +24,9 @@ constexpr float kSmallViewExtent = 0.5F;
 constexpr float kClipHeight = 200;
 constexpr float kExtentBoxHeight = 0.2F;
 // The controls at the big map's far edge read as if this far off, in metres, and their foot clears the ground there by
-// this much of their own height, so that buildings at the edge do not reach into them.
+// this much of their own height, so that buildings and the letter at the edge do not reach into them.
 constexpr float kControlsReadAt = 0.95F;
-constexpr float kControlsRise = 0.25F;
+constexpr float kControlsRise = 0.5F;
 
 }  // namespace
 

@@ -172,13 +172,13 @@ Object& AddLockButton(Object& face) {
   return mount;
 }
 
-// While the big map is shown the belt would hold the map's own buttons and the demo's bar over its middle: they stand
-// in one row at its far edge instead, the bar, the map's buttons and the lock.
+// While the big map is shown the belt would hold the map's own buttons, the demo's bar and the belt's lock over its
+// middle: they stand in one row at its far edge instead, the bar, the map's buttons, the map's lock and the belt's.
 void AddBigMapControls(const MapPlaces& places, const Ui::Stage& stage, Object& lock) {
   auto& controls = stage.root.AddChild("Big map controls").Add<BigMapControls>();
   controls.map = places.front;
   controls.hud = *stage.belt.Get<Ui::HudClearance>();
-  controls.controls = {{stage.modes, true}, {stage.mapRow, true}, {lock}};
+  controls.controls = {{stage.modes, true}, {stage.mapRow, true}, {lock}, {stage.beltLock}};
 }
 
 void AddGrabHint(Object& parent, const Vec3& place, UIComponentStateTarget target, Icon icon) {

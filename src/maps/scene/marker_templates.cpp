@@ -192,13 +192,18 @@ Object& AddBadge(Object& parent, const MarkerStyle& style) {
   Object& badge = AddSign(parent, "Badge", style.order);
   AddDisc(badge, style.color);
   if (style.icon != Icon::None) AddIcon(badge, style.icon, kBadgeIconSize, kInk);
+  // As a waypoint's head, it stands where its place is: on a big map that the user turns about, a corner of the HUD
+  // that comes before it yields to it, and it yields to the warnings and links there.
+  badge.Add<Ui::FixedSign>();
   ShowThroughMap(badge);
   return badge;
 }
 
 Object& AddHeadingSymbol(Object& parent, const MarkerStyle& style) {
   Object& symbol = AddSized(parent, "Heading symbol", style.order);
-  AddIcon(AddLying(symbol, "Icon"), style.icon, kHeadingSymbolSize, style.color, kSymbolOutline);
+  AddIcon(AddLying(symbol, "Icon"), style.icon, kHeadingSymbolSize, style.color, kSymbolOutline)
+      .Owner()
+      .Add<Ui::FixedSign>();
   ShowThroughMap(symbol);
   return symbol;
 }

@@ -281,6 +281,8 @@ void ArcLabelsClearOfPanels::SeeTaken(const Object& head) {
     if (frame) take(SeenBrackets(head, *frame));
   }
   for (WorldDistanceTag* tag : WorldDistanceTag::All()) take(tag->Seen());
+  // A waypoint's or a marker's sign in the world stands where it is placed, and may lie over an arc.
+  for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) take(Ui::Seen(head, sign->Owner()));
   for (const Ref<Ui::HudArea>& column : columns) {
     if (column) take(column->SeenFrom(head));
   }

@@ -97,7 +97,8 @@ class HorizontalArcsManager : public Engine::Component {
 // and a far arc lies high in a lowered view, where the HUD's feed is: the label slides back along its arc, towards the
 // other end, until it shows clear of all of them, and goes back to the end of the arc as soon as that is clear. Slid
 // towards the middle of the arc, which points at the drone, a label seen inside the drone's brackets would be read as
-// the drone's own distance: it keeps out of them too. A label that stood away
+// the drone's own distance: it keeps out of them too, and out of the signs of waypoints and markers in the world
+// (`Ui::KeptClearSign`). A label that stood away
 // from its arc would be taken for another's, so it never leaves the arc: where no place on it is clear, it is hidden.
 class ArcLabelsClearOfPanels : public Engine::Component {
  public:

@@ -47,6 +47,11 @@ namespace {
 
 using SeenCorners = std::array<Vec2, 4>;
 
+// Whether a graphic is drawn at all, however far a group fades it: what has yielded still stands where it is.
+bool IsDrawn(const Graphic& graphic) {
+  return graphic.IsEnabled() && !graphic.IsDestroyed() && graphic.color.a * graphic.material.color.a > 0;
+}
+
 // The corners around the object's outline, in order, as seen from `head`.
 std::optional<SeenCorners> SeenOutline(const Object& head, const Object& object, const ClearArea* area,
                                        const Element* element, const Graphic* graphic) {
@@ -59,7 +64,7 @@ std::optional<SeenCorners> SeenOutline(const Object& head, const Object& object,
     Vec2 centre{0};
     if (element != nullptr) {
       size = element->Size();
-    } else if (graphic != nullptr && graphic->IsShown()) {
+    } else if (graphic != nullptr && IsDrawn(*graphic)) {
       size = graphic->size;
       centre = graphic->Centre();
     }
@@ -222,7 +227,7 @@ bool SeenShape::MayMeet(const HeadView& view, std::span<const SeenRect> rects) c
   Vec2 centre{0};
   if (element) {
     size = element->Size();
-  } else if (graphic && graphic->IsShown()) {
+  } else if (graphic && IsDrawn(*graphic)) {
     size = graphic->size;
     centre = graphic->Centre();
   }

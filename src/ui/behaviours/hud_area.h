@@ -65,10 +65,12 @@ class SeenShape {
 };
 
 // Fades its object out at once while something that the user turns to stands before it as seen from the head, and
-// fades it back in over a moment after the last frame that asked it to yield.
+// fades it back in over a moment after the last frame that asked it to yield. Out of sight, not faint: a faint text or
+// panel over what the user turned to read still lies over it. Not wholly nought, so that what a column keeps in sight
+// can undo the column's fade.
 class Yielding : public Engine::Component {
  public:
-  static constexpr float kYieldedAlpha = 0.2F;
+  static constexpr float kYieldedAlpha = 0.01F;
 
   // For this frame and the next.
   void Yield();

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/input/desktop_controls.h"
 #include "engine/render/render_node.h"
 #include "engine/scene/scene.h"
 #include "ui/behaviours/hud_area.h"
@@ -88,6 +89,7 @@ struct Belt {
   Ref<Object> root;
   Ref<Object> group;
   Ref<Object> handle;
+  Ref<Object> lock;
   std::array<Ref<Object>, kSlotCount> faces;
 };
 
@@ -110,7 +112,7 @@ Object& AddHandleBar(Object& group, BeltSizeAdjusments& size) {
   return grip;
 }
 
-void AddLockButton(Object& belt, Object& middleSlot, const BeltSizeAdjusments& size) {
+Object& AddLockButton(Object& belt, Object& middleSlot, const BeltSizeAdjusments& size) {
   auto& following = belt.Add<ToggleFollowing>();
   following.iconLocked = Icon::PushPin;
   following.iconUnlocked = Icon::DirectionsWalk;
@@ -121,6 +123,7 @@ void AddLockButton(Object& belt, Object& middleSlot, const BeltSizeAdjusments& s
   proximity.beltCenterPivot = middleSlot;
   proximity.proximityDist = kLeanOverMetres;
   proximity.beltGuiLimitedorbiter = size.orbiter;
+  return mount;
 }
 
 Belt BuildBelt(Object& parent) {
@@ -141,7 +144,7 @@ Belt BuildBelt(Object& parent) {
     belt.faces[i] = AddLeaning(*slot.distOffset, std::string(kFaceNames[i]), kDown * kFaceDrop);
   }
   belt.handle = AddHandleBar(*belt.group, size);
-  AddLockButton(*belt.root, *size.panelPositions[kMiddle]->distOffset, size);
+  belt.lock = AddLockButton(*belt.root, *size.panelPositions[kMiddle]->distOffset, size);
   return belt;
 }
 
@@ -170,6 +173,7 @@ Stage BuildStage(Object& root) {
       .hudStatus = AddHudColumn(hud, "Status area", kStatusWidth, kHudCorner, {1, 1}),
       .belt = *belt.root,
       .beltHandle = *belt.handle,
+      .beltLock = *belt.lock,
       .diagnostics = AddSlotColumn(*belt.faces[kFarLeft], "Diagnostics area"),
       .calibration = AddSection(left, "Calibration area"),
       .system = AddSection(left, "System area"),
@@ -180,6 +184,9 @@ Stage BuildStage(Object& root) {
       .display = AddSection(right, "Display area"),
       .tools = AddSlotColumn(*belt.faces[kFarRight], "Tools area"),
   };
+  // In a window, the strip that tells how to steer stands along the view's bottom edge, where the belt comes as the
+  // user looks down; it gives way to the belt as the HUD's corners do.
+  if (Object* help = Head().Find(Engine::DesktopControls::kHelpName)) help->Add<HudArea>();
   auto& clearance = stage.belt.Add<HudClearance>();
   clearance.worldGivesWay = true;
   for (Object* column : {&stage.diagnostics, &left, &stage.modes, &stage.mapRow, &right, &stage.tools}) {

@@ -38,6 +38,7 @@ struct Stage {
 
   Engine::Object& belt;        // the whole belt, which follows the head
   Engine::Object& beltHandle;  // the middle of the handle bar, facing the user: for its grab hint
+  Engine::Object& beltLock;    // the mount of the button that leaves the belt where it stands
 
   // Columns of kSlotWidth that grow upwards, but for `map` and `mapRow`.
   Engine::Object& diagnostics;  // 0.32 high; hidden beside the big map

@@ -127,6 +127,51 @@ TEST_F(OverlapsTest, ALineDrawnOverATextCoversItWhereNotDesigned) {
   EXPECT_THAT(Found(), ElementsAre(HasSubstr("line (Scene/Beside) overlaps text \"Heading\" (Scene/Caption)")));
 }
 
+// What a group has faded still lies over what is behind it, as long as it is shown at all.
+TEST_F(OverlapsTest, AFadedPanelCoversWhatItLiesOverUntilItIsGone) {
+  AddPanel("Base", {-1, 1.4F, 2});
+  auto& fade = AddPanel("Faded", {-1.05F, 1.4F, 1.9F}).Add<AlphaGroup>();
+  fade.alpha = 0.2F;
+  RunFrames();
+  EXPECT_THAT(Found(), ElementsAre(HasSubstr("panel (Scene/Base) overlaps panel (Scene/Faded)")));
+  fade.alpha = 0;
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
+}
+
+// A line through a panel covers it, or is covered by it, either way up, unless a pair allows it the way it is seen.
+TEST_F(OverlapsTest, ALineThroughAPanelOverOrUnderItCountsWhereNotDesignedSo) {
+  constexpr DesignedOverlap kPairs[] = {{"Leader", "Base"}, {"Cover", "Wire"}, {"Sign", "Pole", {}, true}};
+  SetDesignedOverlaps(kPairs);
+  AddPanel("Base", {0, 1.4F, 2});
+  AddPanel("Cover", {0, 1.1F, 2});
+  AddPanel("Sign", {0.8F, 1.25F, 2});
+  const auto addLine = [&](std::string name, float height, float distance) -> LineRenderer& {
+    auto& line = AddObject(std::move(name)).Add<LineRenderer>(0.005F, Color::Hex(0xFFFFFF));
+    line.worldSpace = true;
+    line.points = {{-0.4F, height, distance}, {0.4F, height, distance}};
+    return line;
+  };
+  // Nearer than the panels, over them; further off, hidden behind them.
+  addLine("Leader", 1.4F, 1.9F);
+  LineRenderer& wire = addLine("Wire", 1.1F, 2.1F);
+  LineRenderer& pole = addLine("Pole", 1.25F, 1.9F);
+  pole.points = {{0.8F, 1, 1.9F}, {0.8F, 1.5F, 1.9F}};
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
+
+  // Behind the base, the leader is covered; before the cover, the wire covers it; neither as designed. A line that no
+  // pair names counts either way up.
+  scene.Root().Find("Leader")->Get<LineRenderer>()->points = {{-0.4F, 1.4F, 2.1F}, {0.4F, 1.4F, 2.1F}};
+  wire.points = {{-0.4F, 1.1F, 1.9F}, {0.4F, 1.1F, 1.9F}};
+  addLine("Stray", 1.43F, 2.1F);
+  RunFrames();
+  EXPECT_THAT(Found(),
+              UnorderedElementsAre(HasSubstr("line (Scene/Leader) overlaps panel (Scene/Base) but is drawn under it"),
+                                   HasSubstr("panel (Scene/Cover) overlaps line (Scene/Wire) but is drawn under it"),
+                                   HasSubstr("line (Scene/Stray) overlaps panel (Scene/Base)")));
+}
+
 // Each strip of a line is a line of its own, where its strip places it, in a turn of its own.
 TEST_F(OverlapsTest, AStripOfALineCoversATextAsALineOfItsOwn) {
   Object& label = AddObject("Label");

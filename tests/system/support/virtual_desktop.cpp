@@ -21,16 +21,18 @@ Connection Connect() { return {XOpenDisplay(kDisplay), XCloseDisplay}; }
 
 }  // namespace
 
-VirtualDesktop::VirtualDesktop()
-    : server({"Xvfb", kDisplay, "-nolock", "-nolisten", "unix", "-noreset", "-screen", "0",
-              fmt::format("{}x{}x24", kWidth, kHeight)}) {
+VirtualDesktop::VirtualDesktop(int width, int height)
+    : width(width),
+      height(height),
+      server({"Xvfb", kDisplay, "-nolock", "-nolisten", "unix", "-noreset", "-screen", "0",
+              fmt::format("{}x{}x24", width, height)}) {
   if (!PumpUntil([] { return Connect() != nullptr; }, 120s)) throw std::runtime_error("No Xvfb: " + server.Errors());
 }
 
 Launch VirtualDesktop::WindowLaunch(Launch launch) const {
   launch.environment["DISPLAY"] = kDisplay;
   launch.display = "window";
-  launch.size = fmt::format("{}x{}", kWidth, kHeight);
+  launch.size = fmt::format("{}x{}", width, height);
   return launch;
 }
 
@@ -59,11 +61,11 @@ void VirtualDesktop::CloseWindows() const {
 
 Engine::Bitmap VirtualDesktop::Capture() const {
   const Connection connection = Connect();
-  XImage* image =
-      XGetImage(connection.get(), XDefaultRootWindow(connection.get()), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-  Engine::Bitmap picture{kWidth, kHeight};
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
+  XImage* image = XGetImage(connection.get(), XDefaultRootWindow(connection.get()), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  Engine::Bitmap picture{width, height};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
       const auto channel = [rgb = XGetPixel(image, x, y)](int shift) {
         return static_cast<std::uint8_t>(rgb >> shift);
       };

@@ -13,7 +13,8 @@ class VirtualDesktop {
   static constexpr int kWidth = 1280;
   static constexpr int kHeight = 720;
 
-  VirtualDesktop();
+  // Of this many pixels; unless given, kWidth by kHeight.
+  explicit VirtualDesktop(int width = kWidth, int height = kHeight);
 
   // For a window that fills the desktop.
   Launch WindowLaunch(Launch launch = {}) const;
@@ -25,6 +26,8 @@ class VirtualDesktop {
   Engine::Bitmap Capture() const;
 
  private:
+  int width;
+  int height;
   ChildProcess server;
 };
 
