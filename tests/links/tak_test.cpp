@@ -124,8 +124,10 @@ TEST_F(TakLink, RefusesDeeplyNestedEventsBeforeTheyCount) {
   sender.SendDrone();
   ASSERT_TRUE(envelopes.Await(DataEnvelope::kVehicleTelemetry, 1));
   EXPECT_TRUE(log.Contains("Udp service failure: The detail is nested deeper than 32 elements"));
+  // The drone's description goes out with the link's next message after the decay loop has made it.
   PumpFor(clock, 3s);
-  ASSERT_FALSE(envelopes.Of(DataEnvelope::kVehicle).empty());
+  sender.SendDrone();
+  ASSERT_TRUE(envelopes.Await(DataEnvelope::kVehicle, 1));
   EXPECT_EQ(envelopes.Of(DataEnvelope::kVehicle).front().vehicle().serial_code(), "drone-1");
 }
 
