@@ -296,7 +296,7 @@ std::string PackedZeros(std::size_t size, bool gzip) {
     stream.next_out = reinterpret_cast<Bytef*>(out.data());
     stream.avail_out = out.size();
     deflate(&stream, flush);
-    out.resize(out.size() - stream.avail_out);
+    out.erase(out.size() - stream.avail_out);
     return out;
   };
   std::string packed = pack(std::min(size, kPiece), Z_FULL_FLUSH);
