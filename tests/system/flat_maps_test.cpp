@@ -422,9 +422,8 @@ TEST_F(SharedMarkersTest, AMarkerDroppedInOneProgramShowsInAnotherUntilAllAreRem
   // The pilot sees the marker's information on the small map and on the world-size map laid over the ground.
   const auto pilotsMarkers = [&] {
     const std::vector<std::string> texts = pilot.Lines("texts");
-    return std::count_if(texts.begin(), texts.end(), [](const std::string& text) {
-      return text.find("Direction:") != std::string::npos;
-    });
+    return std::count_if(texts.begin(), texts.end(),
+                         [](const std::string& text) { return text.find("Direction:") != std::string::npos; });
   };
   ASSERT_TRUE(pilot.Run("click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance: 98 m"));
   ASSERT_TRUE(observer.Run("expect Distance: 102 m\nexpect Direction: 36°"));
