@@ -185,7 +185,7 @@ void ParrotStream(string_view input) {
 }
 
 Seeds ParrotSeeds() {
-  return {'\0' + std::string(84, '\1'), "\2\x0A\x02\x08\x01"s,
+  return {std::string(1, '\0').append(84, '\1'), "\2\x0A\x02\x08\x01"s,
           "\1s=a=X-com-parrot-model:Anafi\r\na=X-com-parrot-model-id:0914\r\na=X-com-parrot-serial:PI04\r\n"};
 }
 
