@@ -125,6 +125,9 @@ TEST_F(TakLink, RefusesDeeplyNestedEventsBeforeTheyCount) {
   ASSERT_TRUE(envelopes.Await(DataEnvelope::kVehicleTelemetry, 1));
   EXPECT_TRUE(log.Contains("Udp service failure: The detail is nested deeper than 32 elements"));
   PumpFor(clock, 3s);
+  // The drone's descriptions go out with its next event.
+  sender.SendDrone();
+  ASSERT_TRUE(envelopes.Await(DataEnvelope::kVehicleTelemetry, 2));
   ASSERT_FALSE(envelopes.Of(DataEnvelope::kVehicle).empty());
   EXPECT_EQ(envelopes.Of(DataEnvelope::kVehicle).front().vehicle().serial_code(), "drone-1");
 }
