@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 
 #include <protozero/pbf_writer.hpp>
@@ -421,8 +422,15 @@ TEST_F(SharedMarkersTest, AMarkerDroppedInOneProgramShowsInAnotherUntilAllAreRem
 
   ASSERT_TRUE(pilot.Run("click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance: 98 m"));
   ASSERT_TRUE(observer.Run("expect Distance: 102 m\nexpect Direction: 36°"));
+  const auto shown = [&pilot] {
+    return std::ranges::count_if(pilot.Texts(),
+                                 [](const std::string& text) { return text.find("Direction:") != text.npos; });
+  };
+  ASSERT_TRUE(PumpUntil([&] { return shown() == 2; }, 30s));  // on the front map and on the world-size map
   ASSERT_TRUE(observer.Run("click Markers\nclick Marker Settings\nclick Remove Markers\nexpect-no Direction:"));
-  ASSERT_TRUE(pilot.Run("expect-no Direction:"));
+  // The world-size map laid over the surroundings keeps what was placed here until it is removed here.
+  EXPECT_TRUE(PumpUntil([&] { return shown() == 1; }, 30s));
+  ASSERT_TRUE(pilot.Run("click Remove Markers\nexpect-no Direction:"));
 }
 
 }  // namespace
