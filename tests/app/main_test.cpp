@@ -1,10 +1,13 @@
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 
 #include "app/lifecycle.h"
 #include "app/main_component.h"
 #include "app/scene/application_scene.h"
+#include "core/logging/engine_log.h"
 #include "core/logging/log_manager.h"
+#include "core/logging/log_tap.h"
 #include "core/settings/user_data.h"
 #include "services/events/application_events.h"
 #include "tests/engine/support/scene_test.h"
@@ -96,6 +99,20 @@ TEST_F(MainTest, CreatesAndDisposesTheServicesInOrder) {
                                       "[TelemetrySourceHerelink] Disposing", "[TelemetrySourceNordicDrones] Disposing",
                                       "[TelemetrySourceUdp] Disposing", "[WebRTCSignalService] Disposing",
                                       "[UdpBroadcastPeerDiscoveryService] Disposing", "AuthService] Disposing"}));
+}
+
+TEST_F(MainTest, GivesErrorsOnTheEngineLogTheirStackTraceAndWarningsNone) {
+  std::map<std::string, std::string> traces;  // of the texts
+  const LogTap<EngineLogMessage> tap(
+      [&](const EngineLogMessage& message) { traces[std::string(message.text)] = message.stackTrace; });
+  Main::Create({}, WithProbe());
+  EngineLog::Error("Broken");
+  EngineLog::Warning("Odd");
+  EngineLog::SetStackTraces(false);
+
+  EXPECT_THAT(traces["Broken"], testing::StartsWith("at "));
+  EXPECT_TRUE(traces.contains("Odd"));
+  EXPECT_EQ(traces["Odd"], "");
 }
 
 TEST_F(MainTest, HandsOutCopiesOfItsConfiguration) {

@@ -161,6 +161,13 @@ std::optional<std::filesystem::path> Temporary(const std::filesystem::path& fold
   return std::nullopt;
 }
 
+// Whether a save has begun to write its temporary file. The file may be gone again by the time it is looked at.
+bool IsWriting(const std::filesystem::path& folder) {
+  const auto temporary = Temporary(folder);
+  std::error_code failure;
+  return temporary && std::filesystem::file_size(*temporary, failure) > 0 && !failure;
+}
+
 // A kill in the middle of a save leaves a temporary file as large as what was written so far. The next start removes
 // it, and nothing else: not a running writer's, not a link that only looks like one.
 TEST(HardToBreak, TheNextStartRemovesWhatASaveCutShortByAKillLeft) {
@@ -174,7 +181,7 @@ TEST(HardToBreak, TheNextStartRemovesWhatASaveCutShortByAKillLeft) {
   for (int attempt = 0; attempt < 10 && !leftover; ++attempt) {
     WriteFile(settings, large);
     Program orvane({.dataFolder = data.Path(), .size = "320x180"});
-    EXPECT_TRUE(PumpUntil([&] { return Temporary(data.Path()) || orvane.Process().HasExited(); }, 120s));
+    EXPECT_TRUE(PumpUntil([&] { return IsWriting(data.Path()) || orvane.Process().HasExited(); }, 120s));
     orvane.Process().SendSignal(SIGKILL);
     ASSERT_EQ(orvane.Process().WaitForExit(), 128 + SIGKILL);
     leftover = Temporary(data.Path());
