@@ -128,12 +128,17 @@ TEST_F(ViewModesTest, ALockedBeltStaysInItsPlaceInTheRoom) {
 }
 
 TEST_F(ViewModesTest, TheBigMapIsAModeThatOnlyItsOwnButtonEnds) {
+  // In flight the modes bar has no button of the demo's, and beside the big map none at all: its backing goes too.
+  const Object& bar = *stage.modes.Find("Modes");
+  EXPECT_TRUE(bar.IsActiveInHierarchy());
   user.Click("Big Map");
   EXPECT_EQ(events.Last<ViewpointToggleEvent>().Mode, TrackingMode::BigMap);
   EXPECT_TRUE(camera.passthrough);
   EXPECT_FALSE(user.CanClick("Sky View"));
+  EXPECT_FALSE(bar.IsActiveInHierarchy());
   user.Click("Big Map");
   EXPECT_EQ(events.Last<ViewModeChangeEvent>().ViewMode, ViewMode::Normal);
+  EXPECT_TRUE(bar.IsActiveInHierarchy());
 }
 
 TEST_F(ViewModesTest, DimmingNeverBringsTheSurroundingsIntoAVirtualView) {

@@ -106,7 +106,19 @@ TEST_P(Overlaps, Demo) {
            {"belt_right", "wait 0", "head 0 1.7 0 48 50\nwait 0.8", "Right face"},
            {"belt_far_left", "wait 0", "head 0 1.7 0 -95 50\nwait 0.8", "Far left face"},
            {"belt_far_right", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 95 50\nwait 0.8", "Far right face"},
-           {"flat_big_map", "head 0 1.7 0 0 0\nwait 0.8\nclick Big Map\nexpect-no Loading map\nwait 2", kAtTheTable},
+       });
+  EXPECT_EQ(orvane.Quit(), 0);
+}
+
+// The big flat map, and the Sky view, in a walk of their own to keep each short.
+TEST_P(Overlaps, DemoBigMapAndSkyView) {
+  Program orvane(At(kInDemo));
+  Walk(orvane, "demo",
+       {
+           {"flat_big_map",
+            "expect-no Set Drone Position\nwait 1\nclick Play\nexpect Stop\nwait 0.8\nclick Big Map\n"
+            "expect-no Loading map\nwait 2",
+            kAtTheTable},
            {"sky_view", "click Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},
            // It stands to the right there.
            {"sky_view_belt", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 45 50\nwait 0.8", "Middle face"},

@@ -1152,7 +1152,11 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
   for (std::size_t w = 0; w < wings.size(); ++w) {
     const Object* wing = wings[w].Get();
     if (!allDue && (wingsShown[w] || wing == nullptr || !wing->IsActiveInHierarchy())) continue;
-    const bool shown = wing != nullptr && (!keepsApart || IsShown(*wing));
+    // One that has given way to the belt, faded out of sight, still takes its room: else it would come back at once,
+    // lie over the corner of the HUD that gave way to it, and give way again, a flicker every few frames.
+    const auto* giver = wing != nullptr ? wing->Get<Ui::GivesWayToBelt>() : nullptr;
+    const bool shown =
+        wing != nullptr && (!keepsApart || IsShown(*wing) || (giver != nullptr && giver->IsShownButForItsFade()));
     shownChanged = shownChanged || shown != wingsShown[w];
     wingsShown[w] = shown;
   }

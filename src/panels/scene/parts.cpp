@@ -27,10 +27,16 @@ Button& AddSlimTile(Object& row, std::string_view label, Icon icon) {
 }  // namespace
 
 Object& AddBar(Object& column, std::string name) {
-  Object& panel = Widgets::Panel(Widgets::Row(column, {.along = Align::Center}), std::move(name));
+  Object& holder = Widgets::Row(column, {.along = Align::Center});
+  Object& panel = Widgets::Panel(holder, std::move(name));
   panel.Get<Stack>()->SetStyle({.padding = Vec2(kBarPadding)});
   Widgets::ElementOf(panel).SetStretch(Stretch::None);
-  return Widgets::Row(panel, {.spacing = Theme::kTightSpacing});
+  Object& tiles = Widgets::Row(panel, {.spacing = Theme::kTightSpacing});
+  // On the column, so that it does not undo what hides the panel for a while.
+  auto& shownWith = column.Add<ShownWithContents>();
+  shownWith.shown = holder;
+  shownWith.contents = tiles;
+  return tiles;
 }
 
 Object& AddEvenRow(Object& parent) { return Widgets::Row(parent, {.along = Align::Fill}); }

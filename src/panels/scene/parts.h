@@ -15,7 +15,7 @@ Manager& AddManager(const Ui::Stage& stage, std::string name) {
   return stage.managers.AddChild(std::move(name)).Add<Manager>();
 }
 
-// A slim panel, centred in its column; gives the row for its tiles.
+// A slim panel, centred in its column and shown while any of its tiles is; gives the row for its tiles.
 Engine::Object& AddBar(Engine::Object& column, std::string name);
 // A row whose buttons are equally wide.
 Engine::Object& AddEvenRow(Engine::Object& parent);

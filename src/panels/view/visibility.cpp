@@ -26,6 +26,13 @@ void SetRenderersEnabled(const Object& root, bool areEnabled, LayerMask layers =
 
 }  // namespace
 
+void ShownWithContents::LateUpdate() {
+  if (!shown || !contents) return;
+  const auto children = contents->Children();
+  const bool any = std::ranges::any_of(children, [](const Object& child) { return child.IsActiveSelf(); });
+  if (shown->IsActiveSelf() != any) shown->SetActive(any);
+}
+
 void ViewModeToggleHider::OnCreated() {
   listeners.OnEvent<ViewModeChangeEvent>([this](const ViewModeChangeEvent& event) {
     if (event.ViewMode == ViewMode::Normal) hiding.Restart(HideBriefly());

@@ -29,6 +29,17 @@ class ViewModeToggleHider final : public EventReceiver {
   TaskScope hiding;
 };
 
+// Shows `shown` only while `contents` has an active child: a bar whose buttons are all hidden, as the modes bar's are
+// beside the big map outside the demo, shows no empty backing.
+class ShownWithContents final : public Engine::Component {
+ public:
+  Engine::Ref<Engine::Object> shown;
+  Engine::Ref<Engine::Object> contents;
+
+ private:
+  void LateUpdate() override;
+};
+
 // Lights the button on its object while a view mode is in force.
 class ViewModeHighlight final : public EventReceiver {
  public:

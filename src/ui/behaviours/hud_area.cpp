@@ -271,6 +271,12 @@ void Yielding::Yield() {
 
 bool Yielding::IsYielding() const { return everYielded && Time::FrameCount() - yieldFrame <= 1; }
 
+bool Yielding::IsShownButForItsFade() const {
+  const Object& object = Owner();
+  const Object* parent = object.Parent();
+  return object.IsActiveInHierarchy() && (parent == nullptr || Engine::IsShown(*parent));
+}
+
 // Builders may keep their content in sight before the first notice.
 AlphaGroup& Yielding::Group() {
   if (!group) group = Owner().Add<AlphaGroup>();

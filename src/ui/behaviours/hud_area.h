@@ -75,6 +75,9 @@ class Yielding : public Engine::Component {
   // For this frame and the next.
   void Yield();
   bool IsYielding() const;
+  // Whether its object is shown, or would be but for its fade: what has yielded still stands where it is, and takes its
+  // room there.
+  bool IsShownButForItsFade() const;
 
  protected:
   void OnCreated() override;

@@ -128,7 +128,7 @@ TEST_F(OverlapsTest, ALineDrawnOverATextCoversItWhereNotDesigned) {
 }
 
 // What a group has faded still lies over what is behind it, as long as it is shown at all.
-TEST_F(OverlapsTest, AFadedPanelCoversWhatItLiesOverUntilItIsGone) {
+TEST_F(OverlapsTest, AFadedPanelOrLineCoversWhatItLiesOverUntilItIsGone) {
   AddPanel("Base", {-1, 1.4F, 2});
   auto& fade = AddPanel("Faded", {-1.05F, 1.4F, 1.9F}).Add<AlphaGroup>();
   fade.alpha = 0.2F;
@@ -137,6 +137,18 @@ TEST_F(OverlapsTest, AFadedPanelCoversWhatItLiesOverUntilItIsGone) {
   fade.alpha = 0;
   RunFrames();
   EXPECT_THAT(Found(), IsEmpty());
+
+  // So does a faded line, over a text that it is drawn after.
+  Object& label = AddObject("Label");
+  label.SetPosition({1, 1.4F, 2});
+  label.Add<Text>("Altitude", 0.1F);
+  Object& wire = AddObject("Wire");
+  auto& line = wire.Add<LineRenderer>(0.005F, Color::Hex(0xFFFFFF));
+  line.worldSpace = true;
+  line.points = {{0.5F, 1.4F, 1.9F}, {1.5F, 1.4F, 1.9F}};
+  wire.Add<AlphaGroup>().alpha = 0.2F;
+  RunFrames();
+  EXPECT_THAT(Found(), ElementsAre(HasSubstr("line (Scene/Wire) overlaps text \"Altitude\" (Scene/Label)")));
 }
 
 // A line through a panel covers it, or is covered by it, either way up, unless a pair allows it the way it is seen.
