@@ -124,7 +124,10 @@ TEST_F(TakLink, RefusesDeeplyNestedEventsBeforeTheyCount) {
   sender.SendDrone();
   ASSERT_TRUE(envelopes.Await(DataEnvelope::kVehicleTelemetry, 1));
   EXPECT_TRUE(log.Contains("Udp service failure: The detail is nested deeper than 32 elements"));
+  // The drone's description goes out with its next event.
   PumpFor(clock, 3s);
+  sender.SendDrone();
+  ASSERT_TRUE(envelopes.Await(DataEnvelope::kVehicleTelemetry, 2));
   ASSERT_FALSE(envelopes.Of(DataEnvelope::kVehicle).empty());
   EXPECT_EQ(envelopes.Of(DataEnvelope::kVehicle).front().vehicle().serial_code(), "drone-1");
 }
