@@ -30,6 +30,7 @@ class ChildProcess {
   std::string Output() const { return ReadFile(folder / "output"); }
   std::string Errors() const { return ReadFile(folder / "errors"); }
 
+  int Id() const { return id; }
   void SendSignal(int signal);
   bool HasExited();
   // Pumps the dispatcher meanwhile. Gives the exit status, 128 plus a fatal signal's number, or -1 if it still runs.

@@ -374,8 +374,13 @@ std::string ZigzagBuildingTile(std::uint32_t corners) {
 // that unpacks to 1 GB, or one outline of 10 million or of a million corners. Each kind is refused, with a word in
 // the log, before it takes the memory it asks for.
 TEST(HostileTiles, AreRefusedBeforeTheyTakeTheirMemory) {
-  // ASan keeps a quarter of a gigabyte of freed blocks from reuse.
+  // ASan keeps a quarter of a gigabyte of freed blocks from reuse; without it the program grows by some 50 MB at the
+  // highest, and by half a gigabyte if it unpacks the bomb whole.
+#ifdef __SANITIZE_ADDRESS__
   constexpr double kMostGrowthMegabytes = 400;
+#else
+  constexpr double kMostGrowthMegabytes = 160;
+#endif
   WebServer tiles;
   tiles.Reply("/street/", {.body = LargePng(8192), .stall = true});
   const std::string bomb = PackedZeros(std::size_t{1} << 30, true);
@@ -391,6 +396,7 @@ TEST(HostileTiles, AreRefusedBeforeTheyTakeTheirMemory) {
   ASSERT_TRUE(flight.TakeOff(orvane));
   ASSERT_TRUE(orvane.Run(fmt::format("head 0 1.7 0 0 {}\nwait 2", kLookDownDeg)));
   const double calmMegabytes = orvane.Stats().at("rss_mb");
+  orvane.PeakMegabytes();
   const std::size_t asked = tiles.Requests().size();
   tiles.Release();
 
@@ -400,6 +406,7 @@ TEST(HostileTiles, AreRefusedBeforeTheyTakeTheirMemory) {
   }
   ASSERT_TRUE(orvane.Run("wait 2"));
   EXPECT_LT(orvane.Stats().at("rss_mb"), calmMegabytes + kMostGrowthMegabytes);
+  EXPECT_LT(orvane.PeakMegabytes(), calmMegabytes + kMostGrowthMegabytes) << "at the highest";
   EXPECT_EQ(orvane.Quit(), 0);
 }
 

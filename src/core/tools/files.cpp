@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <sstream>
 #include <system_error>
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/async/task.h"
@@ -53,8 +55,39 @@ std::optional<pid_t> WriterOf(std::string_view name) {
   return id;
 }
 
-// One that runs under another user counts as running too.
-bool IsRunning(pid_t process) { return process == getpid() || kill(process, 0) == 0 || errno != ESRCH; }
+// When the process started, in seconds since the epoch, to within a second or two; nothing if that cannot be read.
+std::optional<double> StartOf(pid_t process) {
+  const std::optional<std::string> stat = ReadFileIfExists(fmt::format("/proc/{}/stat", process));
+  const std::optional<std::string> system = ReadFileIfExists("/proc/stat");
+  if (!stat || !system) return std::nullopt;
+  // The command's name, in parentheses, may hold anything; the start is the 20th field after it, in clock ticks
+  // since the boot.
+  std::istringstream fields(stat->substr(std::min(stat->rfind(')'), stat->size()) + 1));
+  std::string field;
+  for (int i = 0; i < 20 && fields >> field; ++i) {
+  }
+  const std::size_t boot = system->find("\nbtime ");
+  if (!fields || boot == std::string::npos) return std::nullopt;
+  return std::strtod(system->c_str() + boot + 7, nullptr) +
+         std::strtod(field.c_str(), nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Whether the file's writer may still run: a process of its id runs, under any user, and started before the file was
+// last written, as a process that reuses the id of one killed starts after. That holds for this process too, which a
+// container may start with the same id every time.
+bool WriterMayRun(pid_t process, const std::filesystem::path& file) {
+  constexpr double kClockSlack = 2;  // seconds
+  if (process != getpid() && kill(process, 0) != 0 && errno == ESRCH) return false;
+  struct stat status {};
+  std::optional<double> start;
+  try {
+    start = StartOf(process);
+  } catch (const std::exception&) {
+    // It ended meanwhile, or its details are hidden: it may run.
+  }
+  if (!start || lstat(file.c_str(), &status) != 0) return true;
+  return *start < static_cast<double>(status.st_mtim.tv_sec) + kClockSlack;
+}
 
 template <class Entries>
 void RemoveLeftovers(Entries entries, std::vector<std::filesystem::path>& removed) {
@@ -63,7 +96,7 @@ void RemoveLeftovers(Entries entries, std::vector<std::filesystem::path>& remove
     if (failure) break;
     if (!entry->is_regular_file(failure) || entry->is_symlink(failure)) continue;
     const std::optional<pid_t> writer = WriterOf(entry->path().filename().native());
-    if (!writer || IsRunning(*writer)) continue;
+    if (!writer || WriterMayRun(*writer, entry->path())) continue;
     if (std::filesystem::remove(entry->path(), failure)) removed.push_back(entry->path());
   }
 }

@@ -18,7 +18,8 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
                          FileAccess access = FileAccess::Default);
 
 // Removes the temporary files that WriteFileAtomically left in the folder, or in its subfolders too, when a process
-// that no longer runs was killed in mid-write. Only regular files named as it names them go; links are neither
+// that no longer runs was killed in mid-write; a process that started after the file was last written, this one
+// included, took its writer's id and is not its writer. Only regular files named as it names them go; links are neither
 // followed nor removed. Gives the paths removed, and throws nothing.
 std::vector<std::filesystem::path> RemoveLeftoverTemporaries(const std::filesystem::path& folder,
                                                              bool withSubfolders = false);

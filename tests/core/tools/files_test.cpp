@@ -51,7 +51,8 @@ pid_t EndedProcess() {
   return child;
 }
 
-// Only what a writer that has ended left goes: not a running one's, not another program's, not a link or its target.
+// Only what a writer that has ended left goes: not a running one's, not another program's, not a link or its target;
+// but a file older than the process that now has its writer's id does.
 TEST(Files, RemovesOnlyTheTemporariesOfEndedWriters) {
   const Testing::TemporaryFolder folder;
   const Testing::TemporaryFolder outside;
@@ -74,7 +75,13 @@ TEST(Files, RemovesOnlyTheTemporariesOfEndedWriters) {
   fs::create_symlink(outside / "kept", folder / fmt::format("link.{}-0.tmp", ended));
   fs::create_symlink(outside.Path(), folder / fmt::format("folder.{}-0.tmp", ended));
 
-  EXPECT_EQ(RemoveLeftoverTemporaries(folder.Path()).size(), 2U);
+  // Written before this process started: by an earlier one of the same id, as a container may give every start.
+  const fs::path reused = folder / fmt::format("settings.dat.{}-1.tmp", getpid());
+  Testing::WriteFile(reused, "partly written");
+  fs::last_write_time(reused, fs::last_write_time(reused) - std::chrono::hours(1));
+
+  EXPECT_EQ(RemoveLeftoverTemporaries(folder.Path()).size(), 3U);
+  EXPECT_FALSE(fs::exists(reused));
 
   for (const auto& [name, removed] : names) EXPECT_NE(fs::exists(folder / name), removed) << name;
   EXPECT_TRUE(fs::is_symlink(folder / fmt::format("link.{}-0.tmp", ended)));

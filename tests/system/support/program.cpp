@@ -98,6 +98,16 @@ std::map<std::string, double> Program::Stats() {
   return stats;
 }
 
+double Program::PeakMegabytes() {
+  const std::filesystem::path folder = fmt::format("/proc/{}", process.Id());
+  const std::string status = ReadFile(folder / "status");
+  const std::size_t at = status.find("VmHWM:");
+  if (at == std::string::npos) throw std::runtime_error("The program's peak memory is unknown");
+  const double kilobytes = std::stod(status.substr(at + 6));
+  WriteFile(folder / "clear_refs", "5");  // the peak starts anew from what it holds now
+  return kilobytes / 1024;
+}
+
 std::string Program::Log() const {
   std::error_code noFolderYet;
   const std::set<std::filesystem::path> files(std::filesystem::directory_iterator(dataFolder / "Logs", noFolderYet),

@@ -49,6 +49,9 @@ class Program {
   // With a name, the picture is also kept as screenshots/NAME.png in the build folder.
   Engine::Bitmap Screenshot(std::string_view name = {});
   std::map<std::string, double> Stats();
+  // The most resident memory the program has held since the last call, or since its start, in megabytes: what a
+  // moment's need took, which a look at the memory afterwards would miss.
+  double PeakMegabytes();
 
   const std::filesystem::path& DataFolder() const { return dataFolder; }
   // All log files, oldest first.
