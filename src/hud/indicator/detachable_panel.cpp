@@ -82,12 +82,9 @@ struct CandidateMove {
   int order;
 };
 
-// Where a move in the direction of the move before costs a little less, so that nothing jumps from side to side; and
-// where the panel stands aside already, each step away from where it stands costs as much again, so that it keeps
-// near its place rather than leap across the view for one that has come to be a little nearer its drone.
+// Where a move in the direction of the move before costs a little less, so that nothing jumps from side to side.
 float CostOf(const Vec2& move, const Vec2& previous) {
-  const float cost = glm::length(move) * (glm::dot(move, previous) > 0 ? kSameSideShare : 1.0F);
-  return previous == kZero2 ? cost : cost + glm::distance(move, previous);
+  return glm::length(move) * (glm::dot(move, previous) > 0 ? kSameSideShare : 1.0F);
 }
 
 Vec2 MoveAlong(int axis, float along) { return axis == 0 ? Vec2(along, 0) : Vec2(0, along); }
@@ -690,7 +687,6 @@ void SeenPanelLayout::Lay() {
 void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const SeenHudAreas::Seen> areas,
                             const ViewRect& view) {
   const std::span<const ViewRect> wings = panel.laidWings;
-  const bool hadRoom = !panel.foundNoRoom;
   panel.foundNoRoom = false;
   // Unless it finds its place nearby, it weighs moves to anywhere.
   panel.reach.reset();
@@ -788,20 +784,6 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
     }
     return ViewRect{around.min - kPanelMargin, around.max + kPanelMargin};
   };
-  // Whether the wings, moved so, stand clear of those laid out before it.
-  const auto clearOfTaken = [&](const Vec2& at) {
-    for (std::size_t i = 0; i < wings.size(); ++i) {
-      const ViewRect moved = shares[i].Move(wings[i], at);
-      for (const ViewRect& other :
-           ReachingAcross(takenAcross, widestAcross, moved.min.x - within, moved.max.x + within)) {
-        if (Overlap(moved.min.x, moved.max.x, other.min.x, other.max.x, within) &&
-            Overlap(moved.min.y, moved.max.y, other.min.y, other.max.y, within)) {
-          return false;
-        }
-      }
-    }
-    return true;
-  };
   std::optional<Vec2> move;
   if (!Blocks(across, 0) && allowed(kZero2)) {
     move = kZero2;
@@ -867,21 +849,6 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
     }
     return best;
   };
-  // Moved aside, it keeps where it went beside its drone, as the drone moves, for as long as that stays clear and in
-  // view, and looks for another place only once it must, or goes back to its drone once it finds room there: a place
-  // that has only come to cost a little less is no reason to leap across the view, and the panels that it would send
-  // elsewhere in turn would follow it.
-  if (!move && previous != kZero2 && hadRoom && clearOfTaken(previous) && allowedInView(previous)) {
-    move = previous;
-    const ViewRect home = swept(0, 0, 0);
-    ViewRect kept = home;
-    for (std::size_t i = 0; i < wings.size(); ++i) {
-      const ViewRect moved = shares[i].Move(wings[i], previous);
-      kept = {glm::min(kept.min, moved.min - kPanelMargin), glm::max(kept.max, moved.max + kPanelMargin)};
-    }
-    // What comes where it stands, or leaves from beside its drone, has it look again.
-    panel.reach = kept;
-  }
   if (!move) {
     sideways.clear();
     AddClearMoves(sideways, across, 0, slack, previous);
@@ -923,13 +890,13 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
     // cost at least the shares that favour a side of their length.
     if (leftItsHeight) {
       move = rise();
-      if (move) panel.reach = swept(1, 0, CostOf(*move, previous) / kSameSideShare + 2 * kPanelMargin);
+      if (move) panel.reach = swept(1, 0, std::abs(move->y) / kSameSideShare + 2 * kPanelMargin);
     }
     if (leftItsHeight && !move) move = asideAtAnotherHeight();
     if (!move) {
       move = Cheapest(sidewaysInView, allowedInView);
       if (move && !leftItsHeight) {
-        const float reach = CostOf(*move, previous) / (kSameSideShare * kOwnSideShare) + 2 * kPanelMargin;
+        const float reach = std::abs(move->x) / (kSameSideShare * kOwnSideShare) + 2 * kPanelMargin;
         panel.reach = swept(0, -reach, reach);
       }
     }
