@@ -77,6 +77,16 @@ class SeveralDrones : public testing::Test {
     }
   }
 
+  // The first takes off where it stood, which keeps the origin there; then the others join it on the ground, and the
+  // user looks at them.
+  [[nodiscard]] testing::AssertionResult Gather() {
+    if (auto settled = Settle(0); !settled) return settled;
+    drones.front().place = {0, 40};
+    drones.insert(drones.end(), {{&second, {-12, 45}, "name: 'Second'"}, {&third, {10, 50}, "name: 'Third'"}});
+    if (auto settled = Settle(0); !settled) return settled;
+    return orvane->Run("head 0 1.7 0 0 6\nwait 1");
+  }
+
   [[nodiscard]] testing::AssertionResult Settle(float height) {
     for (int round = 0; round < 10; ++round) {
       Report(height);
@@ -99,12 +109,7 @@ class SeveralDrones : public testing::Test {
 // moves by about as much as its drone climbs. Disabled while the layout still sends a panel across the view, some
 // 500 to 1000 pixels, when a place nearer its drone comes free or its own is taken.
 TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
-  // The first takes off where it stood, which keeps the origin there; then the others join it on the ground.
-  ASSERT_TRUE(Settle(0));
-  drones.front().place = {0, 40};
-  drones.insert(drones.end(), {{&second, {-12, 45}, "name: 'Second'"}, {&third, {10, 50}, "name: 'Third'"}});
-  ASSERT_TRUE(Settle(0));
-  ASSERT_TRUE(orvane->Run("head 0 1.7 0 0 6\nwait 1"));
+  ASSERT_TRUE(Gather());
   orvane->Screenshot("drone_panels_on_the_ground");
   ASSERT_EQ(Wings(*orvane, "Flight wing").size(), 3U);
 
@@ -141,6 +146,33 @@ TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
   EXPECT_EQ(jumps, 0) << "largest move between looks: " << largest << " px";
   ASSERT_TRUE(Settle(16));
   orvane->Screenshot("drone_panels_up");
+  EXPECT_EQ(orvane->Quit(), 0);
+}
+
+// What `overlaps` finds over a drone's brackets, badge, distance or height line, or of a panel's line to its drone.
+std::vector<std::string> OverDrones(Program& orvane) {
+  std::vector<std::string> found;
+  for (std::string& line : orvane.Lines("overlaps")) {
+    if (line.find(" overlaps ") == std::string::npos) continue;
+    for (const std::string_view part : {"/Brackets)", "Badge", "Distance", "Line up", "Leader"}) {
+      if (line.find(part) != std::string::npos) {
+        found.push_back(std::move(line));
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// Drones that fly close together, as seen, each keep the others in sight: no panel lies over another drone's brackets,
+// its badge, its distance over the ground or the height line between, and the line from each moved panel to its drone
+// crosses no panel.
+TEST_F(SeveralDrones, NoDroneHidesBehindAnothersPanel) {
+  ASSERT_TRUE(Gather());
+  ASSERT_TRUE(Settle(4));
+  const std::vector<std::string> over = OverDrones(*orvane);
+  orvane->Screenshot("drone_panels_apart");
+  EXPECT_THAT(over, testing::IsEmpty());
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
