@@ -66,14 +66,17 @@ class SeveralDrones : public testing::Test {
     ASSERT_TRUE(Calibrate(*orvane, first, site));
   }
 
-  // Each drone says what it is and where it stands, this high, as a relay does.
+  // Each drone says what it is and where it stands, this high, as a relay does, and that its home is where the first
+  // took off.
   void Report(float height) {
+    const Location home = site.LocationAt(0, 0);
     for (const Flying& flying : drones) {
       const Location at = site.LocationAt(flying.place.x, flying.place.y);
       sender.Send(flying.builder->Vehicle(flying.vehicle));
       sender.Send(flying.builder->Telemetry(
-          "latitude: {} longitude: {} altitude_agl: {} is_armed: true is_flying: true velocity_x: 1", at.Latitude,
-          at.Longitude, height));
+          "latitude: {} longitude: {} altitude_agl: {} is_armed: true is_flying: true velocity_x: 1 home_latitude: {} "
+          "home_longitude: {}",
+          at.Latitude, at.Longitude, height, home.Latitude, home.Longitude));
     }
   }
 
@@ -149,12 +152,14 @@ TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
-// What `overlaps` finds over a drone's brackets, badge, distance or height line, or of a panel's line to its drone.
-std::vector<std::string> OverDrones(Program& orvane) {
+// What `overlaps` finds over a drone's brackets, badge, distance or height line; with `leaders`, also what it finds of
+// a moved panel's line to its drone or to its marker.
+std::vector<std::string> OverDrones(Program& orvane, bool leaders = true) {
   std::vector<std::string> found;
   for (std::string& line : orvane.Lines("overlaps")) {
     if (line.find(" overlaps ") == std::string::npos) continue;
     for (const std::string_view part : {"/Brackets)", "Badge", "Distance", "Line up", "Leader"}) {
+      if (part == "Leader" && !leaders) break;
       if (line.find(part) != std::string::npos) {
         found.push_back(std::move(line));
         break;
@@ -172,6 +177,19 @@ TEST_F(SeveralDrones, NoDroneHidesBehindAnothersPanel) {
   ASSERT_TRUE(Settle(4));
   const std::vector<std::string> over = OverDrones(*orvane);
   orvane->Screenshot("drone_panels_apart");
+  EXPECT_THAT(over, testing::IsEmpty());
+  EXPECT_EQ(orvane->Quit(), 0);
+}
+
+// A marker dropped where the first drone is, and looked at from its left: its information keeps clear of the drones'
+// distances over the ground, and of all else that marks them. (Its line to the marker may still cross a panel.)
+TEST_F(SeveralDrones, AMarkersInformationLeavesTheDronesInSight) {
+  ASSERT_TRUE(Gather());
+  ASSERT_TRUE(Settle(4));
+  ASSERT_TRUE(orvane->Run("click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5"));
+  ASSERT_TRUE(orvane->Run("head 0 1.7 0 -28 7\nwait 1.5"));
+  const std::vector<std::string> over = OverDrones(*orvane, false);
+  orvane->Screenshot("drone_panels_marker");
   EXPECT_THAT(over, testing::IsEmpty());
   EXPECT_EQ(orvane->Quit(), 0);
 }
