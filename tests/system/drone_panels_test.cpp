@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -90,6 +91,18 @@ class SeveralDrones : public testing::Test {
     return orvane->Run("head 0 1.7 0 0 6\nwait 1");
   }
 
+  // What `over` finds once the drones, hovering this high, and their panels have come to rest: it looks again, as they
+  // keep reporting, until it finds nothing or has looked for some ten seconds.
+  std::vector<std::string> Settled(float height, const std::function<std::vector<std::string>()>& over) {
+    std::vector<std::string> found = over();
+    for (int round = 0; round < 30 && !found.empty(); ++round) {
+      Report(height);
+      if (!orvane->Run("wait 0.3")) break;
+      found = over();
+    }
+    return found;
+  }
+
   [[nodiscard]] testing::AssertionResult Settle(float height) {
     for (int round = 0; round < 10; ++round) {
       Report(height);
@@ -175,7 +188,7 @@ std::vector<std::string> OverDrones(Program& orvane, bool leaders = true) {
 TEST_F(SeveralDrones, NoDroneHidesBehindAnothersPanel) {
   ASSERT_TRUE(Gather());
   ASSERT_TRUE(Settle(4));
-  const std::vector<std::string> over = OverDrones(*orvane);
+  const std::vector<std::string> over = Settled(4, [this] { return OverDrones(*orvane); });
   orvane->Screenshot("drone_panels_apart");
   EXPECT_THAT(over, testing::IsEmpty());
   EXPECT_EQ(orvane->Quit(), 0);
@@ -188,7 +201,7 @@ TEST_F(SeveralDrones, AMarkersInformationLeavesTheDronesInSight) {
   ASSERT_TRUE(Settle(4));
   ASSERT_TRUE(orvane->Run("click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5"));
   ASSERT_TRUE(orvane->Run("head 0 1.7 0 -28 7\nwait 1.5"));
-  const std::vector<std::string> over = OverDrones(*orvane, false);
+  const std::vector<std::string> over = Settled(4, [this] { return OverDrones(*orvane, false); });
   orvane->Screenshot("drone_panels_marker");
   EXPECT_THAT(over, testing::IsEmpty());
   EXPECT_EQ(orvane->Quit(), 0);
