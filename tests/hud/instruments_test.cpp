@@ -149,6 +149,45 @@ TEST_F(InstrumentsTest, ALostDronesHeightsAndHeadingAreEmptyUntilItReportsAgain)
   }
 }
 
+// So are its camera's recording and time, its memory card's free share and whether it has a home: none is shown as
+// known until it reports again.
+TEST_F(InstrumentsTest, ALostDronesCameraCardAndHomeAreEmptyUntilItReportsAgain) {
+  const auto report = [this] {
+    telemetry.Send<CameraMode>(CameraModeKind::Video);
+    telemetry.Send<CameraIsRecordingVideo>(true);
+    telemetry.Send<CameraCurrentVideoRecordingSec>(125);
+    telemetry.Send<CameraStorageTotalMb>(2000);
+    telemetry.Send<CameraStorageFreeMb>(1200);
+    telemetry.Send<IsHomeLocationSet>(true);
+    RunFor(1100ms);
+  };
+  const auto& camera = The<CameraModeUiIndicator>();
+  const auto& card = The<MemoryCardUiIndicator>();
+  const auto shows = [&] {
+    return std::vector<bool>{camera.videoModeIndicator->IsActiveInHierarchy(),
+                             camera.videoRecordingIndicator->IsActiveInHierarchy(),
+                             Reads("00:02:05"),
+                             card.infoText->Get() == "60 %",
+                             card.canvasGroup->alpha == 1,
+                             IsShown("Home set")};
+  };
+  const std::vector<bool> all(6, true);
+  const std::vector<bool> none(6, false);
+  report();
+  EXPECT_EQ(shows(), all);
+  for (const ConnectionStates lost : {ConnectionStates::Disconnected, ConnectionStates::Unknown}) {
+    Services::Send(DroneConnectionStateEvent(lost));
+    RunFor(1100ms);
+    EXPECT_EQ(shows(), none) << ToString(lost);
+    EXPECT_FALSE(IsShown("Home not set")) << ToString(lost);
+    Services::Send(DroneConnectionStateEvent(ConnectionStates::Connected));
+    RunFor(1100ms);
+    EXPECT_EQ(shows(), none) << "nothing new since it was lost, " << ToString(lost);
+    report();
+    EXPECT_EQ(shows(), all) << ToString(lost);
+  }
+}
+
 TEST_F(InstrumentsTest, TextsGiveThePlaceAndTheTelemetry) {
   Object& page = AddObject();
   const Text& text = *(page.Add<DroneTelemetryPanel>().TMPanel = page.Add<Text>());

@@ -329,55 +329,37 @@ TEST_F(VisualisersTest, EachDronesIndicatorShowsThatDronesValuesAndGoesWithIt) {
   EXPECT_THAT(All<Hud::DroneIndicatorDetachablePanel>(), ElementsAre(panels[1]));
 }
 
-// Drones that fly close together: the first one's panel stands in front of the second one's badge, which must still
-// show where that drone is.
-TEST_F(VisualisersTest, ADronesBadgeShowsOverThePanelOfADroneInFrontOfIt) {
-  constexpr int kWidth = 640;
-  constexpr int kHeight = 360;
-  const std::unique_ptr<Display> display = OpenDisplay({DisplayKind::Offscreen, kWidth, kHeight});
-  FrameRenderer renderer(*display);
-  const auto draw = [&] {
-    renderer.RequestCapture();
-    renderer.RunFrame();
-    return renderer.TakeCapture().value();
-  };
+// Drones that fly close together: the first one's panel, which would stand in front of the second one, moves clear of
+// that drone's badge and brackets, which show where it is, and the second one's panel of the first one's.
+TEST_F(VisualisersTest, ADronesPanelKeepsClearOfAnotherDronesBadgeAndBrackets) {
   Services::Send(ApplicationStateEvent(ApplicationStates::Calibrated));
   Fly(kFirst, At(0, 40), 4);
   Fly(kSecond, At(-12, 45), 4);
   RunFor(3s);
 
   const Camera& camera = Camera::Main();
-  const auto onScreen = [&](const Vec3& point) {
-    const Vec3 viewport = camera.WorldToViewport(point);
-    return Vec2(viewport.x * kWidth, (1 - viewport.y) * kHeight);
-  };
+  const auto onScreen = [&](const Vec3& point) { return Vec2(camera.WorldToViewport(point)); };
   const auto panels = All<Hud::DroneIndicatorDetachablePanel>();
+  const auto indicators = All<Hud::DroneIndicator>();
   ASSERT_EQ(panels.size(), 2);
-  Object& wing = *panels[0]->Owner().Find("Flight wing");
-  const Vec2 half = wing.Get<Element>()->Size() / 2.0F;
-  const Vec2 wingLow = onScreen(wing.TransformPoint({-half.x, half.y, 0}));
-  const Vec2 wingHigh = onScreen(wing.TransformPoint({half.x, -half.y, 0}));
-  const Shape& disc = *InWorld(kSecond).Owner().Find("Badge")->Get<Shape>();
-  const Vec2 centre = onScreen(disc.Owner().Position());
-  const float radius = glm::distance(centre, onScreen(disc.Owner().TransformPoint({disc.size.x / 2, 0, 0})));
-  ASSERT_TRUE(glm::all(glm::lessThan(wingLow, centre)) && glm::all(glm::lessThan(centre, wingHigh)))
-      << "the badge stands behind the wing";
-  ASSERT_GT(radius, 2);
-
-  // The badge looks the same with the panel in front of it as without it.
-  const Bitmap covered = draw();
-  wing.SetActive(false);
-  const Bitmap bare = draw();
-  int differing = 0;
-  for (int y = static_cast<int>(centre.y - radius); y <= static_cast<int>(centre.y + radius); ++y) {
-    for (int x = static_cast<int>(centre.x - radius); x <= static_cast<int>(centre.x + radius); ++x) {
-      if (glm::distance(Vec2(x, y), centre) > radius * 0.6F) continue;
-      const Pixel one = covered.At(x, y);
-      const Pixel other = bare.At(x, y);
-      differing += std::abs(one.r - other.r) + std::abs(one.g - other.g) + std::abs(one.b - other.b) > 6 ? 1 : 0;
+  ASSERT_EQ(indicators.size(), 2);
+  for (std::size_t own = 0; own < 2; ++own) {
+    const Hud::DroneIndicator& other = *indicators[1 - own];
+    const Uuid otherId = other.id;
+    const Vec2 badge = onScreen(InWorld(otherId).Owner().Find("Badge")->Position());
+    const Vec2 brackets = onScreen(other.Owner().Position());
+    for (const char* name : {"Flight wing", "Payload wing"}) {
+      Object& wing = *panels[own]->Owner().Find(name);
+      const Vec2 half = wing.Get<Element>()->Size() / 2.0F;
+      const Vec2 a = onScreen(wing.TransformPoint({-half.x, -half.y, 0}));
+      const Vec2 b = onScreen(wing.TransformPoint({half.x, half.y, 0}));
+      const auto covers = [&](const Vec2& point) {
+        return glm::all(glm::lessThan(glm::min(a, b), point)) && glm::all(glm::lessThan(point, glm::max(a, b)));
+      };
+      EXPECT_FALSE(covers(badge)) << name << " of panel " << own;
+      EXPECT_FALSE(covers(brackets)) << name << " of panel " << own;
     }
   }
-  EXPECT_EQ(differing, 0) << "of the pixels within " << radius;
 }
 
 TEST_F(VisualisersTest, APinchGivesTheFocusAndOnlyThatModelShowsOutsideTheDemo) {

@@ -133,18 +133,30 @@ TEST_F(HudSystemTest, AlarmsAndALostLinkReachTheFeed) {
                  "expect Strong <b>wind\n"
                  "expect Plane 0: High 1.4 km Dir: Northeast Head: 271°"));
 
-  // The panel's heights and heading are figures of the drone as it is now.
-  const std::vector<std::string> figures{"20.0", "19.6", "272°"};
-  ASSERT_TRUE(orvane.Run("expect 272°"));
+  // The panel's heights, heading and recording time, its memory card's free share (which a look at the wing shows) and
+  // whether the drone has a home are figures of the drone as it is now.
+  const Vec3 sight = site.ScenePoint(10, 50, 20) - site.head;
+  const Vec3 wing = site.head + Engine::LookRotation(sight) * Vec3(0.25F, 0, 1);
+  const std::vector<std::string> figures{"20.0", "19.6", "272°", "00:02:05", "60 %"};
+  ASSERT_TRUE(orvane.Run(fmt::format("expect 272°\ngaze {} {} {}\nexpect 60 %", wing.x, wing.y, wing.z)));
   EXPECT_THAT(orvane.Texts(), testing::IsSupersetOf(figures));
+  const auto showsHomeSet = [this] {
+    return std::ranges::any_of(orvane.Lines("places Payload wing"), [](const std::string& line) {
+      return line.starts_with("icon (Home cell/Symbol/Home set)");
+    });
+  };
+  EXPECT_TRUE(showsHomeSet());
   link = {};
-  ASSERT_TRUE(orvane.Run("expect CAUTION! Drone connection lost!\nexpect Connection lost!\nwait 0.2"));
+  ASSERT_TRUE(orvane.Run("expect CAUTION! Drone connection lost!\nexpect Connection lost!\nwait 1.2"));
   orvane.Screenshot("hud_alarms");
   const std::vector<std::string> whileLost = orvane.Texts();
   for (const std::string& figure : figures) EXPECT_THAT(whileLost, testing::Not(testing::Contains(figure)));
+  EXPECT_FALSE(showsHomeSet());
   Connect();
-  EXPECT_TRUE(orvane.Run("expect-no CAUTION! Drone connection lost!\nexpect-no Connection lost!\nexpect 272°"));
+  EXPECT_TRUE(
+      orvane.Run("expect-no CAUTION! Drone connection lost!\nexpect-no Connection lost!\nexpect 272°\nexpect 60 %"));
   EXPECT_THAT(orvane.Texts(), testing::IsSupersetOf(figures));
+  EXPECT_TRUE(showsHomeSet());
 }
 
 TEST_F(HudSystemTest, BuildingNearTheDroneRaisesTheHazardWarning) {

@@ -37,4 +37,14 @@ std::vector<std::string> FindClipped(const Vec2& viewPixels, std::string_view un
   return lines;
 }
 
+std::vector<std::string> FindPlaces(const Vec2& viewPixels, std::string_view under) {
+  std::vector<std::string> lines;
+  for (const ShownOnView& shown : FindShown(viewPixels)) {
+    if (!under.empty() && !IsOnOrBelow(shown.object, under)) continue;
+    lines.push_back(fmt::format("{} at {:.0f} {:.0f} {:.0f} {:.0f}", shown.description, shown.min.x, shown.min.y,
+                                shown.max.x, shown.max.y));
+  }
+  return lines;
+}
+
 }  // namespace Corvendale::Engine

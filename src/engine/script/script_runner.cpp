@@ -182,6 +182,8 @@ bool ScriptRunner::ExecuteAtOnce(std::string_view command, Arguments& arguments)
     for (std::string& clipped : FindClipped(renderer.ViewPixels(), arguments.RestIfAny())) {
       Print(stdout, std::move(clipped));
     }
+  } else if (command == "places") {
+    for (std::string& place : FindPlaces(renderer.ViewPixels(), arguments.RestIfAny())) Print(stdout, std::move(place));
   } else if (command == "stats") {
     Print(stdout, stats.TakeReport());
     renderer.DrawEveryFrame();

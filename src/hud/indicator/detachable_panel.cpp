@@ -63,6 +63,11 @@ constexpr std::size_t kShownCheckFrames = 8;
 constexpr float kLeaderFrom = 0.03F;
 // Further than this, about five degrees, the layout moves a panel to another place.
 constexpr float kLeapInView = 0.09F;
+// What a drone's brackets reach to, sight lines and all, in their own units: their arcs stand one unit to either side.
+constexpr Vec2 kBracketsReach{1.15F, 0.8F};
+constexpr Vec2 kArcsReach{1, 0.8F};
+// About a third of a degree on either side of a drone's height line.
+constexpr float kHeightLineHalfWidth = 0.006F;
 // Where neither side nor above has room in view, a panel tries as many heights as this, the nearest first, for a place
 // beside the others.
 constexpr std::size_t kHeightsTried = 16;
@@ -364,7 +369,11 @@ void DroneIndicatorDetachablePanel::OnUpdateElement() {
   distanceAndScalingTransform->SetLocalPosition(kForward * distance);
   distanceAndScalingTransform->SetLocalScale(droneIndicator->GetIndicatorScaleAtDistance(distance) * kPanelScaleFactor);
   // Only a panel snapped onto its drone points at it.
-  if (clearance) clearance->atItsDrone = easedPanelPhase >= 1;
+  if (clearance) {
+    clearance->atItsDrone = easedPanelPhase >= 1;
+    clearance->drone = droneIndicator->id;
+    clearance->indicator = droneIndicator;
+  }
 
   const float anchorScale =
       droneIndicator->CurrentBracketSize() / (droneIndicator->CurrentIndicatorScale() * kPanelScaleFactor);
@@ -1074,18 +1083,21 @@ void DetachablePanelHudClearance::LateUpdate() {
 void DetachablePanelHudClearance::PointAtDrone() {
   if (!leader) return;
   // The drone stands in the gap between the wings; a wing further from it than from where the panel would stand is
-  // further than its brackets.
+  // further than its brackets. The line ends at the nearest edge of the nearer wing: the gap between them holds nothing
+  // to point at.
   float besideDrone = std::numeric_limits<float>::max();
-  ViewRect panel;
+  float length = std::numeric_limits<float>::max();
+  Vec2 end = seenCentre;
   for (std::size_t i = 0; i < seenWings.size(); ++i) {
     const ViewRect around = seenWings[i].Around();
     besideDrone = std::min(besideDrone, glm::distance(seenCentre, glm::clamp(seenCentre, around.min, around.max)));
     const ViewRect moved = seenShares[i].Move(around, Offset());
-    panel.min = glm::min(panel.min, moved.min);
-    panel.max = glm::max(panel.max, moved.max);
+    const Vec2 nearest = glm::clamp(seenCentre, moved.min, moved.max);
+    if (const float to = glm::distance(seenCentre, nearest); to < length) {
+      length = to;
+      end = nearest;
+    }
   }
-  const Vec2 end = glm::clamp(seenCentre, panel.min, panel.max);
-  const float length = glm::distance(seenCentre, end);
   const float displaced = seenWings.empty() ? 0 : length - besideDrone;
   // Only to a panel in view: one out of it shows nothing to point at.
   const ViewRect view = InView();
@@ -1102,18 +1114,62 @@ void DetachablePanelHudClearance::PointAtDrone() {
   leader->SetEnds(place(seenCentre + (end - seenCentre) * (besideDrone / length)), place(end));
 }
 
+namespace {
+
+// The rectangle that a drone's brackets frame, sight lines and all, as seen from the head, which their object faces;
+// none while they are hidden or reach behind the eye.
+std::optional<ViewRect> SeenBrackets(const Object& head, const Object& brackets, const Vec2& reach) {
+  if (!brackets.IsActiveInHierarchy()) return std::nullopt;
+  ViewRect seen;
+  for (const Vec2& corner : {-reach, reach, Vec2(-reach.x, reach.y), Vec2(reach.x, -reach.y)}) {
+    const Vec3 point = head.InverseTransformPoint(brackets.TransformPoint(Vec3(corner, 0)));
+    if (point.z < kNearestDepth) return std::nullopt;
+    seen = {glm::min(seen.min, Vec2(point) / point.z), glm::max(seen.max, Vec2(point) / point.z)};
+  }
+  return seen;
+}
+
+}  // namespace
+
 void DetachablePanelHudClearance::SeeKeptClear(const ViewRect& view) {
   seenSigns.clear();
   const Object& head = Head();
   for (const auto& sign : keptClear) {
     if (const auto rect = sign ? Ui::Seen(head, *sign) : std::nullopt) seenSigns.push_back(*rect);
   }
-  if (!keepsClearOfSigns) return;
-  // Only those in view can stand in its way, as it stays in view.
-  for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) {
-    const Object& object = sign->Owner();
-    if (std::ranges::any_of(keptClear, [&object](const Ref<Object>& own) { return own.Get() == &object; })) continue;
-    if (const auto rect = Ui::Seen(head, object); rect && rect->Intersects(view)) seenSigns.push_back(*rect);
+  if (keepsClearOfSigns) {
+    // Only those in view can stand in its way, as it stays in view.
+    for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) {
+      const Object& object = sign->Owner();
+      if (std::ranges::any_of(keptClear, [&object](const Ref<Object>& own) { return own.Get() == &object; })) continue;
+      if (const auto rect = Ui::Seen(head, object); rect && rect->Intersects(view)) seenSigns.push_back(*rect);
+    }
+  }
+  if (keepsClearOfDrones) SeeDrones(view);
+}
+
+void DetachablePanelHudClearance::SeeDrones(const ViewRect& view) {
+  const Object& head = Head();
+  for (const DetachablePanelHudClearance* other : All()) {
+    // Its own drone's marks stand between its wings while it stands at the drone, where it keeps clear of them too, as
+    // it may rise over them: of the brackets' arcs, not of the sight lines that reach out towards its wings.
+    const bool own = other == this;
+    if (!other->indicator || (own && !atItsDrone)) continue;
+    const Ref<DroneIndicatorBrackets>& brackets = other->indicator->Brackets();
+    const auto frame =
+        brackets ? SeenBrackets(head, brackets->Owner(), own ? kArcsReach : kBracketsReach) : std::nullopt;
+    if (!frame) continue;
+    const float middle = (frame->min.x + frame->max.x) / 2;
+    if (frame->Intersects(view)) seenSigns.push_back(*frame);
+    for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) {
+      if (other->drone == Uuid{} || sign->drone != other->drone) continue;
+      const auto rect = Ui::Seen(head, sign->Owner());
+      if (!rect) continue;
+      if (rect->Intersects(view)) seenSigns.push_back(*rect);
+      // Its height line comes down from the brackets to its distance on the ground.
+      const ViewRect line{{middle - kHeightLineHalfWidth, rect->max.y}, {middle + kHeightLineHalfWidth, frame->min.y}};
+      if (line.min.y < line.max.y && line.Intersects(view)) seenSigns.push_back(line);
+    }
   }
 }
 

@@ -261,6 +261,15 @@ class DetachablePanelHudClearance : public Engine::Component {
   // It keeps clear, so, of every sign in view that the controls before the eyes keep clear of (`Ui::KeptClearSign`),
   // such as a waypoint or a drone's sign in the world.
   bool keepsClearOfSigns = false;
+  // The drone that the panel belongs to, and its indicator, whose brackets the other drones' panels keep clear of; the
+  // panel's element sets them.
+  Uuid drone;
+  Engine::Ref<DroneIndicator> indicator;
+  // It keeps clear, so, of what marks each drone in view: its brackets, its signs in the world (its badge and its
+  // distance over the ground) and the height line between them, so
+  // that no drone is hidden behind a panel, nor a sign of one drone read as part of another's panel. A drone's own
+  // panel keeps clear of them while it stands at its drone, where they stand between its wings.
+  bool keepsClearOfDrones = false;
   // Drawn from the drone to the panel while the panel stands away from it, in the space of this object's parent. Its
   // object is under that parent, not under this one.
   Engine::Ref<RimmedLine> leader;
@@ -288,6 +297,7 @@ class DetachablePanelHudClearance : public Engine::Component {
   void PointAtDrone();
   // Where the signs it keeps clear of stand in view, this frame.
   void SeeKeptClear(const ViewRect& view);
+  void SeeDrones(const ViewRect& view);
   // How far it stands from where it would without the HUD and the other panels, in view.
   Engine::Vec2 Offset() const { return {move.x, move.y - hudDrop}; }
 

@@ -61,6 +61,7 @@ class DroneIndicator : public Engine::Component {
   // The brackets' radius in metres.
   float CurrentBracketSize() const;
   float GetIndicatorScaleAtDistance(float distance) const { return scaleAtDistance.GetScaleAtDistance(distance); }
+  const Engine::Ref<DroneIndicatorBrackets>& Brackets() const { return brackets; }
 
   void SetElementsActive(bool active);
 

@@ -42,14 +42,23 @@ Task<> CameraFlashUiIndicator::Flash() {
 }
 
 void CameraModeUiIndicator::Start() {
-  ShowMode(CameraModeKind::Unknown);
-  ShowRecording(false);
+  SetStateUnknown();
   const DroneFeed feed(*this, listeners);
   feed.On<CameraMode>([this](const CameraMode& mode) { ShowMode(mode.Value); });
   feed.On<CameraIsRecordingVideo>([this](const CameraIsRecordingVideo& recording) { ShowRecording(recording.Value); });
   feed.On<CameraCurrentVideoRecordingSec>([this](const CameraCurrentVideoRecordingSec& time) {
     videoRunningTimeText->Set(TimeSpanText(std::chrono::seconds(std::max(time.Value, 0))));
   });
+  // Last, so that a link that is already lost clears the values that were replayed.
+  listeners.OnEvent<DroneConnectionStateEvent>([this](const DroneConnectionStateEvent& link) {
+    if (link.State != ConnectionStates::Connected) SetStateUnknown();
+  });
+}
+
+void CameraModeUiIndicator::SetStateUnknown() const {
+  ShowMode(CameraModeKind::Unknown);
+  ShowRecording(false);
+  videoRunningTimeText->Set("");
 }
 
 void CameraModeUiIndicator::ShowMode(CameraModeKind mode) const {
@@ -66,6 +75,15 @@ void CameraModeUiIndicator::ShowRecording(bool isRecording) const {
   videoPausedIndicator->SetActive(!isRecording);
 }
 
+void MemoryCardUiIndicator::Start() {
+  listeners.OnEvent<DroneConnectionStateEvent>([this](const DroneConnectionStateEvent& link) {
+    if (link.State == ConnectionStates::Connected) return;
+    lostAfter =
+        std::max(values.Current<CameraStorageTotalMb>().Timestamp, values.Current<CameraStorageFreeMb>().Timestamp);
+    ShowFree(std::nullopt);
+  });
+}
+
 void MemoryCardUiIndicator::OnEnabled() {
   GazeInfoIndicator::OnEnabled();
   ShowFree(std::nullopt);
@@ -77,7 +95,7 @@ Task<> MemoryCardUiIndicator::UpdateRoutine() {
     co_await WaitSeconds(kCardUpdateSeconds);
     const auto total = values.Current<CameraStorageTotalMb>();
     const auto free = values.Current<CameraStorageFreeMb>();
-    if (total.HasValue() && free.HasValue() && total.Value > 0) {
+    if (total.Timestamp > lostAfter && free.Timestamp > lostAfter && total.Value > 0) {
       ShowFree(static_cast<float>(free.Value) / static_cast<float>(total.Value));
     } else {
       ShowFree(std::nullopt);

@@ -24,7 +24,8 @@ class CameraFlashUiIndicator : public Engine::Component {
   Listeners listeners;
 };
 
-// Shows whether the camera takes photos or video, and whether and for how long it has been recording.
+// Shows whether the camera takes photos or video, and whether and for how long it has been recording. Once the drone is
+// lost, it shows again what it shows before the first report: an unknown mode, and no recording and no time.
 class CameraModeUiIndicator : public Engine::Component {
  public:
   Engine::Ref<Engine::Object> photoModeIndicator;
@@ -37,13 +38,15 @@ class CameraModeUiIndicator : public Engine::Component {
 
  private:
   void Start() override;
+  void SetStateUnknown() const;
   void ShowMode(CameraModeKind mode) const;
   void ShowRecording(bool isRecording) const;
 
   Listeners listeners;
 };
 
-// Shows the free share of the camera's memory card, once a second.
+// Shows the free share of the camera's memory card, once a second. Once the drone is lost, the share is unknown until
+// the drone reports the card again.
 class MemoryCardUiIndicator : public GazeInfoIndicator {
  public:
   Engine::Color indGreen;
@@ -55,6 +58,7 @@ class MemoryCardUiIndicator : public GazeInfoIndicator {
   Engine::Ref<Engine::AlphaGroup> canvasGroup;
 
  private:
+  void Start() override;
   void OnEnabled() override;
   void OnDisabled() override { currentUpdateRoutine.Stop(); }
   Task<> UpdateRoutine();
@@ -62,6 +66,9 @@ class MemoryCardUiIndicator : public GazeInfoIndicator {
 
   Engine::Routine currentUpdateRoutine{*this};
   DroneValues values{*this};
+  // The figures up to this time, in Unix milliseconds, are of a drone since lost.
+  std::uint64_t lostAfter = 0;
+  Listeners listeners;
 };
 
 // Calls back each time it is enabled.

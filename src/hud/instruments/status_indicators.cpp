@@ -131,11 +131,15 @@ void HeightTextsUpdater::Write(Text& field, std::optional<float>& written, float
 void HomeLocationIndicator::Start() {
   UpdateUI(false);
   DroneFeed(*this, listeners).On<IsHomeLocationSet>([this](const IsHomeLocationSet& home) { UpdateUI(home.Value); });
+  // Last, so that a link that is already lost clears the value that was replayed.
+  listeners.OnEvent<DroneConnectionStateEvent>([this](const DroneConnectionStateEvent& link) {
+    if (link.State != ConnectionStates::Connected) UpdateUI(std::nullopt);
+  });
 }
 
-void HomeLocationIndicator::UpdateUI(bool isDefined) const {
-  IndicatorWhenDefined->SetActive(isDefined);
-  IndicatorNotDefined->SetActive(!isDefined);
+void HomeLocationIndicator::UpdateUI(std::optional<bool> isDefined) const {
+  IndicatorWhenDefined->SetActive(isDefined == true);
+  IndicatorNotDefined->SetActive(isDefined == false);
 }
 
 void IndicatorIcon::OnCreated() {

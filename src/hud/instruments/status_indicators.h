@@ -99,7 +99,7 @@ class HeightTextsUpdater : public Engine::Component {
   Listeners listeners;
 };
 
-// Shows whether the drone has a home location.
+// Shows whether the drone has a home location. Once the drone is lost it shows neither, until the drone says again.
 class HomeLocationIndicator : public Engine::Component {
  public:
   Engine::Ref<Engine::Object> IndicatorWhenDefined;
@@ -107,7 +107,7 @@ class HomeLocationIndicator : public Engine::Component {
 
  private:
   void Start() override;
-  void UpdateUI(bool isDefined) const;
+  void UpdateUI(std::optional<bool> isDefined) const;
 
   Listeners listeners;
 };

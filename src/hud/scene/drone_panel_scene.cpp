@@ -319,6 +319,7 @@ void BuildDronePanel(Object& root) {
   panel.distanceAndScalingTransform = root.AddChild("Content");
   auto& clearance = panel.distanceAndScalingTransform->AddChild("Clear of the HUD").Add<DetachablePanelHudClearance>();
   clearance.keepsApart = true;
+  clearance.keepsClearOfDrones = true;
   panel.clearance = clearance;
   // Where the panel has moved aside for another, a thin line leads from it to its drone's brackets.
   clearance.leader = RimmedLine::Create(*panel.distanceAndScalingTransform, "Leader", Theme::kText);

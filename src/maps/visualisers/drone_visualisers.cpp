@@ -4,6 +4,7 @@
 #include "services/events/calibration_events.h"
 #include "services/events/drone_events.h"
 #include "services/motion_vectors.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Maps {
 
@@ -60,6 +61,8 @@ void WorldSizeDroneEntityVisualiser::Initialise(const Uuid& entityId, MapSurface
   algoAltitude.emplace(deltaTime, futureDeltaTime);
   ResetLocationFilter();
   DroneEntityVisualiser::Initialise(entityId, surface);
+  // Its signs in the world are its drone's, which that drone's panel need not keep clear of.
+  Owner().ForEachInChildren<Ui::KeptClearSign>([&entityId](Ui::KeptClearSign& sign) { sign.drone = entityId; });
   FollowTelemetry();
   listeners.OnEvent<EntityPositionSourceEvent>(EntityPositionSourceEvent::When(MapType::Worldsize),
                                                [this](const EntityPositionSourceEvent& event) {

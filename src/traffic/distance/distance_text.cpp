@@ -24,6 +24,11 @@ std::vector<WorldDistanceTag*>& WorldTags() {
 
 std::string DistanceText(float metres) { return FormatNumber(metres, kDistancePattern); }
 
+void DroneDistanceTextEventReceiver::SetId(const Uuid& value) {
+  id = value;
+  if (auto* sign = body ? body->Get<Ui::KeptClearSign>() : nullptr) sign->drone = value;
+}
+
 void DroneDistanceTextEventReceiver::Start() {
   if (!body) body = text->Owner();
   if (UserDataFile::Load().ExperimentalNewMarkerSystemUsed) {

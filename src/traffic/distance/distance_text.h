@@ -23,7 +23,7 @@ class DroneDistanceTextEventReceiver : public Engine::Component {
   Engine::Ref<Engine::Object> body;  // shown while there is a distance; the text's own object if unset
 
   const Uuid& Id() const { return id; }
-  void SetId(const Uuid& value) { id = value; }
+  void SetId(const Uuid& value);
 
  private:
   void Start() override;
@@ -36,7 +36,8 @@ class DroneDistanceTextEventReceiver : public Engine::Component {
 
 // Marks the pill of a drone's distance in the real surroundings. It stands where the drone is over the ground, so it
 // does not move aside: a column of the HUD that it lies behind, as seen from the head, yields to it, as one does to a
-// waypoint there, and the range arcs' labels keep clear of it.
+// waypoint there, and the range arcs' labels keep clear of it, as do the markers' information and the other drones'
+// panels, which see it as a sign (`Ui::KeptClearSign`) of its drone.
 class WorldDistanceTag : public Engine::Component {
  public:
   // Every one that exists, shown or not; main thread only.

@@ -66,7 +66,10 @@ DroneDistanceTextEventReceiver& AddDistanceLabel(Object& owner, Object& parent, 
   auto& receiver = owner.Add<DroneDistanceTextEventReceiver>();
   receiver.text = text;
   receiver.body = text.Owner().Parent();  // the pill
-  if (place == TagPlace::InTheWorld) receiver.body->Add<WorldDistanceTag>();
+  if (place == TagPlace::InTheWorld) {
+    receiver.body->Add<WorldDistanceTag>();
+    receiver.body->Add<Ui::KeptClearSign>();
+  }
   receiver.body->SetActive(false);
   return receiver;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/async/signal.h"
+#include "core/records/uuid.h"
 #include "engine/render/render_node.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
@@ -212,6 +213,10 @@ class KeptClearSign : public Engine::Component {
  public:
   // Every one that exists, shown or not; main thread only.
   static std::span<KeptClearSign* const> All();
+
+  // The drone whose sign it is, as a drone's badge or its distance over the ground; zero for none. The drones' panels
+  // keep clear of the other drones' signs, though not of their own drone's.
+  Uuid drone;
 
  private:
   void OnCreated() override;

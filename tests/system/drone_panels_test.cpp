@@ -1,0 +1,211 @@
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <regex>
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+
+#include "tests/system/support/calibration.h"
+#include "tests/telemetry/support/envelope_sender.h"
+
+namespace Corvendale::Testing {
+namespace {
+
+using Engine::Vec2;
+
+// A rectangle on the view, in pixels from the bottom left, as `places` prints it.
+struct Place {
+  std::string what;
+  Vec2 min{};
+  Vec2 max{};
+
+  Vec2 Middle() const { return (min + max) / 2.0F; }
+  bool Meets(const Place& other) const {
+    return min.x < other.max.x && other.min.x < max.x && min.y < other.max.y && other.min.y < max.y;
+  }
+};
+
+std::vector<Place> Places(Program& orvane, std::string_view under) {
+  static const std::regex kLine(R"((.*) at (-?\d+) (-?\d+) (-?\d+) (-?\d+)$)");
+  std::vector<Place> places;
+  for (const std::string& line : orvane.Lines(fmt::format("places {}", under))) {
+    std::smatch match;
+    if (!std::regex_match(line, match, kLine)) continue;
+    places.push_back(
+        {match[1], {std::stof(match[2]), std::stof(match[3])}, {std::stof(match[4]), std::stof(match[5])}});
+  }
+  return places;
+}
+
+// The backings of the drones' wings of one side, in the order the scene holds them, which is the order the drones
+// came in.
+std::vector<Place> Wings(Program& orvane, std::string_view wing) {
+  std::vector<Place> backings;
+  for (Place& place : Places(orvane, wing)) {
+    if (place.what.starts_with("panel (") && place.what.ends_with(fmt::format("{})", wing))) {
+      backings.push_back(std::move(place));
+    }
+  }
+  return backings;
+}
+
+// Calibrated on the first of three relayed drones, which stand apart before the user, all in the new marker system.
+class SeveralDrones : public testing::Test {
+ protected:
+  struct Flying {
+    EnvelopeBuilder* builder;
+    Vec2 place;  // east and north of the site, metres
+    std::string vehicle;
+  };
+
+  void SetUp() override {
+    Launch launch = InFlight({.settings = R"({"ExperimentalNewMarkerSystemUsed": true})"});
+    launch.size = "1280x720";
+    orvane.emplace(launch);
+    ASSERT_TRUE(Calibrate(*orvane, first, site));
+  }
+
+  // Each drone says what it is and where it stands, this high, as a relay does, and that its home is where the first
+  // took off.
+  void Report(float height) {
+    const Location home = site.LocationAt(0, 0);
+    for (const Flying& flying : drones) {
+      const Location at = site.LocationAt(flying.place.x, flying.place.y);
+      sender.Send(flying.builder->Vehicle(flying.vehicle));
+      sender.Send(flying.builder->Telemetry(
+          "latitude: {} longitude: {} altitude_agl: {} is_armed: true is_flying: true velocity_x: 1 home_latitude: {} "
+          "home_longitude: {}",
+          at.Latitude, at.Longitude, height, home.Latitude, home.Longitude));
+    }
+  }
+
+  // The first takes off where it stood, which keeps the origin there; then the others join it on the ground, and the
+  // user looks at them.
+  [[nodiscard]] testing::AssertionResult Gather() {
+    if (auto settled = Settle(0); !settled) return settled;
+    drones.front().place = {0, 40};
+    drones.insert(drones.end(), {{&second, {-12, 45}, "name: 'Second'"}, {&third, {10, 50}, "name: 'Third'"}});
+    if (auto settled = Settle(0); !settled) return settled;
+    return orvane->Run("head 0 1.7 0 0 6\nwait 1");
+  }
+
+  // What `over` finds once the drones, hovering this high, and their panels have come to rest: it looks again, as they
+  // keep reporting, until it finds nothing or has looked for some ten seconds.
+  std::vector<std::string> Settled(float height, const std::function<std::vector<std::string>()>& over) {
+    std::vector<std::string> found = over();
+    for (int round = 0; round < 30 && !found.empty(); ++round) {
+      Report(height);
+      if (!orvane->Run("wait 0.3")) break;
+      found = over();
+    }
+    return found;
+  }
+
+  [[nodiscard]] testing::AssertionResult Settle(float height) {
+    for (int round = 0; round < 10; ++round) {
+      Report(height);
+      if (auto ran = orvane->Run("wait 0.3"); !ran) return ran;
+    }
+    return testing::AssertionSuccess();
+  }
+
+  const Site site;
+  std::optional<Program> orvane;
+  EnvelopeSender sender;
+  EnvelopeBuilder first;
+  EnvelopeBuilder second{Uuid{0xD0, 0x2}};
+  EnvelopeBuilder third{Uuid{0xD0, 0x3}};
+  std::vector<Flying> drones{{&first, {0, 0}, ""}};
+};
+
+// Three drones take off together. Their panels rise with them, each beside its drone or moved aside clear of the
+// others, and do not leap from place to place as they climb: between two looks a tenth of a second apart, a panel
+// moves by about as much as its drone climbs. Disabled while the layout still sends a panel across the view, some
+// 500 to 1000 pixels, when a place nearer its drone comes free or its own is taken.
+TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
+  ASSERT_TRUE(Gather());
+  orvane->Screenshot("drone_panels_on_the_ground");
+  ASSERT_EQ(Wings(*orvane, "Flight wing").size(), 3U);
+
+  // Up at 4 m/s, which moves a drone 45 m away by some 6 pixels in a tenth of a second.
+  constexpr float kClimb = 0.4F;  // metres a tenth of a second
+  std::vector<std::vector<Place>> looks;
+  for (int step = 1; step <= 40; ++step) {
+    Report(kClimb * static_cast<float>(step));
+    ASSERT_TRUE(orvane->Run("wait 0.1"));
+    std::vector<Place> wings = Wings(*orvane, "Flight wing");
+    std::vector<Place> payload = Wings(*orvane, "Payload wing");
+    wings.insert(wings.end(), payload.begin(), payload.end());
+    looks.push_back(std::move(wings));
+    if (step % 10 == 0) orvane->Screenshot(fmt::format("drone_panels_take_off_{}", step / 10));
+  }
+  int jumps = 0;
+  float largest = 0;
+  for (std::size_t i = 1; i < looks.size(); ++i) {
+    if (looks[i].size() != looks[i - 1].size()) {
+      std::printf("look %zu: %zu wings, then %zu\n", i, looks[i - 1].size(), looks[i].size());
+      continue;
+    }
+    for (std::size_t w = 0; w < looks[i].size(); ++w) {
+      const float moved = glm::distance(looks[i][w].Middle(), looks[i - 1][w].Middle());
+      largest = std::max(largest, moved);
+      jumps += moved > 20 ? 1 : 0;
+      if (moved > 20) {
+        std::printf("look %zu wing %zu: %.0f,%.0f -> %.0f,%.0f\n", i, w, looks[i - 1][w].Middle().x,
+                    looks[i - 1][w].Middle().y, looks[i][w].Middle().x, looks[i][w].Middle().y);
+      }
+    }
+  }
+  std::printf("largest move between looks: %.0f px, jumps: %d\n", largest, jumps);
+  EXPECT_EQ(jumps, 0) << "largest move between looks: " << largest << " px";
+  ASSERT_TRUE(Settle(16));
+  orvane->Screenshot("drone_panels_up");
+  EXPECT_EQ(orvane->Quit(), 0);
+}
+
+// What `overlaps` finds over a drone's brackets, badge, distance or height line; with `leaders`, also what it finds of
+// a moved panel's line to its drone or to its marker.
+std::vector<std::string> OverDrones(Program& orvane, bool leaders = true) {
+  std::vector<std::string> found;
+  for (std::string& line : orvane.Lines("overlaps")) {
+    if (line.find(" overlaps ") == std::string::npos) continue;
+    for (const std::string_view part : {"/Brackets)", "Badge", "Distance", "Line up", "Leader"}) {
+      if (part == "Leader" && !leaders) break;
+      if (line.find(part) != std::string::npos) {
+        found.push_back(std::move(line));
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// Drones that fly close together, as seen, each keep the others in sight: no panel lies over another drone's brackets,
+// its badge, its distance over the ground or the height line between, and the line from each moved panel to its drone
+// crosses no panel.
+TEST_F(SeveralDrones, NoDroneHidesBehindAnothersPanel) {
+  ASSERT_TRUE(Gather());
+  ASSERT_TRUE(Settle(4));
+  const std::vector<std::string> over = Settled(4, [this] { return OverDrones(*orvane); });
+  orvane->Screenshot("drone_panels_apart");
+  EXPECT_THAT(over, testing::IsEmpty());
+  EXPECT_EQ(orvane->Quit(), 0);
+}
+
+// A marker dropped where the first drone is, and looked at from its left: its information keeps clear of the drones'
+// distances over the ground, and of all else that marks them. (Its line to the marker may still cross a panel.)
+TEST_F(SeveralDrones, AMarkersInformationLeavesTheDronesInSight) {
+  ASSERT_TRUE(Gather());
+  ASSERT_TRUE(Settle(4));
+  ASSERT_TRUE(orvane->Run("click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5"));
+  ASSERT_TRUE(orvane->Run("head 0 1.7 0 -28 7\nwait 1.5"));
+  const std::vector<std::string> over = Settled(4, [this] { return OverDrones(*orvane, false); });
+  orvane->Screenshot("drone_panels_marker");
+  EXPECT_THAT(over, testing::IsEmpty());
+  EXPECT_EQ(orvane->Quit(), 0);
+}
+
+}  // namespace
+}  // namespace Corvendale::Testing
