@@ -75,7 +75,13 @@ TEST_F(LoginTest, AHugeLoginReplyIsRefusedWithoutTakingTheMemory) {
 
   ASSERT_TRUE(orvane.Run("click Enter\nexpect Attempt to authorize the device failed"));
 
-  EXPECT_LT(SettledMegabytes(orvane) - before, 24);
+  // A reply kept whole would stay as some 100 MB. ASan holds freed blocks back from reuse, the read ones among them.
+#ifdef __SANITIZE_ADDRESS__
+  constexpr double kMostGrowthMegabytes = 48;
+#else
+  constexpr double kMostGrowthMegabytes = 24;
+#endif
+  EXPECT_LT(SettledMegabytes(orvane) - before, kMostGrowthMegabytes);
   EXPECT_TRUE(orvane.WaitForLog("ResourceExhausted"));
   EXPECT_EQ(orvane.Quit(), 0);
 }
