@@ -284,20 +284,27 @@ void WalkCalibrated(const Overlaps& test, Company company) {
     EXPECT_EQ(orvane.Quit(), 0);
     return;
   }
-  test.Walk(
-      orvane, "flight",
-      {{"calibrated", "wait 0"},
-       {"calibrated_glance_down", "wait 0", kGlanceDown},
-       {"calibrated_glance_halfway", "wait 0", kGlanceHalfway},
-       {"calibrated_belt", "wait 0", kAtTheBelt},
-       {"marker", "click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5", kAtTheMarker},
-       // A glance down from it brings its pin and information under the HUD's link and warning icons.
-       {"marker_glance_down", "wait 0", kGlanceDownFromTheMarker},
-       {"marker_glance_halfway", "wait 0", kGlanceHalfwayFromTheMarker},
-       // The drone has said nothing since it settled, and the lines of its lost link come under the icons too.
-       {"marker_connection_lost", "expect Connection lost!", kAtTheMarker},
-       {"marker_connection_lost_glance_down", "wait 0", kGlanceDownFromTheMarker},
-       {"marker_connection_lost_glance_halfway", "wait 0", kGlanceHalfwayFromTheMarker}});
+  // The drone reports before each of these, and so stays connected however long the walk takes.
+  for (const State& state : {
+           State{"calibrated", "wait 0"},
+           State{"calibrated_glance_down", "wait 0", kGlanceDown},
+           State{"calibrated_glance_halfway", "wait 0", kGlanceHalfway},
+           State{"calibrated_belt", "wait 0", kAtTheBelt},
+           State{"marker", "click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5",
+                 kAtTheMarker},
+           // A glance down from it brings its pin and information under the HUD's link and warning icons.
+           State{"marker_glance_down", "wait 0", kGlanceDownFromTheMarker},
+           State{"marker_glance_halfway", "wait 0", kGlanceHalfwayFromTheMarker},
+       }) {
+    report();
+    test.Walk(orvane, "flight", {state});
+  }
+  ASSERT_TRUE(orvane.Run("expect-no Connection lost!"));
+  // Then it says nothing more, and the lines of its lost link come under the icons too.
+  test.Walk(orvane, "flight",
+            {{"marker_connection_lost", "expect Connection lost!", kAtTheMarker},
+             {"marker_connection_lost_glance_down", "wait 0", kGlanceDownFromTheMarker},
+             {"marker_connection_lost_glance_halfway", "wait 0", kGlanceHalfwayFromTheMarker}});
   if (company == Company::MarkerAndCrowd) {
     drones.insert(drones.end(), {{&second, {-12, 45}, "name: 'Second'"}, {&third, {10, 50}, "name: 'Third'"}});
     // The moment they are first heard of, as their panels are laid out anew.

@@ -140,8 +140,14 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     {"Distance holder", "Sensored height"},
     // A drone's panel stands beside the drone, over its line from the world's origin.
     {"Wing holder", "Drone position line"},
-    // The HUD's corners stand over the range arcs that lie on the ground behind them.
+    // The HUD's corners stand over the range arcs that lie on the ground behind them, and over the lines of the world
+    // that pass behind them, as a glance down brings a drone and a marker placed by it under the warnings and links: a
+    // placed marker's mast and rings, the drone's ring on the ground and the leaders from panels to what they belong
+    // to. The signs at the lines' ends give way to the warnings and links there.
     {"HUD", "Range arcs"},
+    {"HUD", "Mast"},
+    {"HUD", "Ground ring"},
+    {"HUD", "Leader"},
     // A waypoint's sign on the big 3D map may stand at its edge, by the letter of the side it lies to.
     {"Head", "Cardinal point", {}, true},
     // The button that leaves a view is drawn over the signs of the world that the view shows around it.
