@@ -119,6 +119,8 @@ TEST_P(Overlaps, DemoBigMapAndSkyView) {
             "expect-no Set Drone Position\nwait 1\nclick Play\nexpect Stop\nwait 0.8\nclick Big Map\n"
             "expect-no Loading map\nwait 2",
             kAtTheTable},
+           // Looking at its middle, with its row of controls whole at the far edge.
+           {"flat_big_map_middle", "wait 0", "head 0 1.7 0 0 28\nwait 0.8", "Big map controls"},
            {"sky_view", "click Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},
            // It stands to the right there.
            {"sky_view_belt", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 45 50\nwait 0.8", "Middle face"},
@@ -276,7 +278,7 @@ void WalkCalibrated(const Overlaps& test, Company company) {
   if (company == Company::Aircraft) {
     awaitTraffic();
     if (testing::Test::HasFatalFailure()) return;
-    // On the big flat map, which reaches from the user's feet, its sign stands beside the drone's.
+    // On the big flat map, on the table beyond the belt, its sign stands beside the drone's.
     test.Walk(orvane, "flight",
               {{"traffic_near", "wait 0"},
                {"traffic_big_map", "click Big Map\nexpect-no Loading map\nwait 2", kAtTheTable},
@@ -284,20 +286,27 @@ void WalkCalibrated(const Overlaps& test, Company company) {
     EXPECT_EQ(orvane.Quit(), 0);
     return;
   }
-  test.Walk(
-      orvane, "flight",
-      {{"calibrated", "wait 0"},
-       {"calibrated_glance_down", "wait 0", kGlanceDown},
-       {"calibrated_glance_halfway", "wait 0", kGlanceHalfway},
-       {"calibrated_belt", "wait 0", kAtTheBelt},
-       {"marker", "click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5", kAtTheMarker},
-       // A glance down from it brings its pin and information under the HUD's link and warning icons.
-       {"marker_glance_down", "wait 0", kGlanceDownFromTheMarker},
-       {"marker_glance_halfway", "wait 0", kGlanceHalfwayFromTheMarker},
-       // The drone has said nothing since it settled, and the lines of its lost link come under the icons too.
-       {"marker_connection_lost", "expect Connection lost!", kAtTheMarker},
-       {"marker_connection_lost_glance_down", "wait 0", kGlanceDownFromTheMarker},
-       {"marker_connection_lost_glance_halfway", "wait 0", kGlanceHalfwayFromTheMarker}});
+  // The drone reports before each of these, and so stays connected however long the walk takes.
+  for (const State& state : {
+           State{"calibrated", "wait 0"},
+           State{"calibrated_glance_down", "wait 0", kGlanceDown},
+           State{"calibrated_glance_halfway", "wait 0", kGlanceHalfway},
+           State{"calibrated_belt", "wait 0", kAtTheBelt},
+           State{"marker", "click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5",
+                 kAtTheMarker},
+           // A glance down from it brings its pin and information under the HUD's link and warning icons.
+           State{"marker_glance_down", "wait 0", kGlanceDownFromTheMarker},
+           State{"marker_glance_halfway", "wait 0", kGlanceHalfwayFromTheMarker},
+       }) {
+    report();
+    test.Walk(orvane, "flight", {state});
+  }
+  ASSERT_TRUE(orvane.Run("expect-no Connection lost!"));
+  // Then it says nothing more, and the lines of its lost link come under the icons too.
+  test.Walk(orvane, "flight",
+            {{"marker_connection_lost", "expect Connection lost!", kAtTheMarker},
+             {"marker_connection_lost_glance_down", "wait 0", kGlanceDownFromTheMarker},
+             {"marker_connection_lost_glance_halfway", "wait 0", kGlanceHalfwayFromTheMarker}});
   if (company == Company::MarkerAndCrowd) {
     drones.insert(drones.end(), {{&second, {-12, 45}, "name: 'Second'"}, {&third, {10, 50}, "name: 'Third'"}});
     // The moment they are first heard of, as their panels are laid out anew.

@@ -153,6 +153,26 @@ TEST_F(DistanceTest, TheWorldSizeLineAndLabelTellTheDistanceFromHome) {
   EXPECT_EQ(events.Count<HomeDroneDistanceTextEvent2>(), hidden);
 }
 
+// Before the drone tells its home, there is no distance to tell, but its ring lies on the ground under it, not around
+// the drone up in the air.
+TEST_F(DistanceTest, WithoutAHomeTheRingLiesOnTheGroundUnderTheDrone) {
+  Build(true);
+  Fly(kDrone, At(30, 40), 20);
+  ASSERT_TRUE(RunInRealTimeUntil([this] { return places.worldSize.Tiles().AreTilesFinished(); }));
+  RunFor(1s);
+  const auto& indicator = Of<WorldsizeDistanceIndicatorInstance>(kDrone);
+  ASSERT_TRUE(indicator.drone);
+  const Object* ring = indicator.Owner().Find("Ground ring");
+  ASSERT_TRUE(ring->IsActiveSelf());
+  const Vec3 drone = indicator.drone->Position();
+  const float ground = places.worldSize.GeoToWorld(At(30, 40), true).y;
+  EXPECT_NEAR(ring->Position().x, drone.x, 1e-3);
+  EXPECT_NEAR(ring->Position().z, drone.z, 1e-3);
+  EXPECT_NEAR(ring->Position().y, ground, 1e-3);
+  EXPECT_GT(drone.y - ring->Position().y, 15);
+  EXPECT_EQ(Label(indicator.Owner()), std::nullopt);
+}
+
 // Home's place on the world-size map means nothing before the map is laid: the distance waits for it.
 TEST_F(DistanceTest, TheDistanceWaitsForTheMapToBeLaid) {
   UserDataFile::Update([](UserData& data) { data.ExperimentalNewMarkerSystemUsed = true; });

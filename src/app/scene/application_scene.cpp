@@ -83,11 +83,8 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // The signs of waypoints and markers in the world show at their true places over a video screen as over the
     // world, so that the user sees where they lie while watching the video.
     {"World-size 3D map", "Video area"},
-    // The big flat map reaches from the user's feet: the belt's side slots, its lock and its handle stand at the waist
-    // over its near corners and near edge, where the user looks down to use them. The map's own buttons leave the belt
-    // for its far edge.
-    {"Left slot", "Big map surface"},
-    {"Right slot", "Big map surface"},
+    // The belt's handle stands at the waist over the big flat map's near edge, where the user looks down to use it.
+    // The map's own buttons leave the belt for its far edge.
     {"Handle bar", "Big map surface"},
     // The HUD gives way where a big map or a video screen lies behind it, but its feed stays whole while it shows a
     // caution: over a far corner of the map, at the top of the view while the user looks down at the table or the
@@ -108,9 +105,12 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // The belt stands at the waist over the ground in front of the user: whatever is drawn on the floor there, such as
     // the compass around the take-off point, lies under it whenever the user looks down.
     {"Belt", "Floor compass"},
-    // So do the drone's line to the ground, which comes down behind the belt where the drone flies beyond it, and the
-    // drone's brackets, where it stands low before the user.
+    // So do the drone's line to the ground, which comes down behind the belt, or behind the row of the belt's controls
+    // at the big flat map's far edge (as does the line to its panel) where the drone flies beyond it, and the drone's
+    // brackets, where it stands low before the user.
     {"Belt", "Drone position line"},
+    {"Big map controls", "Drone position line"},
+    {"Big map controls", "Leader"},
     {"Belt", "Brackets"},
     // A drone's panel stands beside the drone, over the compass on the ground that it took off from and the range arcs
     // around the user, and so do its distance below it, the arcs' own labels and the screen of its video.
@@ -140,8 +140,14 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     {"Distance holder", "Sensored height"},
     // A drone's panel stands beside the drone, over its line from the world's origin.
     {"Wing holder", "Drone position line"},
-    // The HUD's corners stand over the range arcs that lie on the ground behind them.
+    // The HUD's corners stand over the range arcs that lie on the ground behind them, and over the lines of the world
+    // that pass behind them, as a glance down brings a drone and a marker placed by it under the warnings and links: a
+    // placed marker's mast and rings, the drone's ring on the ground and the leaders from panels to what they belong
+    // to. The signs at the lines' ends give way to the warnings and links there.
     {"HUD", "Range arcs"},
+    {"HUD", "Mast"},
+    {"HUD", "Ground ring"},
+    {"HUD", "Leader"},
     // A waypoint's sign on the big 3D map may stand at its edge, by the letter of the side it lies to.
     {"Head", "Cardinal point", {}, true},
     // The button that leaves a view is drawn over the signs of the world that the view shows around it.

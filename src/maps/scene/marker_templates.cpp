@@ -382,11 +382,13 @@ void BuildWorldMarker(Object& marker) {
 
 void BuildWorldSizeMarker(Object& marker) {
   const Vec3 top = kUp * kMastMetres;
-  AddMapLine(marker, "Mast", kWorldMarkerStyle.color).points = {kZero, top};
+  // The rings spin around the mast's foot, as parts of the mast.
+  LineRenderer& mast = AddMapLine(marker, "Mast", kWorldMarkerStyle.color);
+  mast.points = {kZero, top};
   auto& spinner = marker.Add<SpinningMarker>();
   spinner.rotationSpeed = kMastRingDegPerSecond;
   for (Ref<Object>* ring : {&spinner.ring1, &spinner.ring2, &spinner.ring3}) {
-    LineRenderer& circle = AddMapLine(marker, "Ring", kWorldMarkerStyle.color);
+    LineRenderer& circle = AddMapLine(mast.Owner(), "Ring", kWorldMarkerStyle.color);
     circle.SetCircle(kMastRingMetres, 32);
     *ring = circle.Owner();
   }

@@ -103,8 +103,10 @@ void WorldsizeDistanceIndicatorInstance::Update() {
   // Again each frame: the map moves under home as the origin is set.
   if (hasHome) homePos = map->GeoToWorld(homeLocation, true);
   dronePos = drone->Position();
-  floorPos = {dronePos.x, hasHome ? homePos.y : dronePos.y, dronePos.z};
-  const Vec3 ground = WithY(floorPos, map->GeoToWorld(droneLocation, true).y);
+  // Without a home, the ring lies on the ground under the drone rather than around the drone itself.
+  const float groundHeight = map->GeoToWorld(droneLocation, true).y;
+  floorPos = {dronePos.x, hasHome ? homePos.y : groundHeight, dronePos.z};
+  const Vec3 ground = WithY(floorPos, groundHeight);
 
   ShowSegment(*horizontalLine,
               SegmentIf(hasHome && Distance(homePos, floorPos) > kShortestHorizontalLine, homePos, floorPos));
