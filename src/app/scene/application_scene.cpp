@@ -174,6 +174,10 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     {"Traffic aircraft", "Brackets"},
     // A sign's information hangs from the sign by a leader that ends under its backing.
     {"Row", "Leader", "Information"},
+    // A world marker's information hangs from the top of its mast, like a sign on its post, over the mast and the rings
+    // that spin at its foot, and over the ring on the ground of the drone under which it was dropped.
+    {"Information", "Mast", "World marker"},
+    {"Information", "Ground ring"},
     // Symbols drawn in layers: a slider's fill and thumb on its track, the level, or the look of a level not yet known,
     // over the empty bars, the free space on the card, and a link's present look over the grey one it had before it was
     // first heard of.
