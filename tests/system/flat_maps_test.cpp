@@ -218,10 +218,9 @@ TEST_F(FlatMapsTest, TheMapCanBeCentredZoomedTurnedDraggedAndEnlarged) {
   ASSERT_TRUE(Sees(kHome, {-100 + 0.5F * 1.6F * kRadiusMetres, 0}));
 
   ASSERT_TRUE(orvane.Run("click Big Map\nexpect-no Loading map"));
-  // The ground shows between the demo town's buildings, which stand at their true height and hide some of it. The table
-  // stands beyond the belt, and its ground fills more of the view than the small map's disc did, about a twentieth.
+  // The ground shows between the demo town's buildings, which stand at their true height and hide some of it.
   ASSERT_TRUE(
-      Sees([](const Bitmap& picture) { return PixelsOf(picture, kSatellite).size() > picture.pixels.size() / 13; }));
+      Sees([](const Bitmap& picture) { return PixelsOf(picture, kSatellite).size() > picture.pixels.size() / 8; }));
   EXPECT_EQ(orvane.Quit(), 0);
 }
 

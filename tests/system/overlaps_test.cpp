@@ -145,8 +145,6 @@ TEST_P(Overlaps, DemoBigMapAndSkyView) {
             "expect-no Set Drone Position\nwait 1\nclick Play\nexpect Stop\nwait 0.8\nclick Big Map\n"
             "expect-no Loading map\nwait 2",
             kAtTheTable},
-           // Looking at its middle, with its row of controls whole at the far edge.
-           {"flat_big_map_middle", "wait 0", "head 0 1.7 0 0 28\nwait 0.8", "Big map controls"},
            {"sky_view", "click Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},
            // It stands to the right there.
            {"sky_view_belt", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 45 50\nwait 0.8", "Middle face"},
@@ -304,7 +302,7 @@ void WalkCalibrated(const Overlaps& test, Company company) {
   if (company == Company::Aircraft) {
     awaitTraffic();
     if (testing::Test::HasFatalFailure()) return;
-    // On the big flat map, on the table beyond the belt, its sign stands beside the drone's.
+    // On the big flat map, which reaches from the user's feet, its sign stands beside the drone's.
     test.Walk(orvane, "flight",
               {{"traffic_near", "wait 0"},
                {"traffic_big_map", "click Big Map\nexpect-no Loading map\nwait 2", kAtTheTable},

@@ -83,8 +83,11 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // The signs of waypoints and markers in the world show at their true places over a video screen as over the
     // world, so that the user sees where they lie while watching the video.
     {"World-size 3D map", "Video area"},
-    // The belt's handle stands at the waist over the big flat map's near edge, where the user looks down to use it.
-    // The map's own buttons leave the belt for its far edge.
+    // The big flat map reaches from the user's feet: the belt's side slots, its lock and its handle stand at the waist
+    // over its near corners and near edge, where the user looks down to use them. The map's own buttons leave the belt
+    // for its far edge.
+    {"Left slot", "Big map surface"},
+    {"Right slot", "Big map surface"},
     {"Handle bar", "Big map surface"},
     // The HUD gives way where a big map or a video screen lies behind it, but its feed stays whole while it shows a
     // caution: over a far corner of the map, at the top of the view while the user looks down at the table or the
@@ -105,12 +108,9 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // The belt stands at the waist over the ground in front of the user: whatever is drawn on the floor there, such as
     // the compass around the take-off point, lies under it whenever the user looks down.
     {"Belt", "Floor compass"},
-    // So do the drone's line to the ground, which comes down behind the belt, or behind the row of the belt's controls
-    // at the big flat map's far edge (as does the line to its panel) where the drone flies beyond it, and the drone's
-    // brackets, where it stands low before the user.
+    // So do the drone's line to the ground, which comes down behind the belt where the drone flies beyond it, and the
+    // drone's brackets, where it stands low before the user.
     {"Belt", "Drone position line"},
-    {"Big map controls", "Drone position line"},
-    {"Big map controls", "Leader"},
     {"Belt", "Brackets"},
     // A drone's panel stands beside the drone, over the compass on the ground that it took off from and the range arcs
     // around the user, and so do its distance below it, the arcs' own labels and the screen of its video.

@@ -22,9 +22,7 @@ constexpr float kZoom = 16;
 constexpr float kMinZoom = 11;
 constexpr float kMaxZoom = 19;
 constexpr float kWorldSizeReachMetres = 500;
-// The table's near edge stands beyond the belt, whose side panels at the waist would otherwise lie over its near
-// corners as the user looks down at it.
-constexpr Vec3 kBigMapOffset{0, -1.05F, 2.6F};
+constexpr Vec3 kBigMapOffset{0, -1.05F, 1.7F};
 
 // In the units of the front map's frame.
 constexpr float kTileSize = 0.4F;
