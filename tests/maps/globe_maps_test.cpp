@@ -105,7 +105,11 @@ TEST_F(GlobeMapsTest, WithoutAnAddressTheSecondSourceIsTheLocalTown) {
   Open(BigMapSource::Source2);
   Settle();
   EXPECT_TRUE(BigTerrain().Url().starts_with("file://")) << BigTerrain().Url();
-  EXPECT_NEAR(globe->big.GeoRef().Origin().height, kGroundMetres, kGroundToleranceMetres);
+  // The centre's height is sampled from the loaded town, which may take a few frames more.
+  const auto atGround = [this] {
+    return std::abs(globe->big.GeoRef().Origin().height - kGroundMetres) <= kGroundToleranceMetres;
+  };
+  EXPECT_TRUE(RunInRealTimeUntil(atGround)) << globe->big.GeoRef().Origin().height;
 }
 
 // The map and the surface that drags it go to their anchor before the user as the big-map view opens, and stay

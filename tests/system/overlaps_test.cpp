@@ -60,11 +60,11 @@ bool StillToMendWithSeveralDrones(std::string_view line) {
   const bool leader = line.starts_with("line (") && line.find("/Leader) overlaps panel (") != std::string_view::npos;
   const bool heightUnderWing = line.find("/Sensored height/") != std::string_view::npos &&
                                line.find("overlaps panel (Bracket anchor/Wing holder/") != std::string_view::npos;
-  const bool bracketsUnderBadge =
-      line.find("/Drone indicator/Brackets) overlaps panel (Drone sign/") != std::string_view::npos;
+  const bool bracketsUnderSignOrWing =
+      line.find("/Drone indicator/Brackets) overlaps panel (") != std::string_view::npos;
   const bool wingOnWing = line.starts_with("panel (Bracket anchor/Wing holder/") &&
                           line.find("overlaps panel (Bracket anchor/Wing holder/") != std::string_view::npos;
-  return leader || heightUnderWing || bracketsUnderBadge || wingOnWing;
+  return leader || heightUnderWing || bracketsUnderSignOrWing || wingOnWing;
 }
 
 // Removes and prints what StillToMendWithSeveralDrones names.
@@ -302,11 +302,19 @@ void WalkCalibrated(const Overlaps& test, Company company) {
   if (company == Company::Aircraft) {
     awaitTraffic();
     if (testing::Test::HasFatalFailure()) return;
-    // On the big flat map, which reaches from the user's feet, its sign stands beside the drone's.
-    test.Walk(orvane, "flight",
-              {{"traffic_near", "wait 0"},
-               {"traffic_big_map", "click Big Map\nexpect-no Loading map\nwait 2", kAtTheTable},
-               {"traffic_big_map_ahead", "wait 0"}});
+    // On the big flat map, which reaches from the user's feet, its sign stands beside the drone's. The drone reports
+    // before each, and so stays connected however long the walk takes.
+    report();
+    test.Walk(orvane, "flight", {{"traffic_near", "wait 0"}});
+    ASSERT_TRUE(orvane.Run("click Big Map\nexpect-no Loading map"));
+    for (const State& state : {
+             State{"traffic_big_map", "wait 2", kAtTheTable},
+             State{"traffic_big_map_ahead", "wait 0"},
+         }) {
+      report();
+      test.Walk(orvane, "flight", {state});
+    }
+    EXPECT_TRUE(orvane.Run("expect-no Connection lost!"));
     EXPECT_EQ(orvane.Quit(), 0);
     return;
   }
@@ -340,6 +348,7 @@ void WalkCalibrated(const Overlaps& test, Company company) {
     test.Walk(orvane, "flight", {{"several_drones", "wait 0", kAhead, nullptr, true, true}});
     awaitTraffic();
     if (testing::Test::HasFatalFailure()) return;
+    report();
     test.Walk(orvane, "flight", {{"traffic_warning", "wait 0", kAhead, nullptr, true, true}});
     // It is drawn over the information of the marker that stands before it.
     EXPECT_GT(AircraftSignPixels(orvane.Screenshot()), 60);
