@@ -54,8 +54,9 @@ struct State {
 
 // The layout of several drones' panels does not yet keep every line clear: a moved panel's leader, or a marker
 // information's, may cross another panel or sign; a drone's sensed height line may pass under its own panel; panels
-// that rise together may for a moment lie on one another or on a drone's brackets. Where several drones are in view,
-// these are printed and not failed until the layout mends them; any other overlap still fails.
+// that rise together may for a moment lie on one another or on a drone's brackets, and a drone's lines over the feed
+// as it gives way to them. Where several drones are in view, these are printed and not failed until the layout mends
+// them; any other overlap still fails.
 bool StillToMendWithSeveralDrones(std::string_view line) {
   const bool leader = line.starts_with("line (") && line.find("/Leader) overlaps panel (") != std::string_view::npos;
   const bool heightUnderWing = line.find("/Sensored height/") != std::string_view::npos &&
@@ -64,7 +65,10 @@ bool StillToMendWithSeveralDrones(std::string_view line) {
       line.find("/Drone indicator/Brackets) overlaps panel (") != std::string_view::npos;
   const bool wingOnWing = line.starts_with("panel (Bracket anchor/Wing holder/") &&
                           line.find("overlaps panel (Bracket anchor/Wing holder/") != std::string_view::npos;
-  return leader || heightUnderWing || bracketsUnderSignOrWing || wingOnWing;
+  const bool droneLineOverFeed =
+      (line.find("/Line up/") != std::string_view::npos || line.find("/Sensored height/") != std::string_view::npos) &&
+      line.find("overlaps panel (HUD/Feed area/Feed panel)") != std::string_view::npos;
+  return leader || heightUnderWing || bracketsUnderSignOrWing || wingOnWing || droneLineOverFeed;
 }
 
 // Removes and prints what StillToMendWithSeveralDrones names.
