@@ -394,8 +394,8 @@ TEST(HostileTiles, AreRefusedBeforeTheyTakeTheirMemory) {
                                            {"ORVANE_MAP_BUILDINGS_URL", tiles.Url("/buildings/{z}/{x}/{y}.pbf")}}}));
   Flight flight({.location = kTakeOff});
   ASSERT_TRUE(flight.TakeOff(orvane));
-  ASSERT_TRUE(orvane.Run(fmt::format("head 0 1.7 0 0 {}\nwait 2", kLookDownDeg)));
-  const double calmMegabytes = orvane.Stats().at("rss_mb");
+  ASSERT_TRUE(orvane.Run(fmt::format("head 0 1.7 0 0 {}", kLookDownDeg)));
+  const double calmMegabytes = orvane.SettledMegabytes();
   orvane.PeakMegabytes();
   const std::size_t asked = tiles.Requests().size();
   tiles.Release();
@@ -404,8 +404,7 @@ TEST(HostileTiles, AreRefusedBeforeTheyTakeTheirMemory) {
                              "The gzip data unpacks to too much", "The vector tile has more than 100000 corners"}) {
     EXPECT_TRUE(orvane.WaitForLog(fmt::format("[W] [TileMap] Skipping tiles: {}", reason))) << asked;
   }
-  ASSERT_TRUE(orvane.Run("wait 2"));
-  EXPECT_LT(orvane.Stats().at("rss_mb"), calmMegabytes + kMostGrowthMegabytes);
+  EXPECT_LT(orvane.SettledMegabytes(), calmMegabytes + kMostGrowthMegabytes);
   EXPECT_LT(orvane.PeakMegabytes(), calmMegabytes + kMostGrowthMegabytes) << "at the highest";
   EXPECT_EQ(orvane.Quit(), 0);
 }

@@ -49,8 +49,7 @@ TEST(HardToBreak, AFloodOfDeeplyNestedTakEventsIsCountedAndKeepsNothing) {
   // ASan keeps a quarter of a gigabyte of freed blocks from reuse; without it the program grows by a few megabytes.
   constexpr double kMostGrowthMegabytes = 400;
   Program orvane(InFlight({.size = "320x180"}));
-  ASSERT_TRUE(orvane.Run("wait 2"));
-  const double calmMegabytes = orvane.Stats().at("rss_mb");
+  const double calmMegabytes = orvane.SettledMegabytes();
   {
     const std::jthread flood([] {
       const std::string nested = TakDroneDatagram({.xmlDetail = TakDetailNestedToTheBrim()});

@@ -50,25 +50,12 @@ TEST_F(LoginTest, ALoginThatIsNeverAnsweredFailsInTimeAndCanBeTriedAgain) {
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
-// The resident memory once it has stopped growing.
-double SettledMegabytes(Program& orvane) {
-  double last = orvane.Stats().at("rss_mb");
-  for (int second = 0; second < 60; ++second) {
-    EXPECT_TRUE(orvane.Run("wait 1"));
-    const double now = orvane.Stats().at("rss_mb");
-    if (now - last < 1) return now;
-    last = now;
-  }
-  ADD_FAILURE() << "The memory did not settle";
-  return last;
-}
-
 // A login answered with 100 MB is refused and leaves the memory much as a refused password does.
 TEST_F(LoginTest, AHugeLoginReplyIsRefusedWithoutTakingTheMemory) {
   Program orvane(Online());
   ASSERT_TRUE(orvane.Run(TypedLogin("wrong") + "\nclick Enter\nexpect Failed to authorize the device"));
   ASSERT_TRUE(orvane.Run("click Back\n" + TypedLogin(LoopbackBackend::kPassword)));
-  const double before = SettledMegabytes(orvane);
+  const double before = orvane.SettledMegabytes();
   Wire::AuthRes reply;
   reply.set_access_token(std::string(100 << 20, 'x'));
   backend.Play("UserAuth", {{reply.SerializeAsString()}});
@@ -81,7 +68,7 @@ TEST_F(LoginTest, AHugeLoginReplyIsRefusedWithoutTakingTheMemory) {
 #else
   constexpr double kMostGrowthMegabytes = 24;
 #endif
-  EXPECT_LT(SettledMegabytes(orvane) - before, kMostGrowthMegabytes);
+  EXPECT_LT(orvane.SettledMegabytes() - before, kMostGrowthMegabytes);
   EXPECT_TRUE(orvane.WaitForLog("ResourceExhausted"));
   EXPECT_EQ(orvane.Quit(), 0);
 }

@@ -108,6 +108,18 @@ double Program::PeakMegabytes() {
   return kilobytes / 1024;
 }
 
+double Program::SettledMegabytes() {
+  double last = Stats().at("rss_mb");
+  for (int second = 0; second < 60; ++second) {
+    EXPECT_TRUE(Run("wait 1"));
+    const double now = Stats().at("rss_mb");
+    if (now - last < 1) return now;
+    last = now;
+  }
+  ADD_FAILURE() << "The memory did not settle";
+  return last;
+}
+
 std::string Program::Log() const {
   std::error_code noFolderYet;
   const std::set<std::filesystem::path> files(std::filesystem::directory_iterator(dataFolder / "Logs", noFolderYet),

@@ -52,6 +52,9 @@ class Program {
   // The most resident memory the program has held since the last call, or since its start, in megabytes: what a
   // moment's need took, which a look at the memory afterwards would miss.
   double PeakMegabytes();
+  // The resident memory once it has stopped growing by a megabyte a second, in megabytes; a failure if it grows for a
+  // minute.
+  double SettledMegabytes();
 
   const std::filesystem::path& DataFolder() const { return dataFolder; }
   // All log files, oldest first.
