@@ -167,8 +167,15 @@ TEST_P(Overlaps, DemoGlobe) {
             "click Map Settings\nwait 3",
             kAtTheTable},
            {"globe_big_map_left", "wait 0", "head 0 1.7 0 -30 40\nwait 1.5"},
-           {"globe_big_map_right", "wait 0", "head 0 1.7 0 30 40\nwait 1.5"},
        });
+  // Turned left, the drone's, home's and pilot's signs come under the link icons, which drop clear of them: all stay
+  // in sight.
+  const std::vector<std::string> shown = orvane.Lines("places Big 3D map");
+  for (const char* sign : {"3D drone marker/Heading symbol", "3D home marker/Badge", "Pilot symbol/Badge", "Height"}) {
+    EXPECT_TRUE(std::ranges::any_of(shown, [&](const std::string& line) { return line.find(sign) != line.npos; }))
+        << sign << " is not shown";
+  }
+  Walk(orvane, "demo", {{"globe_big_map_right", "wait 0", "head 0 1.7 0 30 40\nwait 1.5"}});
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
@@ -318,7 +325,13 @@ void WalkCalibrated(const Overlaps& test, Company company) {
       report();
       test.Walk(orvane, "flight", {state});
     }
-    EXPECT_TRUE(orvane.Run("expect-no Connection lost!"));
+    ASSERT_TRUE(orvane.Run("expect-no Connection lost!"));
+    // Then the drone says nothing more while the big map is open: the feed shows the caution, which must stay readable
+    // whole, and so must the map's controls.
+    test.Walk(orvane, "flight",
+              {{"traffic_big_map_connection_lost",
+                "expect Connection lost!\nhead 0 1.7 0 0 40\nwait 0.8\nexpect Connection lost!", kAtTheTable},
+               {"traffic_big_map_connection_lost_ahead", "head 0 1.7 0 0 0\nwait 0.5\nexpect Connection lost!"}});
     EXPECT_EQ(orvane.Quit(), 0);
     return;
   }

@@ -363,8 +363,9 @@ TEST_F(Behaviours, TheAirspaceWarningLastsUntilAirspacesAreOff) {
 }
 
 // A sign that stands where it was placed, such as a marker's pin, seen behind the top right column of the HUD: behind
-// the icons that the column keeps in sight it yields to them, and elsewhere behind the column the column yields to it.
-TEST_F(Behaviours, AFixedSignYieldsToWhatTheHudKeepsInSightAndTheRestOfTheHudToIt) {
+// the icons that the column keeps in sight the column drops until they, and so the whole column, clear it; behind the
+// rest of the column the column yields to it.
+TEST_F(Behaviours, TheHudDropsClearOfAFixedSignUnderWhatItKeepsInSightAndYieldsToIt) {
   Object& icons = Widgets::Box(stage.hudStatus, {0.2F, 0.04F}, "Icons");
   Object& below = Widgets::Box(stage.hudStatus, {0.26F, 0.1F}, "Below the icons");
   auto& column = *stage.hudStatus.Get<HudArea>();
@@ -382,10 +383,10 @@ TEST_F(Behaviours, AFixedSignYieldsToWhatTheHudKeepsInSightAndTheRestOfTheHudToI
   const struct {
     const char* where;
     Vec3 fromHead;
-    bool signYields;
+    bool columnDrops;
     bool columnYields;
   } places[] = {
-      {"behind the icons", behind(icons), true, true},
+      {"behind the icons", behind(icons), true, false},
       {"behind the rest of the column", behind(below), false, true},
       {"ahead", kForward * 10.0F, false, false},
   };
@@ -393,10 +394,49 @@ TEST_F(Behaviours, AFixedSignYieldsToWhatTheHudKeepsInSightAndTheRestOfTheHudToI
     sign.SetPosition(kHead + place.fromHead);
     sign.SetRotation(Head().Rotation());
     RunFor(500ms);
-    EXPECT_EQ(GroupAlpha(sign) < 1, place.signYields) << place.where;
+    EXPECT_EQ(GroupAlpha(sign), 1) << place.where;
+    EXPECT_EQ(column.Risen() < 0, place.columnDrops) << place.where;
     EXPECT_EQ(column.IsYielding(), place.columnYields) << place.where;
     EXPECT_EQ(GroupAlpha(icons), 1) << place.where;
+    EXPECT_FALSE(Seen(Head(), icons)->Intersects(*Seen(Head(), sign))) << place.where;
   }
+}
+
+// A sign that comes by the edge of what a column keeps in sight, back and forth by a little, as a head that is held
+// still does: once dropped, the column stays down until the sign is well clear, rather than flicker up and down.
+TEST_F(Behaviours, AColumnThatDroppedClearOfASignStaysDownWhileTheSignWavers) {
+  Object& icons = Widgets::Box(stage.hudStatus, {0.2F, 0.04F}, "Icons");
+  Widgets::Box(stage.hudStatus, {0.26F, 0.1F}, "Below the icons");
+  auto& column = *stage.hudStatus.Get<HudArea>();
+  column.KeepInSight(icons);
+  Object& sign = At(kForward * 10.0F);
+  sign.Add<Shape>(Vec2(0.1F), kWhite);
+  sign.Add<FixedSign>();
+  RunFrames(2);
+  const SeenRect atRest = *Seen(Head(), icons);
+  // Where the sign is seen with its middle at `x` across the view, level with the icons' middle.
+  const auto seenAt = [&](float x) {
+    const Vec3 towards = glm::normalize(Vec3(x, (atRest.min.y + atRest.max.y) / 2, 1));
+    sign.SetPosition(kHead + Head().TransformDirection(towards) * 10.0F);
+    sign.SetRotation(Head().Rotation());
+  };
+  const float halfSign = (Seen(Head(), sign)->max.x - Seen(Head(), sign)->min.x) / 2;
+  seenAt((atRest.min.x + atRest.max.x) / 2);
+  RunFor(500ms);
+  ASSERT_LT(column.Risen(), 0);
+
+  // Just beside the icons' right edge, at rest, and then back on it, frame after frame.
+  const float edge = atRest.max.x + halfSign;
+  for (int frame = 0; frame < 40; ++frame) {
+    seenAt(edge + (frame % 2 == 0 ? 0.012F : -0.002F));
+    RunFrames(1);
+    EXPECT_LT(column.Risen(), 0) << "frame " << frame;
+    EXPECT_EQ(GroupAlpha(sign), 1) << "frame " << frame;
+  }
+  // Well clear, it comes back up.
+  seenAt(edge + 0.1F);
+  RunFor(500ms);
+  EXPECT_EQ(column.Risen(), 0);
 }
 
 }  // namespace

@@ -90,13 +90,14 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     {"Right slot", "Big map surface"},
     {"Handle bar", "Big map surface"},
     // The HUD gives way where a big map or a video screen lies behind it, but its feed stays whole while it shows a
-    // caution: over a far corner of the map, at the top of the view while the user looks down at the table or the
-    // belt, or over the top corner of the EFPV view's picture. The 3D map's letters there come in clear of it.
+    // caution: over a far corner of the map, below the row of the big flat map's controls, at the top of the view while
+    // the user looks down at the table or the belt, or over the top corner of the EFPV view's picture. The 3D map's
+    // letters there come in clear of it.
     {"Feed panel", "Big map surface"},
     {"Feed panel", "3D map surface"},
     {"Feed panel", "Video area"},
     // So do the warnings and the links' state, which a column keeps in sight, as the user turns about the 3D map and
-    // its far corner comes under them; the signs on the map give way to them.
+    // its far corner comes under them; they drop clear of the signs on the map.
     {"Status area", "3D map surface"},
     // In the Sky view the crosshair marks the ground at the middle of the drone's camera, over the sign of whatever
     // waypoint or marker stands there.

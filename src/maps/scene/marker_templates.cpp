@@ -156,7 +156,10 @@ Text& AddLinesToGround(Object& symbol, MapSurface& map, Object& model) {
   lines.groundRing = AddSized(symbol, "Ground ring", 0);
   AddMapLine(*lines.groundRing, "Ring", kHomeLine).SetCircle(kGroundRingRadius, 24);
   lines.textParent = symbol.AddChild("Text holder");
-  return AddTag(*lines.textParent, "Height", kAltitudeTagOffset);
+  Text& height = AddTag(*lines.textParent, "Height", kAltitudeTagOffset);
+  // It hangs under the drone's sign, and like it cannot step aside.
+  height.Owner().Parent()->Add<Ui::FixedSign>();
+  return height;
 }
 
 Button& AddInfoButton(Object& column, std::string name, Icon icon) {

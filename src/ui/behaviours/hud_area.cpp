@@ -30,6 +30,12 @@ constexpr float kRiseMargin = 0.008F;
 // same units: the column rises as the panel comes nearer, in step with the turn, and has risen clear by the time the
 // panel arrives, rather than leaping up as it does. It comes down in step with the turn that takes the panel away.
 constexpr float kRiseApproach = 0.12F;
+// The furthest that a column drops for what it keeps in sight to clear the signs in the world under it, in the same
+// units, and how much further about it a sign that it has dropped for must stand before it comes back up.
+constexpr float kMostDrop = 0.16F;
+constexpr float kDropHold = 0.02F;
+// How fast it drops and comes back up, in the same units a second.
+constexpr float kDropSpeed = 0.8F;
 
 std::vector<KeptClearSign*>& KeptClearSigns() {
   static std::vector<KeptClearSign*> signs;
@@ -175,6 +181,13 @@ float RiseBeside(const SeenCorners& outline, float left, float right, float foot
     }
   }
   return most;
+}
+
+// Whether an outline, as seen, meets any of `rects` widened by `margin`.
+bool HasUnder(const SeenCorners& outline, std::span<const SeenRect> rects, float margin) {
+  return std::ranges::any_of(rects, [&](const SeenRect& rect) {
+    return Meets(outline, {rect.min - Vec2(margin), rect.max + Vec2(margin)});
+  });
 }
 
 // How far up the view reaches, as seen from the head; none for a view without perspective.
@@ -331,12 +344,71 @@ void HudArea::Rise(float seen) {
   if (riseFrame != Time::FrameCount()) wanted = 0;
   riseFrame = Time::FrameCount();
   wanted = std::max(wanted, seen);
-  RiseTo(wanted);
+  // What it keeps in sight stays clear of what it has dropped below.
+  if (dropped == 0) RiseTo(wanted);
+}
+
+void HudArea::Start() {
+  frames += Scene::Current().On(Phase::AfterLateUpdate, [this] {
+    if (IsActiveAndEnabled()) {
+      DropClearOfSigns();
+    } else {
+      signs.clear();
+    }
+  });
 }
 
 void HudArea::LateUpdate() {
   Yielding::LateUpdate();
-  if (risen > 0 && Time::FrameCount() - riseFrame > 1) RiseTo(0);
+  if (risen > 0 && dropped == 0 && Time::FrameCount() - riseFrame > 1) RiseTo(0);
+}
+
+void HudArea::DropClearOf(const Object& head, const SeenRect& sign) {
+  if (!KeepsAnythingInSight()) return;
+  const auto column = SeenFrom(head);
+  if (!column) return;
+  // Where it stands at rest, and down to as far as it may drop.
+  const SeenRect reach{{column->min.x - kDropHold, column->min.y - risen - kMostDrop},
+                       {column->max.x + kDropHold, column->max.y - risen + kDropHold}};
+  if (reach.Intersects(sign)) signs.push_back(sign);
+}
+
+// A drop clear of a sign or a panel under what it keeps in sight comes before a rise clear of one beside it, which
+// leaves room for the rise only once it has come back up.
+void HudArea::DropClearOfSigns() {
+  const float target = DropToClear(Head());
+  signs.clear();
+  if (target == 0 && dropped == 0) return;
+  dropped = MoveTowards(dropped, target, kDropSpeed * Time::Delta());
+  if (dropped > 0) {
+    RiseTo(-dropped);
+  } else {
+    RiseTo(Time::FrameCount() - riseFrame <= 1 ? wanted : 0);
+  }
+}
+
+float HudArea::DropToClear(const Object& head) {
+  if (signs.empty()) return 0;
+  SeeKeptAtRest(head, keptAtRest);
+  // Once it has dropped, what it keeps in sight holds a wider margin to the signs.
+  const float margin = kRiseMargin + (dropped > 0 ? kDropHold : 0);
+  float drop = 0;
+  // What clears one sign may come down on another below it.
+  for (std::size_t pass = 0; pass <= signs.size(); ++pass) {
+    float further = drop;
+    for (const SeenRect& sign : signs) {
+      for (const SeenRect& thing : keptAtRest) {
+        const SeenRect moved{{thing.min.x - margin, thing.min.y - drop - margin},
+                             {thing.max.x + margin, thing.max.y - drop + margin}};
+        // One that reaches too far down to drop clear of, such as a big map under it, it lies over.
+        const float needed = thing.max.y - sign.min.y + kRiseMargin;
+        if (needed <= kMostDrop && moved.Intersects(sign)) further = std::max(further, needed);
+      }
+    }
+    if (further == drop) break;
+    drop = further;
+  }
+  return drop <= kMostDrop ? drop : 0;
 }
 
 // Head-locked, it rises in view by as much for each unit that it rises in its parent.
@@ -471,8 +543,13 @@ float HudClearance::RiseToClear(HudArea& area, const SeenRect& rect) {
         needed = std::max(needed, RiseBeside(outline, left, right, thing.min.y - margin));
       }
     }
-    // One that it cannot clear, such as a big map, it does not rise for.
-    if (needed <= room) rise = std::max(rise, needed);
+    // One that it cannot clear, such as a big map, it does not rise for. What it keeps in sight may drop clear of one
+    // under it instead, as a big map's row of controls at the top of the view; it does not drop for a big map either.
+    if (needed <= room) {
+      rise = std::max(rise, needed);
+    } else if (HasUnder(outline, kept, kRiseMargin + (area.Risen() < 0 ? kDropHold : 0))) {
+      area.DropClearOf(Head(), *Around(outline));
+    }
   }
   return rise;
 }
@@ -487,7 +564,9 @@ void FixedSign::LateUpdate() {
   if (!shape) shape.emplace(Owner());
   if (const auto rect = shape->From(head)) {
     for (const Ref<HudArea>& area : areas) {
-      const auto column = area ? area->SeenFrom(head) : std::nullopt;
+      if (!area) continue;
+      area->DropClearOf(head, *rect);
+      const auto column = area->SeenFrom(head);
       if (!column || !column->Intersects(*rect)) continue;
       area->Yield();
       if (area->KeepsInSightOver(head, *rect)) Yield();

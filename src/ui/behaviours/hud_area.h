@@ -110,12 +110,24 @@ class HudArea : public Yielding {
   // Raises the column by `seen`, in units of the distance ahead, for this frame and the next, or by as much more as
   // another asks for in the same frame; after that it comes back down.
   void Rise(float seen);
-  // How far it stands above its place, in view.
+  // How far it stands above its place, in view; below it, less than nought.
   float Risen() const { return risen; }
 
+  // Has what it keeps in sight drop clear below `sign`, as seen from the head, where that lies over it as the column
+  // stands at rest: a sign in the world that cannot step aside, or a panel that the column cannot rise clear of, such
+  // as a big map's controls at the top of the view. For this frame's late updates; a drop comes before a rise. Once
+  // dropped, it stays so while the sign stays a little further about it, so that it does not flicker up and down as
+  // the sign comes by its edge. Where it would drop further than a little, it stays, and a sign yields to it.
+  void DropClearOf(const Engine::Object& head, const SeenRect& sign);
+
  private:
+  void Start() override;
   void LateUpdate() override;
   void RiseTo(float seen);
+  // Once every sign has asked, and unless it rises for a panel under it.
+  void DropClearOfSigns();
+  // How far it must drop for what it keeps in sight to clear every sign that asked, or nought where it cannot.
+  float DropToClear(const Engine::Object& head);
 
   std::vector<Engine::Ref<Engine::Object>> kept;
   std::optional<SeenRect> seen;
@@ -125,6 +137,10 @@ class HudArea : public Yielding {
   float risen = 0;
   float wanted = 0;  // in the frame that last asked
   std::uint64_t riseFrame = 0;
+  float dropped = 0;                 // below its place, clear of signs, in view
+  std::vector<SeenRect> signs;       // that asked this frame to be dropped clear of
+  std::vector<SeenRect> keptAtRest;  // kept to spare an allocation
+  Subscriptions frames;
 };
 
 // Marks a panel in the world, such as a drone's, that yields to the belt while one of the belt's panels stands before
@@ -194,10 +210,11 @@ class HudClearance : public Engine::Component {
   Subscriptions frames;
 };
 
-// Marks a sign in the world that cannot step aside, such as a waypoint's head or a placed marker's pin. Every column of
-// the HUD that it stands behind, as seen from the head, yields to it, but what a column keeps in sight stays whole, and
-// the sign yields to that while it lies behind it: the warnings and the links' state are read first, and a small turn
-// of the head brings the sign out from under them. Its object is what is seen, with an element or a flat graphic.
+// Marks a sign in the world that cannot step aside, such as a waypoint's head, a drone's sign on a map or a placed
+// marker's pin. Every column of the HUD that it stands behind, as seen from the head, yields to it, but what a column
+// keeps in sight stays whole: the column drops until that clears the sign, so that both are read, and where it would
+// have to drop too far, or while it is on its way, the sign yields to what lies over it. Its object is what is seen,
+// with an element or a flat graphic.
 class FixedSign : public Yielding {
  private:
   void Start() override;
