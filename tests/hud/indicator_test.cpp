@@ -1012,7 +1012,8 @@ TEST_F(IndicatorTest, ACoveredStatusColumnFadesButKeepsItsWarningsAndLinksInSigh
 }
 
 // A drone that climbs up through the top right of the view and comes down again, as one that takes off in the demo
-// does: its panel lies over the warning and link icons, which stay in sight, at no frame of the way.
+// does: its panel lies over the warning and link icons, which stay in sight, at no frame of the way. The rest of the
+// column gives way only to the drone itself and the line under it, while they pass behind it, never to the panel.
 TEST_F(IndicatorTest, ADronesPanelKeepsClearOfTheLinksAsItsDroneClimbsPastThemAndBack) {
   Start();
   std::vector<const Object*> kept;
@@ -1037,7 +1038,16 @@ TEST_F(IndicatorTest, ADronesPanelKeepsClearOfTheLinksAsItsDroneClimbsPastThemAn
           }
         }
       }
-      ASSERT_FALSE(column.IsYielding()) << y << " m";
+      if (column.IsYielding()) {
+        // Seen from the head, the drone stands beside the column by no more than its brackets, and no lower.
+        const auto area = Ui::Seen(Head(), column.Owner());
+        const Vec3 drone = Head().InverseTransformPoint(Marked());
+        const Vec2 seen = Vec2(drone) / drone.z;
+        constexpr float kBrackets = 0.1F;
+        ASSERT_TRUE(area && seen.x > area->min.x - kBrackets && seen.x < area->max.x + kBrackets &&
+                    seen.y > area->min.y - kBrackets)
+            << y << " m";
+      }
     }
   };
   Hover({18, 0, 40});

@@ -54,9 +54,8 @@ struct State {
 
 // The layout of several drones' panels does not yet keep every line clear: a moved panel's leader, or a marker
 // information's, may cross another panel, sign or letter; a drone's sensed height line may pass under its own panel;
-// panels that rise together may for a moment lie on one another or on a drone's brackets, and a drone's lines over the
-// feed as it gives way to them. Where several drones are in view, these are printed and not failed until the layout
-// mends them; any other overlap still fails.
+// panels that rise together may for a moment lie on one another or on a drone's brackets. Where several drones are in
+// view, these are printed and not failed until the layout mends them; any other overlap still fails.
 bool StillToMendWithSeveralDrones(std::string_view line) {
   const bool leader = line.starts_with("line (") && line.find("/Leader) overlaps ") != std::string_view::npos;
   const bool heightUnderWing = line.find("/Sensored height/") != std::string_view::npos &&
@@ -65,10 +64,7 @@ bool StillToMendWithSeveralDrones(std::string_view line) {
       line.find("/Drone indicator/Brackets) overlaps panel (") != std::string_view::npos;
   const bool wingOnWing = line.starts_with("panel (Bracket anchor/Wing holder/") &&
                           line.find("overlaps panel (Bracket anchor/Wing holder/") != std::string_view::npos;
-  const bool droneLineOverFeed =
-      (line.find("/Line up/") != std::string_view::npos || line.find("/Sensored height/") != std::string_view::npos) &&
-      line.find("overlaps panel (HUD/Feed area/Feed panel)") != std::string_view::npos;
-  return leader || heightUnderWing || bracketsUnderSignOrWing || wingOnWing || droneLineOverFeed;
+  return leader || heightUnderWing || bracketsUnderSignOrWing || wingOnWing;
 }
 
 // Removes and prints what StillToMendWithSeveralDrones names.
@@ -341,6 +337,8 @@ void WalkCalibrated(const Overlaps& test, Company company) {
            State{"calibrated_glance_down", "wait 0", kGlanceDown},
            State{"calibrated_glance_halfway", "wait 0", kGlanceHalfway},
            State{"calibrated_belt", "wait 0", kAtTheBelt},
+           // Turned right and down a little, the drone, its lines and its panel come under the feed, which gives way.
+           State{"calibrated_drone_behind_feed", "wait 0", "head 0 1.7 0 25 18\nwait 1.5"},
            State{"marker", "click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5",
                  kAtTheMarker},
            // A glance down from it brings its pin and information under the HUD's link and warning icons.

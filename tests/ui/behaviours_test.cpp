@@ -402,6 +402,38 @@ TEST_F(Behaviours, TheHudDropsClearOfAFixedSignUnderWhatItKeepsInSightAndYieldsT
   }
 }
 
+// A drone's line in the world, such as its line up from the ground, that passes behind a column of the HUD: the column
+// yields to it, as to the drone's panel, while what it keeps in sight stays whole.
+TEST_F(Behaviours, TheHudYieldsToADronesLinePassingBehindIt) {
+  Object& icons = Widgets::Box(stage.hudStatus, {0.2F, 0.04F}, "Icons");
+  Object& below = Widgets::Box(stage.hudStatus, {0.26F, 0.1F}, "Below the icons");
+  auto& column = *stage.hudStatus.Get<HudArea>();
+  column.KeepInSight(icons);
+  Object& holder = At(kZero);
+  auto& line = holder.Add<LineRenderer>(0.03F, kWhite);
+  line.worldSpace = true;
+  holder.Add<HudYieldsToLine>();
+  RunFrames(2);
+  // Upright, 20 m off, through where `object` is seen.
+  const auto upThrough = [&](const Object& object) {
+    const auto seen = Seen(Head(), object);
+    const Vec3 towards = Head().TransformDirection(glm::normalize(Vec3((seen->min + seen->max) / 2.0F, 1)));
+    const Vec3 middle = kHead + towards * 20.0F;
+    line.points = {middle - kUp * 2.0F, middle + kUp * 2.0F};
+  };
+
+  upThrough(below);
+  RunFor(500ms);
+  EXPECT_TRUE(column.IsYielding());
+  EXPECT_EQ(GroupAlpha(icons), 1);
+  EXPECT_LT(GroupAlpha(below), 0.5F);
+
+  line.points = {kHead + kForward * 20.0F - kUp, kHead + kForward * 20.0F + kUp};
+  RunFor(500ms);
+  EXPECT_FALSE(column.IsYielding());
+  EXPECT_EQ(GroupAlpha(below), 1);
+}
+
 // A sign that comes by the edge of what a column keeps in sight, back and forth by a little, as a head that is held
 // still does: once dropped, the column stays down until the sign is well clear, rather than flicker up and down.
 TEST_F(Behaviours, AColumnThatDroppedClearOfASignStaysDownWhileTheSignWavers) {

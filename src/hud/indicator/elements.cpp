@@ -2,6 +2,7 @@
 
 #include "hud/indicator/drone_feed.h"
 #include "services/events/demo_events.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Hud {
 
@@ -97,6 +98,7 @@ void DroneIndicatorBrackets::OnInitialize() {
   // One renderer draws them all, each line a strip of its own: the arcs first, then the sight lines, each placed at its
   // offset.
   lines = AddRimmedLine(Owner(), color);
+  Owner().Add<Ui::HudYieldsToLine>();
   lines->strips.resize(kArcs + kSightLines.size());
   const std::array<Vec3, kArcs> arcMiddles{kLeft, kRight};
   for (std::size_t i = 0; i < kArcs; ++i) {
@@ -163,6 +165,8 @@ void DroneIndicatorBackgroundBlocker::OnUpdateElement() {
 void DroneIndicatorSensoredHeightVisualizer::OnInitialize() {
   verticalLine = RimmedLine::Create(Owner(), "VerticalLine", color);
   horizontalLine = RimmedLine::Create(Owner(), "HorizontalLine", color);
+  verticalLine->Owner().Add<Ui::HudYieldsToLine>();
+  horizontalLine->Owner().Add<Ui::HudYieldsToLine>();
   SetVisibility(false);
   sensedHeight.Listen(DroneFeed(*this, listeners));
 }

@@ -5,6 +5,7 @@
 #include "services/events/map_events.h"
 #include "services/events/panel_events.h"
 #include "traffic/distance/line_parts.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Traffic {
 
@@ -70,6 +71,8 @@ void WorldsizeDistanceIndicatorInstance::CreateLineRenderers() {
   horizontalLine = CreateLine("Line from home", lineTemplate);
   undergroundLine = CreateLine("Line to terrain", undergroundLineTemplate);
   verticalLine = CreateLine("Line up", verticalLineTemplate);
+  // It shows where the drone is, above its distance.
+  verticalLine->Owner().Add<Ui::HudYieldsToLine>();
   SetVisibility(false);
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/math/scalar.h"
 #include "engine/render/camera.h"
+#include "engine/render/renderers.h"
 #include "engine/scene/clear_area.h"
 #include "engine/scene/frame.h"
 #include "engine/scene/object.h"
@@ -573,6 +574,48 @@ void FixedSign::LateUpdate() {
     }
   }
   Yielding::LateUpdate();
+}
+
+void HudYieldsToLine::Start() {
+  line = Owner().Get<LineRenderer>();
+  for (auto* area : Head().AllInChildren<HudArea>()) areas.emplace_back(*area);
+}
+
+void HudYieldsToLine::LateUpdate() {
+  if (!line || !line->IsShown()) return;
+  const Object& head = Head();
+  columns.clear();
+  for (const Ref<HudArea>& area : areas) {
+    if (const auto rect = area ? area->SeenFrom(head) : std::nullopt) columns.emplace_back(area.Get(), *rect);
+  }
+  if (columns.empty()) return;
+  const Mat4& toWorld = Owner().LocalToWorld();
+  const std::span<const Vec3> points(line->points);
+  // Each strip, placed where it says, as the line draws it; or the whole line as one.
+  const std::size_t strips = std::max<std::size_t>(1, line->strips.size());
+  std::size_t first = 0;
+  for (std::size_t strip = 0; strip < strips; ++strip) {
+    const LineStrip placed = line->strips.empty() ? LineStrip{} : line->strips[strip];
+    const std::size_t end =
+        line->strips.empty() ? points.size() : std::clamp<std::size_t>(placed.end, first, points.size());
+    const auto seen = [&](const Vec3& point) -> std::optional<Vec2> {
+      const Vec3 own = placed.position + point * placed.scale;
+      const Vec3 world = line->worldSpace ? own : Vec3(toWorld * Vec4(own, 1));
+      const Vec3 fromHead = head.InverseTransformPoint(world);
+      if (fromHead.z < kNearestDepth) return std::nullopt;
+      return Vec2(fromHead) / fromHead.z;
+    };
+    for (std::size_t i = first; i + 1 < end; ++i) {
+      const auto from = seen(points[i]);
+      const auto to = seen(points[i + 1]);
+      if (!from || !to) continue;
+      const SeenRect segment{glm::min(*from, *to), glm::max(*from, *to)};
+      for (const auto& [area, column] : columns) {
+        if (column.Intersects(segment)) area->Yield();
+      }
+    }
+    first = end;
+  }
 }
 
 std::span<KeptClearSign* const> KeptClearSign::All() { return KeptClearSigns(); }

@@ -16,6 +16,7 @@
 namespace Corvendale::Engine {
 class ClearArea;
 class Element;
+class LineRenderer;
 }  // namespace Corvendale::Engine
 
 namespace Corvendale::Ui {
@@ -222,6 +223,20 @@ class FixedSign : public Yielding {
 
   std::vector<Engine::Ref<HudArea>> areas;
   std::optional<SeenShape> shape;  // from the first look, once it is built
+};
+
+// Marks a line in the world that shows where a drone is, such as its brackets or its line up from the ground, drawn by
+// a line renderer on its object: every column of the HUD that it passes behind, as seen from the head, yields to it,
+// as the column does to the drone's panel and its distance, so that no column comes back over a drone whose panel has
+// moved elsewhere. What a column keeps in sight stays whole.
+class HudYieldsToLine : public Engine::Component {
+ private:
+  void Start() override;
+  void LateUpdate() override;
+
+  Engine::Ref<Engine::LineRenderer> line;
+  std::vector<Engine::Ref<HudArea>> areas;
+  std::vector<std::pair<HudArea*, SeenRect>> columns;  // this frame's, kept to spare an allocation
 };
 
 // Marks a sign in the world, such as a waypoint, that the controls which travel before the eyes keep clear of. Its
