@@ -1056,6 +1056,28 @@ TEST_F(IndicatorTest, ADronesPanelKeepsClearOfTheLinksAsItsDroneClimbsPastThemAn
   climb(30, 0);
 }
 
+// A drone up to the left, behind the feed, whose panel moves elsewhere, as panels that rise together leap: the feed
+// does not come back over the drone's brackets, but gives way to them as it did to the panel.
+TEST_F(IndicatorTest, TheFeedDoesNotComeBackOverADroneWhosePanelHasMovedOn) {
+  Start();
+  Services::Send(StatusMessageEvent(StatusMessageID::Internet, "Ready", static_cast<int>(WarningType::Low)));
+  RunFor(150ms);  // the feed is composed ten times a second
+  const auto& column = *Find("Feed area").Get<Ui::HudArea>();
+  const auto feed = Ui::Seen(Head(), column.Owner());
+  ASSERT_TRUE(feed);
+  const Vec3 behind = Head().TransformDirection(glm::normalize(Vec3((feed->min + feed->max) / 2.0F, 1)));
+  Hover(Head().Position() + behind * 40.0F);
+  RunFor(1s);
+  ASSERT_TRUE(column.IsYielding());
+  for (auto* anchor : scene.Root().AllInChildren<DetachablePanelBracketAnchor>()) anchor->Owner().SetActive(false);
+  RunFor(1s);
+  EXPECT_TRUE(column.IsYielding());
+  // Once the drone itself has gone from behind it, it comes back.
+  Hover({0, 2, 40});
+  RunFor(1s);
+  EXPECT_FALSE(column.IsYielding());
+}
+
 TEST_F(IndicatorTest, ACoveredFeedFadesUnlessItShowsACautionOrAWarning) {
   Start();
   const Object& feed = Find("Feed panel");
