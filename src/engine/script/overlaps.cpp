@@ -169,7 +169,9 @@ class Search {
         if (thing.kind == Kind::Text && !isOver) continue;
         const std::optional<Allowed> allowed = FindDesigned(line.item, thing);
         if (!allowed) {
-          lines.push_back(fmt::format("{} overlaps {}", Describe(line.item), Describe(thing)));
+          // Which lies on top tells a line that covers a panel from one that the panel covers.
+          lines.push_back(fmt::format("{} overlaps {}{}", Describe(line.item), Describe(thing),
+                                      isOver ? "" : " and is covered by it"));
         } else if (IsWrongWayUp(line, thing, *crossing, *allowed)) {
           const Shown& over = allowed->aIsOver ? line.item : thing;
           const Shown& under = allowed->aIsOver ? thing : line.item;

@@ -10,6 +10,7 @@ namespace Corvendale::Engine {
 namespace {
 
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
@@ -181,7 +182,7 @@ TEST_F(OverlapsTest, ALineThroughAPanelOverOrUnderItCountsWhereNotDesignedSo) {
   EXPECT_THAT(Found(),
               UnorderedElementsAre(HasSubstr("line (Scene/Leader) overlaps panel (Scene/Base) but is drawn under it"),
                                    HasSubstr("panel (Scene/Cover) overlaps line (Scene/Wire) but is drawn under it"),
-                                   HasSubstr("line (Scene/Stray) overlaps panel (Scene/Base)")));
+                                   EndsWith("line (Scene/Stray) overlaps panel (Scene/Base) and is covered by it")));
 }
 
 // Each strip of a line is a line of its own, where its strip places it, in a turn of its own.
