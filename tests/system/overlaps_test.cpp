@@ -149,7 +149,13 @@ TEST_P(Overlaps, DemoBigMapAndSkyView) {
             "expect-no Set Drone Position\nwait 1\nclick Play\nexpect Stop\nwait 0.8\nclick Big Map\n"
             "expect-no Loading map\nwait 2",
             kAtTheTable},
-           {"sky_view", "click Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},
+           // Turned to each of the belt's side panels, which stand further aside while the big map is shown, clear of
+           // its near corners, and with the map's settings open on the right.
+           {"flat_big_map_left", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 -90 60\nwait 0.8", "Left face"},
+           {"flat_big_map_right", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 85 60\nwait 0.8", "Right face"},
+           {"flat_big_map_settings", "click Map Settings\nexpect Source 2",
+            "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 85 40\nwait 0.8", "Right face"},
+           {"sky_view", "click Map Settings\nclick Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},
            // It stands to the right there.
            {"sky_view_belt", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 45 50\nwait 0.8", "Middle face"},
        });

@@ -83,11 +83,8 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // The signs of waypoints and markers in the world show at their true places over a video screen as over the
     // world, so that the user sees where they lie while watching the video.
     {"World-size 3D map", "Video area"},
-    // The big flat map reaches from the user's feet: the belt's side slots, its lock and its handle stand at the waist
-    // over its near corners and near edge, where the user looks down to use them. The map's own buttons leave the belt
-    // for its far edge.
-    {"Left slot", "Big map surface"},
-    {"Right slot", "Big map surface"},
+    // The big flat map reaches from the user's feet: the belt's handle stands at the waist over its near edge, where
+    // the user looks down to use it. The map's own buttons leave the belt for its far edge.
     {"Handle bar", "Big map surface"},
     // The HUD gives way where a big map or a video screen lies behind it, but its feed stays whole while it shows a
     // caution: over a far corner of the map, at the top of the view while the user looks down at the table or the
