@@ -185,6 +185,18 @@ TEST_P(Overlaps, DemoEfpv) {
            {"efpv_view", "expect-no Set Drone Position\nclick Play\nclick EFPV View\nexpect Exit EFPV\nwait 2"},
            {"efpv_belt", "wait 0", kAtTheBelt},
        });
+  // Seen from the drone high above, the ground lies behind the belt. Once the drone is out beyond 100 m, a glance down
+  // at the belt's right-hand panels has the label of the arc at 150 m pass beside them as it flies on: every half
+  // second for a while, nothing covers it, and it is seen at some of them.
+  ASSERT_TRUE(orvane.Run("wait 8\nexpect 150 m\nhead 0 1.7 0 48 28\nwait 0.3"));
+  int seen = 0;
+  for (int tick = 1; tick <= 10; ++tick) {
+    const std::string name = fmt::format("efpv_belt_glance_{}", tick);
+    Walk(orvane, "demo", {{name.c_str(), "wait 0.5", "wait 0"}});
+    seen += std::ranges::count_if(orvane.Lines("places Range arcs"),
+                                  [](const std::string& line) { return line.starts_with("text \"150 m\" ("); });
+  }
+  EXPECT_GT(seen, 0);
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
