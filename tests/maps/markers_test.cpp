@@ -228,6 +228,38 @@ TEST_F(MarkersTest, WaypointsAPilotTellsApartStandApartOnTheBigMap) {
   EXPECT_GT(apartRad, acrossRad);
 }
 
+// Closer together, their heads would touch as seen: each is nudged aside, across the line of sight, until they stand
+// apart, and still stands over the top of its own pole.
+TEST_F(MarkersTest, WaypointsWhoseHeadsWouldTouchAreNudgedApart) {
+  constexpr auto kAboveGround = AltitudeMode::AboveGroundLevel;
+  constexpr float kEast = 11;
+  SetMission({{At(-kEast, 100), 40, kAboveGround}, {At(kEast, 100), 40, kAboveGround}});
+  Switch(Target::MissionWaypoints, true);
+  user.PlaceHead({0, 1.7F, 0}, 0, 40);
+  OpenBigMap();
+  RunFrames(3);
+  const auto& markers = scene.FindComponent<MissionMarkerController>()->Markers();
+  ASSERT_EQ(markers.size(), 2U);
+  const Vec3 eye = Head().Position();
+  const auto angle = [&](const Vec3& a, const Vec3& b) {
+    return std::acos(std::clamp(glm::dot(glm::normalize(a - eye), glm::normalize(b - eye)), -1.0F, 1.0F));
+  };
+  const auto& disc = dynamic_cast<const Graphic&>(*markers[0]->HeadObject);
+  const Object& sign = disc.Owner();
+  const float acrossRad = disc.size.x * sign.WorldScale().x / Distance(sign.Position(), eye);
+  const auto head = [&](int i) { return markers[i]->HeadObject->Owner().Position(); };
+  const auto own = [&](int i) { return markers[i]->Owner().Position(); };
+  ASSERT_LT(angle(own(0), own(1)), acrossRad) << "their own places are too far apart to show the nudge";
+  EXPECT_GT(angle(head(0), head(1)), acrossRad);
+  for (int i = 0; i < 2; ++i) EXPECT_LE(angle(head(i), own(i)), acrossRad / 4 + 1e-5F) << i;
+
+  // Apart again, they stand at their own places.
+  SetMission({{At(-4 * kEast, 100), 40, kAboveGround}, {At(4 * kEast, 100), 40, kAboveGround}});
+  RunFrames(3);
+  ASSERT_EQ(markers.size(), 2U);
+  for (int i = 0; i < 2; ++i) EXPECT_THAT(head(i), IsNear(own(i))) << i;
+}
+
 TEST_F(MarkersTest, AnimatedPartsSwingWithinTheirLimits) {
   auto& bob = AddObject().Add<MissionMarkerAnimator>();
   bob.Owner().SetLocalRotation(Euler(-90, 0, 0));

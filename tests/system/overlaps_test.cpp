@@ -145,7 +145,13 @@ TEST_P(Overlaps, DemoBigMapAndSkyView) {
             "expect-no Set Drone Position\nwait 1\nclick Play\nexpect Stop\nwait 0.8\nclick Big Map\n"
             "expect-no Loading map\nwait 2",
             kAtTheTable},
-           {"sky_view", "click Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},
+           // Turned to each of the belt's side panels, which stand further aside while the big map is shown, clear of
+           // its near corners, and with the map's settings open on the right.
+           {"flat_big_map_left", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 -90 60\nwait 0.8", "Left face"},
+           {"flat_big_map_right", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 85 60\nwait 0.8", "Right face"},
+           {"flat_big_map_settings", "click Map Settings\nexpect Source 2",
+            "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 85 40\nwait 0.8", "Right face"},
+           {"sky_view", "click Map Settings\nclick Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},
            // It stands to the right there.
            {"sky_view_belt", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 45 50\nwait 0.8", "Middle face"},
        });
@@ -175,13 +181,58 @@ TEST_P(Overlaps, DemoGlobe) {
   EXPECT_EQ(orvane.Quit(), 0);
 }
 
+// The pairs of waypoints on a map whose heads, which may lie on one another by design, touch as seen, from what
+// `places` prints: each head is a disc, framed by its rectangle there.
+std::vector<std::string> TouchingHeads(const std::vector<std::string>& places, std::string_view map) {
+  struct Disc {
+    std::string name;
+    Engine::Vec2 centre;
+    float radius;
+  };
+  std::vector<Disc> discs;
+  const std::string prefix = fmt::format("panel ({}/", map);
+  for (const std::string& line : places) {
+    const std::size_t end = line.find("/Head) at ");
+    if (!line.starts_with(prefix) || end == std::string::npos) continue;
+    float left = 0;
+    float bottom = 0;
+    float right = 0;
+    float top = 0;
+    if (std::sscanf(line.c_str() + end + 10, "%f %f %f %f", &left, &bottom, &right, &top) != 4) continue;
+    discs.push_back({line.substr(prefix.size(), end - prefix.size()),
+                     {(left + right) / 2, (bottom + top) / 2},
+                     (right - left) / 2});
+  }
+  std::vector<std::string> touching;
+  for (std::size_t i = 0; i < discs.size(); ++i) {
+    for (std::size_t j = i + 1; j < discs.size(); ++j) {
+      if (glm::distance(discs[i].centre, discs[j].centre) < discs[i].radius + discs[j].radius) {
+        touching.push_back(fmt::format("{} and {}", discs[i].name, discs[j].name));
+      }
+    }
+  }
+  return touching;
+}
+
 TEST_P(Overlaps, DemoEfpv) {
   Program orvane(At(kInDemo));
   Walk(orvane, "demo",
-       {
-           {"efpv_view", "expect-no Set Drone Position\nclick Play\nclick EFPV View\nexpect Exit EFPV\nwait 2"},
-           {"efpv_belt", "wait 0", kAtTheBelt},
-       });
+       {{"efpv_view", "expect-no Set Drone Position\nclick Play\nclick EFPV View\nexpect Exit EFPV\nwait 2"}});
+  // The mission's waypoints far off stand close together, but each head stands apart from the others.
+  EXPECT_THAT(TouchingHeads(orvane.Lines("places"), "World-size 3D map"), IsEmpty());
+  Walk(orvane, "demo", {{"efpv_belt", "wait 0", kAtTheBelt}});
+  // Seen from the drone high above, the ground lies behind the belt. Once the drone is out beyond 100 m, a glance down
+  // at the belt's right-hand panels has the label of the arc at 150 m pass beside them as it flies on: every half
+  // second for a while, nothing covers it, and it is seen at some of them.
+  ASSERT_TRUE(orvane.Run("wait 8\nexpect 150 m\nhead 0 1.7 0 48 28\nwait 0.3"));
+  int seen = 0;
+  for (int tick = 1; tick <= 10; ++tick) {
+    const std::string name = fmt::format("efpv_belt_glance_{}", tick);
+    Walk(orvane, "demo", {{name.c_str(), "wait 0.5", "wait 0"}});
+    seen += std::ranges::count_if(orvane.Lines("places Range arcs"),
+                                  [](const std::string& line) { return line.starts_with("text \"150 m\" ("); });
+  }
+  EXPECT_GT(seen, 0);
   EXPECT_EQ(orvane.Quit(), 0);
 }
 

@@ -2,6 +2,7 @@
 #include "engine/render/render_node.h"
 #include "engine/text/text.h"
 #include "engine/widgets/layout.h"
+#include "engine/widgets/widgets.h"
 #include "hud/indicator/detachable_panel.h"
 #include "hud/indicator/elements.h"
 #include "hud/scene/indicator_scene.h"
@@ -397,6 +398,28 @@ TEST_F(ArcsTest, ALabelLeavesAPanelThatComesOverIt) {
   for (int frame = 0; frame < 4 && !over(before); ++frame) RunFrames(1);
   ASSERT_TRUE(over(before));
   EXPECT_TRUE(!shown() || !over(*Ui::Seen(Head(), pill)));
+}
+
+// Seen from high above, as in the EFPV view, the ground and its arcs come behind the belt as the user glances down at
+// it: a label that one of the belt's panels would cover moves on along its arc, or hides.
+TEST_F(ArcsTest, ALabelLeavesTheBeltsPanelsThatStandBeforeIt) {
+  Build(false);
+  Services::Send(DroneSmoothedPositionEvent(kDrone, {0, 2, 12}));
+  RunFrames(2);
+  const Object& pill = LabelPill("Arc 10 m");
+  ASSERT_TRUE(IsShown(pill));
+  const Ui::SeenRect before = *Ui::Seen(Head(), pill);
+
+  // Halfway to the label, facing the head, and as wide as a third of the view there.
+  const Vec3 eye = Head().Position();
+  Object& panel = Widgets::Box(stage.root, {0.5F * Distance(eye, pill.Position()) / 3, 0.2F}, "Belt panel");
+  panel.SetPosition(Lerp(eye, pill.Position(), 0.5F));
+  panel.SetRotation(Head().Rotation());
+  stage.belt.Get<Ui::HudClearance>()->panels.emplace_back(panel);
+  RunFrames(2);
+  ASSERT_TRUE(Ui::Seen(Head(), panel)->Intersects(before));
+  EXPECT_TRUE(!IsShown(pill) || !Ui::Seen(Head(), panel)->Intersects(*Ui::Seen(Head(), pill)));
+  EXPECT_TRUE(IsShown(pill)) << "hidden where the arc is clear beside the panel";
 }
 
 // A label pushed off its end of the arc slides back along the arc, and hides where nothing on the arc is clear: a label

@@ -95,15 +95,31 @@ TEST_F(Belt, StaysWhileLockedOrWhileAMarkerIsCarried) {
   EXPECT_NEAR(YawAfterLooking(0, 0), 0, 0.1);
 }
 
+// Beside the big map the outer panels hide, and the near side panels stand in their places, clear of the map's near
+// corners, until it goes.
 TEST_F(Belt, HidesDuringStartUpAndLosesTwoPanelsToTheBigMap) {
   RunFrames();
   Services::Send(StartupEvent(false));
   EXPECT_FALSE(stage.map.IsActiveInHierarchy());
   Services::Send(StartupEvent(true));
+  const auto face = [](const Object& column) { return column.Parent()->Position(); };
+  const Object& left = *stage.calibration.Parent();
+  const Object& right = *stage.display.Parent();
+  const Vec3 leftBefore = face(left);
+  const Vec3 rightBefore = face(right);
+  const Vec3 farLeft = face(stage.diagnostics);
+  const Vec3 farRight = face(stage.tools);
   Services::Send(UIComponentVisibilityEvent(UIComponentVisibilityTarget::BigMapMode, true));
   EXPECT_TRUE(stage.map.IsActiveInHierarchy());
   EXPECT_FALSE(stage.tools.IsActiveInHierarchy());
   EXPECT_FALSE(stage.diagnostics.IsActiveInHierarchy());
+  EXPECT_THAT(face(left), IsNear(farLeft));
+  EXPECT_THAT(face(right), IsNear(farRight));
+
+  Services::Send(UIComponentVisibilityEvent(UIComponentVisibilityTarget::BigMapMode, false));
+  EXPECT_TRUE(stage.tools.IsActiveInHierarchy());
+  EXPECT_THAT(face(left), IsNear(leftBefore));
+  EXPECT_THAT(face(right), IsNear(rightBefore));
 }
 
 TEST_F(Belt, TheHandleCanBePutAway) {

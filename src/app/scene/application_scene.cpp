@@ -83,11 +83,8 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // The signs of waypoints and markers in the world show at their true places over a video screen as over the
     // world, so that the user sees where they lie while watching the video.
     {"World-size 3D map", "Video area"},
-    // The big flat map reaches from the user's feet: the belt's side slots, its lock and its handle stand at the waist
-    // over its near corners and near edge, where the user looks down to use them. The map's own buttons leave the belt
-    // for its far edge.
-    {"Left slot", "Big map surface"},
-    {"Right slot", "Big map surface"},
+    // The big flat map reaches from the user's feet: the belt's handle stands at the waist over its near edge, where
+    // the user looks down to use it. The map's own buttons leave the belt for its far edge.
     {"Handle bar", "Big map surface"},
     // The HUD gives way where a big map or a video screen lies behind it, but its feed stays whole while it shows a
     // caution: over a far corner of the map, below the row of the big flat map's controls, at the top of the view while
@@ -113,6 +110,10 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // drone's brackets, where it stands low before the user.
     {"Belt", "Drone position line"},
     {"Belt", "Brackets"},
+    // Seen from high above, as in the EFPV view, the ground comes behind the whole belt as the user glances down at
+    // it, and with it the range arcs' lines and the waypoints' poles. The arcs' labels keep clear of the belt's panels.
+    {"Belt", "Arc line"},
+    {"Belt", "Pole holder"},
     // A drone's panel stands beside the drone, over the compass on the ground that it took off from and the range arcs
     // around the user, and so do its distance below it, the arcs' own labels and the screen of its video.
     {"Wing holder", "Floor compass"},
@@ -143,9 +144,11 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     {"Wing holder", "Drone position line"},
     // The HUD's corners stand over the range arcs that lie on the ground behind them, and over the lines of the world
     // that pass behind them, as a glance down brings a drone and a marker placed by it under the warnings and links: a
-    // placed marker's mast and rings, the drone's ring on the ground and the leaders from panels to what they belong
-    // to. The signs at the lines' ends give way to the warnings and links there.
+    // placed marker's mast and rings, the drone's ring on the ground, the leaders from panels to what they belong to
+    // and, seen from high above in the EFPV view, the waypoints' poles. The signs at the lines' ends give way to the
+    // warnings and links there.
     {"HUD", "Range arcs"},
+    {"HUD", "Pole holder"},
     {"HUD", "Mast"},
     {"HUD", "Ground ring"},
     {"HUD", "Leader"},

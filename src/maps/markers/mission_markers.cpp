@@ -1,5 +1,7 @@
 #include "maps/markers/mission_markers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "core/logging/logger.h"
@@ -105,6 +107,61 @@ void MissionMarkerController::Start() {
   OnVisibility(listeners, UIComponentVisibilityTarget::MissionWaypoints, [this](bool on) { SetVisibility(on); });
   listeners += Services::Get<Telemetry::IMissionProvider>().OnMission(
       [this](const Mission& mission) { OnMissionChange(mission); });
+}
+
+void MissionMarkerController::OnEnabled() {
+  frames = Scene::Current().On(Phase::AfterLateUpdate, [this] { NudgeHeadsApart(); });
+}
+
+void MissionMarkerController::NudgeHeadsApart() {
+  seenHeads.clear();
+  const Vec3 eye = Head().Position();
+  for (const Ref<MissionMarker>& marker : markerInstances) {
+    if (!marker || !marker->HeadObject) continue;
+    Object& head = marker->HeadObject->Owner();
+    const auto* disc = dynamic_cast<const Graphic*>(marker->HeadObject.Get());
+    if (disc == nullptr || !head.IsActiveInHierarchy()) continue;
+    // The head's own place is its marker's.
+    const Vec3 place = marker->Owner().Position();
+    const float distance = Distance(place, eye);
+    if (distance < 1e-4F) continue;
+    // A sign keeps the size it is read at, so its radius as seen is the same from any distance.
+    const float radius = disc->size.x / 2 * ApparentScale(place, eye) / distance;
+    seenHeads.push_back({&head, place, (place - eye) / distance, distance, radius, kZero});
+  }
+
+  float widest = 0;
+  for (const SeenHead& seen : seenHeads) widest = std::max(widest, seen.radius);
+  // Most pairs lie far apart: they are passed over by the cosine alone.
+  const float nearest = std::cos(std::min(2 * widest + kHeadsApart, glm::pi<float>()));
+  for (std::size_t i = 0; i < seenHeads.size(); ++i) {
+    for (std::size_t j = i + 1; j < seenHeads.size(); ++j) {
+      SeenHead& a = seenHeads[i];
+      SeenHead& b = seenHeads[j];
+      const float cosine = glm::dot(a.seen, b.seen);
+      if (cosine < nearest) continue;
+      const float wanted = a.radius + b.radius + kHeadsApart;
+      const float apart = std::acos(std::min(cosine, 1.0F));
+      if (apart >= wanted) continue;
+      // Across the line of sight to each, away from the other; heads on one line of sight stay where they are.
+      const Vec3 away = b.seen - a.seen;
+      const Vec3 fromA = away - glm::dot(away, a.seen) * a.seen;
+      const Vec3 fromB = away - glm::dot(away, b.seen) * b.seen;
+      if (glm::length(fromA) < 1e-6F || glm::length(fromB) < 1e-6F) continue;
+      const float each = (wanted - apart) / 2;
+      a.nudge -= glm::normalize(fromA) * (std::min(each, kMostNudge * a.radius) * a.distance);
+      b.nudge += glm::normalize(fromB) * (std::min(each, kMostNudge * b.radius) * b.distance);
+    }
+  }
+  for (const SeenHead& seen : seenHeads) {
+    const float most = kMostNudge * seen.radius * seen.distance;
+    const float length = glm::length(seen.nudge);
+    if (length > 0) {
+      seen.head->SetPosition(seen.place + seen.nudge * (std::min(length, most) / length));
+    } else if (seen.head->LocalPosition() != kZero) {
+      seen.head->SetLocalPosition(kZero);
+    }
+  }
 }
 
 void MissionMarkerController::OnMissionChange(const Mission& mission) {

@@ -66,7 +66,9 @@ class MissionMarker : public Engine::Component {
   Subscription mapUpdates;
 };
 
-// Shows the current mission's waypoints on one map.
+// Shows the current mission's waypoints on one map. Two waypoints' heads that would touch as seen, as those of
+// waypoints close together far off do, are nudged apart across the line of sight, each by at most kMostNudge of its
+// radius, so that each still stands over the top of its own pole; closer still, they lie on one another as before.
 class MissionMarkerController : public Engine::Component {
  public:
   Engine::Ref<MapSurface> map;
@@ -81,6 +83,10 @@ class MissionMarkerController : public Engine::Component {
   bool useMapBoxAsParent = true;  // off: the markers are children of this object
   Engine::Layers waypointLayer = Engine::Layers::Waypoint;
 
+  static constexpr float kMostNudge = 0.5F;
+  // Between two heads' edges, as seen, in units of the distance ahead: about a tenth of a degree.
+  static constexpr float kHeadsApart = 0.002F;
+
   Signal<Engine::Object&> OnMarkerAdd;
   Signal<Engine::Object&> OnMarkerRemove;
 
@@ -92,6 +98,8 @@ class MissionMarkerController : public Engine::Component {
 
  protected:
   void Start() override;
+  void OnEnabled() override;
+  void OnDisabled() override { frames.Dispose(); }
   void OnDestroyed() override { RemoveMarkers(); }
   // Appends a marker to the chain.
   MissionMarker& AddMarker(const LocationAlt& waypoint);
@@ -101,9 +109,23 @@ class MissionMarkerController : public Engine::Component {
   Listeners listeners;
 
  private:
+  // Once a frame, after every LateUpdate: the markers have followed their map by then.
+  void NudgeHeadsApart();
+
   bool isVisible = false;
   std::optional<std::vector<LocationAlt>> shownWaypoints;
   std::vector<Engine::Ref<MissionMarker>> markerInstances;
+  // Of the shown heads, this frame's; kept to spare an allocation.
+  struct SeenHead {
+    Engine::Object* head;
+    Engine::Vec3 place;  // its own, in the world
+    Engine::Vec3 seen;   // the way to it from the eye
+    float distance;
+    float radius;  // as seen
+    Engine::Vec3 nudge;
+  };
+  std::vector<SeenHead> seenHeads;
+  Subscription frames;
 };
 
 // Keeps a part of a marker moving, from a random start.

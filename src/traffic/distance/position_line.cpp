@@ -286,6 +286,18 @@ void ArcLabelsClearOfPanels::SeeTaken(const Object& head) {
   for (const Ref<Ui::HudArea>& column : columns) {
     if (column) take(column->SeenFrom(head));
   }
+  if (!belt) return;
+  // The belt lists a few more as the big map's controls join it, and none leaves.
+  if (beltPanelsListed != belt->panels.size()) {
+    beltPanelsListed = belt->panels.size();
+    beltPanels.clear();
+    for (const Ref<Object>& panel : belt->panels) {
+      if (panel) beltPanels.push_back({panel, Ui::SeenShape(*panel)});
+    }
+  }
+  for (const SeenWing& panel : beltPanels) {
+    if (panel.wing) take(panel.shape.From(head));
+  }
 }
 
 bool ArcLabelsClearOfPanels::IsClear(const Ui::SeenRect& pill) const {

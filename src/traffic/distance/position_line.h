@@ -98,10 +98,12 @@ class HorizontalArcsManager : public Engine::Component {
 // other end, until it shows clear of all of them, and goes back to the end of the arc as soon as that is clear. Slid
 // towards the middle of the arc, which points at the drone, a label seen inside the drone's brackets would be read as
 // the drone's own distance: it keeps out of them too, and out of the signs of waypoints and markers in the world
-// (`Ui::KeptClearSign`). A label that stood away
+// (`Ui::KeptClearSign`). It keeps clear of the belt's panels too, which stand before the arcs wherever the ground
+// comes behind them, as it does in the EFPV view, seen from high above. A label that stood away
 // from its arc would be taken for another's, so it never leaves the arc: where no place on it is clear, it is hidden.
 class ArcLabelsClearOfPanels : public Engine::Component {
  public:
+  Engine::Ref<Ui::HudClearance> belt;  // whose panels the labels keep clear of; optional
   struct Label {
     Engine::Ref<Engine::Object> place;  // on the arc's circle, about the arcs' centre
     Engine::Ref<Engine::Object> pill;   // laid out, under an alpha group of its own
@@ -125,7 +127,7 @@ class ArcLabelsClearOfPanels : public Engine::Component {
     float deg = 0;
     std::optional<Ui::SeenRect> seen;
   };
-  // A wing of a drone's panel, and what it is seen by.
+  // A panel, such as a wing of a drone's, and what it is seen by.
   struct SeenWing {
     Engine::Ref<Engine::Object> wing;
     Ui::SeenShape shape;
@@ -148,6 +150,8 @@ class ArcLabelsClearOfPanels : public Engine::Component {
   std::vector<Engine::Ref<Hud::DetachablePanelHudClearance>> panels;
   std::vector<Engine::Ref<Engine::Object>> brackets;
   std::vector<Engine::Ref<Ui::HudArea>> columns;
+  std::vector<SeenWing> beltPanels;  // as the belt last listed them
+  std::size_t beltPanelsListed = 0;
   // This frame's, which a label's place does not move, and the labels' shown so far; kept to spare an allocation.
   std::vector<Ui::SeenRect> taken;
   Subscription frames;

@@ -119,15 +119,16 @@ void BuildPositionLine(Object& root, Maps::MapSurface& worldSize) {
 }
 
 // Range arcs, lying on the floor around the world's origin and centred on +z, which the manager turns to the drone.
-void BuildRangeArcs(Object& worldRoot) {
+void BuildRangeArcs(Object& worldRoot, Ui::HudClearance& belt) {
   Object& object = worldRoot.AddChild("Range arcs");
   auto& manager = object.Add<HorizontalArcsManager>();
   manager.arcObjectsParent = object.AddChild("Arcs");
   auto& clearOfPanels = object.Add<ArcLabelsClearOfPanels>();
+  clearOfPanels.belt = belt;
   for (std::size_t index = 0; index < kArcRadii.size(); ++index) {
     const float radius = kArcRadii[index];
     Object& arc = manager.arcObjectsParent->AddChild(fmt::format("Arc {} m", radius));
-    LineRenderer& line = Maps::AddMapLine(arc, "Line", kArcColor);
+    LineRenderer& line = Maps::AddMapLine(arc, "Arc line", kArcColor);
     line.width = kArcWidth;
     line.minPixels = kArcPixels;
     for (int i = 0; i <= kArcCorners; ++i) {
@@ -154,7 +155,7 @@ void BuildDistanceLines(const Ui::Stage& stage, const Maps::MapPlaces& places) {
   Maps::ExtendDroneVisualisers(places.front, BuildFrontIndicator);
   Maps::ExtendDroneVisualisers(places.worldSize, BuildWorldSizeIndicator);
   BuildPositionLine(stage.root, places.worldSize);
-  BuildRangeArcs(stage.worldRoot);
+  BuildRangeArcs(stage.worldRoot, *stage.belt.Get<Ui::HudClearance>());
 }
 
 void BuildDistanceIndicators(const Ui::Stage& stage, const Maps::AllMaps& maps) { BuildDistanceLines(stage, maps); }

@@ -30,6 +30,12 @@ void PanelPosition::SetPanelPos(float panelAngle, float zOffset) {
 void BeltSizeAdjusments::Start() {
   defaultPos = handleBar->LocalPosition();
   LoadData();
+  listeners.OnEvent<UIComponentVisibilityEvent>(
+      UIComponentVisibilityEvent::When(UIComponentVisibilityTarget::BigMapMode),
+      [this](const UIComponentVisibilityEvent& event) {
+        isBigMapShown = event.IsVisible;
+        PlacePanels();
+      });
   listeners.OnEvent<StartupEvent>([this](const StartupEvent& event) {
     if (!event.IsReady) return;
     LoadData();
@@ -103,8 +109,11 @@ void BeltSizeAdjusments::FitRing() {
 void BeltSizeAdjusments::PlacePanels() {
   const float stepDeg = std::atan2(distBetweenPanels, radius) * kRadToDeg;
   int place = -middlePanel;
-  for (const Ref<PanelPosition>& slot : panelPositions)
-    slot->SetPanelPos(stepDeg * static_cast<float>(place++), radius);
+  for (const Ref<PanelPosition>& slot : panelPositions) {
+    const int steps = isBigMapShown && std::abs(place) == 1 ? 2 * place : place;
+    slot->SetPanelPos(stepDeg * static_cast<float>(steps), radius);
+    ++place;
+  }
 }
 
 void BeltSizeAdjusments::OnQuit() {

@@ -18,7 +18,9 @@ class PanelPosition : public Engine::Component {
 };
 
 // Lets the handle bar set the belt's height, forward offset and radius, and lays the slots out on the ring, which is
-// this component's object. What the user has set is saved at quit.
+// this component's object. While the big map is shown the slots beside the middle one stand in the places of the outer
+// ones, which hide beside it, so that they keep clear of the map's near corners. What the user has set is saved at
+// quit.
 class BeltSizeAdjusments : public Engine::Component {
  public:
   float maxRadius = 1;
@@ -53,6 +55,7 @@ class BeltSizeAdjusments : public Engine::Component {
   void PlacePanels();
 
   float radius = 0;
+  bool isBigMapShown = false;
   std::optional<float> userRadius;  // from the first grab on
   bool isGrabbed = false;
   bool isAdjusting = false;

@@ -20,6 +20,9 @@ namespace Corvendale::Ui {
 //                                   mapRow
 //                               handle, lock
 //
+// While the big map is shown the outer two hide, and calibration and mapMenus with what stands under them take their
+// places, clear of the map's near corners.
+//
 // The belt is inactive during start-up and while an anchor is placed, and what is on it gets no Start until it shows:
 // whatever must listen or publish from the first frame belongs under `managers`.
 struct Stage {
