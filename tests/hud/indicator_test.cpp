@@ -500,6 +500,38 @@ class PanelLayoutTest : public HudClearanceTest {
     }
   }
 
+  // No moved panel's line to its drone crosses another panel's wing, as seen.
+  void ExpectLeadersClear(const char* name) const {
+    for (std::size_t i = 0; i < drones.size(); ++i) {
+      if (!drones[i].clearance || !drones[i].leader->IsActiveInHierarchy()) continue;
+      const LineRenderer& line = drones[i].clearance->leader->Core();
+      ASSERT_GE(line.points.size(), 2U);
+      const auto seen = [&](const Vec3& point) {
+        const Vec3 at = Head().InverseTransformPoint(line.Owner().TransformPoint(point));
+        return Vec2(at) / at.z;
+      };
+      const Vec2 from = seen(line.points.front());
+      const Vec2 to = seen(line.points.back());
+      for (std::size_t j = 0; j < drones.size(); ++j) {
+        if (j == i || !drones[j].clearance) continue;
+        for (const auto& wing : drones[j].clearance->wings) {
+          const auto rect = Ui::Seen(Head(), *wing);
+          ASSERT_TRUE(rect);
+          const auto inside = [&rect](const Vec2& point) {
+            return glm::all(glm::greaterThan(point, rect->min)) && glm::all(glm::lessThan(point, rect->max));
+          };
+          // Where the drone stands behind the other's panel, no line from it can keep clear.
+          if (inside(from)) continue;
+          constexpr int kSteps = 200;
+          for (int k = 0; k <= kSteps; ++k) {
+            const Vec2 point = glm::mix(from, to, static_cast<float>(k) / kSteps);
+            EXPECT_FALSE(inside(point)) << name << ": the line of drone " << i << " crosses the panel of drone " << j;
+          }
+        }
+      }
+    }
+  }
+
   std::deque<Drone> drones;  // which keeps them where they are as more come
   Ref<Object> beltColumn;
 };
@@ -582,6 +614,7 @@ TEST_F(PanelLayoutTest, TheNearestOrTheFocusedKeepsItsPlaceAndTheOthersGiveWayTo
     }
     RunFor(2s);
     ExpectApartAndInView();
+    ExpectLeadersClear(test.name);
     const auto sign = [](float along) { return std::abs(along) < 1e-3F ? 0 : (along < 0 ? -1 : 1); };
     for (std::size_t i = 0; i < drones.size(); ++i) {
       const Vec2 moved = Moved(drones[i]);

@@ -122,8 +122,9 @@ class SeveralDrones : public testing::Test {
 
 // Three drones take off together. Their panels rise with them, each beside its drone or moved aside clear of the
 // others, and do not leap from place to place as they climb: between two looks a tenth of a second apart, a panel
-// moves by about as much as its drone climbs. Disabled while the layout still sends a panel across the view, some
-// 500 to 1000 pixels, when a place nearer its drone comes free or its own is taken.
+// moves by about as much as its drone climbs, and none leaps into the view or out of it. Disabled while, at this size,
+// the panel that finds no room in view still goes out of it and comes back as the room in view comes and goes, some
+// five times a climb.
 TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
   ASSERT_TRUE(Gather());
   orvane->Screenshot("drone_panels_on_the_ground");

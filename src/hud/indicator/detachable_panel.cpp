@@ -676,9 +676,10 @@ void SeenPanelLayout::Lay() {
   const ViewRect view = InView();
   // As far as anything of a wing may be seen.
   seenView = {view.min - 2 * kPanelMargin, view.max + 2 * kPanelMargin};
+  SeeMarks();
   for (const auto& panel : panels) {
     panel->Measure(areas);
-    panel->SeeKeptClear(view);
+    panel->SeeKeptClear(view, marks);
   }
   Order();
   if (!lookedForBelt && !belt) {
@@ -1326,7 +1327,46 @@ std::optional<ViewRect> SeenBrackets(const Object& head, const Object& brackets,
 
 }  // namespace
 
-void DetachablePanelHudClearance::SeeKeptClear(const ViewRect& view) {
+void SeenPanelLayout::SeeMarks() {
+  const Object& head = Head();
+  marks.signs.clear();
+  for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) {
+    if (const auto rect = Ui::Seen(head, sign->Owner())) marks.signs.push_back({sign, *rect});
+  }
+  marks.drones.resize(std::ranges::count_if(
+      DetachablePanelHudClearance::All(),
+      [](const DetachablePanelHudClearance* panel) { return static_cast<bool>(panel->indicator); }));
+  std::size_t at = 0;
+  for (const DetachablePanelHudClearance* panel : DetachablePanelHudClearance::All()) {
+    if (!panel->indicator) continue;
+    SeenMarks::Drone& drone = marks.drones[at++];
+    drone.panel = panel;
+    drone.signs.clear();
+    drone.sensed.reset();
+    const Ref<DroneIndicatorBrackets>& brackets = panel->indicator->Brackets();
+    drone.arcs = brackets ? SeenBrackets(head, brackets->Owner(), kArcsReach) : std::nullopt;
+    drone.frame = brackets ? SeenBrackets(head, brackets->Owner(), kBracketsReach) : std::nullopt;
+    if (!drone.frame) continue;
+    const Ref<DroneIndicatorSensoredHeightVisualizer>& sensed = panel->indicator->SensedHeightLine();
+    if (const auto* span = sensed ? &sensed->Shown() : nullptr; span != nullptr && *span) {
+      ViewRect line;
+      bool seen = true;
+      for (const Vec3& world : {(*span)->top, (*span)->footLeft, (*span)->footRight}) {
+        const Vec3 point = head.InverseTransformPoint(world);
+        seen = seen && point.z >= kNearestDepth;
+        if (!seen) break;
+        line = {glm::min(line.min, Vec2(point) / point.z), glm::max(line.max, Vec2(point) / point.z)};
+      }
+      if (seen) drone.sensed = ViewRect{line.min - kHeightLineHalfWidth, line.max + kHeightLineHalfWidth};
+    }
+    if (panel->drone == Uuid{}) continue;
+    for (std::size_t i = 0; i < marks.signs.size(); ++i) {
+      if (marks.signs[i].sign->drone == panel->drone) drone.signs.push_back(i);
+    }
+  }
+}
+
+void DetachablePanelHudClearance::SeeKeptClear(const ViewRect& view, const SeenMarks& marks) {
   seenSigns.clear();
   seenMarks.clear();
   const Object& head = Head();
@@ -1335,32 +1375,28 @@ void DetachablePanelHudClearance::SeeKeptClear(const ViewRect& view) {
   }
   if (keepsClearOfSigns) {
     // Only those in view can stand in its way, as it stays in view.
-    for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) {
-      const Object& object = sign->Owner();
+    for (const SeenMarks::Sign& seen : marks.signs) {
+      const Object& object = seen.sign->Owner();
       if (std::ranges::any_of(keptClear, [&object](const Ref<Object>& own) { return own.Get() == &object; })) continue;
-      if (const auto rect = Ui::Seen(head, object); rect && rect->Intersects(view)) seenSigns.push_back(*rect);
+      if (seen.rect.Intersects(view)) seenSigns.push_back(seen.rect);
     }
   }
   if (!keepsClearOfDrones) return;
-  SeeDrones(view);
+  SeeDrones(view, marks);
   // Its line to its drone keeps clear of every sign that is read, as the pilot's and the home's, besides the other
   // drones'.
-  for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) {
-    if (sign->drone != Uuid{}) continue;
-    if (const auto rect = Ui::Seen(head, sign->Owner()); rect && rect->Intersects(view)) seenMarks.push_back(*rect);
+  for (const SeenMarks::Sign& seen : marks.signs) {
+    if (seen.sign->drone == Uuid{} && seen.rect.Intersects(view)) seenMarks.push_back(seen.rect);
   }
 }
 
-void DetachablePanelHudClearance::SeeDrones(const ViewRect& view) {
-  const Object& head = Head();
-  for (const DetachablePanelHudClearance* other : All()) {
+void DetachablePanelHudClearance::SeeDrones(const ViewRect& view, const SeenMarks& marks) {
+  for (const SeenMarks::Drone& other : marks.drones) {
     // Its own drone's marks stand between its wings while it stands at the drone, where it keeps clear of them too, as
     // it may rise over them: of the brackets' arcs, not of the sight lines that reach out towards its wings.
-    const bool own = other == this;
-    if (!other->indicator || (own && !atItsDrone)) continue;
-    const Ref<DroneIndicatorBrackets>& brackets = other->indicator->Brackets();
-    const auto frame =
-        brackets ? SeenBrackets(head, brackets->Owner(), own ? kArcsReach : kBracketsReach) : std::nullopt;
+    const bool own = other.panel == this;
+    if (own && !atItsDrone) continue;
+    const std::optional<ViewRect>& frame = own ? other.arcs : other.frame;
     if (!frame) continue;
     const float middle = (frame->min.x + frame->max.x) / 2;
     // Its line to its own drone keeps clear of the others' badges and distances, which are read; it may cross their
@@ -1372,25 +1408,12 @@ void DetachablePanelHudClearance::SeeDrones(const ViewRect& view) {
     };
     see(*frame, false);
     // And the line down to the ground that its sensor sees, with its foot.
-    const Ref<DroneIndicatorSensoredHeightVisualizer>& sensed = other->indicator->SensedHeightLine();
-    if (const auto* span = sensed ? &sensed->Shown() : nullptr; span != nullptr && *span) {
-      ViewRect line;
-      bool seen = true;
-      for (const Vec3& world : {(*span)->top, (*span)->footLeft, (*span)->footRight}) {
-        const Vec3 point = head.InverseTransformPoint(world);
-        if (point.z < kNearestDepth) seen = false;
-        if (!seen) break;
-        line = {glm::min(line.min, Vec2(point) / point.z), glm::max(line.max, Vec2(point) / point.z)};
-      }
-      if (seen) see({line.min - kHeightLineHalfWidth, line.max + kHeightLineHalfWidth}, false);
-    }
-    for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) {
-      if (other->drone == Uuid{} || sign->drone != other->drone) continue;
-      const auto rect = Ui::Seen(head, sign->Owner());
-      if (!rect) continue;
-      see(*rect, true);
+    if (other.sensed) see(*other.sensed, false);
+    for (const std::size_t i : other.signs) {
+      const ViewRect& rect = marks.signs[i].rect;
+      see(rect, true);
       // Its height line comes down from the brackets to its distance on the ground.
-      const ViewRect line{{middle - kHeightLineHalfWidth, rect->max.y}, {middle + kHeightLineHalfWidth, frame->min.y}};
+      const ViewRect line{{middle - kHeightLineHalfWidth, rect.max.y}, {middle + kHeightLineHalfWidth, frame->min.y}};
       if (line.min.y < line.max.y) see(line, false);
     }
   }

@@ -136,6 +136,25 @@ Engine::Vec2 MoveToClear(std::span<const ViewRect> wings, std::span<const ViewRe
                          const Engine::Vec2& previous, FunctionRef<bool(const Engine::Vec2&)> allowed = nullptr,
                          MoveAxes axes = MoveAxes::Any);
 
+// The signs in the world and what marks each drone, as seen from the head in one frame: the panels keep clear of them,
+// and each is looked at once for all the panels.
+struct SeenMarks {
+  struct Sign {
+    const Ui::KeptClearSign* sign;
+    ViewRect rect;
+  };
+  struct Drone {
+    const DetachablePanelHudClearance* panel;  // whose drone
+    std::optional<ViewRect> arcs;              // of its brackets alone
+    std::optional<ViewRect> frame;             // of its brackets, sight lines and all
+    std::optional<ViewRect> sensed;            // its line down to the ground that its sensor sees
+    std::vector<std::size_t> signs;            // its own, of those seen
+  };
+
+  std::vector<Sign> signs;  // every one seen, in view or not
+  std::vector<Drone> drones;
+};
+
 // The head-locked HUD's areas as seen from the head, which every drone's panel keeps clear of. It stands on the head,
 // and works them out once a frame for all the panels.
 class SeenHudAreas : public Engine::Component {
@@ -214,8 +233,12 @@ class SeenPanelLayout : public Engine::Component {
   // Clear of those laid out before it.
   void Place(DetachablePanelHudClearance& panel, std::span<const SeenHudAreas::Seen> areas, const ViewRect& view);
 
+  // Looks at every sign and every drone's marks, for this frame.
+  void SeeMarks();
+
   Engine::Ref<SeenHudAreas> reserved;
   std::vector<Engine::Ref<DetachablePanelHudClearance>> panels;  // in the order they are laid out
+  SeenMarks marks;                                               // this frame's, kept to spare an allocation
   // The wings laid out so far, by their left and by their lower edges; kept to spare an allocation each frame.
   std::vector<ViewRect> takenAcross;
   std::vector<ViewRect> takenUp;
@@ -308,8 +331,8 @@ class DetachablePanelHudClearance : public Engine::Component {
   bool ChangedSinceMeasured() const;
   void PointAtDrone();
   // Where the signs it keeps clear of stand in view, this frame.
-  void SeeKeptClear(const ViewRect& view);
-  void SeeDrones(const ViewRect& view);
+  void SeeKeptClear(const ViewRect& view, const SeenMarks& marks);
+  void SeeDrones(const ViewRect& view, const SeenMarks& marks);
   // How far it stands from where it would without the HUD and the other panels, in view.
   Engine::Vec2 Offset() const { return {move.x, move.y - hudDrop}; }
 
