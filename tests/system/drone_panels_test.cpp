@@ -212,12 +212,16 @@ TEST_F(SeveralDrones, NoDroneHidesBehindAnothersPanel) {
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
-// Nor does the line from each moved panel to its drone cross another panel or another drone's badge or distance.
+// Nor does the line from each moved panel to its drone cross another panel or another drone's badge or distance, low
+// or high, where the view is too full for every panel to stand beside its drone.
 TEST_F(SeveralDrones, NoMovedPanelsLineCrossesAPanel) {
   ASSERT_TRUE(Gather());
-  ASSERT_TRUE(Settle(4));
-  const std::vector<std::string> over = Settled(4, [this] { return OverDrones(*orvane); });
-  EXPECT_THAT(over, testing::IsEmpty());
+  for (const float height : {4.0F, 16.0F}) {
+    ASSERT_TRUE(Settle(height));
+    const std::vector<std::string> over = Settled(height, [this] { return OverDrones(*orvane); });
+    orvane->Screenshot(fmt::format("drone_panels_lines_{:.0f}", height));
+    EXPECT_THAT(over, testing::IsEmpty()) << height << " m up";
+  }
   EXPECT_EQ(orvane->Quit(), 0);
 }
 

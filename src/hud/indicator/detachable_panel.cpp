@@ -1052,6 +1052,9 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
         move = Cheapest(sideways, allowed);
         weighLeader = true;
       }
+      // Where every move clear of the others is ruled out, the shortest of them still keeps it off them, rather than
+      // stand at its drone over what marks the others.
+      if (!move) move = Cheapest(sideways, nullptr);
       // Where it looked only beside the others, only those beside it, at any distance, stood in its way.
       if (!mayLookElsewhere) {
         constexpr float kFar = std::numeric_limits<float>::max() / 4;
