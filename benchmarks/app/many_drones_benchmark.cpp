@@ -34,7 +34,9 @@ void FrameWithDrones(benchmark::State& state) {
 
 BENCHMARK(FrameWithDrones)
     ->Arg(1)
+    ->Arg(3)
     ->Arg(10)
+    ->Arg(12)
     ->Arg(25)
     ->Arg(50)
     ->Arg(100)

@@ -500,12 +500,45 @@ class PanelLayoutTest : public HudClearanceTest {
     }
   }
 
+  // No moved panel's line to its drone crosses another panel's wing, as seen.
+  void ExpectLeadersClear(const char* name) const {
+    for (std::size_t i = 0; i < drones.size(); ++i) {
+      if (!drones[i].clearance || !drones[i].leader->IsActiveInHierarchy()) continue;
+      const LineRenderer& line = drones[i].clearance->leader->Core();
+      ASSERT_GE(line.points.size(), 2U);
+      const auto seen = [&](const Vec3& point) {
+        const Vec3 at = Head().InverseTransformPoint(line.Owner().TransformPoint(point));
+        return Vec2(at) / at.z;
+      };
+      const Vec2 from = seen(line.points.front());
+      const Vec2 to = seen(line.points.back());
+      for (std::size_t j = 0; j < drones.size(); ++j) {
+        if (j == i || !drones[j].clearance) continue;
+        for (const auto& wing : drones[j].clearance->wings) {
+          const auto rect = Ui::Seen(Head(), *wing);
+          ASSERT_TRUE(rect);
+          const auto inside = [&rect](const Vec2& point) {
+            return glm::all(glm::greaterThan(point, rect->min)) && glm::all(glm::lessThan(point, rect->max));
+          };
+          // Where the drone stands behind the other's panel, no line from it can keep clear.
+          if (inside(from)) continue;
+          constexpr int kSteps = 200;
+          for (int k = 0; k <= kSteps; ++k) {
+            const Vec2 point = glm::mix(from, to, static_cast<float>(k) / kSteps);
+            EXPECT_FALSE(inside(point)) << name << ": the line of drone " << i << " crosses the panel of drone " << j;
+          }
+        }
+      }
+    }
+  }
+
   std::deque<Drone> drones;  // which keeps them where they are as more come
   Ref<Object> beltColumn;
 };
 
 // Which panel keeps its place does not hang on the order the drones came in: the one in focus, else the nearest.
-// The others give way to their own side, and lead to their drones while they stand away from them. Three panels too
+// The others give way to their own side, and lead to their drones while they stand away from them, by a line that
+// crosses no other panel: where it would, they rise instead. Three panels too
 // wide to stand abreast in view, under a HUD across the top and over the belt, find room elsewhere in view: down beside
 // the belt's column, or else up under the HUD where it fades, but never under one that keeps something in sight. One
 // that the HUD pushes down onto a sign it keeps clear of goes aside.
@@ -528,11 +561,13 @@ TEST_F(PanelLayoutTest, TheNearestOrTheFocusedKeepsItsPlaceAndTheOthersGiveWayTo
        {{-0.2F, 0, 2.2F}, {0.2F, 0, 2.2F}, {0, 0, 1.9F}},
        -1,
        {{-1, 0}, {1, 0}, {0, 0}}},
+      // The left one's line would cross the middle one's panel, which has given way to the left: it rises instead.
       {"three abreast, the right in focus",
        {{-0.2F, 0, 2.2F}, {0.2F, 0, 2.2F}, {0, 0, 1.9F}},
        1,
-       {{-1, 0}, {0, 0}, {-1, 0}}},
-      {"one behind the other, the far one first", {{0.02F, 0, 4}, {0, 0, 2}}, -1, {{1, 0}, {0, 0}}},
+       {{0, 1}, {0, 0}, {-1, 0}}},
+      // The far drone stands between the near one's wings: beside them, its line would cross one of them.
+      {"one behind the other, the far one first", {{0.02F, 0, 4}, {0, 0, 2}}, -1, {{0, 1}, {0, 0}}},
       {"too wide, down beside the belt",
        tooWide,
        -1,
@@ -579,6 +614,7 @@ TEST_F(PanelLayoutTest, TheNearestOrTheFocusedKeepsItsPlaceAndTheOthersGiveWayTo
     }
     RunFor(2s);
     ExpectApartAndInView();
+    ExpectLeadersClear(test.name);
     const auto sign = [](float along) { return std::abs(along) < 1e-3F ? 0 : (along < 0 ? -1 : 1); };
     for (std::size_t i = 0; i < drones.size(); ++i) {
       const Vec2 moved = Moved(drones[i]);
@@ -697,37 +733,37 @@ TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
   // Where the layout puts each drone's panel from where it would stand alone, in view, at 1, 2 and 3 s.
   constexpr std::array<std::array<float, 6>, kDrones> kRecorded{{
       {0, 0, 0, 0, 0, 0},
-      {0.15439F, 0, -0.40461F, 0, -0.32391F, 0},
-      {0.45028F, 0, 0.76781F, 0, -0.64750F, 0},
-      {-0.51738F, 0, -0.73147F, 0, 0.38087F, 0},
-      {0.75425F, 0, 0, 0.16783F, 0, 0.21650F},
-      {0, 0.14410F, 0, -0.10232F, 0.16074F, 0.04301F},
+      {0.15439F, 0, 0.75211F, 0, -0.32828F, 0},
+      {0, 0.16108F, 0, 0.10395F, 0.01250F, 0.04321F},
+      {0.47262F, 0, -0.01629F, -0.15190F, -0.01629F, -0.15190F},
+      {0, -0.14020F, 0.18429F, -0.06610F, 0.09891F, -0.06259F},
+      {0.24065F, -0.08408F, 0, 0.12331F, 0.17127F, 0.07572F},
       {0, 0, 0, 0, 0, 0},
-      {0.17270F, -0.08923F, 0.28888F, -0.31972F, 0, -0.42386F},
-      {0, 0.29829F, 0, 0.22158F, 0, 0.27580F},
+      {0.40969F, -0.08197F, 0.28888F, -0.06399F, -0.82762F, -0.09643F},
+      {-0.61325F, 0, 0.13209F, 0.00957F, 0.96754F, 0},
       {0, 0, 0, 0, 0, 0},
-      {0, 0, 0, 0, 0, 0},
-      {0.14253F, 0, -0.10331F, 0, 0.02920F, 0.14744F},
-      {0, 0.06009F, 0, 0.02555F, 0.03193F, 0.10489F},
-      {0, 0, -0.41683F, 0, 0.21879F, 0},
-      {0, 0, -0.42432F, 0, -0.00593F, -0.03765F},
-      {0, 0.03797F, 0, 0.11435F, 0, 0.10311F},
+      {0.00440F, 0, 0.00440F, 0, 0.00440F, 0},
+      {-0.22246F, -0.08235F, -0.49963F, 0, 0.51482F, 0},
+      {0, 0.08181F, 0, 0.11456F, 0.05296F, -0.02519F},
+      {0, -0.08808F, 0, -0.08724F, 0, -0.05669F},
+      {-0.00561F, 0, -0.03914F, -0.00597F, -0.01989F, -0.03883F},
+      {0, 0.16981F, 0, 0.29156F, 0, 0.12193F},
       {0, 0, 0.01419F, 0, 0, 0},
-      {0, -0.02419F, 0, 0.38672F, -0.11122F, 0.06852F},
-      {0, -0.03311F, 0, -0.04798F, 0, -0.02522F},
-      {0, 0, -0.07210F, 0, 0, 0.14677F},
-      {0.41278F, 0.04426F, 0, 0, 0, 0},
-      {0, -0.03828F, 0, -0.03828F, 0, -0.03828F},
-      {0, 0, -0.02366F, 0, 0, 0.03662F},
-      {-1.04086F, 0, -0.78448F, 0.09704F, 0.19661F, -0.02697F},
-      {0, 0, -0.16970F, 0, -0.04155F, 0},
-      {-1.18875F, 0.04151F, 0.49271F, 0, 0.33432F, 0.00560F},
-      {0.09621F, 0.11235F, 0, 0.21606F, -0.29716F, -0.08922F},
-      {0, 0.06906F, 1.03104F, 0.03253F, 0.91596F, 0.17517F},
-      {-0.46452F, 0.04571F, -0.11116F, -0.01779F, 0.15228F, 0.06378F},
-      {0.53664F, 0, 0, 0.09068F, 0, 0.02460F},
-      {0.29431F, 0.05696F, 0, 0.00583F, 0.09316F, -0.00308F},
-      {-0.05388F, -0.05639F, -0.06636F, -0.03789F, 0, -0.04859F},
+      {1.89492F, 0, 0, 0.16869F, 1.65600F, 0},
+      {0, -0.03311F, 0, -0.04798F, -0.13465F, -0.02522F},
+      {0, 0, 0, 0.08901F, 0, 0.14186F},
+      {0, 0.13972F, 0, 0, 0, 0},
+      {-0.00079F, -0.02669F, 0, -0.03828F, 0, 0.06170F},
+      {-0.13488F, 0.00170F, 0, 0.15109F, 0, 0.21301F},
+      {0.94367F, 0, 0.94367F, 0, 0.72789F, 0},
+      {0, -0.02459F, 0, -0.02457F, 0, -0.06745F},
+      {1.00469F, 0, 1.00469F, 0, 0.87558F, 0},
+      {0.06751F, 0.05377F, 0.10968F, 0.02151F, 1.34871F, 0},
+      {-0.04031F, -0.01041F, 0, -0.07495F, 0, 0.14442F},
+      {-0.25648F, -0.04431F, 1.58001F, -0.00779F, 1.58001F, 0},
+      {0, 0.10448F, 0, 0.10783F, 0, 0.04342F},
+      {0.70060F, 0, 0.30907F, 0, 0.10413F, 0},
+      {-0.40409F, -0.03431F, 1.99166F, 0, 1.56229F, 0},
   }};
   PlaceAhead(hudArea->Owner(), {{0.35F, 0.3F}, {1.0F, 0.55F}});
   hudArea->KeepInSight(hudArea->Owner().AddChild("Link"));

@@ -122,8 +122,9 @@ class SeveralDrones : public testing::Test {
 
 // Three drones take off together. Their panels rise with them, each beside its drone or moved aside clear of the
 // others, and do not leap from place to place as they climb: between two looks a tenth of a second apart, a panel
-// moves by about as much as its drone climbs. Disabled while the layout still sends a panel across the view, some
-// 500 to 1000 pixels, when a place nearer its drone comes free or its own is taken.
+// moves by about as much as its drone climbs, and none leaps into the view or out of it. Disabled while, at this size,
+// the panel that finds no room in view still goes out of it and comes back as the room in view comes and goes, some
+// five times a climb.
 TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
   ASSERT_TRUE(Gather());
   orvane->Screenshot("drone_panels_on_the_ground");
@@ -131,6 +132,9 @@ TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
 
   // Up at 4 m/s, which moves a drone 45 m away by some 6 pixels in a tenth of a second.
   constexpr float kClimb = 0.4F;  // metres a tenth of a second
+  // A wing that moves further between two looks has leapt.
+  constexpr float kJump = 20;
+  const Vec2 kView{1280, 720};
   std::vector<std::vector<Place>> looks;
   for (int step = 1; step <= 40; ++step) {
     Report(kClimb * static_cast<float>(step));
@@ -143,18 +147,33 @@ TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
   }
   int jumps = 0;
   float largest = 0;
+  const auto jumped = [&](std::size_t look, const Place& from, const Place& to) {
+    const float moved = glm::distance(to.Middle(), from.Middle());
+    largest = std::max(largest, moved);
+    if (moved <= kJump) return;
+    ++jumps;
+    std::printf("look %zu: %.0f,%.0f -> %.0f,%.0f\n", look, from.Middle().x, from.Middle().y, to.Middle().x,
+                to.Middle().y);
+  };
   for (std::size_t i = 1; i < looks.size(); ++i) {
-    if (looks[i].size() != looks[i - 1].size()) {
-      std::printf("look %zu: %zu wings, then %zu\n", i, looks[i - 1].size(), looks[i].size());
+    const std::vector<Place>& before = looks[i - 1];
+    const std::vector<Place>& after = looks[i];
+    if (after.size() == before.size()) {
+      for (std::size_t w = 0; w < after.size(); ++w) jumped(i, before[w], after[w]);
       continue;
     }
-    for (std::size_t w = 0; w < looks[i].size(); ++w) {
-      const float moved = glm::distance(looks[i][w].Middle(), looks[i - 1][w].Middle());
-      largest = std::max(largest, moved);
-      jumps += moved > 20 ? 1 : 0;
-      if (moved > 20) {
-        std::printf("look %zu wing %zu: %.0f,%.0f -> %.0f,%.0f\n", i, w, looks[i - 1][w].Middle().x,
-                    looks[i - 1][w].Middle().y, looks[i][w].Middle().x, looks[i][w].Middle().y);
+    // A wing has come into the view or left it, and the others are listed in another order: each is the one nearest
+    // it in the other look. One that comes or goes wholly within the view has leapt into it or out of it.
+    for (const auto& [from, to] : {std::pair(&before, &after), std::pair(&after, &before)}) {
+      for (const Place& wing : *from) {
+        const auto nearest = std::ranges::min_element(
+            *to, {}, [&wing](const Place& other) { return glm::distance(other.Middle(), wing.Middle()); });
+        if (nearest != to->end() && glm::distance(nearest->Middle(), wing.Middle()) <= kJump) continue;
+        const bool atTheEdge = wing.min.x <= 0 || wing.max.x >= kView.x || wing.min.y <= 0 || wing.max.y >= kView.y;
+        if (atTheEdge) continue;
+        ++jumps;
+        std::printf("look %zu: a wing at %.0f,%.0f %s\n", i, wing.Middle().x, wing.Middle().y,
+                    from == &before ? "left the view" : "came into it");
       }
     }
   }
@@ -193,13 +212,16 @@ TEST_F(SeveralDrones, NoDroneHidesBehindAnothersPanel) {
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
-// Nor does the line from each moved panel to its drone cross a panel. The layout does not yet weigh those lines, and a
-// line crosses a panel in some layouts and not in others, so that this waits for the layout to keep them clear.
-TEST_F(SeveralDrones, DISABLED_NoMovedPanelsLineCrossesAPanel) {
+// Nor does the line from each moved panel to its drone cross another panel or another drone's badge or distance, low
+// or high, where the view is too full for every panel to stand beside its drone.
+TEST_F(SeveralDrones, NoMovedPanelsLineCrossesAPanel) {
   ASSERT_TRUE(Gather());
-  ASSERT_TRUE(Settle(4));
-  const std::vector<std::string> over = Settled(4, [this] { return OverDrones(*orvane); });
-  EXPECT_THAT(over, testing::IsEmpty());
+  for (const float height : {4.0F, 16.0F}) {
+    ASSERT_TRUE(Settle(height));
+    const std::vector<std::string> over = Settled(height, [this] { return OverDrones(*orvane); });
+    orvane->Screenshot(fmt::format("drone_panels_lines_{:.0f}", height));
+    EXPECT_THAT(over, testing::IsEmpty()) << height << " m up";
+  }
   EXPECT_EQ(orvane->Quit(), 0);
 }
 

@@ -52,19 +52,15 @@ struct State {
   bool severalDrones = false;
 };
 
-// The layout of several drones' panels does not yet keep every line clear: a moved panel's leader, or a marker
-// information's, may cross another panel, sign or letter; a drone's sensed height line may pass under its own panel;
-// panels that rise together may for a moment lie on one another or on a drone's brackets. Where several drones are in
-// view, these are printed and not failed until the layout mends them; any other overlap still fails.
+// The layout of several drones' panels does not yet keep every sign clear: another drone's brackets may for a moment
+// lie under a badge or a rising panel; and as the demo's drones take off, one moved panel's line, drawn behind the
+// belt, crosses a wing and the pilot's badge for a moment. Where several drones are in view, these are printed and not
+// failed until the layout mends them; any other overlap still fails.
 bool StillToMendWithSeveralDrones(std::string_view line) {
   const bool leader = line.starts_with("line (") && line.find("/Leader) overlaps ") != std::string_view::npos;
-  const bool heightUnderWing = line.find("/Sensored height/") != std::string_view::npos &&
-                               line.find("overlaps panel (Bracket anchor/Wing holder/") != std::string_view::npos;
   const bool bracketsUnderSignOrWing =
       line.find("/Drone indicator/Brackets) overlaps panel (") != std::string_view::npos;
-  const bool wingOnWing = line.starts_with("panel (Bracket anchor/Wing holder/") &&
-                          line.find("overlaps panel (Bracket anchor/Wing holder/") != std::string_view::npos;
-  return leader || heightUnderWing || bracketsUnderSignOrWing || wingOnWing;
+  return leader || bracketsUnderSignOrWing;
 }
 
 // Removes and prints what StillToMendWithSeveralDrones names.
@@ -558,9 +554,7 @@ INSTANTIATE_TEST_SUITE_P(Pitches, DemoFlight,
 // of the drones as they rise stand beside and under the HUD's columns.
 class DemoFlightWithNewMarkers : public testing::TestWithParam<std::tuple<const char*, int>> {};
 
-// The panels of drones that rise together still leap from place to place, and on their way cross what lies about in
-// ways that differ from run to run, so that this walk waits for the layout to mend that before it runs again.
-TEST_P(DemoFlightWithNewMarkers, DISABLED_NothingLiesOverAnythingAtAnyMoment) {
+TEST_P(DemoFlightWithNewMarkers, NothingLiesOverAnythingAtAnyMoment) {
   const auto [size, pitch] = GetParam();
   ExpectNothingOverAnythingInFlight(
       R"({"IsEulaAccepted": true, "AutoSelectActivity": "Demo", "ExperimentalNewMarkerSystemUsed": true})",

@@ -61,6 +61,9 @@ constexpr std::size_t kShownCheckFrames = 8;
 // A panel that stands this much further from its drone than its own wings do, in view, points at it, until it has come
 // back to within half of it.
 constexpr float kLeaderFrom = 0.03F;
+// A panel that stood in view slides from there by at most this, about a degree and a half, rather than leave for
+// another place; and leaves it only for one nearer its drone by more.
+constexpr float kStepInView = 0.03F;
 // Further than this, about five degrees, the layout moves a panel to another place.
 constexpr float kLeapInView = 0.09F;
 // What a drone's brackets reach to, sight lines and all, in their own units: their arcs stand one unit to either side.
@@ -339,6 +342,97 @@ float EdgeAt(const Vec2& bottom, const Vec2& top, float y) {
                               : bottom.x;
 }
 
+// A line in view, from one end to the other.
+struct ViewSegment {
+  Vec2 from;
+  Vec2 to;
+};
+
+// The outline moved by `move`, each corner by the shares of the edges it stands on.
+ViewQuad MovedQuad(const ViewQuad& quad, const EdgeShares& shares, const Vec2& move) {
+  return {quad.bottomLeft + move * shares.min, quad.bottomRight + move * Vec2(shares.max.x, shares.min.y),
+          quad.topLeft + move * Vec2(shares.min.x, shares.max.y), quad.topRight + move * shares.max};
+}
+
+// The point of the outline, or of what it holds, nearest `point`: where a line from there ends at the outline, rather
+// than at the rectangle around it, which a leaning outline leaves a corner of to cut through.
+Vec2 NearestOn(const ViewQuad& quad, const Vec2& point) {
+  const std::array<Vec2, 4> corners{quad.bottomLeft, quad.bottomRight, quad.topRight, quad.topLeft};
+  Vec2 nearest = point;
+  float best = std::numeric_limits<float>::max();
+  int inside = 0;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Vec2& a = corners[i];
+    const Vec2 edge = corners[(i + 1) % corners.size()] - a;
+    const Vec2 to = point - a;
+    inside += edge.x * to.y - edge.y * to.x >= 0 ? 1 : -1;
+    const float length = glm::dot(edge, edge);
+    const Vec2 on = a + edge * (length > 0 ? std::clamp(glm::dot(to, edge) / length, 0.0F, 1.0F) : 0.0F);
+    if (const float apart = glm::distance(on, point); apart < best) {
+      best = apart;
+      nearest = on;
+    }
+  }
+  return std::abs(inside) == static_cast<int>(corners.size()) ? point : nearest;
+}
+
+// Where a moved panel's line to its drone runs in view, with its wings, as they would stand without moving aside,
+// moved by `move`: from beside the drone, as far from it as the nearest of those wings, to the nearest edge of the
+// nearer wing as moved. None while the panel stands too near its drone to point at it (by half the distance at which it
+// begins to, as it goes on pointing until it comes that near), or where the line would end out of `view`.
+// `quads` are the wings' outlines as they would stand alone, and `move` is reckoned from there.
+std::optional<ViewSegment> LeaderAt(const Vec2& drone, std::span<const ViewQuad> quads,
+                                    std::span<const EdgeShares> shares, const Vec2& move, const ViewRect& view,
+                                    float from = kLeaderFrom / 2) {
+  float besideDrone = std::numeric_limits<float>::max();
+  float length = std::numeric_limits<float>::max();
+  Vec2 end = drone;
+  for (std::size_t i = 0; i < quads.size() && i < shares.size(); ++i) {
+    const ViewRect around = quads[i].Around();
+    besideDrone = std::min(besideDrone, glm::distance(drone, glm::clamp(drone, around.min, around.max)));
+    const Vec2 nearest = NearestOn(MovedQuad(quads[i], shares[i], move), drone);
+    if (const float to = glm::distance(drone, nearest); to < length) {
+      length = to;
+      end = nearest;
+    }
+  }
+  if (quads.empty() || length - besideDrone <= from) return std::nullopt;
+  if (!glm::all(glm::greaterThanEqual(end, view.min)) || !glm::all(glm::lessThanEqual(end, view.max))) {
+    return std::nullopt;
+  }
+  return ViewSegment{drone + (end - drone) * (besideDrone / length), end};
+}
+
+// Whether the segment passes through the rectangle.
+bool Crosses(const ViewSegment& line, const ViewRect& rect) {
+  float enters = 0;
+  float leaves = 1;
+  const Vec2 along = line.to - line.from;
+  for (int axis = 0; axis < 2; ++axis) {
+    const float low = rect.min[axis] - line.from[axis];
+    const float high = rect.max[axis] - line.from[axis];
+    if (along[axis] == 0) {
+      if (low >= 0 || high <= 0) return false;
+      continue;
+    }
+    const float a = low / along[axis];
+    const float b = high / along[axis];
+    enters = std::max(enters, std::min(a, b));
+    leaves = std::min(leaves, std::max(a, b));
+    if (enters >= leaves) return false;
+  }
+  return true;
+}
+
+// A panel's line to its drone keeps this clear of what it passes, about a tenth of a degree, in view.
+constexpr float kLeaderMargin = kSignMargin;
+// The panels after it keep clear of it as of pieces about this long, in view, each the rectangle around it; at most so
+// many.
+constexpr float kLeaderPiece = 0.02F;
+constexpr int kLeaderPieces = 32;
+// About the line's half width, in view.
+constexpr float kLeaderHalfWidth = 0.001F;
+
 }  // namespace
 
 void DroneIndicatorDetachablePanel::UpdateHeading(float headingDeg) { headingUpdater->UpdateHeadingState(headingDeg); }
@@ -504,6 +598,7 @@ void SeenPanelLayout::TakeMeasure(DetachablePanelHudClearance& panel) {
   panel.laidShares.assign(panel.seenShares.begin(), panel.seenShares.end());
   panel.laidQuads.assign(panel.seenWings.begin(), panel.seenWings.end());
   panel.laidSigns.assign(panel.seenSigns.begin(), panel.seenSigns.end());
+  panel.laidMarks.assign(panel.seenMarks.begin(), panel.seenMarks.end());
   panel.laidDrop = panel.hudDrop;
   panel.laidCentre = panel.seenCentre;
   panel.wasFocused = panel.focused;
@@ -581,9 +676,10 @@ void SeenPanelLayout::Lay() {
   const ViewRect view = InView();
   // As far as anything of a wing may be seen.
   seenView = {view.min - 2 * kPanelMargin, view.max + 2 * kPanelMargin};
+  SeeMarks();
   for (const auto& panel : panels) {
     panel->Measure(areas);
-    panel->SeeKeptClear(view);
+    panel->SeeKeptClear(view, marks);
   }
   Order();
   if (!lookedForBelt && !belt) {
@@ -634,6 +730,9 @@ void SeenPanelLayout::Lay() {
   takenUp.clear();
   ownersAcross.clear();
   widestAcross = 0;
+  wingsAcross.clear();
+  wingOwners.clear();
+  widestWing = 0;
   withoutRoom = 0;
   // A panel's place hangs only on what it was found from: one whose drone, and what stood where it looked, have not
   // moved since it was placed keeps it.
@@ -696,6 +795,10 @@ void SeenPanelLayout::Lay() {
 void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const SeenHudAreas::Seen> areas,
                             const ViewRect& view) {
   const std::span<const ViewRect> wings = panel.laidWings;
+  // Where it stood in view, as last placed, it may stay, or slide from.
+  const bool stoodInView = panel.placedAt != 0 && !panel.foundNoRoom;
+  // Or, where it found no room in view, it may keep the place it found instead.
+  const bool stoodWithoutRoom = panel.placedAt != 0 && panel.foundNoRoom;
   panel.foundNoRoom = false;
   // Unless it finds its place nearby, it weighs moves to anywhere.
   panel.reach.reset();
@@ -739,6 +842,8 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
   bool underFading = false;
   // Until a corner that fades has turned a move down, looking again under such corners finds nothing new.
   bool fadingInTheWay = false;
+  // Where nothing in view is clear, its line is not weighed either.
+  bool weighLeader = true;
   const auto allowed = [&](const Vec2& move) {
     for (std::size_t a = 0; a < areas.size(); ++a) {
       const ViewRect& rect = areas[a].second;
@@ -762,15 +867,19 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
         }
       }
     }
-    return !ontoBelt(move);
+    // Nor where its line to its drone would cross another panel, or what marks another drone.
+    return !ontoBelt(move) && !(weighLeader && LeaderCrosses(panel, move));
   };
   const float outOfView = OutOfView(wings, shares, view, kZero2);
   const auto allowedInView = [&](const Vec2& move) {
     return OutOfView(wings, shares, view, move) <= outOfView + kWithinAPixel && allowed(move);
   };
 
-  const float within = kPanelMargin * kMarginTolerance;
-  const float slack = kPanelMargin - within;
+  // One that found no room in view comes back into it only where it clears the others by twice the margin, so that it
+  // does not go out of view and back as the room in view comes and goes by a pixel.
+  const float margin = stoodWithoutRoom ? 2 * kPanelMargin : kPanelMargin;
+  const float within = margin * kMarginTolerance;
+  const float slack = margin - within;
   thread_local std::vector<BlockedMoves> across;
   thread_local std::vector<BlockedMoves> up;
   thread_local std::vector<CandidateMove> sideways;
@@ -791,7 +900,7 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
         around = {glm::min(around.min, moved.min), glm::max(around.max, moved.max)};
       }
     }
-    return ViewRect{around.min - kPanelMargin, around.max + kPanelMargin};
+    return ViewRect{around.min - margin, around.max + margin};
   };
   std::optional<Vec2> move;
   if (!Blocks(across, 0) && allowed(kZero2)) {
@@ -815,8 +924,8 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
       const auto add = [&](float height) {
         if (OutOfView(wings, shares, view, {0, height}) <= outOfView + kWithinAPixel) heights.push_back(height);
       };
-      const auto above = [&](float top) { add((top + kPanelMargin - wing.min.y) / share.min.y); };
-      const auto below = [&](float bottom) { add((bottom - kPanelMargin - wing.max.y) / share.max.y); };
+      const auto above = [&](float top) { add((top + margin - wing.min.y) / share.min.y); };
+      const auto below = [&](float bottom) { add((bottom - margin - wing.max.y) / share.max.y); };
       for (const ViewRect& other : takenUp) {
         above(other.max.y);
         below(other.min.y);
@@ -899,13 +1008,13 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
     // cost at least the shares that favour a side of their length.
     if (leftItsHeight) {
       move = rise();
-      if (move) panel.reach = swept(1, 0, std::abs(move->y) / kSameSideShare + 2 * kPanelMargin);
+      if (move) panel.reach = swept(1, 0, std::abs(move->y) / kSameSideShare + 2 * margin);
     }
     if (leftItsHeight && !move) move = asideAtAnotherHeight();
     if (!move) {
       move = Cheapest(sidewaysInView, allowedInView);
       if (move && !leftItsHeight) {
-        const float reach = std::abs(move->x) / (kSameSideShare * kOwnSideShare) + 2 * kPanelMargin;
+        const float reach = std::abs(move->x) / (kSameSideShare * kOwnSideShare) + 2 * margin;
         panel.reach = swept(0, -reach, reach);
       }
     }
@@ -922,7 +1031,30 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
     if (!move) {
       ++withoutRoom;
       panel.foundNoRoom = true;
-      move = Cheapest(sideways, allowed);
+      // One that found none before keeps the place it found while that stays clear, rather than go out of view on
+      // one side and then the other as the others move.
+      // Wholly out of view, it is seen over nothing, and may stay there whatever else is there.
+      if (stoodWithoutRoom) {
+        shifted.clear();
+        for (std::size_t i = 0; i < wings.size(); ++i) shifted.push_back(shares[i].Move(wings[i], previous));
+        const bool unseen =
+            std::ranges::none_of(shifted, [this](const ViewRect& wing) { return wing.Intersects(seenView); });
+        BlockedStretches<0>(shifted, shares, takenAcross, within, slack, merged);
+        if (unseen || (!Blocks(merged, 0) && allowed(previous))) move = previous;
+      }
+      // Else it goes out of view on the side it stood on, rather than across the view.
+      if (!move && previous.x != 0) {
+        move = Cheapest(sideways, [&](const Vec2& to) { return to.x * previous.x > 0 && allowed(to); });
+      }
+      if (!move) move = Cheapest(sideways, allowed);
+      if (!move) {
+        weighLeader = false;
+        move = Cheapest(sideways, allowed);
+        weighLeader = true;
+      }
+      // Where every move clear of the others is ruled out, the shortest of them still keeps it off them, rather than
+      // stand at its drone over what marks the others.
+      if (!move) move = Cheapest(sideways, nullptr);
       // Where it looked only beside the others, only those beside it, at any distance, stood in its way.
       if (!mayLookElsewhere) {
         constexpr float kFar = std::numeric_limits<float>::max() / 4;
@@ -932,12 +1064,49 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
       }
     }
   }
+  // A panel that stood in view stays where it stood while that is clear, or slides from there by a step of a few
+  // pixels where that clears it, as one whose drone climbs into what it stood beside does: it leaves that place only
+  // for one nearer its drone by more than a step, so that it does not leap back and forth across the view as its drone
+  // and the others move.
+  if (stoodInView) {
+    thread_local std::vector<BlockedMoves> fromBefore;
+    const auto clearAlong = [&]<int axis>(std::span<const ViewRect> taken) -> std::optional<Vec2> {
+      shifted.clear();
+      for (std::size_t i = 0; i < wings.size(); ++i) shifted.push_back(shares[i].Move(wings[i], previous));
+      BlockedStretches<axis>(shifted, shares, taken, within, slack, fromBefore);
+      if (!Blocks(fromBefore, 0)) return allowedInView(previous) ? std::optional<Vec2>(previous) : std::nullopt;
+      std::optional<Vec2> nearest;
+      for (const BlockedMoves& span : fromBefore) {
+        for (const float along : {span.to + slack, span.from - slack}) {
+          const Vec2 step = MoveAlong(axis, along);
+          if (glm::length(step) > kStepInView || (nearest && glm::distance(*nearest, previous) <= glm::length(step)))
+            continue;
+          if (allowedInView(previous + step)) nearest = previous + step;
+        }
+      }
+      return nearest;
+    };
+    std::optional<Vec2> stay = clearAlong.template operator()<0>(takenAcross);
+    if (const auto up = clearAlong.template operator()<1>(takenUp);
+        up && (!stay || glm::distance(*up, previous) < glm::distance(*stay, previous))) {
+      stay = up;
+    }
+    if (stay && (!move || panel.foundNoRoom || glm::length(*move) > glm::length(*stay) - kStepInView)) {
+      if (panel.foundNoRoom) --withoutRoom;
+      panel.foundNoRoom = false;
+      panel.reach.reset();
+      panel.inViewReach.reset();
+      move = stay;
+    }
+  }
   panel.apart = move.value_or(kZero2);
 }
 
 bool SeenPanelLayout::InTheWay(const DetachablePanelHudClearance& panel, const Vec2& move) const {
   const std::span<const SeenHudAreas::Seen> areas =
       reserved ? reserved->ThisFrame() : std::span<const SeenHudAreas::Seen>();
+  // Nor may its line to its drone cross another panel on its way, as laid out.
+  if (LeaderCrosses(panel, move)) return true;
   for (std::size_t i = 0; i < panel.seenRects.size(); ++i) {
     const ViewRect wing = panel.seenShares[i].Move(panel.seenRects[i], move);
     // Out of view, it is seen over nothing.
@@ -974,7 +1143,45 @@ void SeenPanelLayout::Take(const DetachablePanelHudClearance& panel) {
     const ViewRect laid = panel.laidShares[i].Move(panel.laidWings[i], panel.apart);
     TakeAcross(laid, &panel);
     InsertSorted(takenUp, laid, 1);
+    const std::size_t at = InsertSorted(wingsAcross, laid, 0);
+    wingOwners.insert(wingOwners.begin() + static_cast<std::ptrdiff_t>(at), &panel);
+    widestWing = std::max(widestWing, laid.max.x - laid.min.x);
   }
+  if (!panel.leader || !panel.atItsDrone) return;
+  const auto line =
+      LeaderAt(panel.laidCentre, panel.laidQuads, panel.laidShares, panel.apart - Vec2(0, panel.laidDrop), laidView);
+  if (!line) return;
+  // In pieces, so that a line aslant takes little more room than its own.
+  const Vec2 along = line->to - line->from;
+  const int pieces = std::clamp(static_cast<int>(std::ceil(glm::length(along) / kLeaderPiece)), 1, kLeaderPieces);
+  for (int k = 0; k < pieces; ++k) {
+    const Vec2 a = line->from + along * (static_cast<float>(k) / static_cast<float>(pieces));
+    const Vec2 b = line->from + along * (static_cast<float>(k + 1) / static_cast<float>(pieces));
+    const ViewRect piece{glm::min(a, b) - kLeaderHalfWidth, glm::max(a, b) + kLeaderHalfWidth};
+    TakeAcross(piece, &panel);
+    InsertSorted(takenUp, piece, 1);
+  }
+}
+
+bool SeenPanelLayout::LeaderCrosses(const DetachablePanelHudClearance& panel, const Vec2& move) const {
+  if (!panel.leader || !panel.atItsDrone) return false;
+  const auto line =
+      LeaderAt(panel.laidCentre, panel.laidQuads, panel.laidShares, move - Vec2(0, panel.laidDrop), laidView);
+  if (!line) return false;
+  // What its drone stands behind, no place of the panel's can keep its line clear of.
+  const auto crosses = [&line](const ViewRect& rect) {
+    const ViewRect near{rect.min - kLeaderMargin, rect.max + kLeaderMargin};
+    return Crosses(*line, near) &&
+           !(glm::all(glm::greaterThan(line->from, near.min)) && glm::all(glm::lessThan(line->from, near.max)));
+  };
+  const float left = std::min(line->from.x, line->to.x) - kLeaderMargin;
+  const float right = std::max(line->from.x, line->to.x) + kLeaderMargin;
+  const std::span<const ViewRect> reaching = ReachingAcross(wingsAcross, widestWing, left, right);
+  const auto first = static_cast<std::size_t>(reaching.data() - wingsAcross.data());
+  for (std::size_t j = first; j < first + reaching.size(); ++j) {
+    if (wingOwners[j] != &panel && crosses(wingsAcross[j])) return true;
+  }
+  return std::ranges::any_of(panel.laidMarks, crosses);
 }
 
 void SeenPanelLayout::TakeAcross(const ViewRect& rect, const DetachablePanelHudClearance* owner) {
@@ -1084,25 +1291,17 @@ void DetachablePanelHudClearance::PointAtDrone() {
   if (!leader) return;
   // The drone stands in the gap between the wings; a wing further from it than from where the panel would stand is
   // further than its brackets. The line ends at the nearest edge of the nearer wing: the gap between them holds nothing
-  // to point at.
-  float besideDrone = std::numeric_limits<float>::max();
-  float length = std::numeric_limits<float>::max();
-  Vec2 end = seenCentre;
-  for (std::size_t i = 0; i < seenWings.size(); ++i) {
-    const ViewRect around = seenWings[i].Around();
-    besideDrone = std::min(besideDrone, glm::distance(seenCentre, glm::clamp(seenCentre, around.min, around.max)));
-    const ViewRect moved = seenShares[i].Move(around, Offset());
-    const Vec2 nearest = glm::clamp(seenCentre, moved.min, moved.max);
-    if (const float to = glm::distance(seenCentre, nearest); to < length) {
-      length = to;
-      end = nearest;
-    }
-  }
-  const float displaced = seenWings.empty() ? 0 : length - besideDrone;
-  // Only to a panel in view: one out of it shows nothing to point at.
-  const ViewRect view = InView();
-  const bool inView = glm::all(glm::greaterThanEqual(end, view.min)) && glm::all(glm::lessThanEqual(end, view.max));
-  const bool show = atItsDrone && inView && displaced > (leaderShown ? kLeaderFrom / 2 : kLeaderFrom);
+  // to point at. Only to a panel in view: one out of it shows nothing to point at.
+  const auto line = atItsDrone ? LeaderAt(seenCentre, seenWings, seenShares, Offset(), InView(),
+                                          leaderShown ? kLeaderFrom / 2 : kLeaderFrom)
+                               : std::nullopt;
+  // Nor while the panel gives way to the belt: faded out of sight, it leaves nothing for the line to point from, and
+  // the line would cross the belt.
+  const auto givesWay = [](const Ref<Object>& wing) {
+    const auto* giver = wing ? wing->Get<Ui::GivesWayToBelt>() : nullptr;
+    return giver != nullptr && giver->IsYielding();
+  };
+  const bool show = line.has_value() && std::ranges::none_of(wings, givesWay);
   if (std::exchange(leaderShown, show) != show) leader->Owner().SetActive(show);
   if (!show) return;
 
@@ -1111,7 +1310,7 @@ void DetachablePanelHudClearance::PointAtDrone() {
   const auto place = [&](const Vec2& seen) {
     return content.InverseTransformPoint(head.TransformPoint(Vec3(seen * depth, depth)));
   };
-  leader->SetEnds(place(seenCentre + (end - seenCentre) * (besideDrone / length)), place(end));
+  leader->SetEnds(place(line->from), place(line->to));
 }
 
 namespace {
@@ -1131,44 +1330,94 @@ std::optional<ViewRect> SeenBrackets(const Object& head, const Object& brackets,
 
 }  // namespace
 
-void DetachablePanelHudClearance::SeeKeptClear(const ViewRect& view) {
+void SeenPanelLayout::SeeMarks() {
+  const Object& head = Head();
+  marks.signs.clear();
+  for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) {
+    if (const auto rect = Ui::Seen(head, sign->Owner())) marks.signs.push_back({sign, *rect});
+  }
+  marks.drones.resize(std::ranges::count_if(
+      DetachablePanelHudClearance::All(),
+      [](const DetachablePanelHudClearance* panel) { return static_cast<bool>(panel->indicator); }));
+  std::size_t at = 0;
+  for (const DetachablePanelHudClearance* panel : DetachablePanelHudClearance::All()) {
+    if (!panel->indicator) continue;
+    SeenMarks::Drone& drone = marks.drones[at++];
+    drone.panel = panel;
+    drone.signs.clear();
+    drone.sensed.reset();
+    const Ref<DroneIndicatorBrackets>& brackets = panel->indicator->Brackets();
+    drone.arcs = brackets ? SeenBrackets(head, brackets->Owner(), kArcsReach) : std::nullopt;
+    drone.frame = brackets ? SeenBrackets(head, brackets->Owner(), kBracketsReach) : std::nullopt;
+    if (!drone.frame) continue;
+    const Ref<DroneIndicatorSensoredHeightVisualizer>& sensed = panel->indicator->SensedHeightLine();
+    if (const auto* span = sensed ? &sensed->Shown() : nullptr; span != nullptr && *span) {
+      ViewRect line;
+      bool seen = true;
+      for (const Vec3& world : {(*span)->top, (*span)->footLeft, (*span)->footRight}) {
+        const Vec3 point = head.InverseTransformPoint(world);
+        seen = seen && point.z >= kNearestDepth;
+        if (!seen) break;
+        line = {glm::min(line.min, Vec2(point) / point.z), glm::max(line.max, Vec2(point) / point.z)};
+      }
+      if (seen) drone.sensed = ViewRect{line.min - kHeightLineHalfWidth, line.max + kHeightLineHalfWidth};
+    }
+    if (panel->drone == Uuid{}) continue;
+    for (std::size_t i = 0; i < marks.signs.size(); ++i) {
+      if (marks.signs[i].sign->drone == panel->drone) drone.signs.push_back(i);
+    }
+  }
+}
+
+void DetachablePanelHudClearance::SeeKeptClear(const ViewRect& view, const SeenMarks& marks) {
   seenSigns.clear();
+  seenMarks.clear();
   const Object& head = Head();
   for (const auto& sign : keptClear) {
     if (const auto rect = sign ? Ui::Seen(head, *sign) : std::nullopt) seenSigns.push_back(*rect);
   }
   if (keepsClearOfSigns) {
     // Only those in view can stand in its way, as it stays in view.
-    for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) {
-      const Object& object = sign->Owner();
+    for (const SeenMarks::Sign& seen : marks.signs) {
+      const Object& object = seen.sign->Owner();
       if (std::ranges::any_of(keptClear, [&object](const Ref<Object>& own) { return own.Get() == &object; })) continue;
-      if (const auto rect = Ui::Seen(head, object); rect && rect->Intersects(view)) seenSigns.push_back(*rect);
+      if (seen.rect.Intersects(view)) seenSigns.push_back(seen.rect);
     }
   }
-  if (keepsClearOfDrones) SeeDrones(view);
+  if (!keepsClearOfDrones) return;
+  SeeDrones(view, marks);
+  // Its line to its drone keeps clear of every sign that is read, as the pilot's and the home's, besides the other
+  // drones'.
+  for (const SeenMarks::Sign& seen : marks.signs) {
+    if (seen.sign->drone == Uuid{} && seen.rect.Intersects(view)) seenMarks.push_back(seen.rect);
+  }
 }
 
-void DetachablePanelHudClearance::SeeDrones(const ViewRect& view) {
-  const Object& head = Head();
-  for (const DetachablePanelHudClearance* other : All()) {
+void DetachablePanelHudClearance::SeeDrones(const ViewRect& view, const SeenMarks& marks) {
+  for (const SeenMarks::Drone& other : marks.drones) {
     // Its own drone's marks stand between its wings while it stands at the drone, where it keeps clear of them too, as
     // it may rise over them: of the brackets' arcs, not of the sight lines that reach out towards its wings.
-    const bool own = other == this;
-    if (!other->indicator || (own && !atItsDrone)) continue;
-    const Ref<DroneIndicatorBrackets>& brackets = other->indicator->Brackets();
-    const auto frame =
-        brackets ? SeenBrackets(head, brackets->Owner(), own ? kArcsReach : kBracketsReach) : std::nullopt;
+    const bool own = other.panel == this;
+    if (own && !atItsDrone) continue;
+    const std::optional<ViewRect>& frame = own ? other.arcs : other.frame;
     if (!frame) continue;
     const float middle = (frame->min.x + frame->max.x) / 2;
-    if (frame->Intersects(view)) seenSigns.push_back(*frame);
-    for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) {
-      if (other->drone == Uuid{} || sign->drone != other->drone) continue;
-      const auto rect = Ui::Seen(head, sign->Owner());
-      if (!rect) continue;
-      if (rect->Intersects(view)) seenSigns.push_back(*rect);
+    // Its line to its own drone keeps clear of the others' badges and distances, which are read; it may cross their
+    // lines.
+    const auto see = [&](const ViewRect& rect, bool read) {
+      if (!rect.Intersects(view)) return;
+      seenSigns.push_back(rect);
+      if (read && !own) seenMarks.push_back(rect);
+    };
+    see(*frame, false);
+    // And the line down to the ground that its sensor sees, with its foot.
+    if (other.sensed) see(*other.sensed, false);
+    for (const std::size_t i : other.signs) {
+      const ViewRect& rect = marks.signs[i].rect;
+      see(rect, true);
       // Its height line comes down from the brackets to its distance on the ground.
-      const ViewRect line{{middle - kHeightLineHalfWidth, rect->max.y}, {middle + kHeightLineHalfWidth, frame->min.y}};
-      if (line.min.y < line.max.y && line.Intersects(view)) seenSigns.push_back(line);
+      const ViewRect line{{middle - kHeightLineHalfWidth, rect.max.y}, {middle + kHeightLineHalfWidth, frame->min.y}};
+      if (line.min.y < line.max.y) see(line, false);
     }
   }
 }

@@ -136,6 +136,25 @@ Engine::Vec2 MoveToClear(std::span<const ViewRect> wings, std::span<const ViewRe
                          const Engine::Vec2& previous, FunctionRef<bool(const Engine::Vec2&)> allowed = nullptr,
                          MoveAxes axes = MoveAxes::Any);
 
+// The signs in the world and what marks each drone, as seen from the head in one frame: the panels keep clear of them,
+// and each is looked at once for all the panels.
+struct SeenMarks {
+  struct Sign {
+    const Ui::KeptClearSign* sign;
+    ViewRect rect;
+  };
+  struct Drone {
+    const DetachablePanelHudClearance* panel;  // whose drone
+    std::optional<ViewRect> arcs;              // of its brackets alone
+    std::optional<ViewRect> frame;             // of its brackets, sight lines and all
+    std::optional<ViewRect> sensed;            // its line down to the ground that its sensor sees
+    std::vector<std::size_t> signs;            // its own, of those seen
+  };
+
+  std::vector<Sign> signs;  // every one seen, in view or not
+  std::vector<Drone> drones;
+};
+
 // The head-locked HUD's areas as seen from the head, which every drone's panel keeps clear of. It stands on the head,
 // and works them out once a frame for all the panels.
 class SeenHudAreas : public Engine::Component {
@@ -167,7 +186,10 @@ class SeenHudAreas : public Engine::Component {
 // already lie under. Where neither side has room in view, it rises above them, or else stands beside them at another
 // height, down beside the belt's columns but never onto one or below it; where that finds no room either, it may lie
 // under a corner of the HUD that fades while it does (never one that keeps something in sight); where nothing in view
-// is clear, it takes the shorter side. A panel keeps its place while nothing that its place was found from has moved
+// is clear, it takes the shorter side. No place is taken from which its line to its drone would cross a panel before
+// it or a sign that is read, and the panels after it keep clear of that line. A panel that stood in view stays there,
+// or slides from there by a small step, while that keeps it clear. A panel keeps its place while nothing that its place
+// was found from has moved
 // by more than a fraction of a pixel since it was: itself, the HUD's corners, the belt, and those of the panels before
 // it that stood where its search looked.
 class SeenPanelLayout : public Engine::Component {
@@ -199,16 +221,24 @@ class SeenPanelLayout : public Engine::Component {
   std::pair<std::size_t, std::uint64_t> TakenWithin(const ViewRect& reach) const;
   // Takes the panel as now measured to lay it out from, until its drone moves it by more than the stillness.
   static void TakeMeasure(DetachablePanelHudClearance& panel);
-  // Adds the panel's wings, as laid out, to those laid out.
+  // Adds the panel's wings, as laid out, to those laid out, and its line to its drone to what stands in the way of the
+  // panels after it.
   void Take(const DetachablePanelHudClearance& panel);
+  // Whether the panel's line to its drone, were it moved by `move`, would cross a wing of a panel laid out before it
+  // or what marks another drone.
+  bool LeaderCrosses(const DetachablePanelHudClearance& panel, const Engine::Vec2& move) const;
   void TakeAcross(const ViewRect& rect, const DetachablePanelHudClearance* owner);
   // Adds the signs that the panel keeps clear of to what stands in its way, or takes them away again.
   void TakeSigns(const DetachablePanelHudClearance& panel, bool take);
   // Clear of those laid out before it.
   void Place(DetachablePanelHudClearance& panel, std::span<const SeenHudAreas::Seen> areas, const ViewRect& view);
 
+  // Looks at every sign and every drone's marks, for this frame.
+  void SeeMarks();
+
   Engine::Ref<SeenHudAreas> reserved;
   std::vector<Engine::Ref<DetachablePanelHudClearance>> panels;  // in the order they are laid out
+  SeenMarks marks;                                               // this frame's, kept to spare an allocation
   // The wings laid out so far, by their left and by their lower edges; kept to spare an allocation each frame.
   std::vector<ViewRect> takenAcross;
   std::vector<ViewRect> takenUp;
@@ -218,6 +248,11 @@ class SeenPanelLayout : public Engine::Component {
   std::vector<ViewRect> probeAcross;
   std::vector<const DetachablePanelHudClearance*> probeOwners;
   float widestAcross = 0;  // of takenAcross, so that a look along them by their left edges knows where to start
+  // Of takenAcross, the panels' wings alone, by their left edges, which the panels' lines to their drones keep clear
+  // of.
+  std::vector<ViewRect> wingsAcross;
+  std::vector<const DetachablePanelHudClearance*> wingOwners;  // whose each of wingsAcross is
+  float widestWing = 0;
   // The wings that were on their way to where they were last laid out, then, and the stretch of view that each
   // crosses on it, by their left edges.
   struct Gliding {
@@ -266,7 +301,7 @@ class DetachablePanelHudClearance : public Engine::Component {
   Uuid drone;
   Engine::Ref<DroneIndicator> indicator;
   // It keeps clear, so, of what marks each drone in view: its brackets, its signs in the world (its badge and its
-  // distance over the ground) and the height line between them, so
+  // distance over the ground), the height line between them and the line down to the ground its sensor sees, so
   // that no drone is hidden behind a panel, nor a sign of one drone read as part of another's panel. A drone's own
   // panel keeps clear of them while it stands at its drone, where they stand between its wings.
   bool keepsClearOfDrones = false;
@@ -296,8 +331,8 @@ class DetachablePanelHudClearance : public Engine::Component {
   bool ChangedSinceMeasured() const;
   void PointAtDrone();
   // Where the signs it keeps clear of stand in view, this frame.
-  void SeeKeptClear(const ViewRect& view);
-  void SeeDrones(const ViewRect& view);
+  void SeeKeptClear(const ViewRect& view, const SeenMarks& marks);
+  void SeeDrones(const ViewRect& view, const SeenMarks& marks);
   // How far it stands from where it would without the HUD and the other panels, in view.
   Engine::Vec2 Offset() const { return {move.x, move.y - hudDrop}; }
 
@@ -320,11 +355,13 @@ class DetachablePanelHudClearance : public Engine::Component {
   } measuredFrom;
   std::vector<ViewRect> seenRects;  // around them, dropped
   std::vector<ViewRect> seenSigns;  // of those it keeps clear of
+  std::vector<ViewRect> seenMarks;  // of those, what marks the other drones, which its line to its drone keeps clear of
   // As the layout last took them from what it measured, to lay the panel out from.
   std::vector<ViewRect> laidWings;
   std::vector<EdgeShares> laidShares;
   std::vector<ViewQuad> laidQuads;
   std::vector<ViewRect> laidSigns;
+  std::vector<ViewRect> laidMarks;
   float laidDrop = 0;
   Engine::Vec2 laidCentre{};
   Engine::Vec2 seenCentre{};  // where the content stands, which is where its drone is

@@ -59,7 +59,8 @@ void DroneIndicator::OnCreated() {
   if (backgroundBlockerTemplate) CreateElement(Owner(), "Background blocker", backgroundBlockerTemplate);
   detachablePanel = CreateElement(Scene::Current().Root(), "Detachable panel", detachablePanelTemplate)
                         .Get<DroneIndicatorDetachablePanel>();
-  CreateElement(Owner(), "Sensored height", sensoredHeightVisualizerTemplate);
+  sensedHeightLine = CreateElement(Owner(), "Sensored height", sensoredHeightVisualizerTemplate)
+                         .Get<DroneIndicatorSensoredHeightVisualizer>();
   if (hazardWarningTemplate) CreateElement(Owner(), "Hazard warning", hazardWarningTemplate);
   const bool isOneOfSeveral = UserDataFile::Load().ExperimentalNewMarkerSystemUsed;
   if (isOneOfSeveral) {

@@ -12,6 +12,7 @@ namespace Corvendale::Hud {
 class DroneIndicator;
 class DroneIndicatorBrackets;
 class DroneIndicatorDetachablePanel;
+class DroneIndicatorSensoredHeightVisualizer;
 
 // Something that the drone indicator creates and drives. It starts active, and is hidden by deactivating its object.
 class DroneIndicatorElement : public Engine::Component {
@@ -62,6 +63,8 @@ class DroneIndicator : public Engine::Component {
   float CurrentBracketSize() const;
   float GetIndicatorScaleAtDistance(float distance) const { return scaleAtDistance.GetScaleAtDistance(distance); }
   const Engine::Ref<DroneIndicatorBrackets>& Brackets() const { return brackets; }
+  // The line down to the ground that its sensor sees; none where the scene gives it none.
+  const Engine::Ref<DroneIndicatorSensoredHeightVisualizer>& SensedHeightLine() const { return sensedHeightLine; }
 
   void SetElementsActive(bool active);
 
@@ -83,6 +86,7 @@ class DroneIndicator : public Engine::Component {
   float indicatorScale = 0;
   std::vector<Engine::Ref<DroneIndicatorElement>> elements;
   Engine::Ref<DroneIndicatorBrackets> brackets;
+  Engine::Ref<DroneIndicatorSensoredHeightVisualizer> sensedHeightLine;
   Engine::Ref<DroneIndicatorDetachablePanel> detachablePanel;
   bool elementsCurrentlyActive = false;
   Listeners listeners;

@@ -192,9 +192,11 @@ void DroneIndicatorSensoredHeightVisualizer::OnUpdateElement() {
   verticalLine->SetWidth(thickness);
   horizontalLine->SetEnds(foot - halfFoot, foot + halfFoot);
   horizontalLine->SetWidth(thickness);
+  shown = Span{Owner().Position(), Owner().TransformPoint(foot - halfFoot), Owner().TransformPoint(foot + halfFoot)};
 }
 
 void DroneIndicatorSensoredHeightVisualizer::SetVisibility(bool visible) {
+  if (!visible) shown.reset();
   verticalLine->Owner().SetActive(visible);
   horizontalLine->Owner().SetActive(visible);
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <span>
 
 #include "engine/render/renderers.h"
@@ -61,10 +62,19 @@ class DroneIndicatorBackgroundBlocker : public DroneIndicatorElement {
 // A line from the brackets down to the ground that the drone's sensor sees, with a foot.
 class DroneIndicatorSensoredHeightVisualizer : public DroneIndicatorElement {
  public:
+  // Where the line stands in the world while it is shown: its top, and either end of its foot.
+  struct Span {
+    Engine::Vec3 top;
+    Engine::Vec3 footLeft;
+    Engine::Vec3 footRight;
+  };
+
   // Where the line starts, as the user sees it: in bracket sizes, plus an offset in indicator scales.
   Engine::Vec3 bracketAnchor{};
   Engine::Vec3 bracketAnchorOffset{};
   Engine::Color color;
+
+  const std::optional<Span>& Shown() const { return shown; }
 
  private:
   void OnInitialize() override;
@@ -74,6 +84,7 @@ class DroneIndicatorSensoredHeightVisualizer : public DroneIndicatorElement {
   SensedHeight sensedHeight;
   Engine::Ref<RimmedLine> verticalLine;
   Engine::Ref<RimmedLine> horizontalLine;
+  std::optional<Span> shown;
 };
 
 }  // namespace Corvendale::Hud
