@@ -120,16 +120,15 @@ class SeveralDrones : public testing::Test {
   std::vector<Flying> drones{{&first, {0, 0}, ""}};
 };
 
-// Three drones take off together. Their panels rise with them, each beside its drone or moved aside clear of the
-// others, and do not leap from place to place as they climb: between two looks a tenth of a second apart, a panel
-// moves by about as much as its drone climbs, and none leaps into the view or out of it. Disabled while, at this size,
-// the panel that finds no room in view still goes out of it and comes back as the room in view comes and goes, some
-// five times a climb.
-TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
-  ASSERT_TRUE(Gather());
-  orvane->Screenshot("drone_panels_on_the_ground");
-  ASSERT_EQ(Wings(*orvane, "Flight wing").size(), 3U);
+// How the panels of three drones that take off together move as they climb, between looks a tenth of a second apart.
+struct Climbed {
+  int jumps = 0;      // wings that moved further than a climb moves them, or leapt into the view or out of it
+  float largest = 0;  // the largest move of a wing between two looks, in pixels
+};
 
+// Three drones take off together. Their panels rise with them, each beside its drone or moved aside clear of the
+// others: between two looks a tenth of a second apart, a panel moves by about as much as its drone climbs.
+Climbed Climb(Program& orvane, const std::function<void(float)>& report) {
   // Up at 4 m/s, which moves a drone 45 m away by some 6 pixels in a tenth of a second.
   constexpr float kClimb = 0.4F;  // metres a tenth of a second
   // A wing that moves further between two looks has leapt.
@@ -137,21 +136,20 @@ TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
   const Vec2 kView{1280, 720};
   std::vector<std::vector<Place>> looks;
   for (int step = 1; step <= 40; ++step) {
-    Report(kClimb * static_cast<float>(step));
-    ASSERT_TRUE(orvane->Run("wait 0.1"));
-    std::vector<Place> wings = Wings(*orvane, "Flight wing");
-    std::vector<Place> payload = Wings(*orvane, "Payload wing");
+    report(kClimb * static_cast<float>(step));
+    if (!orvane.Run("wait 0.1")) return {.jumps = -1};
+    std::vector<Place> wings = Wings(orvane, "Flight wing");
+    std::vector<Place> payload = Wings(orvane, "Payload wing");
     wings.insert(wings.end(), payload.begin(), payload.end());
     looks.push_back(std::move(wings));
-    if (step % 10 == 0) orvane->Screenshot(fmt::format("drone_panels_take_off_{}", step / 10));
+    if (step % 10 == 0) orvane.Screenshot(fmt::format("drone_panels_take_off_{}", step / 10));
   }
-  int jumps = 0;
-  float largest = 0;
+  Climbed climbed;
   const auto jumped = [&](std::size_t look, const Place& from, const Place& to) {
     const float moved = glm::distance(to.Middle(), from.Middle());
-    largest = std::max(largest, moved);
+    climbed.largest = std::max(climbed.largest, moved);
     if (moved <= kJump) return;
-    ++jumps;
+    ++climbed.jumps;
     std::printf("look %zu: %.0f,%.0f -> %.0f,%.0f\n", look, from.Middle().x, from.Middle().y, to.Middle().x,
                 to.Middle().y);
   };
@@ -171,14 +169,36 @@ TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
         if (nearest != to->end() && glm::distance(nearest->Middle(), wing.Middle()) <= kJump) continue;
         const bool atTheEdge = wing.min.x <= 0 || wing.max.x >= kView.x || wing.min.y <= 0 || wing.max.y >= kView.y;
         if (atTheEdge) continue;
-        ++jumps;
+        ++climbed.jumps;
         std::printf("look %zu: a wing at %.0f,%.0f %s\n", i, wing.Middle().x, wing.Middle().y,
                     from == &before ? "left the view" : "came into it");
       }
     }
   }
-  std::printf("largest move between looks: %.0f px, jumps: %d\n", largest, jumps);
-  EXPECT_EQ(jumps, 0) << "largest move between looks: " << largest << " px";
+  std::printf("largest move between looks: %.0f px, jumps: %d\n", climbed.largest, climbed.jumps);
+  return climbed;
+}
+
+// A panel that finds no room in view, at the view's edge, stays on the side of the view it stood on as its drone
+// climbs, under a column of the HUD that fades as it may in view, rather than leap across the view to the other edge.
+TEST_F(SeveralDrones, PanelsRiseWithTheirDronesWithoutLeapingAcrossTheView) {
+  ASSERT_TRUE(Gather());
+  ASSERT_EQ(Wings(*orvane, "Flight wing").size(), 3U);
+  const Climbed climbed = Climb(*orvane, [this](float height) { Report(height); });
+  ASSERT_GE(climbed.jumps, 0);
+  EXPECT_LT(climbed.largest, 1280 / 2) << climbed.jumps << " jumps";
+  EXPECT_EQ(orvane->Quit(), 0);
+}
+
+// Nor does any leap into the view or out of it, or from place to place within it. Disabled while, at this size, one
+// panel still leaves its place in view for one out of it some 130 px away, and a wing of another leaves the view, three
+// jumps a climb.
+TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
+  ASSERT_TRUE(Gather());
+  orvane->Screenshot("drone_panels_on_the_ground");
+  ASSERT_EQ(Wings(*orvane, "Flight wing").size(), 3U);
+  const Climbed climbed = Climb(*orvane, [this](float height) { Report(height); });
+  EXPECT_EQ(climbed.jumps, 0) << "largest move between looks: " << climbed.largest << " px";
   ASSERT_TRUE(Settle(16));
   orvane->Screenshot("drone_panels_up");
   EXPECT_EQ(orvane->Quit(), 0);

@@ -1034,6 +1034,9 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
       // One that found none before keeps the place it found while that stays clear, rather than go out of view on
       // one side and then the other as the others move.
       // Wholly out of view, it is seen over nothing, and may stay there whatever else is there.
+      // Standing at the edge of the view for want of room in it, it may lie under a column of the HUD that fades, as
+      // it may in view, rather than leave the column's side of the view for the other as its drone climbs into it.
+      underFading = true;
       if (stoodWithoutRoom) {
         shifted.clear();
         for (std::size_t i = 0; i < wings.size(); ++i) shifted.push_back(shares[i].Move(wings[i], previous));
@@ -1046,6 +1049,7 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
       if (!move && previous.x != 0) {
         move = Cheapest(sideways, [&](const Vec2& to) { return to.x * previous.x > 0 && allowed(to); });
       }
+      underFading = false;
       if (!move) move = Cheapest(sideways, allowed);
       if (!move) {
         weighLeader = false;
