@@ -190,9 +190,10 @@ TEST_F(SeveralDrones, PanelsRiseWithTheirDronesWithoutLeapingAcrossTheView) {
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
-// Nor does any leap into the view or out of it, or from place to place within it. Disabled while, at this size, one
-// panel still leaves its place in view for one out of it some 130 px away, and a wing of another leaves the view, three
-// jumps a climb.
+// Nor does any leap into the view or out of it, or from place to place within it. Disabled while, at this size, the
+// panel at the view's right edge, finding no step of some 1.5 degrees that clears it as the drones climb, still leaves
+// its place in view for one partly out of it some 130 px further right, and a wing of another leaves the view: three to
+// five jumps a climb.
 TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
   ASSERT_TRUE(Gather());
   orvane->Screenshot("drone_panels_on_the_ground");
