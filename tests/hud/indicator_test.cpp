@@ -55,6 +55,33 @@ class IndicatorTest : public HudTest {
   }
 
   Vec3 Marked() { return Find("Brackets").Position(); }
+
+  // Whether a shown line that the HUD's columns yield to, such as the drone's brackets, passes behind a rectangle in
+  // view, each strip placed where it says.
+  bool LineBehind(const Ui::SeenRect& rect) {
+    for (const auto* marked : scene.Root().AllInChildren<Ui::HudYieldsToLine>()) {
+      const auto* line = marked->Owner().Get<LineRenderer>();
+      if (line == nullptr || !line->IsShown()) continue;
+      const std::size_t strips = std::max<std::size_t>(1, line->strips.size());
+      std::size_t first = 0;
+      for (std::size_t strip = 0; strip < strips; ++strip) {
+        const LineStrip placed = line->strips.empty() ? LineStrip{} : line->strips[strip];
+        const std::size_t end = line->strips.empty() ? line->points.size() : placed.end;
+        const auto seen = [&](const Vec3& point) {
+          const Vec3 own = placed.position + point * placed.scale;
+          const Vec3 at = Head().InverseTransformPoint(line->worldSpace ? own : line->Owner().TransformPoint(own));
+          return Vec2(at) / at.z;
+        };
+        for (std::size_t i = first; i + 1 < end; ++i) {
+          const Vec2 from = seen(line->points[i]);
+          const Vec2 to = seen(line->points[i + 1]);
+          if (rect.Intersects({glm::min(from, to), glm::max(from, to)})) return true;
+        }
+        first = end;
+      }
+    }
+    return false;
+  }
 };
 
 // Writes down the height that its drone's feed tells it.
@@ -1087,7 +1114,7 @@ TEST_F(IndicatorTest, ACoveredStatusColumnFadesButKeepsItsWarningsAndLinksInSigh
 
 // A drone that climbs up through the top right of the view and comes down again, as one that takes off in the demo
 // does: its panel lies over the warning and link icons, which stay in sight, at no frame of the way. The rest of the
-// column gives way only to the drone itself and the line under it, while they pass behind it, never to the panel.
+// column gives way only to the drone's brackets and its lines, while they pass behind it, never to the panel.
 TEST_F(IndicatorTest, ADronesPanelKeepsClearOfTheLinksAsItsDroneClimbsPastThemAndBack) {
   Start();
   std::vector<const Object*> kept;
@@ -1113,14 +1140,13 @@ TEST_F(IndicatorTest, ADronesPanelKeepsClearOfTheLinksAsItsDroneClimbsPastThemAn
         }
       }
       if (column.IsYielding()) {
-        // Seen from the head, the drone stands beside the column by no more than its brackets, and no lower.
+        // Seen from the head, no wing meets the column, and the drone's brackets or one of its lines pass behind it.
         const auto area = Ui::Seen(Head(), column.Owner());
-        const Vec3 drone = Head().InverseTransformPoint(Marked());
-        const Vec2 seen = Vec2(drone) / drone.z;
-        constexpr float kBrackets = 0.1F;
-        ASSERT_TRUE(area && seen.x > area->min.x - kBrackets && seen.x < area->max.x + kBrackets &&
-                    seen.y > area->min.y - kBrackets)
-            << y << " m";
+        ASSERT_TRUE(area);
+        for (const Object* wing : wings) {
+          ASSERT_FALSE(Ui::Seen(Head(), *wing)->Intersects(*area)) << wing->Name() << " at " << y << " m";
+        }
+        ASSERT_TRUE(LineBehind(*area)) << y << " m";
       }
     }
   };
