@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <regex>
+#include <string>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -220,7 +222,16 @@ TEST_P(Overlaps, DemoEfpv) {
   // Seen from the drone high above, the ground lies behind the belt. Once the drone is out beyond 100 m, a glance down
   // at the belt's right-hand panels has the label of the arc at 150 m pass beside them as it flies on: every half
   // second for a while, nothing covers it, and it is seen at some of them.
-  ASSERT_TRUE(orvane.Run("wait 8\nexpect 150 m\nhead 0 1.7 0 48 28\nwait 0.3"));
+  // Its distance from home reads as metres with a tenth, as no other text in view does.
+  const auto beyond100m = [&orvane] {
+    const std::regex distance(R"(\d+\.\d)");
+    return std::ranges::any_of(orvane.Texts(), [&](const std::string& text) {
+      return std::regex_match(text, distance) && std::stof(text) > 100;
+    });
+  };
+  for (int poll = 0; poll < 240 && !beyond100m(); ++poll) ASSERT_TRUE(orvane.Run("wait 0.25"));
+  ASSERT_TRUE(beyond100m());
+  ASSERT_TRUE(orvane.Run("expect 150 m\nhead 0 1.7 0 48 28\nwait 0.3"));
   int seen = 0;
   for (int tick = 1; tick <= 10; ++tick) {
     const std::string name = fmt::format("efpv_belt_glance_{}", tick);
