@@ -54,15 +54,13 @@ struct State {
   bool severalDrones = false;
 };
 
-// The layout of several drones' panels does not yet keep every sign clear: another drone's brackets may for a moment
-// lie under a badge or a rising panel; and as the demo's drones take off, one moved panel's line, drawn behind the
-// belt, crosses a wing and the pilot's badge for a moment. Where several drones are in view, these are printed and not
-// failed until the layout mends them; any other overlap still fails.
+// The layout of several drones' panels does not yet keep every sign clear: as the demo's drones take off, another
+// drone's brackets may for a moment lie under a drone's badge. Where several drones are in view, these are printed and
+// not failed until the layout mends them; any other overlap still fails.
 bool StillToMendWithSeveralDrones(std::string_view line) {
-  const bool leader = line.starts_with("line (") && line.find("/Leader) overlaps ") != std::string_view::npos;
-  const bool bracketsUnderSignOrWing =
-      line.find("/Drone indicator/Brackets) overlaps panel (") != std::string_view::npos;
-  return leader || bracketsUnderSignOrWing;
+  return line.starts_with("line (") &&
+         line.find("/Drone indicator/Brackets) overlaps panel (Drone sign/Badge place/Badge)") !=
+             std::string_view::npos;
 }
 
 // Removes and prints what StillToMendWithSeveralDrones names.
