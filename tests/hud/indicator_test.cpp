@@ -1,5 +1,6 @@
 #include <deque>
 #include <limits>
+#include <string>
 
 #include "core/settings/user_data.h"
 #include "engine/physics/mesh_collider.h"
@@ -54,6 +55,33 @@ class IndicatorTest : public HudTest {
   }
 
   Vec3 Marked() { return Find("Brackets").Position(); }
+
+  // Whether a shown line that the HUD's columns yield to, such as the drone's brackets, passes behind a rectangle in
+  // view, each strip placed where it says.
+  bool LineBehind(const Ui::SeenRect& rect) {
+    for (const auto* marked : scene.Root().AllInChildren<Ui::HudYieldsToLine>()) {
+      const auto* line = marked->Owner().Get<LineRenderer>();
+      if (line == nullptr || !line->IsShown()) continue;
+      const std::size_t strips = std::max<std::size_t>(1, line->strips.size());
+      std::size_t first = 0;
+      for (std::size_t strip = 0; strip < strips; ++strip) {
+        const LineStrip placed = line->strips.empty() ? LineStrip{} : line->strips[strip];
+        const std::size_t end = line->strips.empty() ? line->points.size() : placed.end;
+        const auto seen = [&](const Vec3& point) {
+          const Vec3 own = placed.position + point * placed.scale;
+          const Vec3 at = Head().InverseTransformPoint(line->worldSpace ? own : line->Owner().TransformPoint(own));
+          return Vec2(at) / at.z;
+        };
+        for (std::size_t i = first; i + 1 < end; ++i) {
+          const Vec2 from = seen(line->points[i]);
+          const Vec2 to = seen(line->points[i + 1]);
+          if (rect.Intersects({glm::min(from, to), glm::max(from, to)})) return true;
+        }
+        first = end;
+      }
+    }
+    return false;
+  }
 };
 
 // Writes down the height that its drone's feed tells it.
@@ -691,6 +719,41 @@ TEST_F(PanelLayoutTest, WithoutRoomToTheSidesAPanelGoesAboveOrElseBelow) {
   EXPECT_FALSE(hudArea->IsYielding());
 }
 
+// Two drones one behind the other in a narrow view, the near one's panel hemmed in on all four sides by columns of the
+// HUD that keep something in sight: every place clear of it lies under one of them, and the far one's panel, finding
+// no room, stays at its drone rather than lie over what they keep in sight.
+TEST_F(PanelLayoutTest, APanelWithNoRoomAnywhereStaysOffWhatTheHudKeepsInSight) {
+  Camera::Main().fieldOfViewDeg = 40;
+  Camera::Main().aspect = 1;
+  Drone& far = AddDrone({0.02F, 0, 2.4F});
+  Drone& near = AddDrone({0, 0, 2});
+  // The near panel reaches 0.2 to either side and 0.075 up and down, in view; each column stands 0.05 from it.
+  PlaceAhead(hudArea->Owner(), {{-3, 0.125F}, {3, 3}});
+  hudArea->KeepInSight(hudArea->Owner().AddChild("Link"));
+  std::vector<Ref<Ui::HudArea>> columns{hudArea};
+  for (const Ui::SeenRect& rect : {Ui::SeenRect{{-3, -3}, {3, -0.125F}}, Ui::SeenRect{{-3, -0.125F}, {-0.25F, 0.125F}},
+                                   Ui::SeenRect{{0.25F, -0.125F}, {3, 0.125F}}}) {
+    Object& column = Head().AddChild("Column");
+    column.Add<Element>();
+    auto& area = column.Add<Ui::HudArea>();
+    area.KeepInSight(column.AddChild("Kept"));
+    PlaceAhead(column, rect);
+    columns.emplace_back(area);
+  }
+  RunFor(2s);
+  EXPECT_NEAR(glm::length(Moved(near)), 0, 1e-3F);
+  for (const Drone* drone : {&far, &near}) {
+    for (const auto& wing : drone->clearance->wings) {
+      const auto seen = Ui::Seen(Head(), *wing);
+      ASSERT_TRUE(seen);
+      for (const auto& column : columns) {
+        EXPECT_FALSE(seen->Intersects(*Ui::Seen(Head(), column->Owner())))
+            << "moved by " << Moved(*drone).x << ", " << Moved(*drone).y;
+      }
+    }
+  }
+}
+
 // A panel that keeps clear of the signs in the world moves off one that comes to lie under it in view, and back once it
 // has gone; a panel that does not keep clear of them leaves its own be.
 TEST_F(PanelLayoutTest, APanelThatKeepsClearOfSignsMovesOffOneInView) {
@@ -728,6 +791,7 @@ TEST_F(PanelLayoutTest, APanelThatKeepsClearOfSignsMovesOffOneInView) {
 // distances, some under the HUD's columns (one that keeps its links in sight, one that fades) and over the belt, one in
 // focus and then another, a few keeping clear of signs. Where the layout puts each panel at each second is what it
 // found for this scene when recorded, to within a tenth of a pixel: a layout made faster must not lay out otherwise.
+// Where a panel found no room for its line to its drone to keep clear, the line is not drawn: no line crosses a panel.
 TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
   constexpr std::size_t kDrones = 32;
   // Where the layout puts each drone's panel from where it would stand alone, in view, at 1, 2 and 3 s.
@@ -757,7 +821,7 @@ TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
       {-0.13488F, 0.00170F, 0, 0.15109F, 0, 0.21301F},
       {0.94367F, 0, 0.94367F, 0, 0.72789F, 0},
       {0, -0.02459F, 0, -0.02457F, 0, -0.06745F},
-      {1.00469F, 0, 1.00469F, 0, 0.87558F, 0},
+      {1.00469F, 0, 1.00469F, 0, 0.86558F, 0},
       {0.06751F, 0.05377F, 0.10968F, 0.02151F, 1.34871F, 0},
       {-0.04031F, -0.01041F, 0, -0.07495F, 0, 0.14442F},
       {-0.25648F, -0.04431F, 1.58001F, -0.00779F, 1.58001F, 0},
@@ -816,6 +880,7 @@ TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
       for (std::size_t i = 0; i < kDrones; ++i) drones[i].content->SetPosition(place(i, t));
       RunFrames();
     }
+    ExpectLeadersClear(("at " + std::to_string(second + 1) + " s").c_str());
     for (std::size_t i = 0; i < kDrones; ++i) {
       const Vec2 laid = drones[i].clearance->LaidOffset();
       EXPECT_NEAR(laid.x, kRecorded[i][2 * second], 1e-4F) << "drone " << i << " at " << second + 1 << " s";
@@ -1049,7 +1114,7 @@ TEST_F(IndicatorTest, ACoveredStatusColumnFadesButKeepsItsWarningsAndLinksInSigh
 
 // A drone that climbs up through the top right of the view and comes down again, as one that takes off in the demo
 // does: its panel lies over the warning and link icons, which stay in sight, at no frame of the way. The rest of the
-// column gives way only to the drone itself and the line under it, while they pass behind it, never to the panel.
+// column gives way only to the drone's brackets and its lines, while they pass behind it, never to the panel.
 TEST_F(IndicatorTest, ADronesPanelKeepsClearOfTheLinksAsItsDroneClimbsPastThemAndBack) {
   Start();
   std::vector<const Object*> kept;
@@ -1075,14 +1140,13 @@ TEST_F(IndicatorTest, ADronesPanelKeepsClearOfTheLinksAsItsDroneClimbsPastThemAn
         }
       }
       if (column.IsYielding()) {
-        // Seen from the head, the drone stands beside the column by no more than its brackets, and no lower.
+        // Seen from the head, no wing meets the column, and the drone's brackets or one of its lines pass behind it.
         const auto area = Ui::Seen(Head(), column.Owner());
-        const Vec3 drone = Head().InverseTransformPoint(Marked());
-        const Vec2 seen = Vec2(drone) / drone.z;
-        constexpr float kBrackets = 0.1F;
-        ASSERT_TRUE(area && seen.x > area->min.x - kBrackets && seen.x < area->max.x + kBrackets &&
-                    seen.y > area->min.y - kBrackets)
-            << y << " m";
+        ASSERT_TRUE(area);
+        for (const Object* wing : wings) {
+          ASSERT_FALSE(Ui::Seen(Head(), *wing)->Intersects(*area)) << wing->Name() << " at " << y << " m";
+        }
+        ASSERT_TRUE(LineBehind(*area)) << y << " m";
       }
     }
   };

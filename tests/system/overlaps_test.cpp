@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <regex>
+#include <string>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -52,15 +54,13 @@ struct State {
   bool severalDrones = false;
 };
 
-// The layout of several drones' panels does not yet keep every sign clear: another drone's brackets may for a moment
-// lie under a badge or a rising panel; and as the demo's drones take off, one moved panel's line, drawn behind the
-// belt, crosses a wing and the pilot's badge for a moment. Where several drones are in view, these are printed and not
-// failed until the layout mends them; any other overlap still fails.
+// The layout of several drones' panels does not yet keep every sign clear: as the demo's drones take off, another
+// drone's brackets may for a moment lie under a drone's badge. Where several drones are in view, these are printed and
+// not failed until the layout mends them; any other overlap still fails.
 bool StillToMendWithSeveralDrones(std::string_view line) {
-  const bool leader = line.starts_with("line (") && line.find("/Leader) overlaps ") != std::string_view::npos;
-  const bool bracketsUnderSignOrWing =
-      line.find("/Drone indicator/Brackets) overlaps panel (") != std::string_view::npos;
-  return leader || bracketsUnderSignOrWing;
+  return line.starts_with("line (") &&
+         line.find("/Drone indicator/Brackets) overlaps panel (Drone sign/Badge place/Badge)") !=
+             std::string_view::npos;
 }
 
 // Removes and prints what StillToMendWithSeveralDrones names.
@@ -220,7 +220,16 @@ TEST_P(Overlaps, DemoEfpv) {
   // Seen from the drone high above, the ground lies behind the belt. Once the drone is out beyond 100 m, a glance down
   // at the belt's right-hand panels has the label of the arc at 150 m pass beside them as it flies on: every half
   // second for a while, nothing covers it, and it is seen at some of them.
-  ASSERT_TRUE(orvane.Run("wait 8\nexpect 150 m\nhead 0 1.7 0 48 28\nwait 0.3"));
+  // Its distance from home reads as metres with a tenth, as no other text in view does.
+  const auto beyond100m = [&orvane] {
+    const std::regex distance(R"(\d+\.\d)");
+    return std::ranges::any_of(orvane.Texts(), [&](const std::string& text) {
+      return std::regex_match(text, distance) && std::stof(text) > 100;
+    });
+  };
+  for (int poll = 0; poll < 240 && !beyond100m(); ++poll) ASSERT_TRUE(orvane.Run("wait 0.25"));
+  ASSERT_TRUE(beyond100m());
+  ASSERT_TRUE(orvane.Run("expect 150 m\nhead 0 1.7 0 48 28\nwait 0.3"));
   int seen = 0;
   for (int tick = 1; tick <= 10; ++tick) {
     const std::string name = fmt::format("efpv_belt_glance_{}", tick);

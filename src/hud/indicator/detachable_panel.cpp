@@ -765,6 +765,7 @@ void SeenPanelLayout::Lay() {
       panel.reachedWings = reach ? TakenWithin(*reach).first : 0;
       panel.placedAt = clock;
       if (moved || panel.apart != before) panel.movedAt = ++clock;
+      panel.leaderCrosses = LeaderCrosses(panel, panel.apart);
     }
     panel.laidAt = i;
     Take(panel);
@@ -842,7 +843,7 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
   bool underFading = false;
   // Until a corner that fades has turned a move down, looking again under such corners finds nothing new.
   bool fadingInTheWay = false;
-  // Where nothing in view is clear, its line is not weighed either.
+  // Where nothing in view is clear, its line is not weighed either, and is not drawn where it crosses what it would.
   bool weighLeader = true;
   const auto allowed = [&](const Vec2& move) {
     for (std::size_t a = 0; a < areas.size(); ++a) {
@@ -1056,9 +1057,16 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
         move = Cheapest(sideways, allowed);
         weighLeader = true;
       }
-      // Where every move clear of the others is ruled out, the shortest of them still keeps it off them, rather than
-      // stand at its drone over what marks the others.
-      if (!move) move = Cheapest(sideways, nullptr);
+      // Where every move clear of the others is ruled out, the shortest of them that lies under no column of the HUD
+      // that keeps something in sight, nor on the belt, still keeps it off them, rather than stand at its drone over
+      // what marks the others.
+      if (!move) {
+        underFading = true;
+        weighLeader = false;
+        move = Cheapest(sideways, allowed);
+        weighLeader = true;
+        underFading = false;
+      }
       // Where it looked only beside the others, only those beside it, at any distance, stood in its way.
       if (!mayLookElsewhere) {
         constexpr float kFar = std::numeric_limits<float>::max() / 4;
@@ -1154,7 +1162,7 @@ void SeenPanelLayout::Take(const DetachablePanelHudClearance& panel) {
   if (!panel.leader || !panel.atItsDrone) return;
   const auto line =
       LeaderAt(panel.laidCentre, panel.laidQuads, panel.laidShares, panel.apart - Vec2(0, panel.laidDrop), laidView);
-  if (!line) return;
+  if (!line || panel.leaderCrosses) return;
   // In pieces, so that a line aslant takes little more room than its own.
   const Vec2 along = line->to - line->from;
   const int pieces = std::clamp(static_cast<int>(std::ceil(glm::length(along) / kLeaderPiece)), 1, kLeaderPieces);
@@ -1295,10 +1303,11 @@ void DetachablePanelHudClearance::PointAtDrone() {
   if (!leader) return;
   // The drone stands in the gap between the wings; a wing further from it than from where the panel would stand is
   // further than its brackets. The line ends at the nearest edge of the nearer wing: the gap between them holds nothing
-  // to point at. Only to a panel in view: one out of it shows nothing to point at.
-  const auto line = atItsDrone ? LeaderAt(seenCentre, seenWings, seenShares, Offset(), InView(),
-                                          leaderShown ? kLeaderFrom / 2 : kLeaderFrom)
-                               : std::nullopt;
+  // to point at. Only to a panel in view: one out of it shows nothing to point at. Nor where the layout found that it
+  // would cross another panel or what marks another drone, as from a panel that found no room for it.
+  const auto line = atItsDrone && !leaderCrosses ? LeaderAt(seenCentre, seenWings, seenShares, Offset(), InView(),
+                                                            leaderShown ? kLeaderFrom / 2 : kLeaderFrom)
+                                                 : std::nullopt;
   // Nor while the panel gives way to the belt: faded out of sight, it leaves nothing for the line to point from, and
   // the line would cross the belt.
   const auto givesWay = [](const Ref<Object>& wing) {

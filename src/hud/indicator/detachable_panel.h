@@ -386,6 +386,9 @@ class DetachablePanelHudClearance : public Engine::Component {
   // were placed, and so within twice that of where they saw it.
   std::uint64_t movedAt = 0;
   bool leaderShown = false;
+  // Its line to its drone, from where the layout last placed it, would cross another panel or what marks another drone,
+  // as it may where the panel found no room for it: the line is not drawn then.
+  bool leaderCrosses = false;
   Engine::Vec2 apart{};      // on top of the drop, to keep clear of the other panels
   Engine::Vec2 laidApart{};  // as the panel last followed it
   Engine::Vec2 move{};       // eased towards `apart`
