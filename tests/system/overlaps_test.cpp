@@ -222,8 +222,9 @@ TEST_P(Overlaps, DemoEfpv) {
   EXPECT_THAT(TouchingHeads(orvane.Lines("places"), "World-size 3D map"), IsEmpty());
   Walk(orvane, "demo", {{"efpv_belt", "wait 0", kAtTheBelt}});
   // Seen from the drone high above, the ground lies behind the belt. Once the drone is out beyond 100 m, a glance down
-  // at the belt's right-hand panels has the label of the arc at 150 m pass beside them as it flies on: every half
-  // second for a while, nothing covers it, and it is seen at some of them.
+  // at the belt's right-hand panels has the label of the arc at 150 m pass beside them as it flies on, until it comes
+  // up to the Dimming panel and hides: every quarter of a second for a while, nothing covers it, and it is seen at some
+  // of them. It is looked for before each check, as it may hide in the frames that the check and the picture take.
   // Its distance from home reads as metres with a tenth, as no other text in view does.
   const auto beyond100m = [&orvane] {
     const std::regex distance(R"(\d+\.\d)");
@@ -235,12 +236,16 @@ TEST_P(Overlaps, DemoEfpv) {
   ASSERT_TRUE(beyond100m());
   ASSERT_TRUE(orvane.Run("expect 150 m\nhead 0 1.7 0 48 28\nwait 0.3"));
   int seen = 0;
-  for (int tick = 1; tick <= 10; ++tick) {
-    const std::string name = fmt::format("efpv_belt_glance_{}", tick);
-    Walk(orvane, "demo", {{name.c_str(), "wait 0.5", "wait 0"}});
+  for (int tick = 1; tick <= 12; ++tick) {
+    if (tick > 1) {
+      ASSERT_TRUE(orvane.Run("wait 0.25"));
+    }
     seen += std::ranges::count_if(orvane.Lines("places Range arcs"),
                                   [](const std::string& line) { return line.starts_with("text \"150 m\" ("); });
+    const std::string name = fmt::format("efpv_belt_glance_{}", tick);
+    Walk(orvane, "demo", {{name.c_str(), "wait 0", "wait 0"}});
   }
+  std::printf("The label at 150 m was seen at %d of 12 looks\n", seen);
   EXPECT_GT(seen, 0);
   EXPECT_EQ(orvane.Quit(), 0);
 }
