@@ -37,6 +37,25 @@ class MarkersTest : public MapTest {
   Location Under(float x, float z) const { return places.front.WorldToGeo(OnMap(x, z)); }
   Vec3 OnMap(float x, float z) const { return places.front.Frame().TransformPoint({x, 0, z}); }
   Object& Symbol(std::string_view name) const { return *tiles.Owner().Find(name); }
+
+  // Two waypoints `east` metres to either side, 100 m north and 40 m above the ground, seen on the big map as it opens
+  // before the user.
+  const auto& WaypointsOnTheBigMap(float east) {
+    constexpr auto kAboveGround = AltitudeMode::AboveGroundLevel;
+    SetMission({{At(-east, 100), 40, kAboveGround}, {At(east, 100), 40, kAboveGround}});
+    Switch(Target::MissionWaypoints, true);
+    user.PlaceHead({0, 1.7F, 0}, 0, 40);
+    OpenBigMap();
+    RunFrames(3);
+    return scene.FindComponent<MissionMarkerController>()->Markers();
+  }
+
+  // How wide a waypoint's head is seen from `eye`, in radians.
+  static float AcrossRad(const MissionMarker& marker, const Vec3& eye) {
+    const auto& disc = dynamic_cast<const Graphic&>(*marker.HeadObject);
+    const Object& sign = disc.Owner();
+    return disc.size.x * sign.WorldScale().x / Distance(sign.Position(), eye);
+  }
 };
 
 TEST_F(MarkersTest, SymbolsStandAtTheirPlacesAtAnyZoom) {
@@ -211,21 +230,12 @@ TEST_F(MarkersTest, AMissionShowsAsAChainOfWaypoints) {
 // Two waypoints some 30 m apart, as close as the demo flight's closest two, seen from where the big map opens before
 // the user: their heads keep the size they are read at, and must still not touch.
 TEST_F(MarkersTest, WaypointsAPilotTellsApartStandApartOnTheBigMap) {
-  constexpr auto kAboveGround = AltitudeMode::AboveGroundLevel;
-  SetMission({{At(-15, 100), 40, kAboveGround}, {At(15, 100), 40, kAboveGround}});
-  Switch(Target::MissionWaypoints, true);
-  user.PlaceHead({0, 1.7F, 0}, 0, 40);
-  OpenBigMap();
-  RunFrames(2);
-  const auto& markers = scene.FindComponent<MissionMarkerController>()->Markers();
+  const auto& markers = WaypointsOnTheBigMap(15);
   ASSERT_EQ(markers.size(), 2U);
   const Vec3 eye = Head().Position();
   const auto seen = [&](const MissionMarker& marker) { return glm::normalize(marker.Owner().Position() - eye); };
   const float apartRad = std::acos(glm::dot(seen(*markers[0]), seen(*markers[1])));
-  const auto& disc = dynamic_cast<const Graphic&>(*markers[0]->HeadObject);
-  const Object& sign = disc.Owner();
-  const float acrossRad = disc.size.x * sign.WorldScale().x / Distance(sign.Position(), eye);
-  EXPECT_GT(apartRad, acrossRad);
+  EXPECT_GT(apartRad, AcrossRad(*markers[0], eye));
 }
 
 // Closer together, their heads would touch as seen: each is nudged aside, across the line of sight, until they stand
@@ -233,20 +243,13 @@ TEST_F(MarkersTest, WaypointsAPilotTellsApartStandApartOnTheBigMap) {
 TEST_F(MarkersTest, WaypointsWhoseHeadsWouldTouchAreNudgedApart) {
   constexpr auto kAboveGround = AltitudeMode::AboveGroundLevel;
   constexpr float kEast = 11;
-  SetMission({{At(-kEast, 100), 40, kAboveGround}, {At(kEast, 100), 40, kAboveGround}});
-  Switch(Target::MissionWaypoints, true);
-  user.PlaceHead({0, 1.7F, 0}, 0, 40);
-  OpenBigMap();
-  RunFrames(3);
-  const auto& markers = scene.FindComponent<MissionMarkerController>()->Markers();
+  const auto& markers = WaypointsOnTheBigMap(kEast);
   ASSERT_EQ(markers.size(), 2U);
   const Vec3 eye = Head().Position();
   const auto angle = [&](const Vec3& a, const Vec3& b) {
     return std::acos(std::clamp(glm::dot(glm::normalize(a - eye), glm::normalize(b - eye)), -1.0F, 1.0F));
   };
-  const auto& disc = dynamic_cast<const Graphic&>(*markers[0]->HeadObject);
-  const Object& sign = disc.Owner();
-  const float acrossRad = disc.size.x * sign.WorldScale().x / Distance(sign.Position(), eye);
+  const float acrossRad = AcrossRad(*markers[0], eye);
   const auto head = [&](int i) { return markers[i]->HeadObject->Owner().Position(); };
   const auto own = [&](int i) { return markers[i]->Owner().Position(); };
   ASSERT_LT(angle(own(0), own(1)), acrossRad) << "their own places are too far apart to show the nudge";

@@ -25,6 +25,28 @@ class Behaviours : public Testing::StageTest {
  protected:
   Object& At(const Vec3& fromHead) { return scene.Root().AddChild("Object", kHead + fromHead); }
 
+  // The top right column of the HUD, keeping in sight the icons at its top, with a row below them.
+  struct Column {
+    Object& icons;
+    Object& below;
+    HudArea& area;
+  };
+  Column StatusColumn() {
+    Object& icons = Widgets::Box(stage.hudStatus, {0.2F, 0.04F}, "Icons");
+    Object& below = Widgets::Box(stage.hudStatus, {0.26F, 0.1F}, "Below the icons");
+    auto& area = *stage.hudStatus.Get<HudArea>();
+    area.KeepInSight(icons);
+    return {icons, below, area};
+  }
+
+  // A sign that stands where it was placed, 10 m ahead.
+  Object& FixedSignAhead() {
+    Object& sign = At(kForward * 10.0F);
+    sign.Add<Shape>(Vec2(0.1F), kWhite);
+    sign.Add<FixedSign>();
+    return sign;
+  }
+
   const Testing::LogCapture log;
 };
 
@@ -366,13 +388,8 @@ TEST_F(Behaviours, TheAirspaceWarningLastsUntilAirspacesAreOff) {
 // the icons that the column keeps in sight the column drops until they, and so the whole column, clear it; behind the
 // rest of the column the column yields to it.
 TEST_F(Behaviours, TheHudDropsClearOfAFixedSignUnderWhatItKeepsInSightAndYieldsToIt) {
-  Object& icons = Widgets::Box(stage.hudStatus, {0.2F, 0.04F}, "Icons");
-  Object& below = Widgets::Box(stage.hudStatus, {0.26F, 0.1F}, "Below the icons");
-  auto& column = *stage.hudStatus.Get<HudArea>();
-  column.KeepInSight(icons);
-  Object& sign = At(kForward * 10.0F);
-  sign.Add<Shape>(Vec2(0.1F), kWhite);
-  sign.Add<FixedSign>();
+  const auto [icons, below, column] = StatusColumn();
+  Object& sign = FixedSignAhead();
   RunFrames(2);
   const auto behind = [&](const Object& object) {
     const auto seen = Seen(Head(), object);
@@ -405,10 +422,7 @@ TEST_F(Behaviours, TheHudDropsClearOfAFixedSignUnderWhatItKeepsInSightAndYieldsT
 // A drone's line in the world, such as its line up from the ground, that passes behind a column of the HUD: the column
 // yields to it, as to the drone's panel, while what it keeps in sight stays whole.
 TEST_F(Behaviours, TheHudYieldsToADronesLinePassingBehindIt) {
-  Object& icons = Widgets::Box(stage.hudStatus, {0.2F, 0.04F}, "Icons");
-  Object& below = Widgets::Box(stage.hudStatus, {0.26F, 0.1F}, "Below the icons");
-  auto& column = *stage.hudStatus.Get<HudArea>();
-  column.KeepInSight(icons);
+  const auto [icons, below, column] = StatusColumn();
   Object& holder = At(kZero);
   auto& line = holder.Add<LineRenderer>(0.03F, kWhite);
   line.worldSpace = true;
@@ -437,13 +451,8 @@ TEST_F(Behaviours, TheHudYieldsToADronesLinePassingBehindIt) {
 // A sign that comes by the edge of what a column keeps in sight, back and forth by a little, as a head that is held
 // still does: once dropped, the column stays down until the sign is well clear, rather than flicker up and down.
 TEST_F(Behaviours, AColumnThatDroppedClearOfASignStaysDownWhileTheSignWavers) {
-  Object& icons = Widgets::Box(stage.hudStatus, {0.2F, 0.04F}, "Icons");
-  Widgets::Box(stage.hudStatus, {0.26F, 0.1F}, "Below the icons");
-  auto& column = *stage.hudStatus.Get<HudArea>();
-  column.KeepInSight(icons);
-  Object& sign = At(kForward * 10.0F);
-  sign.Add<Shape>(Vec2(0.1F), kWhite);
-  sign.Add<FixedSign>();
+  const auto [icons, below, column] = StatusColumn();
+  Object& sign = FixedSignAhead();
   RunFrames(2);
   const SeenRect atRest = *Seen(Head(), icons);
   // Where the sign is seen with its middle at `x` across the view, level with the icons' middle.
