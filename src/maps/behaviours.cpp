@@ -4,6 +4,7 @@
 #include "engine/text/text.h"
 #include "engine/widgets/solvers.h"
 #include "engine/widgets/theme.h"
+#include "hud/indicator/elements.h"
 #include "services/events/calibration_events.h"
 
 namespace Corvendale::Maps {
@@ -54,6 +55,25 @@ void FacingSign::BeforeRender() {
   place = sign.LocalPosition();
   rotation = sign.LocalRotation();
   scale = sign.LocalScale();
+}
+
+void AboveBrackets::BeforeRender() {
+  Object& badge = Owner();
+  Vec3 at = place;
+  const Hud::DroneIndicatorBrackets* brackets = indicator ? indicator->Brackets().Get() : nullptr;
+  if (brackets != nullptr && brackets->Owner().IsActiveInHierarchy()) {
+    // As the sign will stand this frame, whichever of the two is turned first.
+    const Object& sign = *badge.Parent();
+    const Vec3 eye = Head().Position();
+    const Vec3 position = sign.Position();
+    const Object& frame = brackets->Owner();
+    const Vec3 top = frame.Position() + frame.Rotation() * kUp * brackets->CurrentTopReach();
+    if (const std::optional<Quat> turn = FrontTurn(position, eye)) {
+      const Vec3 local = glm::inverse(*turn) * (top - position) / ApparentScale(position, eye);
+      at.y = std::max(at.y, local.y + gap + reach);
+    }
+  }
+  if (badge.LocalPosition() != at) badge.SetLocalPosition(at);
 }
 
 void LookAtDrone::Update() {

@@ -4,6 +4,7 @@
 
 #include "engine/animation/tween.h"
 #include "engine/render/render_node.h"
+#include "hud/indicator/drone_indicator.h"
 #include "maps/map_surface.h"
 
 // Small components around the maps, each of which follows one event or one object.
@@ -34,6 +35,23 @@ class FacingSign : public Engine::Component {
   Engine::Vec3 place{};
   Engine::Quat rotation = Engine::kIdentity;
   Engine::Vec3 scale{};
+};
+
+// Keeps its object, which stands above a drone on a sign that faces the head at its apparent size, clear above that
+// drone's brackets: where the drone is near enough for its brackets to be seen larger than the sign, it rises with
+// their top, and else stands where it was put. `reach` is how far what it holds reaches below its place, and `gap` how
+// far it keeps above the brackets, both in the sign's units.
+class AboveBrackets : public Engine::Component {
+ public:
+  Engine::Ref<Hud::DroneIndicator> indicator;  // whose brackets
+  float reach = 0;
+  float gap = 0;
+
+ private:
+  void Start() override { place = Owner().LocalPosition(); }
+  void BeforeRender() override;
+
+  Engine::Vec3 place{};
 };
 
 // Turns about the vertical to face the object tagged "DroneIndicator".

@@ -7,6 +7,7 @@
 #include "engine/text/shown_texts.h"
 #include "engine/widgets/layout.h"
 #include "hud/indicator/detachable_panel.h"
+#include "hud/indicator/elements.h"
 #include "hud/instruments/gauges.h"
 #include "maps/markers/location_markers.h"
 #include "maps/scene/visualisers_scene.h"
@@ -358,6 +359,36 @@ TEST_F(VisualisersTest, ADronesPanelKeepsClearOfAnotherDronesBadgeAndBrackets) {
       };
       EXPECT_FALSE(covers(badge)) << name << " of panel " << own;
       EXPECT_FALSE(covers(brackets)) << name << " of panel " << own;
+    }
+  }
+}
+
+// Wherever the drone flies, its badge stands clear above its brackets, whose line up from the top would otherwise run
+// into the badge as the drone climbs away from the pilot; far off, where the brackets are seen small, it keeps its
+// place.
+TEST_F(VisualisersTest, ADronesBadgeStandsAboveItsBracketsAtAnyDistance) {
+  Services::Send(ApplicationStateEvent(ApplicationStates::Calibrated));
+  const Camera& camera = Camera::Main();
+  const auto seenHeight = [&](const Vec3& point) { return camera.WorldToViewport(point).y; };
+  for (const float ahead : {2.5F, 4.0F, 5.5F, 7.0F, 10.0F, 40.0F, 150.0F}) {
+    Fly(kFirst, At(0, ahead), 1.5);
+    RunFor(2s);
+    const Object& brackets = All<Hud::DroneIndicatorBrackets>().at(0)->Owner();
+    const auto& lines = *brackets.Get<LineRenderer>();
+    float bracketsTop = std::numeric_limits<float>::lowest();
+    std::size_t first = 0;
+    for (const LineStrip& strip : lines.strips) {
+      for (std::size_t i = first; i < strip.end; ++i) {
+        bracketsTop =
+            std::max(bracketsTop, seenHeight(brackets.TransformPoint(strip.position + lines.points[i] * strip.scale)));
+      }
+      first = strip.end;
+    }
+    const Object& badge = *InWorld(kFirst).Owner().Find("Badge");
+    const float radius = badge.Get<Shape>()->size.y / 2;
+    EXPECT_GT(seenHeight(badge.TransformPoint({0, -radius, 0})), bracketsTop) << ahead << " m ahead";
+    if (ahead >= 40) {
+      EXPECT_FLOAT_EQ(badge.Parent()->LocalPosition().y, 0.085F) << ahead << " m ahead";
     }
   }
 }

@@ -136,7 +136,14 @@ void DroneIndicatorBrackets::OnUpdateElement() {
   // beyond the middle of each.
   float reach = 1;
   for (const SightLine& sight : kSightLines) reach = std::max(reach, sight.offset + weight * sight.outwards);
-  bound->reach = reach + weight * std::max(kArcWidth, kSightLineWidth) * kRimWidthFactor / 2;
+  const float rim = weight * std::max(kArcWidth, kSightLineWidth) * kRimWidthFactor / 2;
+  bound->reach = reach + rim;
+  // The arcs' ends, and the line up from the top.
+  float top = std::sin(glm::radians(kBracketCoverageDeg / 2));
+  for (const SightLine& sight : kSightLines) {
+    if (sight.direction == kUp) top = std::max(top, sight.offset + weight * sight.outwards);
+  }
+  topReach = (top + rim) * bracketSize;
 }
 
 void DroneIndicatorBackgroundBlocker::OnInitialize() {

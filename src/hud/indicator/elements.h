@@ -39,6 +39,8 @@ class DroneIndicatorBrackets : public DroneIndicatorElement {
 
   // The arcs' radius in metres.
   float CurrentBracketSize() const { return bracketSize; }
+  // How far above their middle the lines reach, rims and all, in metres.
+  float CurrentTopReach() const { return topReach; }
 
  private:
   void OnInitialize() override;
@@ -46,6 +48,7 @@ class DroneIndicatorBrackets : public DroneIndicatorElement {
 
   ScaleAtDistanceAlgorithm_ThreePartCustomScale scaleAtDistance;
   float bracketSize = 0;
+  float topReach = 0;
   Engine::Ref<Engine::ViewBound> bound;     // around all the lines
   Engine::Ref<Engine::LineRenderer> lines;  // the arcs' and the sight lines', each a strip
 };

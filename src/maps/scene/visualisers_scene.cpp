@@ -2,6 +2,7 @@
 
 #include "engine/render/mesh_parts.h"
 #include "hud/scene/indicator_scene.h"
+#include "maps/behaviours.h"
 #include "maps/scene/marker_templates.h"
 #include "maps/visualisers/drone_visualisers.h"
 #include "maps/visualisers/entity_collections.h"
@@ -21,6 +22,8 @@ constexpr float kDroneTargetRadius = 0.015F;
 constexpr float kWaypointTargetRadius = 0.01F;
 // Above the indicator's brackets, so that watching the drone itself does not work its panel's switch.
 constexpr Vec3 kDroneBadgePlace{0, 0.085F, 0};
+// How far it keeps above the brackets' top where they reach it: clear of their rims.
+constexpr float kBadgeOverBrackets = 0.004F;
 constexpr MarkerStyle kDroneBadgeStyle{Icon::Flight, kDroneStyle.color, kDroneStyle.order};
 
 // Of the model, in metres.
@@ -102,16 +105,21 @@ Template WorldSizeDrone(Object& worldRoot) {
     drone.droneHolder = object.AddChild("Drone holder");
     drone.model = drone.droneHolder->AddChild("Model");
     drone.model->Add<MeshRenderer>(mesh, Material{.lit = true});
-    drone.buildIndicator = [worldRoot](const Uuid& id, Object& followed) -> Object& {
+    Object& anchor =
+        AddSign(*drone.droneHolder, "Drone sign", kDroneSignOrder).AddChild("Badge place", kDroneBadgePlace);
+    Object& badge = AddBadge(anchor, kDroneBadgeStyle);
+    // Nearby, where the brackets are seen larger, it rises with their top rather than lie on the line up from it.
+    auto& above = anchor.Add<AboveBrackets>();
+    above.reach = badge.Get<Shape>()->size.y / 2;
+    above.gap = kBadgeOverBrackets;
+    drone.buildIndicator = [worldRoot, above = Ref(above)](const Uuid& id, Object& followed) -> Object& {
       return Instantiate(*worldRoot, fmt::format("Indicator {}", id), [&](Object& mount) {
         Hud::DroneIndicator& indicator = Hud::BuildDroneIndicator(mount, followed);
         indicator.id = id;
         indicator.Owner().SetPosition(followed.Position());
+        if (above) above->indicator = indicator;
       });
     };
-    Object& anchor =
-        AddSign(*drone.droneHolder, "Drone sign", kDroneSignOrder).AddChild("Badge place", kDroneBadgePlace);
-    Object& badge = AddBadge(anchor, kDroneBadgeStyle);
     // A marker's information in the world keeps clear of it.
     badge.Add<Ui::KeptClearSign>();
     drone.infoManager = AddEntityInfo(object, anchor, badge, kDroneTargetRadius);
