@@ -787,6 +787,52 @@ TEST_F(PanelLayoutTest, APanelThatKeepsClearOfSignsMovesOffOneInView) {
   EXPECT_NEAR(glm::length(Moved(drone)), 0, 1e-3F);
 }
 
+// A drone behind another, whose panel rises over the near one's, with a pilot's or a home's badge in the world over the
+// far drone: where the badge lies on the way up to the panel, or beside the drone where the line up would begin, the
+// panel goes below instead, so that its line does not cross the badge; where it lies under the risen panel alone, the
+// panel stands over it as it would without it.
+TEST_F(PanelLayoutTest, APanelsLineToItsDroneKeepsOffABadgeThatThePanelMayStandOver) {
+  const struct {
+    const char* name;
+    Ui::SeenRect badge;
+    bool rises;
+  } cases[] = {
+      {"on the way up", {{-0.02F, 0.04F}, {0, 0.06F}}, false},
+      // As a pilot's badge stands by a drone on the ground: the line up would begin on it.
+      {"beside the drone, where the line up begins", {{-0.012F, 0.014F}, {0.008F, 0.034F}}, false},
+      {"under the risen panel", {{-0.08F, 0.11F}, {-0.055F, 0.135F}}, true},
+  };
+  for (const auto& test : cases) {
+    drones.clear();
+    Drone& far = AddDrone({0.02F, 0, 4});
+    AddDrone({0, 0, 2});
+    far.clearance->keepsClearOfDrones = true;
+    Object& badge = AddObject("Badge");
+    badge.Add<Element>();
+    badge.Add<CrossedByNoLeader>();
+    PlaceAhead(badge, test.badge);
+    RunFor(2s);
+    EXPECT_EQ(Moved(far).y > 0.1F, test.rises) << test.name << ": moved by " << Moved(far).x << ", " << Moved(far).y;
+    ASSERT_TRUE(far.leader->IsActiveInHierarchy()) << test.name;
+    const LineRenderer& line = far.clearance->leader->Core();
+    const auto seen = [&](const Vec3& point) {
+      const Vec3 at = Head().InverseTransformPoint(line.Owner().TransformPoint(point));
+      return Vec2(at) / at.z;
+    };
+    const Vec2 from = seen(line.points.front());
+    const Vec2 to = seen(line.points.back());
+    constexpr int kSteps = 200;
+    for (int k = 0; k <= kSteps; ++k) {
+      const Vec2 point = glm::mix(from, to, static_cast<float>(k) / kSteps);
+      ASSERT_FALSE(glm::all(glm::greaterThan(point, test.badge.min)) && glm::all(glm::lessThan(point, test.badge.max)))
+          << test.name << ": the line crosses the badge";
+    }
+    for (const Drone& drone : drones) drone.content->Destroy();
+    badge.Destroy();
+    RunFrames();
+  }
+}
+
 // Thirty-two drones crowd the view and drift for three seconds: a row of six abreast, the rest scattered at several
 // distances, some under the HUD's columns (one that keeps its links in sight, one that fades) and over the belt, one in
 // focus and then another, a few keeping clear of signs. Where the layout puts each panel at each second is what it

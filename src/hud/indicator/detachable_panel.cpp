@@ -590,7 +590,8 @@ bool SeenPanelLayout::MovedSinceLaid(const DetachablePanelHudClearance& panel) {
   const std::span<const ViewRect> now = panel.seenRects;
   const auto near = [](const ViewRect& a, const ViewRect& b) { return IsNear(a, b, kStillInView); };
   return panel.focused != panel.wasFocused || !std::ranges::equal(now, panel.laidWings, near) ||
-         !std::ranges::equal(panel.seenSigns, panel.laidSigns, near);
+         !std::ranges::equal(panel.seenSigns, panel.laidSigns, near) ||
+         !std::ranges::equal(panel.seenMarks, panel.laidMarks, near);
 }
 
 void SeenPanelLayout::TakeMeasure(DetachablePanelHudClearance& panel) {
@@ -1180,11 +1181,18 @@ bool SeenPanelLayout::LeaderCrosses(const DetachablePanelHudClearance& panel, co
   const auto line =
       LeaderAt(panel.laidCentre, panel.laidQuads, panel.laidShares, move - Vec2(0, panel.laidDrop), laidView);
   if (!line) return false;
-  // What its drone stands behind, no place of the panel's can keep its line clear of.
-  const auto crosses = [&line](const ViewRect& rect) {
-    const ViewRect near{rect.min - kLeaderMargin, rect.max + kLeaderMargin};
-    return Crosses(*line, near) &&
-           !(glm::all(glm::greaterThan(line->from, near.min)) && glm::all(glm::lessThan(line->from, near.max)));
+  // What its drone stands behind, no place of the panel's can keep its line clear of: a panel that the line begins
+  // under, or a sign over the drone itself. A sign beside the drone, such as a pilot's badge by the drone on the
+  // ground, lies on the lines towards that side alone.
+  const auto inside = [](const Vec2& point, const ViewRect& rect) {
+    return glm::all(glm::greaterThan(point, rect.min)) && glm::all(glm::lessThan(point, rect.max));
+  };
+  const auto near = [](const ViewRect& rect) { return ViewRect{rect.min - kLeaderMargin, rect.max + kLeaderMargin}; };
+  const auto crosses = [&](const ViewRect& rect) {
+    return Crosses(*line, near(rect)) && !inside(line->from, near(rect));
+  };
+  const auto crossesMark = [&](const ViewRect& rect) {
+    return Crosses(*line, near(rect)) && !inside(panel.laidCentre, near(rect));
   };
   const float left = std::min(line->from.x, line->to.x) - kLeaderMargin;
   const float right = std::max(line->from.x, line->to.x) + kLeaderMargin;
@@ -1193,7 +1201,7 @@ bool SeenPanelLayout::LeaderCrosses(const DetachablePanelHudClearance& panel, co
   for (std::size_t j = first; j < first + reaching.size(); ++j) {
     if (wingOwners[j] != &panel && crosses(wingsAcross[j])) return true;
   }
-  return std::ranges::any_of(panel.laidMarks, crosses);
+  return std::ranges::any_of(panel.laidMarks, crossesMark);
 }
 
 void SeenPanelLayout::TakeAcross(const ViewRect& rect, const DetachablePanelHudClearance* owner) {
@@ -1229,7 +1237,18 @@ std::vector<DetachablePanelHudClearance*>& AllPanels() {
   return panels;
 }
 
+std::vector<CrossedByNoLeader*>& AllUncrossed() {
+  static std::vector<CrossedByNoLeader*> signs;
+  return signs;
+}
+
 }  // namespace
+
+std::span<CrossedByNoLeader* const> CrossedByNoLeader::All() { return AllUncrossed(); }
+
+void CrossedByNoLeader::OnCreated() { AllUncrossed().push_back(this); }
+
+void CrossedByNoLeader::OnDestroyed() { std::erase(AllUncrossed(), this); }
 
 std::span<DetachablePanelHudClearance* const> DetachablePanelHudClearance::All() { return AllPanels(); }
 
@@ -1349,6 +1368,10 @@ void SeenPanelLayout::SeeMarks() {
   for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) {
     if (const auto rect = Ui::Seen(head, sign->Owner())) marks.signs.push_back({sign, *rect});
   }
+  marks.uncrossed.clear();
+  for (const CrossedByNoLeader* sign : CrossedByNoLeader::All()) {
+    if (const auto rect = Ui::Seen(head, sign->Owner())) marks.uncrossed.push_back(*rect);
+  }
   marks.drones.resize(std::ranges::count_if(
       DetachablePanelHudClearance::All(),
       [](const DetachablePanelHudClearance* panel) { return static_cast<bool>(panel->indicator); }));
@@ -1399,10 +1422,13 @@ void DetachablePanelHudClearance::SeeKeptClear(const ViewRect& view, const SeenM
   }
   if (!keepsClearOfDrones) return;
   SeeDrones(view, marks);
-  // Its line to its drone keeps clear of every sign that is read, as the pilot's and the home's, besides the other
-  // drones'.
+  // Its line to its drone keeps clear of every sign that is read, besides the other drones', and of the pilot's and the
+  // homes' badges, which the panel may stand over.
   for (const SeenMarks::Sign& seen : marks.signs) {
     if (seen.sign->drone == Uuid{} && seen.rect.Intersects(view)) seenMarks.push_back(seen.rect);
+  }
+  for (const ViewRect& rect : marks.uncrossed) {
+    if (rect.Intersects(view)) seenMarks.push_back(rect);
   }
 }
 

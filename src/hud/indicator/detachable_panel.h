@@ -136,6 +136,19 @@ Engine::Vec2 MoveToClear(std::span<const ViewRect> wings, std::span<const ViewRe
                          const Engine::Vec2& previous, FunctionRef<bool(const Engine::Vec2&)> allowed = nullptr,
                          MoveAxes axes = MoveAxes::Any);
 
+// Marks a sign in the world that the panels' lines to their drones keep clear of, as of the signs that the panels
+// keep clear of, though a panel may stand over it: a home's or a pilot's badge in the world, which a line across it
+// would seem to point at. Its object's element, or else its flat graphic, is what they keep clear of.
+class CrossedByNoLeader : public Engine::Component {
+ public:
+  // Every one that exists, shown or not; main thread only.
+  static std::span<CrossedByNoLeader* const> All();
+
+ private:
+  void OnCreated() override;
+  void OnDestroyed() override;
+};
+
 // The signs in the world and what marks each drone, as seen from the head in one frame: the panels keep clear of them,
 // and each is looked at once for all the panels.
 struct SeenMarks {
@@ -153,6 +166,7 @@ struct SeenMarks {
 
   std::vector<Sign> signs;  // every one seen, in view or not
   std::vector<Drone> drones;
+  std::vector<ViewRect> uncrossed;  // of the signs that the lines alone keep clear of, every one seen
 };
 
 // The head-locked HUD's areas as seen from the head, which every drone's panel keeps clear of. It stands on the head,

@@ -1,6 +1,7 @@
 #include "maps/scene/visualisers_scene.h"
 
 #include "engine/render/mesh_parts.h"
+#include "hud/indicator/detachable_panel.h"
 #include "hud/scene/indicator_scene.h"
 #include "maps/behaviours.h"
 #include "maps/scene/marker_templates.h"
@@ -128,7 +129,12 @@ Template WorldSizeDrone(Object& worldRoot) {
 
 template <class Visualiser>
 Template WorldSizeBadge(const MarkerStyle& style) {
-  return [style](Object& object) { object.Add<Visualiser>().model = AddBadge(object, style); };
+  return [style](Object& object) {
+    Object& badge = AddBadge(object, style);
+    object.Add<Visualiser>().model = badge;
+    // A drone's panel may stand over it, but its line to the drone does not cross it, as if it pointed there.
+    badge.Add<Hud::CrossedByNoLeader>();
+  };
 }
 
 void Extend(MapSurface& map, EntityVisualiserType kind, Template extension) {
