@@ -51,30 +51,7 @@ struct State {
   const char* look = kAhead;
   const char* whole = nullptr;
   bool overlapsChecked = true;
-  bool severalDrones = false;
 };
-
-// The layout of several drones' panels does not yet keep every sign clear: as the demo's drones take off, another
-// drone's brackets may for a moment lie under a drone's badge, and a moved panel's line may cross the pilot's badge on
-// the world-size map, which the layout does not see. Where several drones are in view, these are printed and not
-// failed until the layout mends them; any other overlap still fails.
-bool StillToMendWithSeveralDrones(std::string_view line) {
-  if (!line.starts_with("line (")) return false;
-  const bool bracketsUnderBadge =
-      line.find("/Drone indicator/Brackets) overlaps panel (Drone sign/Badge place/Badge)") != std::string_view::npos;
-  const bool leaderOverPilot = line.find("/Leader) overlaps panel (World-size map/Pilot ") != std::string_view::npos &&
-                               line.find("/Badge)") != std::string_view::npos;
-  return bracketsUnderBadge || leaderOverPilot;
-}
-
-// Removes and prints what StillToMendWithSeveralDrones names.
-void SetAsideStillToMend(std::vector<std::string>& overlaps) {
-  std::erase_if(overlaps, [](const std::string& line) {
-    if (!StillToMendWithSeveralDrones(line)) return false;
-    std::printf("Still to mend: %s\n", line.c_str());
-    return true;
-  });
-}
 
 // The program at each size a pilot's display may have.
 class Overlaps : public testing::TestWithParam<const char*> {
@@ -95,7 +72,6 @@ class Overlaps : public testing::TestWithParam<const char*> {
       orvane.Screenshot(name);
       std::erase_if(overlaps, [](const std::string& line) { return line.find(" overlaps ") == std::string::npos; });
       std::erase_if(cut, [](const std::string& line) { return line.find(" is cut at the ") == std::string::npos; });
-      if (state.severalDrones) SetAsideStillToMend(overlaps);
       EXPECT_THAT(overlaps, IsEmpty()) << name;
       EXPECT_THAT(cut, IsEmpty()) << name;
     }
@@ -423,13 +399,13 @@ void WalkCalibrated(const Overlaps& test, Company company) {
     drones.insert(drones.end(), {{&second, {-12, 45}, "name: 'Second'"}, {&third, {10, 50}, "name: 'Third'"}});
     // The moment they are first heard of, as their panels are laid out anew.
     report();
-    test.Walk(orvane, "flight", {{"several_drones_arriving", "wait 0.2", kAhead, nullptr, true, true}});
+    test.Walk(orvane, "flight", {{"several_drones_arriving", "wait 0.2", kAhead}});
     settle();
-    test.Walk(orvane, "flight", {{"several_drones", "wait 0", kAhead, nullptr, true, true}});
+    test.Walk(orvane, "flight", {{"several_drones", "wait 0", kAhead}});
     awaitTraffic();
     if (testing::Test::HasFatalFailure()) return;
     report();
-    test.Walk(orvane, "flight", {{"traffic_warning", "wait 0", kAhead, nullptr, true, true}});
+    test.Walk(orvane, "flight", {{"traffic_warning", "wait 0", kAhead}});
     // It is drawn over the information of the marker that stands before it.
     EXPECT_GT(AircraftSignPixels(orvane.Screenshot()), 60);
   }
@@ -515,8 +491,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Overlaps, testing::Values("1280x720", "1600x900"
 // The demo's whole flight, watched with the head held still at one pitch. What lies where changes as the drone flies
 // its mission, so one look proves little: the check runs every half second, from take-off to landing. Each moment that
 // shows a new overlap is kept as a screenshot named after `walk`, the pitch, the size and the moment.
-void ExpectNothingOverAnythingInFlight(const char* settings, std::string_view walk, const char* size, int pitch,
-                                       bool severalDrones = false) {
+void ExpectNothingOverAnythingInFlight(const char* settings, std::string_view walk, const char* size, int pitch) {
   Program orvane({.settings = settings, .size = size});
   ASSERT_TRUE(orvane.Run("expect-no Set Drone Position\nwait 1\nclick Play\nexpect Stop"));
   ASSERT_TRUE(orvane.Run(fmt::format("head 0 1.7 0 0 {}\nwait 0.5", pitch)));
@@ -532,9 +507,7 @@ void ExpectNothingOverAnythingInFlight(const char* settings, std::string_view wa
   for (int tick = 1; tick <= kTicks; ++tick) {
     ASSERT_TRUE(orvane.Run(fmt::format("wait {}", kTick)));
     bool isNew = false;
-    std::vector<std::string> lines = orvane.Lines("overlaps");
-    if (severalDrones) SetAsideStillToMend(lines);
-    for (const std::string& line : lines) {
+    for (const std::string& line : orvane.Lines("overlaps")) {
       if (line.find(" overlaps ") == std::string::npos) continue;
       auto [found, added] = overlaps.try_emplace(line, Seen{tick * kTick, 0});
       ++found->second.times;
@@ -576,7 +549,7 @@ TEST_P(DemoFlightWithNewMarkers, NothingLiesOverAnythingAtAnyMoment) {
   const auto [size, pitch] = GetParam();
   ExpectNothingOverAnythingInFlight(
       R"({"IsEulaAccepted": true, "AutoSelectActivity": "Demo", "ExperimentalNewMarkerSystemUsed": true})",
-      "new_markers_flight", size, pitch, true);
+      "new_markers_flight", size, pitch);
 }
 
 // A little down, with the panels of drones that take off together; and halfway to the belt, over whose small map the
