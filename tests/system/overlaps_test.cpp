@@ -223,9 +223,10 @@ TEST_P(Overlaps, DemoEfpv) {
   Walk(orvane, "demo", {{"efpv_belt", "wait 0", kAtTheBelt}});
   // Seen from the drone high above, the ground lies behind the belt. Once the drone is out beyond 100 m, a glance down
   // at the belt's right-hand panels has the label of the arc at 150 m pass beside them as it flies on, until it comes
-  // up to the Dimming panel and hides: every quarter of a second for a while, nothing covers it, and it is seen at some
-  // of them. It is looked for before each check, as it may hide in the frames that the check and the picture take.
-  // Its distance from home reads as metres with a tenth, as no other text in view does.
+  // up to the Dimming panel and hides: every quarter of a second for ten seconds, nothing covers it, and it is seen at
+  // some of them. It is looked for before each check, as it may hide in the frames that the check and the picture take.
+  // Its distance from home reads as metres with a tenth, as no other text in view does. As the drone flies on, the
+  // mission's route and waypoints come by the HUD's status column and its compass, which give way to them.
   const auto beyond100m = [&orvane] {
     const std::regex distance(R"(\d+\.\d)");
     return std::ranges::any_of(orvane.Texts(), [&](const std::string& text) {
@@ -235,8 +236,9 @@ TEST_P(Overlaps, DemoEfpv) {
   for (int poll = 0; poll < 240 && !beyond100m(); ++poll) ASSERT_TRUE(orvane.Run("wait 0.25"));
   ASSERT_TRUE(beyond100m());
   ASSERT_TRUE(orvane.Run("expect 150 m\nhead 0 1.7 0 48 28\nwait 0.3"));
+  constexpr int kLooks = 40;
   int seen = 0;
-  for (int tick = 1; tick <= 12; ++tick) {
+  for (int tick = 1; tick <= kLooks; ++tick) {
     if (tick > 1) {
       ASSERT_TRUE(orvane.Run("wait 0.25"));
     }
@@ -245,7 +247,7 @@ TEST_P(Overlaps, DemoEfpv) {
     const std::string name = fmt::format("efpv_belt_glance_{}", tick);
     Walk(orvane, "demo", {{name.c_str(), "wait 0", "wait 0"}});
   }
-  std::printf("The label at 150 m was seen at %d of 12 looks\n", seen);
+  std::printf("The label at 150 m was seen at %d of %d looks\n", seen, kLooks);
   EXPECT_GT(seen, 0);
   EXPECT_EQ(orvane.Quit(), 0);
 }
