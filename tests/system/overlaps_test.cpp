@@ -149,6 +149,16 @@ TEST_P(Overlaps, DemoBigMapAndSkyView) {
            // its near corners, and with the map's settings open on the right.
            {"flat_big_map_left", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 -90 60\nwait 0.8", "Left face"},
            {"flat_big_map_right", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 85 60\nwait 0.8", "Right face"},
+       });
+  // On the way to them, the map's sides, its letters beyond its edges and its row of controls, turned aside, come
+  // under the HUD's corners.
+  for (const auto& [yaw, pitch] : {std::pair{-85, 50}, {-75, 50}, {-55, 40}, {65, 40}, {75, 50}, {85, 50}}) {
+    const std::string name = fmt::format("flat_big_map_turned_{}_{}", yaw, pitch);
+    const std::string look = fmt::format("head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 {} {}\nwait 0.8", yaw, pitch);
+    Walk(orvane, "demo", {{name.c_str(), "wait 0", look.c_str()}});
+  }
+  Walk(orvane, "demo",
+       {
            {"flat_big_map_settings", "click Map Settings\nexpect Source 2",
             "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 85 40\nwait 0.8", "Right face"},
            {"sky_view", "click Map Settings\nclick Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},
