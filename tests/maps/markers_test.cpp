@@ -263,6 +263,41 @@ TEST_F(MarkersTest, WaypointsWhoseHeadsWouldTouchAreNudgedApart) {
   for (int i = 0; i < 2; ++i) EXPECT_THAT(head(i), IsNear(own(i))) << i;
 }
 
+// A mission's route in the world, such as the one the EFPV view looks out on from the drone, that passes behind a
+// corner of the HUD: the corner yields to it, as to a drone's lines, and comes back once the route has passed.
+TEST_F(MarkersTest, TheHudYieldsToAMissionsRoutePassingBehindIt) {
+  constexpr auto kAboveGround = AltitudeMode::AboveGroundLevel;
+  SetMission({{At(-30, 100), 40, kAboveGround}, {At(30, 100), 40, kAboveGround}});
+  Switch(Target::MissionWaypoints, true);
+  Widgets::Box(stage.hudStatus, {0.26F, 0.1F}, "Compass");
+  const auto& column = *stage.hudStatus.Get<Ui::HudArea>();
+  RunFor(500ms);
+  const auto& markers = scene.Root().Find("World-size waypoints")->Get<MissionMarkerController>()->Markers();
+  ASSERT_EQ(markers.size(), 2U);
+  const LineRenderer& route = *markers[1]->lineRenderer;
+  ASSERT_TRUE(route.IsShown());
+  const auto middle = [&] { return (route.points.front() + route.points.back()) / 2.0F; };
+  const auto seen = Ui::Seen(Head(), stage.hudStatus);
+  ASSERT_TRUE(seen);
+  // The head turned until it sees the route's middle at `inView`.
+  const auto lookWith = [&](const Vec2& inView) {
+    float yawDeg = 0;
+    float pitchDeg = 0;
+    for (int step = 0; step < 20; ++step) {
+      const Vec3 at = Head().InverseTransformPoint(middle());
+      yawDeg += glm::degrees(std::atan2(at.x, at.z) - std::atan(inView.x));
+      pitchDeg -= glm::degrees(std::atan2(at.y, at.z) - std::atan(inView.y));
+      user.PlaceHead({0, 1.7F, 0}, yawDeg, pitchDeg);
+      RunFrames(3);
+    }
+    RunFor(500ms);
+  };
+  lookWith((seen->min + seen->max) / 2.0F);
+  EXPECT_TRUE(column.IsYielding());
+  lookWith(Vec2(0));
+  EXPECT_FALSE(column.IsYielding());
+}
+
 TEST_F(MarkersTest, AnimatedPartsSwingWithinTheirLimits) {
   auto& bob = AddObject().Add<MissionMarkerAnimator>();
   bob.Owner().SetLocalRotation(Euler(-90, 0, 0));

@@ -125,6 +125,16 @@ TEST_P(Overlaps, DemoBigMapAndSkyView) {
            // its near corners, and with the map's settings open on the right.
            {"flat_big_map_left", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 -90 60\nwait 0.8", "Left face"},
            {"flat_big_map_right", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 85 60\nwait 0.8", "Right face"},
+       });
+  // On the way to them, the map's sides, its letters beyond its edges and its row of controls, turned aside, come
+  // under the HUD's corners.
+  for (const auto& [yaw, pitch] : {std::pair{-85, 50}, {-75, 50}, {-55, 40}, {65, 40}, {75, 50}, {85, 50}}) {
+    const std::string name = fmt::format("flat_big_map_turned_{}_{}", yaw, pitch);
+    const std::string look = fmt::format("head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 {} {}\nwait 0.8", yaw, pitch);
+    Walk(orvane, "demo", {{name.c_str(), "wait 0", look.c_str()}});
+  }
+  Walk(orvane, "demo",
+       {
            {"flat_big_map_settings", "click Map Settings\nexpect Source 2",
             "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 85 40\nwait 0.8", "Right face"},
            {"sky_view", "click Map Settings\nclick Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},
@@ -199,9 +209,10 @@ TEST_P(Overlaps, DemoEfpv) {
   Walk(orvane, "demo", {{"efpv_belt", "wait 0", kAtTheBelt}});
   // Seen from the drone high above, the ground lies behind the belt. Once the drone is out beyond 100 m, a glance down
   // at the belt's right-hand panels has the label of the arc at 150 m pass beside them as it flies on, until it comes
-  // up to the Dimming panel and hides: every quarter of a second for a while, nothing covers it, and it is seen at some
-  // of them. It is looked for before each check, as it may hide in the frames that the check and the picture take.
-  // Its distance from home reads as metres with a tenth, as no other text in view does.
+  // up to the Dimming panel and hides: every quarter of a second for ten seconds, nothing covers it, and it is seen at
+  // some of them. It is looked for before each check, as it may hide in the frames that the check and the picture take.
+  // Its distance from home reads as metres with a tenth, as no other text in view does. As the drone flies on, the
+  // mission's route and waypoints come by the HUD's status column and its compass, which give way to them.
   const auto beyond100m = [&orvane] {
     const std::regex distance(R"(\d+\.\d)");
     return std::ranges::any_of(orvane.Texts(), [&](const std::string& text) {
@@ -211,8 +222,9 @@ TEST_P(Overlaps, DemoEfpv) {
   for (int poll = 0; poll < 240 && !beyond100m(); ++poll) ASSERT_TRUE(orvane.Run("wait 0.25"));
   ASSERT_TRUE(beyond100m());
   ASSERT_TRUE(orvane.Run("expect 150 m\nhead 0 1.7 0 48 28\nwait 0.3"));
+  constexpr int kLooks = 40;
   int seen = 0;
-  for (int tick = 1; tick <= 12; ++tick) {
+  for (int tick = 1; tick <= kLooks; ++tick) {
     if (tick > 1) {
       ASSERT_TRUE(orvane.Run("wait 0.25"));
     }
@@ -221,7 +233,7 @@ TEST_P(Overlaps, DemoEfpv) {
     const std::string name = fmt::format("efpv_belt_glance_{}", tick);
     Walk(orvane, "demo", {{name.c_str(), "wait 0", "wait 0"}});
   }
-  std::printf("The label at 150 m was seen at %d of 12 looks\n", seen);
+  std::printf("The label at 150 m was seen at %d of %d looks\n", seen, kLooks);
   EXPECT_GT(seen, 0);
   EXPECT_EQ(orvane.Quit(), 0);
 }

@@ -448,6 +448,45 @@ TEST_F(Behaviours, TheHudYieldsToADronesLinePassingBehindIt) {
   EXPECT_EQ(GroupAlpha(below), 1);
 }
 
+// One of the belt's panels, such as the big map's row of controls turned aside, that slants across the view and reaches
+// above its top edge, under the icons that the top right column keeps in sight: the column cannot rise clear of it,
+// and drops below the part of it that stands over the icons, though the box around the whole panel reaches far lower.
+TEST_F(Behaviours, TheHudDropsClearOfThePartOfASlantedPanelOverWhatItKeepsInSight) {
+  const auto [icons, below, column] = StatusColumn();
+  RunFrames(2);
+  const SeenRect atRest = *Seen(Head(), icons);
+  // Its lower edge passes just above the icons' foot, falling to the right by 20 degrees; it is a whole distance ahead
+  // long.
+  constexpr float kSlantDeg = 20;
+  constexpr float kDistance = 10;
+  const Vec2 along(std::cos(glm::radians(kSlantDeg)), -std::sin(glm::radians(kSlantDeg)));
+  const Vec2 up(-along.y, along.x);
+  const Vec2 edge((atRest.min.x + atRest.max.x) / 2, atRest.min.y + 0.005F);
+  constexpr float kThickness = 0.05F;
+  Object& panel = At(Head().TransformDirection(glm::normalize(Vec3(edge + up * (kThickness / 2), 1))) * kDistance);
+  panel.Add<Shape>(Vec2(1, kThickness) * kDistance, kWhite);
+  panel.SetRotation(Head().Rotation() * AngleAxis(kSlantDeg, kForward));
+  // Turned the other way if that is how it falls.
+  const auto seenY = [&](float x) {
+    const Vec3 point = Head().InverseTransformPoint(panel.TransformPoint({x, 0, 0}));
+    return point.y / point.z;
+  };
+  if (seenY(kDistance / 2) > seenY(-kDistance / 2)) {
+    panel.SetRotation(Head().Rotation() * AngleAxis(-kSlantDeg, kForward));
+  }
+  ASSERT_LT(seenY(kDistance / 2), seenY(-kDistance / 2));
+  stage.belt.Get<HudClearance>()->panels.emplace_back(panel);
+  RunFor(1s);
+
+  EXPECT_LT(column.Risen(), 0);
+  EXPECT_EQ(GroupAlpha(icons), 1);
+  // The icons' top corners stand below the panel's lower edge.
+  const SeenRect now = *Seen(Head(), icons);
+  for (const Vec2& corner : {Vec2(now.min.x, now.max.y), now.max}) {
+    EXPECT_LT(glm::dot(corner - edge, up), 0) << corner.x << " " << corner.y;
+  }
+}
+
 // A sign that comes by the edge of what a column keeps in sight, back and forth by a little, as a head that is held
 // still does: once dropped, the column stays down until the sign is well clear, rather than flicker up and down.
 TEST_F(Behaviours, AColumnThatDroppedClearOfASignStaysDownWhileTheSignWavers) {

@@ -94,8 +94,10 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     {"Feed panel", "3D map surface"},
     {"Feed panel", "Video area"},
     // So do the warnings and the links' state, which a column keeps in sight, as the user turns about the 3D map and
-    // its far corner comes under them; they drop clear of the signs on the map.
+    // its far corner comes under them, or turns to the belt's side panels beside the big flat map and its side comes
+    // up under them, where no place in view clears it; they drop clear of the signs and the controls on the map.
     {"Status area", "3D map surface"},
+    {"Status area", "Big map surface"},
     // In the Sky view the crosshair marks the ground at the middle of the drone's camera, over the sign of whatever
     // waypoint or marker stands there.
     {"Camera crosshair", "World-size 3D map"},

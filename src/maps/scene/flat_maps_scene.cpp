@@ -231,7 +231,11 @@ Object& AddCardinalPoints(Object& level) {
   for (const auto& [name, side] : kCardinalPoints) {
     Object& label = labels.AddChild(name);
     label.Add<EdgeLabel>(side);
-    AddTag(label, "Cardinal point").Set(name);
+    Text& letter = AddTag(label, "Cardinal point");
+    letter.Set(name);
+    // It stands out beyond the map's edge, where the HUD does not give way to the map: a corner that comes before it
+    // yields to it, or drops what it keeps in sight clear of it, as for a waypoint.
+    letter.Owner().Parent()->Add<Ui::FixedSign>();
   }
   return labels;
 }

@@ -340,6 +340,9 @@ Template PilotSymbol(MapSurface& map) { return LocationSymbol(map, kPilotStyle, 
 void AddWaypointParts(MissionMarker& marker) {
   Object& object = marker.Owner();
   marker.lineRenderer = AddMapLine(object, "Line to previous", kRouteLine);
+  // The route in the world, as in the EFPV view, may pass behind a corner of the HUD, which yields to it as to a
+  // drone's lines.
+  marker.lineRenderer->Owner().Add<Ui::HudYieldsToLine>();
   marker.PoleScaler = AddLying(object, "Pole holder");
   AddWaypointPole(*marker.PoleScaler).points = {kZero, kForward};
 

@@ -191,6 +191,22 @@ bool HasUnder(const SeenCorners& outline, std::span<const SeenRect> rects, float
   });
 }
 
+// The part of an outline, as seen, that stands above or below `kept` and beside it by a margin, which a drop of what
+// a column keeps in sight must clear: one of the belt's panels, turned aside, slants across the view and reaches far
+// lower at one end than over the column.
+SeenRect Across(const SeenCorners& outline, std::span<const SeenRect> kept) {
+  const SeenRect around = *Around(outline);
+  float left = std::numeric_limits<float>::max();
+  float right = std::numeric_limits<float>::lowest();
+  for (const SeenRect& thing : kept) {
+    left = std::min(left, thing.min.x - kRiseMargin - kDropHold);
+    right = std::max(right, thing.max.x + kRiseMargin + kDropHold);
+  }
+  const auto heights = HeightsBetween(outline, left, right);
+  if (!heights) return around;
+  return {{std::max(around.min.x, left), heights->first}, {std::min(around.max.x, right), heights->second}};
+}
+
 // How far up the view reaches, as seen from the head; none for a view without perspective.
 std::optional<float> ViewTop() {
   const Ref<Camera>& camera = Scene::Current().System<CameraList>().main;
@@ -546,10 +562,12 @@ float HudClearance::RiseToClear(HudArea& area, const SeenRect& rect) {
     }
     // One that it cannot clear, such as a big map, it does not rise for. What it keeps in sight may drop clear of one
     // under it instead, as a big map's row of controls at the top of the view; it does not drop for a big map either.
-    if (needed <= room) {
+    // Once dropped, it drops clear of the others under it too rather than rise into them from below: the row's
+    // buttons, turned aside, slant across the view, and it has dropped clear of the first one.
+    if (needed <= room && area.Risen() >= 0) {
       rise = std::max(rise, needed);
     } else if (HasUnder(outline, kept, kRiseMargin + (area.Risen() < 0 ? kDropHold : 0))) {
-      area.DropClearOf(Head(), *Around(outline));
+      area.DropClearOf(Head(), Across(outline, kept));
     }
   }
   return rise;
