@@ -576,6 +576,54 @@ void FixedSign::LateUpdate() {
   Yielding::LateUpdate();
 }
 
+namespace {
+
+// Whether any point that `toWorld` takes from between `low` and `high`, seen from the head one by one as a line's
+// points are, may lie in any of `columns`: false only where surely none does, and none lies behind the eye. The box's
+// corners are seen in one step, with a bound on what that rounds differently.
+bool BoxMayMeet(const Object& head, const Mat4& toWorld, const Vec3& low, const Vec3& high,
+                std::span<const std::pair<HudArea*, SeenRect>> columns) {
+  if (!head.ScalesEvenly()) return true;
+  const Vec3 scale = head.WorldScale();
+  const float least = std::min({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+  if (!(least > 0)) return true;
+  const float own = std::max(Furthest(low), Furthest(high));
+  const Vec3 middle = (low + high) / 2.0F;
+  const Vec3 half = (high - low) / 2.0F + kRoundingShare * own;
+  const glm::mat3 turn(toWorld);
+  float turnSize = 0;
+  for (int row = 0; row < 3; ++row) {
+    turnSize = std::max(turnSize, std::abs(turn[0][row]) + std::abs(turn[1][row]) + std::abs(turn[2][row]));
+  }
+  // The head undoes a turn, which stretches no coordinate by more than the root of three, and its scale.
+  const float reach = turnSize * own + Furthest(Vec3(toWorld[3])) + Furthest(head.Position());
+  const float rounds = kRoundingShare * std::sqrt(3.0F) / least * reach;
+  const float off = 2 * rounds;
+  const Vec3 seenMiddle = head.InverseTransformPoint(Vec3(toWorld * Vec4(middle, 1)));
+  const std::array<Vec3, 3> seenHalf{head.InverseTransformVector(turn[0] * half.x),
+                                     head.InverseTransformVector(turn[1] * half.y),
+                                     head.InverseTransformVector(turn[2] * half.z)};
+  SeenRect bound;
+  float nearest = std::numeric_limits<float>::max();
+  for (unsigned corner = 0; corner < 8; ++corner) {
+    Vec3 point = seenMiddle;
+    for (unsigned axis = 0; axis < 3; ++axis) point += ((corner >> axis) & 1U) != 0 ? seenHalf[axis] : -seenHalf[axis];
+    nearest = std::min(nearest, point.z);
+    const Vec2 seen = Vec2(point) / point.z;
+    bound.min = glm::min(bound.min, seen);
+    bound.max = glm::max(bound.max, seen);
+  }
+  // Near the eye, a point may be found behind it.
+  if (!std::isfinite(rounds) || !(nearest - off >= kNearestDepth)) return true;
+  const float furthest = 1 + std::max(std::max(-bound.min.x, bound.max.x), std::max(-bound.min.y, bound.max.y));
+  if (!std::isfinite(furthest)) return true;
+  const float spread = off * furthest / (nearest - off) + kRoundingShare * furthest;
+  bound = {bound.min - spread, bound.max + spread};
+  return std::ranges::any_of(columns, [&bound](const auto& column) { return column.second.Intersects(bound); });
+}
+
+}  // namespace
+
 void HudYieldsToLine::Start() {
   line = Owner().Get<LineRenderer>();
   for (auto* area : Head().AllInChildren<HudArea>()) areas.emplace_back(*area);
@@ -593,7 +641,25 @@ void HudYieldsToLine::LateUpdate() {
   const std::span<const Vec3> points(line->points);
   // Each strip, placed where it says, as the line draws it; or the whole line as one.
   const std::size_t strips = std::max<std::size_t>(1, line->strips.size());
+  // Most lines stand well clear of every column, which a look at the box around their points tells.
+  Vec3 low(std::numeric_limits<float>::max());
+  Vec3 high(std::numeric_limits<float>::lowest());
   std::size_t first = 0;
+  for (std::size_t strip = 0; strip < strips; ++strip) {
+    const LineStrip placed = line->strips.empty() ? LineStrip{} : line->strips[strip];
+    const std::size_t end =
+        line->strips.empty() ? points.size() : std::clamp<std::size_t>(placed.end, first, points.size());
+    for (std::size_t i = first; i + 1 < end; ++i) {
+      for (const Vec3& point : {points[i], points[i + 1]}) {
+        const Vec3 own = placed.position + point * placed.scale;
+        low = glm::min(low, own);
+        high = glm::max(high, own);
+      }
+    }
+    first = end;
+  }
+  if (low.x > high.x || !BoxMayMeet(head, line->worldSpace ? Mat4(1) : toWorld, low, high, columns)) return;
+  first = 0;
   for (std::size_t strip = 0; strip < strips; ++strip) {
     const LineStrip placed = line->strips.empty() ? LineStrip{} : line->strips[strip];
     const std::size_t end =
