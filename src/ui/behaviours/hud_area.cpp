@@ -649,16 +649,20 @@ void HudYieldsToLine::LateUpdate() {
     const LineStrip placed = line->strips.empty() ? LineStrip{} : line->strips[strip];
     const std::size_t end =
         line->strips.empty() ? points.size() : std::clamp<std::size_t>(placed.end, first, points.size());
-    for (std::size_t i = first; i + 1 < end; ++i) {
-      for (const Vec3& point : {points[i], points[i + 1]}) {
-        const Vec3 own = placed.position + point * placed.scale;
-        low = glm::min(low, own);
-        high = glm::max(high, own);
-      }
+    // Of a strip with a segment at all.
+    for (std::size_t i = first; i < end && first + 1 < end; ++i) {
+      const Vec3 own = placed.position + points[i] * placed.scale;
+      low = glm::min(low, own);
+      high = glm::max(high, own);
     }
     first = end;
   }
   if (low.x > high.x || !BoxMayMeet(head, line->worldSpace ? Mat4(1) : toWorld, low, high, columns)) return;
+  // As InverseTransformPoint reckons them, with what it looks up for each point looked up once, for a head that only
+  // turns and moves.
+  const Vec3 headAt = head.Position();
+  const Quat headTurn = Inverse(head.Rotation());
+  const bool turnsOnly = head.ScalesEvenly() && head.WorldScale() == kOne;
   first = 0;
   for (std::size_t strip = 0; strip < strips; ++strip) {
     const LineStrip placed = line->strips.empty() ? LineStrip{} : line->strips[strip];
@@ -667,18 +671,21 @@ void HudYieldsToLine::LateUpdate() {
     const auto seen = [&](const Vec3& point) -> std::optional<Vec2> {
       const Vec3 own = placed.position + point * placed.scale;
       const Vec3 world = line->worldSpace ? own : Vec3(toWorld * Vec4(own, 1));
-      const Vec3 fromHead = head.InverseTransformPoint(world);
+      const Vec3 fromHead = turnsOnly ? headTurn * (world - headAt) : head.InverseTransformPoint(world);
       if (fromHead.z < kNearestDepth) return std::nullopt;
       return Vec2(fromHead) / fromHead.z;
     };
-    for (std::size_t i = first; i + 1 < end; ++i) {
-      const auto from = seen(points[i]);
-      const auto to = seen(points[i + 1]);
-      if (!from || !to) continue;
-      const SeenRect segment{glm::min(*from, *to), glm::max(*from, *to)};
-      for (const auto& [area, column] : columns) {
-        if (column.Intersects(segment)) area->Yield();
+    // Each point is seen once, as the end of one segment and the start of the next.
+    std::optional<Vec2> from;
+    for (std::size_t i = first; i < end; ++i) {
+      const auto to = seen(points[i]);
+      if (i > first && from && to) {
+        const SeenRect segment{glm::min(*from, *to), glm::max(*from, *to)};
+        for (const auto& [area, column] : columns) {
+          if (column.Intersects(segment)) area->Yield();
+        }
       }
+      from = to;
     }
     first = end;
   }
