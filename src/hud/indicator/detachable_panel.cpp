@@ -236,14 +236,13 @@ std::size_t InsertSorted(std::vector<ViewRect>& rects, const ViewRect& rect, int
   return static_cast<std::size_t>(index);
 }
 
-// Merges `added` into `rects`, which is sorted by lower edges along `axis`, as inserting each of them in turn with
-// InsertSorted would, in one pass: `owners`, where given, gets `owner` at the same places. `added` is reordered.
-void MergeSorted(std::vector<ViewRect>& rects, std::vector<ViewRect>& added, int axis,
+// Merges `added`, sorted by lower edges along `axis` and in its own order where they are the same, into `rects`, sorted
+// so too, as inserting each of `added` in its own order with InsertSorted would, in one pass: `owners`, where given,
+// gets `owner` at the same places.
+void MergeSorted(std::vector<ViewRect>& rects, std::span<const ViewRect> added, int axis,
                  std::vector<const DetachablePanelHudClearance*>* owners, const DetachablePanelHudClearance* owner) {
   if (added.empty()) return;
   const auto low = [axis](const ViewRect& rect) { return rect.min[axis]; };
-  // Each goes after those before it that start no further along, so those that start together keep their order.
-  std::ranges::stable_sort(added, {}, low);
   thread_local std::vector<ViewRect> into;
   thread_local std::vector<const DetachablePanelHudClearance*> intoOwners;
   into.clear();
@@ -266,14 +265,13 @@ void MergeSorted(std::vector<ViewRect>& rects, std::vector<ViewRect>& added, int
   if (owners != nullptr) owners->swap(intoOwners);
 }
 
-// Takes out of `rects`, sorted by lower edges along `axis`, for each of `removed` the first that equals it and is not
-// taken out already, as finding and erasing each in turn would, in one pass; and of `owners`, where given, the same.
-// `removed` is reordered.
-void RemoveSorted(std::vector<ViewRect>& rects, std::vector<ViewRect>& removed, int axis,
+// Takes out of `rects`, sorted by lower edges along `axis`, for each of `removed`, sorted so too, the first that equals
+// it and is not taken out already, as finding and erasing each in turn would, in one pass; and of `owners`, where
+// given, the same.
+void RemoveSorted(std::vector<ViewRect>& rects, std::span<const ViewRect> removed, int axis,
                   std::vector<const DetachablePanelHudClearance*>* owners) {
   if (removed.empty()) return;
   const auto low = [axis](const ViewRect& rect) { return rect.min[axis]; };
-  std::ranges::sort(removed, {}, low);
   thread_local std::vector<char> gone;
   gone.assign(removed.size(), 0);
   std::size_t from = 0;  // of `removed`, the first that may start where the one looked at does, or further along
@@ -1269,18 +1267,25 @@ void SeenPanelLayout::TakeAcross(const ViewRect& rect, const DetachablePanelHudC
 
 void SeenPanelLayout::TakeSigns(const DetachablePanelHudClearance& panel, bool take) {
   // A panel that keeps clear of the other drones has signs for each of them: they go in, and come out again, all in
-  // one pass over what is taken rather than one for each.
-  thread_local std::vector<ViewRect> nears;
-  thread_local std::vector<ViewRect> nearsUp;  // as each merge reorders its own
-  nears.clear();
-  for (const ViewRect& sign : panel.laidSigns) {
-    // Kept clear by the margin between two panels, less what it may come closer by.
-    const Vec2 centre = (sign.min + sign.max) / 2.0F;
-    constexpr float kCloser = kPanelMargin - kSignMargin;
-    nears.push_back({glm::min(sign.min + kCloser, centre), glm::max(sign.max - kCloser, centre)});
-    if (take) widestAcross = std::max(widestAcross, nears.back().max.x - nears.back().min.x);
+  // one pass over what is taken rather than one for each, and come out sorted as they went in.
+  thread_local std::vector<ViewRect> nears;    // by their left edges
+  thread_local std::vector<ViewRect> nearsUp;  // by their lower edges
+  thread_local const DetachablePanelHudClearance* sortedFor = nullptr;
+  if (take || sortedFor != &panel) {
+    nears.clear();
+    for (const ViewRect& sign : panel.laidSigns) {
+      // Kept clear by the margin between two panels, less what it may come closer by.
+      const Vec2 centre = (sign.min + sign.max) / 2.0F;
+      constexpr float kCloser = kPanelMargin - kSignMargin;
+      nears.push_back({glm::min(sign.min + kCloser, centre), glm::max(sign.max - kCloser, centre)});
+      if (take) widestAcross = std::max(widestAcross, nears.back().max.x - nears.back().min.x);
+    }
+    nearsUp.assign(nears.begin(), nears.end());
+    // Each goes after those before it that start no further along, so those that start together keep their order.
+    std::ranges::stable_sort(nears, {}, [](const ViewRect& rect) { return rect.min.x; });
+    std::ranges::stable_sort(nearsUp, {}, [](const ViewRect& rect) { return rect.min.y; });
   }
-  nearsUp.assign(nears.begin(), nears.end());
+  sortedFor = take ? &panel : nullptr;
   if (take) {
     MergeSorted(takenAcross, nears, 0, &ownersAcross, nullptr);
     MergeSorted(takenUp, nearsUp, 1, nullptr, nullptr);
