@@ -236,6 +236,69 @@ std::size_t InsertSorted(std::vector<ViewRect>& rects, const ViewRect& rect, int
   return static_cast<std::size_t>(index);
 }
 
+// Merges `added`, sorted by lower edges along `axis` and in its own order where they are the same, into `rects`, sorted
+// so too, as inserting each of `added` in its own order with InsertSorted would, in one pass: `owners`, where given,
+// gets `owner` at the same places.
+void MergeSorted(std::vector<ViewRect>& rects, std::span<const ViewRect> added, int axis,
+                 std::vector<const DetachablePanelHudClearance*>* owners, const DetachablePanelHudClearance* owner) {
+  if (added.empty()) return;
+  const auto low = [axis](const ViewRect& rect) { return rect.min[axis]; };
+  thread_local std::vector<ViewRect> into;
+  thread_local std::vector<const DetachablePanelHudClearance*> intoOwners;
+  into.clear();
+  intoOwners.clear();
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    // One that starts where one already there does goes after it.
+    for (; j < added.size() && low(added[j]) < low(rects[i]); ++j) {
+      into.push_back(added[j]);
+      if (owners != nullptr) intoOwners.push_back(owner);
+    }
+    into.push_back(rects[i]);
+    if (owners != nullptr) intoOwners.push_back((*owners)[i]);
+  }
+  for (; j < added.size(); ++j) {
+    into.push_back(added[j]);
+    if (owners != nullptr) intoOwners.push_back(owner);
+  }
+  rects.swap(into);
+  if (owners != nullptr) owners->swap(intoOwners);
+}
+
+// Takes out of `rects`, sorted by lower edges along `axis`, for each of `removed`, sorted so too, the first that equals
+// it and is not taken out already, as finding and erasing each in turn would, in one pass; and of `owners`, where
+// given, the same.
+void RemoveSorted(std::vector<ViewRect>& rects, std::span<const ViewRect> removed, int axis,
+                  std::vector<const DetachablePanelHudClearance*>* owners) {
+  if (removed.empty()) return;
+  const auto low = [axis](const ViewRect& rect) { return rect.min[axis]; };
+  thread_local std::vector<char> gone;
+  gone.assign(removed.size(), 0);
+  std::size_t from = 0;  // of `removed`, the first that may start where the one looked at does, or further along
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const ViewRect& rect = rects[i];
+    for (; from < removed.size() && low(removed[from]) < low(rect); ++from) {
+    }
+    bool remove = false;
+    for (std::size_t k = from; k < removed.size() && !(low(rect) < low(removed[k])); ++k) {
+      if (gone[k] == 0 && removed[k].min == rect.min && removed[k].max == rect.max) {
+        gone[k] = 1;
+        remove = true;
+        break;
+      }
+    }
+    if (remove) continue;
+    if (kept != i) {
+      rects[kept] = rect;
+      if (owners != nullptr) (*owners)[kept] = (*owners)[i];
+    }
+    ++kept;
+  }
+  rects.resize(kept);
+  if (owners != nullptr) owners->resize(kept);
+}
+
 // The part of `rects`, sorted by their left edges and none wider than `widest`, that may reach between `from` and `to`
 // across.
 std::span<const ViewRect> ReachingAcross(std::span<const ViewRect> rects, float widest, float from, float to) {
@@ -1211,22 +1274,32 @@ void SeenPanelLayout::TakeAcross(const ViewRect& rect, const DetachablePanelHudC
 }
 
 void SeenPanelLayout::TakeSigns(const DetachablePanelHudClearance& panel, bool take) {
-  for (const ViewRect& sign : panel.laidSigns) {
-    // Kept clear by the margin between two panels, less what it may come closer by.
-    const Vec2 centre = (sign.min + sign.max) / 2.0F;
-    constexpr float kCloser = kPanelMargin - kSignMargin;
-    const ViewRect near{glm::min(sign.min + kCloser, centre), glm::max(sign.max - kCloser, centre)};
-    if (take) {
-      TakeAcross(near, nullptr);
-      InsertSorted(takenUp, near, 1);
-      continue;
+  // A panel that keeps clear of the other drones has signs for each of them: they go in, and come out again, all in
+  // one pass over what is taken rather than one for each, and come out sorted as they went in.
+  thread_local std::vector<ViewRect> nears;    // by their left edges
+  thread_local std::vector<ViewRect> nearsUp;  // by their lower edges
+  thread_local const DetachablePanelHudClearance* sortedFor = nullptr;
+  if (take || sortedFor != &panel) {
+    nears.clear();
+    for (const ViewRect& sign : panel.laidSigns) {
+      // Kept clear by the margin between two panels, less what it may come closer by.
+      const Vec2 centre = (sign.min + sign.max) / 2.0F;
+      constexpr float kCloser = kPanelMargin - kSignMargin;
+      nears.push_back({glm::min(sign.min + kCloser, centre), glm::max(sign.max - kCloser, centre)});
+      if (take) widestAcross = std::max(widestAcross, nears.back().max.x - nears.back().min.x);
     }
-    const auto same = [&near](const ViewRect& rect) { return rect.min == near.min && rect.max == near.max; };
-    if (const auto at = std::ranges::find_if(takenAcross, same); at != takenAcross.end()) {
-      ownersAcross.erase(ownersAcross.begin() + (at - takenAcross.begin()));
-      takenAcross.erase(at);
-    }
-    if (const auto at = std::ranges::find_if(takenUp, same); at != takenUp.end()) takenUp.erase(at);
+    nearsUp.assign(nears.begin(), nears.end());
+    // Each goes after those before it that start no further along, so those that start together keep their order.
+    std::ranges::stable_sort(nears, {}, [](const ViewRect& rect) { return rect.min.x; });
+    std::ranges::stable_sort(nearsUp, {}, [](const ViewRect& rect) { return rect.min.y; });
+  }
+  sortedFor = take ? &panel : nullptr;
+  if (take) {
+    MergeSorted(takenAcross, nears, 0, &ownersAcross, nullptr);
+    MergeSorted(takenUp, nearsUp, 1, nullptr, nullptr);
+  } else {
+    RemoveSorted(takenAcross, nears, 0, &ownersAcross);
+    RemoveSorted(takenUp, nearsUp, 1, nullptr);
   }
 }
 

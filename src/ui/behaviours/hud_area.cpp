@@ -594,6 +594,54 @@ void FixedSign::LateUpdate() {
   Yielding::LateUpdate();
 }
 
+namespace {
+
+// Whether any point that `toWorld` takes from between `low` and `high`, seen from the head one by one as a line's
+// points are, may lie in any of `columns`: false only where surely none does, and none lies behind the eye. The box's
+// corners are seen in one step, with a bound on what that rounds differently.
+bool BoxMayMeet(const Object& head, const Mat4& toWorld, const Vec3& low, const Vec3& high,
+                std::span<const std::pair<HudArea*, SeenRect>> columns) {
+  if (!head.ScalesEvenly()) return true;
+  const Vec3 scale = head.WorldScale();
+  const float least = std::min({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+  if (!(least > 0)) return true;
+  const float own = std::max(Furthest(low), Furthest(high));
+  const Vec3 middle = (low + high) / 2.0F;
+  const Vec3 half = (high - low) / 2.0F + kRoundingShare * own;
+  const glm::mat3 turn(toWorld);
+  float turnSize = 0;
+  for (int row = 0; row < 3; ++row) {
+    turnSize = std::max(turnSize, std::abs(turn[0][row]) + std::abs(turn[1][row]) + std::abs(turn[2][row]));
+  }
+  // The head undoes a turn, which stretches no coordinate by more than the root of three, and its scale.
+  const float reach = turnSize * own + Furthest(Vec3(toWorld[3])) + Furthest(head.Position());
+  const float rounds = kRoundingShare * std::sqrt(3.0F) / least * reach;
+  const float off = 2 * rounds;
+  const Vec3 seenMiddle = head.InverseTransformPoint(Vec3(toWorld * Vec4(middle, 1)));
+  const std::array<Vec3, 3> seenHalf{head.InverseTransformVector(turn[0] * half.x),
+                                     head.InverseTransformVector(turn[1] * half.y),
+                                     head.InverseTransformVector(turn[2] * half.z)};
+  SeenRect bound;
+  float nearest = std::numeric_limits<float>::max();
+  for (unsigned corner = 0; corner < 8; ++corner) {
+    Vec3 point = seenMiddle;
+    for (unsigned axis = 0; axis < 3; ++axis) point += ((corner >> axis) & 1U) != 0 ? seenHalf[axis] : -seenHalf[axis];
+    nearest = std::min(nearest, point.z);
+    const Vec2 seen = Vec2(point) / point.z;
+    bound.min = glm::min(bound.min, seen);
+    bound.max = glm::max(bound.max, seen);
+  }
+  // Near the eye, a point may be found behind it.
+  if (!std::isfinite(rounds) || !(nearest - off >= kNearestDepth)) return true;
+  const float furthest = 1 + std::max(std::max(-bound.min.x, bound.max.x), std::max(-bound.min.y, bound.max.y));
+  if (!std::isfinite(furthest)) return true;
+  const float spread = off * furthest / (nearest - off) + kRoundingShare * furthest;
+  bound = {bound.min - spread, bound.max + spread};
+  return std::ranges::any_of(columns, [&bound](const auto& column) { return column.second.Intersects(bound); });
+}
+
+}  // namespace
+
 void HudYieldsToLine::Start() {
   line = Owner().Get<LineRenderer>();
   for (auto* area : Head().AllInChildren<HudArea>()) areas.emplace_back(*area);
@@ -611,7 +659,29 @@ void HudYieldsToLine::LateUpdate() {
   const std::span<const Vec3> points(line->points);
   // Each strip, placed where it says, as the line draws it; or the whole line as one.
   const std::size_t strips = std::max<std::size_t>(1, line->strips.size());
+  // Most lines stand well clear of every column, which a look at the box around their points tells.
+  Vec3 low(std::numeric_limits<float>::max());
+  Vec3 high(std::numeric_limits<float>::lowest());
   std::size_t first = 0;
+  for (std::size_t strip = 0; strip < strips; ++strip) {
+    const LineStrip placed = line->strips.empty() ? LineStrip{} : line->strips[strip];
+    const std::size_t end =
+        line->strips.empty() ? points.size() : std::clamp<std::size_t>(placed.end, first, points.size());
+    // Of a strip with a segment at all.
+    for (std::size_t i = first; i < end && first + 1 < end; ++i) {
+      const Vec3 own = placed.position + points[i] * placed.scale;
+      low = glm::min(low, own);
+      high = glm::max(high, own);
+    }
+    first = end;
+  }
+  if (low.x > high.x || !BoxMayMeet(head, line->worldSpace ? Mat4(1) : toWorld, low, high, columns)) return;
+  // As InverseTransformPoint reckons them, with what it looks up for each point looked up once, for a head that only
+  // turns and moves.
+  const Vec3 headAt = head.Position();
+  const Quat headTurn = Inverse(head.Rotation());
+  const bool turnsOnly = head.ScalesEvenly() && head.WorldScale() == kOne;
+  first = 0;
   for (std::size_t strip = 0; strip < strips; ++strip) {
     const LineStrip placed = line->strips.empty() ? LineStrip{} : line->strips[strip];
     const std::size_t end =
@@ -619,18 +689,21 @@ void HudYieldsToLine::LateUpdate() {
     const auto seen = [&](const Vec3& point) -> std::optional<Vec2> {
       const Vec3 own = placed.position + point * placed.scale;
       const Vec3 world = line->worldSpace ? own : Vec3(toWorld * Vec4(own, 1));
-      const Vec3 fromHead = head.InverseTransformPoint(world);
+      const Vec3 fromHead = turnsOnly ? headTurn * (world - headAt) : head.InverseTransformPoint(world);
       if (fromHead.z < kNearestDepth) return std::nullopt;
       return Vec2(fromHead) / fromHead.z;
     };
-    for (std::size_t i = first; i + 1 < end; ++i) {
-      const auto from = seen(points[i]);
-      const auto to = seen(points[i + 1]);
-      if (!from || !to) continue;
-      const SeenRect segment{glm::min(*from, *to), glm::max(*from, *to)};
-      for (const auto& [area, column] : columns) {
-        if (column.Intersects(segment)) area->Yield();
+    // Each point is seen once, as the end of one segment and the start of the next.
+    std::optional<Vec2> from;
+    for (std::size_t i = first; i < end; ++i) {
+      const auto to = seen(points[i]);
+      if (i > first && from && to) {
+        const SeenRect segment{glm::min(*from, *to), glm::max(*from, *to)};
+        for (const auto& [area, column] : columns) {
+          if (column.Intersects(segment)) area->Yield();
+        }
       }
+      from = to;
     }
     first = end;
   }
