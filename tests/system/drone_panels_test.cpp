@@ -191,9 +191,14 @@ TEST_F(SeveralDrones, PanelsRiseWithTheirDronesWithoutLeapingAcrossTheView) {
 }
 
 // Nor does any leap into the view or out of it, or from place to place within it. Disabled while, at this size, the
-// panel at the view's right edge, finding no step of some 1.5 degrees that clears it as the drones climb, still leaves
-// its place in view for one partly out of it some 130 px further right, and a wing of another leaves the view: three to
-// five jumps a climb.
+// second drone's panel, moved to the top right of the view, stands in a pocket that closes as the drones climb: the
+// third drone's brackets on its left, the status column, which keeps its links in sight, fixed above it, and below it
+// the first drone's panel, which stands under its own drone and rises with it by some 6 px a tenth of a second. Once
+// the pocket is narrower than the panel and its margins, no step clears it, and it leaves for a place partly out of
+// view some 130 px further right; gliding there no faster than a climb would take it over half a second, in which the
+// pocket closes under the column. A second later, pinned the same way at the view's edge, it finds nothing clear on
+// its own side short of the column, and its left wing leaves the view from within it for the left edge: three to five
+// jumps a climb.
 TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
   ASSERT_TRUE(Gather());
   orvane->Screenshot("drone_panels_on_the_ground");
