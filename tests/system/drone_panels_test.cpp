@@ -212,8 +212,8 @@ TEST_F(SeveralDrones, PanelsRiseWithTheirDronesWithoutLeapingAcrossTheView) {
 // the pocket is narrower than the panel and its margins, no step clears it, and it leaves for a place partly out of
 // view some 130 px further right; gliding there no faster than a climb would take it over half a second, in which the
 // pocket closes under the column. A second later, pinned the same way at the view's edge, it finds nothing clear on
-// its own side short of the column, and its left wing leaves the view from within it for the left edge: three to five
-// jumps a climb.
+// its own side short of the column, and goes wholly out of the view past the right edge, its left wing by some 300 px
+// from within the view: three jumps a climb, more where the first drone's panel also gives way.
 TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
   ASSERT_TRUE(Gather());
   orvane->Screenshot("drone_panels_on_the_ground");
