@@ -528,6 +528,28 @@ class PanelLayoutTest : public HudClearanceTest {
     }
   }
 
+  // No wing of one panel is seen over a wing of another, where either stands in view.
+  void ExpectNoneSeenOverAnother(const char* name) const {
+    const float halfHeight = std::tan(glm::radians(30.0F));
+    const Ui::SeenRect view{-Vec2(halfHeight * 16 / 9, halfHeight), Vec2(halfHeight * 16 / 9, halfHeight)};
+    std::vector<std::vector<Ui::SeenRect>> seen(drones.size());
+    for (std::size_t i = 0; i < drones.size(); ++i) {
+      if (!drones[i].clearance) continue;
+      for (const auto& wing : drones[i].clearance->wings) {
+        const Ui::SeenRect rect = *Ui::Seen(Head(), *wing);
+        const Ui::SeenRect within{glm::max(rect.min, view.min), glm::min(rect.max, view.max)};
+        if (within.min.x < within.max.x && within.min.y < within.max.y) seen[i].push_back(within);
+      }
+      for (std::size_t j = 0; j < i; ++j) {
+        for (const Ui::SeenRect& wing : seen[i]) {
+          for (const Ui::SeenRect& other : seen[j]) {
+            EXPECT_FALSE(wing.Intersects(other)) << name << ": drones " << j << " and " << i;
+          }
+        }
+      }
+    }
+  }
+
   // No moved panel's line to its drone crosses another panel's wing, as seen.
   void ExpectLeadersClear(const char* name) const {
     for (std::size_t i = 0; i < drones.size(); ++i) {
@@ -837,7 +859,8 @@ TEST_F(PanelLayoutTest, APanelsLineToItsDroneKeepsOffABadgeThatThePanelMayStandO
 // distances, some under the HUD's columns (one that keeps its links in sight, one that fades) and over the belt, one in
 // focus and then another, a few keeping clear of signs. Where the layout puts each panel at each second is what it
 // found for this scene when recorded, to within a tenth of a pixel: a layout made faster must not lay out otherwise.
-// Where a panel found no room for its line to its drone to keep clear, the line is not drawn: no line crosses a panel.
+// Where a panel found no room for its line to its drone to keep clear, the line is not drawn: no line crosses a panel,
+// and no panel is seen over another.
 TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
   constexpr std::size_t kDrones = 32;
   // Where the layout puts each drone's panel from where it would stand alone, in view, at 1, 2 and 3 s.
@@ -868,11 +891,11 @@ TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
       {0.94367F, 0, 0.94367F, 0, 0.72789F, 0},
       {0, -0.02459F, 0, -0.02457F, 0, -0.06745F},
       {1.00469F, 0, 1.00469F, 0, 0.86558F, 0},
-      {0.06751F, 0.05377F, 0.10968F, 0.02151F, 1.34871F, 0},
+      {0.06751F, 0.05377F, 0.10968F, 0.02151F, 1.58350F, 0},
       {-0.04031F, -0.01041F, 0, -0.07495F, 0, 0.14442F},
-      {-0.25648F, -0.04431F, 1.58001F, -0.00779F, 1.58001F, 0},
+      {-0.25648F, -0.04431F, 1.81849F, -0.00779F, 1.81849F, 0},
       {0, 0.10448F, 0, 0.10783F, 0, 0.04342F},
-      {0.70060F, 0, 0.30907F, 0, 0.10413F, 0},
+      {0.70060F, 0, 0.54320F, 0, 0.10413F, 0},
       {-0.40409F, -0.03431F, 1.99166F, 0, 1.56229F, 0},
   }};
   PlaceAhead(hudArea->Owner(), {{0.35F, 0.3F}, {1.0F, 0.55F}});
@@ -927,6 +950,7 @@ TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
       RunFrames();
     }
     ExpectLeadersClear(("at " + std::to_string(second + 1) + " s").c_str());
+    ExpectNoneSeenOverAnother(("at " + std::to_string(second + 1) + " s").c_str());
     for (std::size_t i = 0; i < kDrones; ++i) {
       const Vec2 laid = drones[i].clearance->LaidOffset();
       EXPECT_NEAR(laid.x, kRecorded[i][2 * second], 1e-4F) << "drone " << i << " at " << second + 1 << " s";

@@ -15,11 +15,13 @@ namespace {
 
 using Engine::Vec2;
 
-// A rectangle on the view, in pixels from the bottom left, as `places` prints it.
+// A rectangle on the view, in pixels from the bottom left, as `places` prints it, and which of the objects named as
+// asked it stands under.
 struct Place {
   std::string what;
   Vec2 min{};
   Vec2 max{};
+  int under = 0;
 
   Vec2 Middle() const { return (min + max) / 2.0F; }
   bool Meets(const Place& other) const {
@@ -28,19 +30,21 @@ struct Place {
 };
 
 std::vector<Place> Places(Program& orvane, std::string_view under) {
-  static const std::regex kLine(R"((.*) at (-?\d+) (-?\d+) (-?\d+) (-?\d+)$)");
+  static const std::regex kLine(R"((.*) at (-?\d+) (-?\d+) (-?\d+) (-?\d+) in (\d+)$)");
   std::vector<Place> places;
   for (const std::string& line : orvane.Lines(fmt::format("places {}", under))) {
     std::smatch match;
     if (!std::regex_match(line, match, kLine)) continue;
-    places.push_back(
-        {match[1], {std::stof(match[2]), std::stof(match[3])}, {std::stof(match[4]), std::stof(match[5])}});
+    places.push_back({match[1],
+                      {std::stof(match[2]), std::stof(match[3])},
+                      {std::stof(match[4]), std::stof(match[5])},
+                      std::stoi(match[6])});
   }
   return places;
 }
 
-// The backings of the drones' wings of one side, in the order the scene holds them, which is the order the drones
-// came in.
+// The backings of the drones' wings of one side in view, each with the number of its drone in the order they came
+// in.
 std::vector<Place> Wings(Program& orvane, std::string_view wing) {
   std::vector<Place> backings;
   for (Place& place : Places(orvane, wing)) {
@@ -123,7 +127,7 @@ class SeveralDrones : public testing::Test {
 // How the panels of three drones that take off together move as they climb, between looks a tenth of a second apart.
 struct Climbed {
   int jumps = 0;      // wings that moved further than a climb moves them, or leapt into the view or out of it
-  float largest = 0;  // the largest move of a wing between two looks, in pixels
+  float largest = 0;  // the largest move of a wing between two looks it is seen at, in pixels
 };
 
 // Three drones take off together. Their panels rise with them, each beside its drone or moved aside clear of the
@@ -134,45 +138,56 @@ Climbed Climb(Program& orvane, const std::function<void(float)>& report) {
   // A wing that moves further between two looks has leapt.
   constexpr float kJump = 20;
   const Vec2 kView{1280, 720};
-  std::vector<std::vector<Place>> looks;
+  // Each look maps a wing, by its drone and side, to where it stands in view.
+  std::vector<std::map<std::pair<int, int>, Place>> looks;
   for (int step = 1; step <= 40; ++step) {
     report(kClimb * static_cast<float>(step));
     if (!orvane.Run("wait 0.1")) return {.jumps = -1};
-    std::vector<Place> wings = Wings(orvane, "Flight wing");
-    std::vector<Place> payload = Wings(orvane, "Payload wing");
-    wings.insert(wings.end(), payload.begin(), payload.end());
-    looks.push_back(std::move(wings));
+    std::map<std::pair<int, int>, Place>& look = looks.emplace_back();
+    for (const int side : {0, 1}) {
+      for (Place& wing : Wings(orvane, side == 0 ? "Flight wing" : "Payload wing")) {
+        look.emplace(std::pair(wing.under, side), std::move(wing));
+      }
+    }
     if (step % 10 == 0) orvane.Screenshot(fmt::format("drone_panels_take_off_{}", step / 10));
   }
   Climbed climbed;
-  const auto jumped = [&](std::size_t look, const Place& from, const Place& to) {
-    const float moved = glm::distance(to.Middle(), from.Middle());
-    climbed.largest = std::max(climbed.largest, moved);
-    if (moved <= kJump) return;
+  const auto leapt = [&](std::size_t look, const std::pair<int, int>& key, const std::string& how) {
     ++climbed.jumps;
-    std::printf("look %zu: %.0f,%.0f -> %.0f,%.0f\n", look, from.Middle().x, from.Middle().y, to.Middle().x,
-                to.Middle().y);
+    std::printf("look %zu: drone %d's %s wing %s\n", look, key.first, key.second == 0 ? "left" : "right", how.c_str());
   };
+  const auto atTheEdge = [&kView](const Place& wing) {
+    return wing.min.x <= 0 || wing.max.x >= kView.x || wing.min.y <= 0 || wing.max.y >= kView.y;
+  };
+  // Where each wing was last seen, and at which look.
+  std::map<std::pair<int, int>, std::pair<Place, std::size_t>> seen;
+  for (const auto& [key, wing] : looks.front()) seen.emplace(key, std::pair(wing, 0));
   for (std::size_t i = 1; i < looks.size(); ++i) {
-    const std::vector<Place>& before = looks[i - 1];
-    const std::vector<Place>& after = looks[i];
-    if (after.size() == before.size()) {
-      for (std::size_t w = 0; w < after.size(); ++w) jumped(i, before[w], after[w]);
-      continue;
-    }
-    // A wing has come into the view or left it, and the others are listed in another order: each is the one nearest
-    // it in the other look. One that comes or goes wholly within the view has leapt into it or out of it.
-    for (const auto& [from, to] : {std::pair(&before, &after), std::pair(&after, &before)}) {
-      for (const Place& wing : *from) {
-        const auto nearest = std::ranges::min_element(
-            *to, {}, [&wing](const Place& other) { return glm::distance(other.Middle(), wing.Middle()); });
-        if (nearest != to->end() && glm::distance(nearest->Middle(), wing.Middle()) <= kJump) continue;
-        const bool atTheEdge = wing.min.x <= 0 || wing.max.x >= kView.x || wing.min.y <= 0 || wing.max.y >= kView.y;
-        if (atTheEdge) continue;
-        ++climbed.jumps;
-        std::printf("look %zu: a wing at %.0f,%.0f %s\n", i, wing.Middle().x, wing.Middle().y,
-                    from == &before ? "left the view" : "came into it");
+    for (const auto& [key, from] : looks[i - 1]) {
+      // Gone from the view: it may only slip out past the edge it stood at.
+      if (!looks[i].contains(key) && !atTheEdge(from)) {
+        leapt(i, key, fmt::format("at {:.0f},{:.0f} left the view", from.Middle().x, from.Middle().y));
       }
+    }
+    for (const auto& [key, to] : looks[i]) {
+      const auto last = seen.find(key);
+      if (last == seen.end()) {
+        if (!atTheEdge(to)) {
+          leapt(i, key, fmt::format("came into the view at {:.0f},{:.0f}", to.Middle().x, to.Middle().y));
+        }
+      } else {
+        // One back in view after some looks out of it may have moved as far as a climb moves it in those looks.
+        const Place& from = last->second.first;
+        const std::size_t looksApart = i - last->second.second;
+        const float moved = glm::distance(to.Middle(), from.Middle());
+        climbed.largest = std::max(climbed.largest, moved);
+        if (moved > kJump * static_cast<float>(looksApart)) {
+          leapt(i, key,
+                fmt::format("{:.0f},{:.0f} -> {:.0f},{:.0f}{}", from.Middle().x, from.Middle().y, to.Middle().x,
+                            to.Middle().y, looksApart > 1 ? fmt::format(" over {} looks", looksApart) : ""));
+        }
+      }
+      seen.insert_or_assign(key, std::pair(to, i));
     }
   }
   std::printf("largest move between looks: %.0f px, jumps: %d\n", climbed.largest, climbed.jumps);
@@ -191,9 +206,14 @@ TEST_F(SeveralDrones, PanelsRiseWithTheirDronesWithoutLeapingAcrossTheView) {
 }
 
 // Nor does any leap into the view or out of it, or from place to place within it. Disabled while, at this size, the
-// panel at the view's right edge, finding no step of some 1.5 degrees that clears it as the drones climb, still leaves
-// its place in view for one partly out of it some 130 px further right, and a wing of another leaves the view: three to
-// five jumps a climb.
+// second drone's panel, moved to the top right of the view, stands in a pocket that closes as the drones climb: the
+// third drone's brackets on its left, the status column, which keeps its links in sight, fixed above it, and below it
+// the first drone's panel, which stands under its own drone and rises with it by some 6 px a tenth of a second. Once
+// the pocket is narrower than the panel and its margins, no step clears it, and it leaves for a place partly out of
+// view some 130 px further right; gliding there no faster than a climb would take it over half a second, in which the
+// pocket closes under the column. A second later, pinned the same way at the view's edge, it finds nothing clear on
+// its own side short of the column, and goes wholly out of the view past the right edge, its left wing by some 300 px
+// from within the view: three jumps a climb, more where the first drone's panel also gives way.
 TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
   ASSERT_TRUE(Gather());
   orvane->Screenshot("drone_panels_on_the_ground");

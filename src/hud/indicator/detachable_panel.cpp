@@ -1131,6 +1131,39 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
         weighLeader = true;
         underFading = false;
       }
+      // One that stood at an edge of the view for want of room in it and finds no place on that half of the view but
+      // under what the HUD keeps in sight goes wholly out of the view past that edge, where it is seen over nothing,
+      // rather than leap across the view to the other edge.
+      if (stoodWithoutRoom && move) {
+        const auto middle = [&](const Vec2& to) {
+          float sum = 0;
+          for (std::size_t i = 0; i < wings.size(); ++i) {
+            const ViewRect moved = shares[i].Move(wings[i], to);
+            sum += moved.min.x + moved.max.x;
+          }
+          return sum / static_cast<float>(2 * wings.size());
+        };
+        const float stood = middle(previous);
+        shifted.clear();
+        for (std::size_t i = 0; i < wings.size(); ++i) shifted.push_back(shares[i].Move(wings[i], previous));
+        const bool atItsEdge = std::ranges::any_of(shifted, [&](const ViewRect& wing) {
+          return stood > 0 ? wing.max.x > view.max.x : wing.min.x < view.min.x;
+        });
+        if (atItsEdge && stood * middle(*move) < 0) {
+          float out = stood > 0 ? std::numeric_limits<float>::lowest() : std::numeric_limits<float>::max();
+          for (std::size_t i = 0; i < wings.size(); ++i) {
+            if (stood > 0) {
+              out = std::max(out, (seenView.max.x - wings[i].min.x) / shares[i].min.x + kWithinAPixel);
+            } else {
+              out = std::min(out, (seenView.min.x - wings[i].max.x) / shares[i].max.x - kWithinAPixel);
+            }
+          }
+          const Vec2 beyond(out, previous.y);
+          underFading = true;
+          if (allowed(beyond)) move = beyond;
+          underFading = false;
+        }
+      }
       // Where it looked only beside the others, only those beside it, at any distance, stood in its way.
       if (!mayLookElsewhere) {
         constexpr float kFar = std::numeric_limits<float>::max() / 4;

@@ -8,7 +8,9 @@
 namespace Corvendale::Engine {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
@@ -53,6 +55,19 @@ TEST_F(ClippedTest, NamesWhatTheViewsEdgesCutAndOnlyThat) {
                                               HasSubstr("(Scene/Label) is cut at the bottom edge"),
                                               HasSubstr("text \"Cut\" (Scene/Label/Text) is cut at the bottom edge")));
   EXPECT_THAT(FindClipped(kView, "Elsewhere"), IsEmpty());
+}
+
+// Each place under a name tells which object of that name holds it, though the first of them is out of view.
+TEST_F(ClippedTest, PlacesTellApartTheObjectsOfOneName) {
+  for (const float x : {edge.x + 1, -0.5F, 0.5F}) AddPanel(scene.Root(), "Drone", {x, 0}).AddChild("Wing");
+  AddPanel(scene.Root().Child(scene.Root().ChildCount() - 1).Child(0), "Face", {0, 0});
+  RunFrames();
+
+  EXPECT_THAT(FindPlaces(kView, "Drone"),
+              testing::UnorderedElementsAre(AllOf(HasSubstr("(Scene/Drone) at "), EndsWith(" in 2")),
+                                            AllOf(HasSubstr("(Scene/Drone) at "), EndsWith(" in 3")),
+                                            AllOf(HasSubstr("(Drone/Wing/Face) at "), EndsWith(" in 3"))));
+  EXPECT_THAT(FindPlaces(kView), testing::Each(testing::Not(HasSubstr(" in "))));
 }
 
 }  // namespace
