@@ -519,5 +519,41 @@ TEST_F(Behaviours, AColumnThatDroppedClearOfASignStaysDownWhileTheSignWavers) {
   EXPECT_EQ(column.Risen(), 0);
 }
 
+// A panel of the belt that comes by the side of a column which keeps nothing in sight, back and forth by a little, as
+// a head that is held still does: touching its edge, it does not make the column give way; once the column has given
+// way, it stays so until the panel is well clear.
+TEST_F(Behaviours, AColumnGivesWayToAPanelThatLiesOverItNotOneThatTouchesItAndKeepsSoWhileThePanelWavers) {
+  Widgets::Box(stage.hudFeed, {0.3F, 0.1F}, "Messages");
+  auto& column = *stage.hudFeed.Get<HudArea>();
+  RunFrames(2);
+  ASSERT_TRUE(column.SeenFrom(Head()));
+  const SeenRect area = *column.SeenFrom(Head());
+  // Flat before the eyes, 10 m ahead, level with the column's middle, and with its left edge at `x` across the view.
+  constexpr float kDistance = 10;
+  constexpr Vec2 kSeenSize{0.3F, 0.1F};
+  Object& panel = At(kForward * kDistance);
+  panel.Add<Shape>(kSeenSize * kDistance, kWhite);
+  const auto leftEdgeAt = [&](float x) {
+    const Vec3 middle(x + kSeenSize.x / 2, (area.min.y + area.max.y) / 2, 1);
+    panel.SetPosition(kHead + Head().TransformDirection(middle) * kDistance);
+    panel.SetRotation(Head().Rotation());
+  };
+  stage.belt.Get<HudClearance>()->panels.emplace_back(panel);
+
+  const struct {
+    float over;  // how far it lies over the column's right edge
+    bool givesWay;
+  } steps[] = {
+      {0.001F, false}, {-0.005F, false}, {0.001F, false},                   // touching by about a pixel
+      {0.01F, true},   {-0.01F, true},   {0.001F, true},  {-0.012F, true},  // once given way, by its edge
+      {-0.05F, false}, {0.001F, false},                                     // well clear, and touching again
+  };
+  for (const auto& step : steps) {
+    leftEdgeAt(area.max.x - step.over);
+    RunFor(100ms);
+    EXPECT_EQ(column.IsYielding(), step.givesWay) << step.over;
+  }
+}
+
 }  // namespace
 }  // namespace Corvendale::Ui

@@ -195,7 +195,10 @@ class HudClearance : public Engine::Component {
   std::vector<Engine::Ref<HudArea>> areas;
   std::vector<SeenRect> seen;                         // this frame's, kept to spare an allocation each frame
   std::vector<std::array<Engine::Vec2, 4>> outlines;  // of the same, in order around each
-  std::vector<SeenRect> kept;                         // of an area, kept to spare an allocation
+  std::vector<std::size_t> outlinePanel;              // which of `panels` each of outlines is
+  // For each of areas and each of `panels`, one after the frame in which the area last gave way to it; 0 for never.
+  std::vector<std::uint64_t> gaveWay;
+  std::vector<SeenRect> kept;  // of an area, kept to spare an allocation
   // What the last look was taken from: the frame, the head's transform, and each panel's transform, whether it was
   // shown and its laid-out size.
   struct SeenFrom {
