@@ -555,5 +555,40 @@ TEST_F(Behaviours, AColumnGivesWayToAPanelThatLiesOverItNotOneThatTouchesItAndKe
   }
 }
 
+// A fixed sign under the icons that the top right column keeps in sight, and a drone's brackets just below them, where
+// a drop clear of the sign would bring them: they stay, and the sign yields to them, rather than read as part of the
+// drone's sign. Without the brackets, they drop.
+TEST_F(Behaviours, AColumnDoesNotDropClearOfASignOntoADronesBrackets) {
+  const auto [icons, below, column] = StatusColumn();
+  Object& sign = FixedSignAhead();
+  Object& holder = At(kZero);
+  auto& brackets = holder.Add<LineRenderer>(0.01F, kWhite);
+  brackets.worldSpace = true;
+  holder.Add<HudYieldsToLine>();
+  RunFrames(2);
+  const SeenRect atRest = *Seen(Head(), icons);
+  const auto towards = [&](const Vec2& seen, float distance) {
+    return kHead + Head().TransformDirection(glm::normalize(Vec3(seen, 1))) * distance;
+  };
+  sign.SetPosition(towards((atRest.min + atRest.max) / 2.0F, 10));
+  sign.SetRotation(Head().Rotation());
+  // Across the icons' width, a little below their foot, 20 m off.
+  const float y = atRest.min.y - 0.01F;
+  brackets.points = {towards({atRest.min.x, y}, 20), towards({atRest.max.x, y}, 20)};
+
+  for (const bool withBrackets : {true, false}) {
+    holder.SetActive(withBrackets);
+    RunFor(500ms);
+    EXPECT_EQ(GroupAlpha(icons), 1) << withBrackets;
+    if (withBrackets) {
+      EXPECT_EQ(column.Risen(), 0);
+      EXPECT_LT(GroupAlpha(sign), 0.5F);
+    } else {
+      EXPECT_LT(column.Risen(), 0);
+      EXPECT_EQ(GroupAlpha(sign), 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace Corvendale::Ui

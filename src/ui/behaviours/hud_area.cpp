@@ -383,6 +383,7 @@ void HudArea::Start() {
       DropClearOfSigns();
     } else {
       signs.clear();
+      marks.clear();
     }
   });
 }
@@ -407,6 +408,7 @@ void HudArea::DropClearOf(const Object& head, const SeenRect& sign) {
 void HudArea::DropClearOfSigns() {
   const float target = DropToClear(Head());
   signs.clear();
+  marks.clear();
   if (target == 0 && dropped == 0) return;
   dropped = MoveTowards(dropped, target, kDropSpeed * Time::Delta());
   if (dropped > 0) {
@@ -437,7 +439,18 @@ float HudArea::DropToClear(const Object& head) {
     if (further == drop) break;
     drop = further;
   }
-  return drop <= kMostDrop ? drop : 0;
+  if (drop > kMostDrop) return 0;
+  // Nor where that brings it onto a drone's brackets or lines.
+  for (const SeenRect& thing : keptAtRest) {
+    const SeenRect moved{{thing.min.x - kRiseMargin, thing.min.y - drop - kRiseMargin},
+                         {thing.max.x + kRiseMargin, thing.max.y - drop + kRiseMargin}};
+    if (std::ranges::any_of(marks, [&](const SeenRect& mark) { return moved.Intersects(mark); })) return 0;
+  }
+  return drop;
+}
+
+void HudArea::KeepDropOff(const SeenRect& mark) {
+  if (KeepsAnythingInSight()) marks.push_back(mark);
 }
 
 // Head-locked, it rises in view by as much for each unit that it rises in its parent.
@@ -725,7 +738,10 @@ void HudYieldsToLine::LateUpdate() {
       if (i > first && from && to) {
         const SeenRect segment{glm::min(*from, *to), glm::max(*from, *to)};
         for (const auto& [area, column] : columns) {
-          if (column.Intersects(segment)) area->Yield();
+          if (column.Intersects(segment)) {
+            area->Yield();
+            area->KeepDropOff(segment);
+          }
         }
       }
       from = to;
