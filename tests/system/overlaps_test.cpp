@@ -50,6 +50,8 @@ struct State {
   const char* lines;
   const char* look = kAhead;
   const char* whole = nullptr;
+  // What must be shown there, not faded away, as nothing lies before it.
+  const char* shown = nullptr;
   bool overlapsChecked = true;
 };
 
@@ -69,7 +71,14 @@ class Overlaps : public testing::TestWithParam<const char*> {
       std::vector<std::string> overlaps = state.overlapsChecked ? orvane.Lines("overlaps") : std::vector<std::string>();
       std::vector<std::string> cut =
           state.whole ? orvane.Lines(fmt::format("clipped {}", state.whole)) : std::vector<std::string>();
+      const std::vector<std::string> places =
+          state.shown ? orvane.Lines(fmt::format("places {}", state.shown)) : std::vector<std::string>();
       orvane.Screenshot(name);
+      if (state.shown) {
+        EXPECT_TRUE(
+            std::ranges::any_of(places, [&](const std::string& line) { return line.find(state.shown) != line.npos; }))
+            << state.shown << " is not shown in " << name;
+      }
       std::erase_if(overlaps, [](const std::string& line) { return line.find(" overlaps ") == std::string::npos; });
       std::erase_if(cut, [](const std::string& line) { return line.find(" is cut at the ") == std::string::npos; });
       EXPECT_THAT(overlaps, IsEmpty()) << name;
@@ -103,7 +112,7 @@ TEST_P(Overlaps, Demo) {
            // Looking down at the belt, then turning to each of its side panels, which it holds still for. Turned to
            // the left, or far to the right, the modes row or the tools panel comes under the HUD's link icons, which
            // stay whole while their column yields, and rise clear of it.
-           {"belt", "wait 0", kAtTheBelt, "Middle face"},
+           {"belt", "wait 0", kAtTheBelt, "Middle face", "Feed panel"},
            {"belt_left", "wait 0", "head 0 1.7 0 -48 50\nwait 0.8", "Left face"},
            {"belt_right", "wait 0", "head 0 1.7 0 48 50\nwait 0.8", "Right face"},
            {"belt_far_left", "wait 0", "head 0 1.7 0 -95 50\nwait 0.8", "Far left face"},
@@ -206,7 +215,7 @@ TEST_P(Overlaps, DemoEfpv) {
        {{"efpv_view", "expect-no Set Drone Position\nclick Play\nclick EFPV View\nexpect Exit EFPV\nwait 2"}});
   // The mission's waypoints far off stand close together, but each head stands apart from the others.
   EXPECT_THAT(TouchingHeads(orvane.Lines("places"), "World-size 3D map"), IsEmpty());
-  Walk(orvane, "demo", {{"efpv_belt", "wait 0", kAtTheBelt}});
+  Walk(orvane, "demo", {{"efpv_belt", "wait 0", kAtTheBelt, nullptr, "Feed panel"}});
   // Seen from the drone high above, the ground lies behind the belt. Once the drone is out beyond 100 m, a glance down
   // at the belt's right-hand panels has the label of the arc at 150 m pass beside them as it flies on, until it comes
   // up to the Dimming panel and hides: every quarter of a second for ten seconds, nothing covers it, and it is seen at
@@ -261,9 +270,9 @@ TEST_P(Overlaps, DemoInAWindow) {
        {
            {"playing", "expect-no Set Drone Position\nwait 1\nclick Play\nexpect Stop\nwait 2"},
            {"glance_down", "wait 0", kGlanceDown},
-           {"glance_halfway", "wait 0", kGlanceHalfway},
+           {"glance_halfway", "wait 0", kGlanceHalfway, nullptr, "Feed panel"},
            {"glance_most_of_the_way", "wait 0", kGlanceMostOfTheWay},
-           {"belt", "wait 0", kAtTheBelt, "Middle face"},
+           {"belt", "wait 0", kAtTheBelt, "Middle face", "Feed panel"},
            {"flat_big_map", "head 0 1.7 0 0 0\nwait 0.8\nclick Big Map\nexpect-no Loading map\nwait 2", kAtTheTable},
        });
   EXPECT_EQ(orvane.Quit(), 0);
@@ -388,7 +397,7 @@ void WalkCalibrated(const Overlaps& test, Company company) {
   for (const State& state : {
            State{"calibrated", "wait 0"},
            State{"calibrated_glance_down", "wait 0", kGlanceDown},
-           State{"calibrated_glance_halfway", "wait 0", kGlanceHalfway},
+           State{"calibrated_glance_halfway", "wait 0", kGlanceHalfway, nullptr, "Feed panel"},
            State{"calibrated_belt", "wait 0", kAtTheBelt},
            // Turned right and down a little, the drone, its lines and its panel come under the feed, which gives way.
            State{"calibrated_drone_behind_feed", "wait 0", "head 0 1.7 0 25 18\nwait 1.5"},

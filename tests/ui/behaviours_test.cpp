@@ -519,5 +519,76 @@ TEST_F(Behaviours, AColumnThatDroppedClearOfASignStaysDownWhileTheSignWavers) {
   EXPECT_EQ(column.Risen(), 0);
 }
 
+// A panel of the belt that comes by the side of a column which keeps nothing in sight, back and forth by a little, as
+// a head that is held still does: touching its edge, it does not make the column give way; once the column has given
+// way, it stays so until the panel is well clear.
+TEST_F(Behaviours, AColumnGivesWayToAPanelThatLiesOverItNotOneThatTouchesItAndKeepsSoWhileThePanelWavers) {
+  Widgets::Box(stage.hudFeed, {0.3F, 0.1F}, "Messages");
+  auto& column = *stage.hudFeed.Get<HudArea>();
+  RunFrames(2);
+  ASSERT_TRUE(column.SeenFrom(Head()));
+  const SeenRect area = *column.SeenFrom(Head());
+  // Flat before the eyes, 10 m ahead, level with the column's middle, and with its left edge at `x` across the view.
+  constexpr float kDistance = 10;
+  constexpr Vec2 kSeenSize{0.3F, 0.1F};
+  Object& panel = At(kForward * kDistance);
+  panel.Add<Shape>(kSeenSize * kDistance, kWhite);
+  const auto leftEdgeAt = [&](float x) {
+    const Vec3 middle(x + kSeenSize.x / 2, (area.min.y + area.max.y) / 2, 1);
+    panel.SetPosition(kHead + Head().TransformDirection(middle) * kDistance);
+    panel.SetRotation(Head().Rotation());
+  };
+  stage.belt.Get<HudClearance>()->panels.emplace_back(panel);
+
+  const struct {
+    float over;  // how far it lies over the column's right edge
+    bool givesWay;
+  } steps[] = {
+      {0.001F, false}, {-0.005F, false}, {0.001F, false},                   // touching by about a pixel
+      {0.01F, true},   {-0.01F, true},   {0.001F, true},  {-0.012F, true},  // once given way, by its edge
+      {-0.05F, false}, {0.001F, false},                                     // well clear, and touching again
+  };
+  for (const auto& step : steps) {
+    leftEdgeAt(area.max.x - step.over);
+    RunFor(100ms);
+    EXPECT_EQ(column.IsYielding(), step.givesWay) << step.over;
+  }
+}
+
+// A fixed sign under the icons that the top right column keeps in sight, and a drone's brackets just below them, where
+// a drop clear of the sign would bring them: they stay, and the sign yields to them, rather than read as part of the
+// drone's sign. Without the brackets, they drop.
+TEST_F(Behaviours, AColumnDoesNotDropClearOfASignOntoADronesBrackets) {
+  const auto [icons, below, column] = StatusColumn();
+  Object& sign = FixedSignAhead();
+  Object& holder = At(kZero);
+  auto& brackets = holder.Add<LineRenderer>(0.01F, kWhite);
+  brackets.worldSpace = true;
+  holder.Add<HudYieldsToLine>();
+  RunFrames(2);
+  const SeenRect atRest = *Seen(Head(), icons);
+  const auto towards = [&](const Vec2& seen, float distance) {
+    return kHead + Head().TransformDirection(glm::normalize(Vec3(seen, 1))) * distance;
+  };
+  sign.SetPosition(towards((atRest.min + atRest.max) / 2.0F, 10));
+  sign.SetRotation(Head().Rotation());
+  // Across the icons' width, a little below their foot, 20 m off.
+  const float y = atRest.min.y - 0.01F;
+  brackets.points = {towards({atRest.min.x, y}, 20), towards({atRest.max.x, y}, 20)};
+
+  for (const bool withBrackets : {true, false}) {
+    holder.SetActive(withBrackets);
+    RunFor(500ms);
+    EXPECT_EQ(GroupAlpha(icons), 1) << withBrackets;
+    if (withBrackets) {
+      EXPECT_EQ(column.Risen(), 0);
+      EXPECT_LT(GroupAlpha(sign), 0.5F);
+    } else {
+      EXPECT_LT(column.Risen(), 0);
+      EXPECT_EQ(GroupAlpha(sign), 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace Corvendale::Ui

@@ -1408,6 +1408,11 @@ void DetachablePanelHudClearance::LateUpdate() {
 
   if (!seenAreas.empty()) {
     for (std::size_t i = 0; i < seenRects.size(); ++i) {
+      // A wing that has given way to the belt stands faded out of sight: a column gives way to nothing there. Should
+      // the belt leave it, the column gives way at once, while the wing fades back in over a moment.
+      const Object* shown = i < seenWingOf.size() ? wings[seenWingOf[i]].Get() : nullptr;
+      const auto* giver = shown != nullptr ? shown->Get<Ui::GivesWayToBelt>() : nullptr;
+      if (giver != nullptr && giver->IsYielding()) continue;
       // As dropped, and moved aside.
       const ViewRect wing = seenShares[i].Move(seenRects[i], move);
       for (const auto& [area, rect] : seenAreas) {
@@ -1629,6 +1634,7 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
   const Vec3 applied = Owner().Position() - content.Position();
   seenWings.clear();
   seenShares.clear();
+  seenWingOf.clear();
   const FromHead fromHead(head);
   for (std::size_t w = 0; w < wings.size(); ++w) {
     const auto& wing = wings[w];
@@ -1639,6 +1645,7 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
       // A move by the same amount in the world at the content's depth moves a corner further ahead by less in view.
       const auto share = [&](std::size_t a, std::size_t b) { return depth / (depths[a] + depths[b]) * 2; };
       seenShares.push_back({{share(0, 2), share(0, 1)}, {share(1, 3), share(2, 3)}});
+      seenWingOf.push_back(w);
     }
   }
 

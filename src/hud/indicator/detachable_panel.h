@@ -356,6 +356,7 @@ class DetachablePanelHudClearance : public Engine::Component {
   std::vector<bool> wingsShown;     // as last looked at
   std::size_t shownCheckIn = 0;     // frames
   std::vector<EdgeShares> seenShares;
+  std::vector<std::size_t> seenWingOf;  // for each of seenWings, which of wings it is
   // What the last measure was taken from: the transforms of the head, the content and each wing, the wings' sizes and
   // whether each was active, and the HUD's areas.
   struct MeasuredFrom {

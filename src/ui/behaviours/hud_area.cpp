@@ -37,6 +37,11 @@ constexpr float kMostDrop = 0.16F;
 constexpr float kDropHold = 0.02F;
 // How fast it drops and comes back up, in the same units a second.
 constexpr float kDropSpeed = 0.8F;
+// A panel that lies over a column by no more than this, in the same units, only touches it, and the column does not
+// give way to it: about a pixel on a headset's display. Once it has given way to a panel, it keeps so until that panel
+// stands further off than kDropHold, so that a column by a panel's edge does not flicker out and in with every small
+// turn; another panel that only touches it does not hold it so.
+constexpr float kGiveWayTouch = 0.002F;
 
 std::vector<KeptClearSign*>& KeptClearSigns() {
   static std::vector<KeptClearSign*> signs;
@@ -106,18 +111,25 @@ std::optional<SeenRect> SeenBy(const Object& head, const Object& object, const C
 }
 
 // Whether an outline, in order around it, and `rect` share any point, as seen: no side of either parts them. The box
-// around one of the belt's turned panels holds much that the panel does not.
-bool Meets(const SeenCorners& outline, const SeenRect& rect) {
-  if (!Around(outline)->Intersects(rect)) return false;
+// around one of the belt's turned panels holds much that the panel does not. With `by`, only where they lie over one
+// another by more than that across every side, or, less than nought, come within as much of one another.
+bool Meets(const SeenCorners& outline, const SeenRect& rect, float by = 0) {
+  const SeenRect around = *Around(outline);
+  if (std::min(around.max.x, rect.max.x) - std::max(around.min.x, rect.min.x) <= by ||
+      std::min(around.max.y, rect.max.y) - std::max(around.min.y, rect.min.y) <= by) {
+    return false;
+  }
   const std::array<Vec2, 4> corners{rect.min, Vec2(rect.max.x, rect.min.y), rect.max, Vec2(rect.min.x, rect.max.y)};
   for (std::size_t i = 0; i < outline.size(); ++i) {
     const Vec2 along = outline[(i + 1) % outline.size()] - outline[i];
-    const Vec2 normal(along.y, -along.x);
+    const float length = glm::length(along);
+    if (!(length > 0)) continue;
+    const Vec2 normal = Vec2(along.y, -along.x) / length;
     const auto [outlineLow, outlineHigh] = std::ranges::minmax(
         outline | std::views::transform([&](const Vec2& corner) { return glm::dot(corner, normal); }));
     const auto [rectLow, rectHigh] = std::ranges::minmax(
         corners | std::views::transform([&](const Vec2& corner) { return glm::dot(corner, normal); }));
-    if (outlineHigh <= rectLow || rectHigh <= outlineLow) return false;
+    if (outlineHigh - rectLow <= by || rectHigh - outlineLow <= by) return false;
   }
   return true;
 }
@@ -371,6 +383,7 @@ void HudArea::Start() {
       DropClearOfSigns();
     } else {
       signs.clear();
+      marks.clear();
     }
   });
 }
@@ -395,6 +408,7 @@ void HudArea::DropClearOf(const Object& head, const SeenRect& sign) {
 void HudArea::DropClearOfSigns() {
   const float target = DropToClear(Head());
   signs.clear();
+  marks.clear();
   if (target == 0 && dropped == 0) return;
   dropped = MoveTowards(dropped, target, kDropSpeed * Time::Delta());
   if (dropped > 0) {
@@ -425,7 +439,18 @@ float HudArea::DropToClear(const Object& head) {
     if (further == drop) break;
     drop = further;
   }
-  return drop <= kMostDrop ? drop : 0;
+  if (drop > kMostDrop) return 0;
+  // Nor where that brings it onto a drone's brackets or lines.
+  for (const SeenRect& thing : keptAtRest) {
+    const SeenRect moved{{thing.min.x - kRiseMargin, thing.min.y - drop - kRiseMargin},
+                         {thing.max.x + kRiseMargin, thing.max.y - drop + kRiseMargin}};
+    if (std::ranges::any_of(marks, [&](const SeenRect& mark) { return moved.Intersects(mark); })) return 0;
+  }
+  return drop;
+}
+
+void HudArea::KeepDropOff(const SeenRect& mark) {
+  if (KeepsAnythingInSight()) marks.push_back(mark);
 }
 
 // Head-locked, it rises in view by as much for each unit that it rises in its parent.
@@ -492,12 +517,15 @@ void HudClearance::SeePanels() {
   for (const Ref<Object>& panel : panels) seenFrom.push_back(lookedFrom(panel));
   seen.clear();
   outlines.clear();
-  for (const Ref<Object>& panel : panels) {
+  outlinePanel.clear();
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    const Ref<Object>& panel = panels[i];
     if (!panel) continue;
     const auto outline =
         SeenOutline(head, *panel, panel->Get<ClearArea>(), panel->Get<Element>(), panel->Get<Graphic>());
     if (!outline) continue;
     outlines.push_back(*outline);
+    outlinePanel.push_back(i);
     seen.push_back(*Around(outline));
   }
 }
@@ -509,11 +537,21 @@ void HudClearance::LateUpdate() {
   const auto meets = [this](const SeenRect& rect) {
     return std::ranges::any_of(seen, [&](const SeenRect& panel) { return panel.Intersects(rect); });
   };
-  for (const Ref<HudArea>& area : areas) {
+  gaveWay.resize(areas.size() * panels.size());
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    const Ref<HudArea>& area = areas[i];
     if (!area) continue;
     const auto rect = area->SeenFrom(head);
     if (!rect) continue;
-    const bool behind = std::ranges::any_of(outlines, [&](const SeenCorners& panel) { return Meets(panel, *rect); });
+    bool behind = false;
+    for (std::size_t j = 0; j < outlines.size(); ++j) {
+      std::uint64_t& last = gaveWay[i * panels.size() + outlinePanel[j]];
+      const bool held = last != 0 && Time::FrameCount() + 1 - last <= 1;
+      if (Meets(outlines[j], *rect, held ? -kDropHold : kGiveWayTouch)) {
+        last = Time::FrameCount() + 1;
+        behind = true;
+      }
+    }
     if (behind) area->Yield();
     if (!area->KeepsAnythingInSight()) continue;
     // A panel that nears what it keeps in sight may already raise it.
@@ -700,7 +738,10 @@ void HudYieldsToLine::LateUpdate() {
       if (i > first && from && to) {
         const SeenRect segment{glm::min(*from, *to), glm::max(*from, *to)};
         for (const auto& [area, column] : columns) {
-          if (column.Intersects(segment)) area->Yield();
+          if (column.Intersects(segment)) {
+            area->Yield();
+            area->KeepDropOff(segment);
+          }
         }
       }
       from = to;

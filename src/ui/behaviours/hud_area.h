@@ -120,6 +120,10 @@ class HudArea : public Yielding {
   // dropped, it stays so while the sign stays a little further about it, so that it does not flicker up and down as
   // the sign comes by its edge. Where it would drop further than a little, it stays, and a sign yields to it.
   void DropClearOf(const Engine::Object& head, const SeenRect& sign);
+  // Has what it keeps in sight not drop onto `mark`, as seen from the head: a line that shows where a drone is, such as
+  // its brackets, onto which what dropped clear of a sign would read as part of the drone's sign. Where every drop
+  // clear of the signs would come onto one, it stays, and the signs yield to it. For this frame's late updates.
+  void KeepDropOff(const SeenRect& mark);
 
  private:
   void Start() override;
@@ -140,6 +144,7 @@ class HudArea : public Yielding {
   std::uint64_t riseFrame = 0;
   float dropped = 0;                 // below its place, clear of signs, in view
   std::vector<SeenRect> signs;       // that asked this frame to be dropped clear of
+  std::vector<SeenRect> marks;       // that asked this frame not to be dropped onto
   std::vector<SeenRect> keptAtRest;  // kept to spare an allocation
   Subscriptions frames;
 };
@@ -195,7 +200,10 @@ class HudClearance : public Engine::Component {
   std::vector<Engine::Ref<HudArea>> areas;
   std::vector<SeenRect> seen;                         // this frame's, kept to spare an allocation each frame
   std::vector<std::array<Engine::Vec2, 4>> outlines;  // of the same, in order around each
-  std::vector<SeenRect> kept;                         // of an area, kept to spare an allocation
+  std::vector<std::size_t> outlinePanel;              // which of `panels` each of outlines is
+  // For each of areas and each of `panels`, one after the frame in which the area last gave way to it; 0 for never.
+  std::vector<std::uint64_t> gaveWay;
+  std::vector<SeenRect> kept;  // of an area, kept to spare an allocation
   // What the last look was taken from: the frame, the head's transform, and each panel's transform, whether it was
   // shown and its laid-out size.
   struct SeenFrom {
