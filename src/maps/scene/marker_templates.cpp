@@ -340,9 +340,6 @@ Template PilotSymbol(MapSurface& map) { return LocationSymbol(map, kPilotStyle, 
 void AddWaypointParts(MissionMarker& marker) {
   Object& object = marker.Owner();
   marker.lineRenderer = AddMapLine(object, "Line to previous", kRouteLine);
-  // The route in the world, as in the EFPV view, may pass behind a corner of the HUD, which yields to it as to a
-  // drone's lines.
-  marker.lineRenderer->Owner().Add<Ui::HudYieldsToLine>();
   marker.PoleScaler = AddLying(object, "Pole holder");
   AddWaypointPole(*marker.PoleScaler).points = {kZero, kForward};
 
@@ -368,7 +365,11 @@ void StyleWaypoints(MissionMarkerController& controller) {
 }
 
 void BuildWorldSizeWaypoint(Object& object) {
-  AddWaypointParts(object.Add<MissionMarker>());
+  auto& marker = object.Add<MissionMarker>();
+  AddWaypointParts(marker);
+  // The route in the world, as in the EFPV view, may pass behind a corner of the HUD, which yields to it as to a
+  // drone's lines. On a map, the HUD gives way to the map itself.
+  marker.lineRenderer->Owner().Add<Ui::HudYieldsToLine>();
   object.Add<MissionMarkerScalerByDistance>().ScalingCurve = Curve::Linear({{0, 1}, {100, 3}, {1000, 18}});
   LineRenderer& ring = AddMapLine(object, "Ring", kWaypointStyle.color);
   ring.SetCircle(1, kWaypointRingCorners);
