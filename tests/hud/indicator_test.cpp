@@ -550,20 +550,39 @@ class PanelLayoutTest : public HudClearanceTest {
     }
   }
 
-  // No moved panel's line to its drone crosses another panel's wing, as seen.
+  // Where the line from a drone's panel to the drone runs in view, from the drone's end; none while it is hidden.
+  std::optional<std::pair<Vec2, Vec2>> SeenLeader(const Drone& drone) const {
+    if (!drone.clearance || !drone.leader->IsActiveInHierarchy()) return std::nullopt;
+    const LineRenderer& line = drone.clearance->leader->Core();
+    if (line.points.size() < 2) return std::nullopt;
+    const auto seen = [&](const Vec3& point) {
+      const Vec3 at = Head().InverseTransformPoint(line.Owner().TransformPoint(point));
+      return Vec2(at) / at.z;
+    };
+    return std::pair(seen(line.points.front()), seen(line.points.back()));
+  }
+
+  // No line from a panel to its drone crosses another panel, nor another such line: two lines in an X leave it unclear
+  // which panel belongs to which drone.
   void ExpectLeadersClear(const char* name) const {
+    const auto side = [](const Vec2& from, const Vec2& to, const Vec2& point) {
+      const Vec2 along = to - from;
+      const Vec2 off = point - from;
+      return along.x * off.y - along.y * off.x;
+    };
+    const auto cross = [&side](const std::pair<Vec2, Vec2>& a, const std::pair<Vec2, Vec2>& b) {
+      return side(a.first, a.second, b.first) * side(a.first, a.second, b.second) < 0 &&
+             side(b.first, b.second, a.first) * side(b.first, b.second, a.second) < 0;
+    };
     for (std::size_t i = 0; i < drones.size(); ++i) {
-      if (!drones[i].clearance || !drones[i].leader->IsActiveInHierarchy()) continue;
-      const LineRenderer& line = drones[i].clearance->leader->Core();
-      ASSERT_GE(line.points.size(), 2U);
-      const auto seen = [&](const Vec3& point) {
-        const Vec3 at = Head().InverseTransformPoint(line.Owner().TransformPoint(point));
-        return Vec2(at) / at.z;
-      };
-      const Vec2 from = seen(line.points.front());
-      const Vec2 to = seen(line.points.back());
+      const auto leader = SeenLeader(drones[i]);
+      if (!leader) continue;
+      const auto [from, to] = *leader;
       for (std::size_t j = 0; j < drones.size(); ++j) {
         if (j == i || !drones[j].clearance) continue;
+        if (const auto other = SeenLeader(drones[j]); j > i && other) {
+          EXPECT_FALSE(cross(*leader, *other)) << name << ": the lines of drones " << i << " and " << j << " cross";
+        }
         for (const auto& wing : drones[j].clearance->wings) {
           const auto rect = Ui::Seen(Head(), *wing);
           ASSERT_TRUE(rect);
@@ -859,8 +878,8 @@ TEST_F(PanelLayoutTest, APanelsLineToItsDroneKeepsOffABadgeThatThePanelMayStandO
 // distances, some under the HUD's columns (one that keeps its links in sight, one that fades) and over the belt, one in
 // focus and then another, a few keeping clear of signs. Where the layout puts each panel at each second is what it
 // found for this scene when recorded, to within a tenth of a pixel: a layout made faster must not lay out otherwise.
-// Where a panel found no room for its line to its drone to keep clear, the line is not drawn: no line crosses a panel,
-// and no panel is seen over another.
+// Where a panel found no room for its line to its drone to keep clear, the line is not drawn: no line crosses a panel
+// or another line, and no panel is seen over another.
 TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
   constexpr std::size_t kDrones = 32;
   // Where the layout puts each drone's panel from where it would stand alone, in view, at 1, 2 and 3 s.
@@ -876,27 +895,27 @@ TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
       {-0.61325F, 0, 0.13209F, 0.00957F, 0.96754F, 0},
       {0, 0, 0, 0, 0, 0},
       {0.00440F, 0, 0.00440F, 0, 0.00440F, 0},
-      {-0.22246F, -0.08235F, -0.49963F, 0, 0.51482F, 0},
-      {0, 0.08181F, 0, 0.11456F, 0.05296F, -0.02519F},
+      {-0.22246F, -0.08235F, -0.52413F, 0, 0.51482F, 0},
+      {0, 0.08181F, 0, 0.04468F, 0, 0.06376F},
       {0, -0.08808F, 0, -0.08724F, 0, -0.05669F},
-      {-0.00561F, 0, -0.03914F, -0.00597F, -0.01989F, -0.03883F},
+      {-0.00561F, 0, -0.06363F, -0.02483F, -0.00999F, -0.03827F},
       {0, 0.16981F, 0, 0.29156F, 0, 0.12193F},
       {0, 0, 0.01419F, 0, 0, 0},
-      {1.89492F, 0, 0, 0.16869F, 1.65600F, 0},
+      {-0.79484F, 0, 0, 0, -0.81156F, 0},
       {0, -0.03311F, 0, -0.04798F, -0.13465F, -0.02522F},
-      {0, 0, 0, 0.08901F, 0, 0.14186F},
+      {0, 0, 0.23923F, 0, 0, 0.02491F},
       {0, 0.13972F, 0, 0, 0, 0},
       {-0.00079F, -0.02669F, 0, -0.03828F, 0, 0.06170F},
-      {-0.13488F, 0.00170F, 0, 0.15109F, 0, 0.21301F},
-      {0.94367F, 0, 0.94367F, 0, 0.72789F, 0},
+      {-0.13488F, 0.00170F, 0, 0.15109F, -0.60514F, -0.06030F},
+      {-1.74609F, 0, -1.74609F, 0, -1.73168F, 0},
       {0, -0.02459F, 0, -0.02457F, 0, -0.06745F},
-      {1.00469F, 0, 1.00469F, 0, 0.86558F, 0},
-      {0.06751F, 0.05377F, 0.10968F, 0.02151F, 1.58350F, 0},
-      {-0.04031F, -0.01041F, 0, -0.07495F, 0, 0.14442F},
-      {-0.25648F, -0.04431F, 1.81849F, -0.00779F, 1.81849F, 0},
+      {-1.68507F, 0, -2.13210F, 0, -1.60623F, 0},
+      {0.06751F, 0.05377F, -1.07516F, 0, 0, 0.19843F},
+      {-0.04031F, -0.01041F, -0.04816F, -0.07495F, 0, 0.14442F},
+      {-0.25648F, -0.04431F, -0.10053F, -0.00779F, 1.53799F, 0},
       {0, 0.10448F, 0, 0.10783F, 0, 0.04342F},
-      {0.70060F, 0, 0.54320F, 0, 0.10413F, 0},
-      {-0.40409F, -0.03431F, 1.99166F, 0, 1.56229F, 0},
+      {-1.78499F, 0, 0.54320F, 0, 0.10413F, 0},
+      {-0.40409F, -0.03431F, -0.92880F, 0, -0.07326F, -0.06670F},
   }};
   PlaceAhead(hudArea->Owner(), {{0.35F, 0.3F}, {1.0F, 0.55F}});
   hudArea->KeepInSight(hudArea->Owner().AddChild("Link"));

@@ -253,8 +253,8 @@ TEST_F(SeveralDrones, NoDroneHidesBehindAnothersPanel) {
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
-// Nor does the line from each moved panel to its drone cross another panel or another drone's badge or distance, low
-// or high, where the view is too full for every panel to stand beside its drone.
+// Nor does the line from each moved panel to its drone cross another panel, another drone's brackets, badge or
+// distance, or another panel's line, low or high, where the view is too full for every panel to stand beside its drone.
 TEST_F(SeveralDrones, NoMovedPanelsLineCrossesAPanel) {
   ASSERT_TRUE(Gather());
   for (const float height : {4.0F, 16.0F}) {

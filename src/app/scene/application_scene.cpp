@@ -197,6 +197,13 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     {"Unknown", "Empty bars"},
 };
 
+// Lines that may cross other lines but not one another: a drone's panel moved aside points at its drone by a line, and
+// one that ran through another drone's brackets or across another panel's line would point at the wrong drone.
+constexpr Engine::UncrossedLines kUncrossedLines[] = {
+    {"Leader", "Brackets", "Detachable panel"},
+    {"Leader", "Leader", "Detachable panel", "Detachable panel"},
+};
+
 constexpr auto kDesignedOverlaps = [] {
   std::array<Engine::DesignedOverlap, std::size(kNamedOverlaps) + std::size(kMapsWithSigns) * std::size(kSignsOnSigns)>
       table{};
@@ -235,6 +242,7 @@ void BuildScene(const AppConfig& config) {
   Engine::Scene& scene = Engine::Scene::Current();
   Main::Create(config);
   Engine::SetDesignedOverlaps(kDesignedOverlaps);
+  Engine::SetUncrossedLines(kUncrossedLines);
   scene.Build([&scene] { BuildContent(scene.Root()); });
 }
 

@@ -26,6 +26,7 @@ constexpr float kCoveringAlpha = 0.5F;
 constexpr int kNamedLevels = 3;
 
 std::span<const DesignedOverlap> designed;
+std::span<const UncrossedLines> uncrossed;
 
 enum class Kind { Text, Icon, Panel, Area, Line };
 
@@ -93,6 +94,33 @@ std::optional<Allowed> FindDesigned(const Shown& a, const Shown& b) {
     if (Allows(pair, b, a)) return Allowed{&pair, false};
   }
   return std::nullopt;
+}
+
+bool IsOn(const Object* object, std::string_view name, std::string_view within) {
+  return IsOnOrBelow(object, name) && (within.empty() || IsOnOrBelow(object, within));
+}
+
+// Whether the table keeps the two lines off each other.
+bool AreKeptApart(const Object* a, const Object* b) {
+  return std::ranges::any_of(uncrossed, [&](const UncrossedLines& pair) {
+    const auto keeps = [&pair](const Object* line, const Object* other) {
+      return IsOn(line, pair.line, pair.lineWithin) && IsOn(other, pair.other, pair.otherWithin);
+    };
+    return keeps(a, b) || keeps(b, a);
+  });
+}
+
+// Whether two segments cross where neither is all but parallel to the other: where, if they do.
+std::optional<Vec2> Intersection(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d) {
+  const Vec2 ab = b - a;
+  const Vec2 cd = d - c;
+  const float across = ab.x * cd.y - ab.y * cd.x;
+  if (std::abs(across) <= 1e-6F * glm::length(ab) * glm::length(cd)) return std::nullopt;
+  const Vec2 ac = c - a;
+  const float t = (ac.x * cd.y - ac.y * cd.x) / across;
+  const float u = (ac.x * ab.y - ac.y * ab.x) / across;
+  if (t < 0 || t > 1 || u < 0 || u > 1) return std::nullopt;
+  return a + ab * t;
 }
 
 class Search {
@@ -177,6 +205,21 @@ class Search {
           const Shown& under = allowed->aIsOver ? thing : line.item;
           lines.push_back(fmt::format("{} overlaps {} but is drawn under it", Describe(over), Describe(under)));
         }
+      }
+    }
+    // Each two lines once, however many of their strips cross.
+    std::vector<std::pair<const LineRenderer*, const LineRenderer*>> crossed;
+    for (std::size_t i = 0; i < seenLines.size(); ++i) {
+      for (std::size_t j = i + 1; j < seenLines.size(); ++j) {
+        const SeenLine& a = seenLines[i];
+        const SeenLine& b = seenLines[j];
+        if (AreOneThing(a.item, b.item) || !AreKeptApart(a.item.object, b.item.object)) continue;
+        const auto seen = [&](const auto& pair) {
+          return pair == std::pair(a.renderer, b.renderer) || pair == std::pair(b.renderer, a.renderer);
+        };
+        if (std::ranges::any_of(crossed, seen) || !Cross(a, b)) continue;
+        crossed.emplace_back(a.renderer, b.renderer);
+        lines.push_back(fmt::format("{} overlaps {}", Describe(a.item), Describe(b.item)));
       }
     }
     return lines;
@@ -264,6 +307,22 @@ class Search {
       }
     }
     return std::nullopt;
+  }
+
+  // Whether the two lines cross, as seen: where a segment of one passes over a segment of the other, by more than a
+  // touch from where either begins or ends, as a line that ends on another meets it.
+  static bool Cross(const SeenLine& a, const SeenLine& b) {
+    const auto nearAnEnd = [](const SeenLine& line, const Vec2& point) {
+      return glm::distance(point, line.points.front()) <= kTouchPixels ||
+             glm::distance(point, line.points.back()) <= kTouchPixels;
+    };
+    for (std::size_t i = 0; i + 1 < a.points.size(); ++i) {
+      for (std::size_t k = 0; k + 1 < b.points.size(); ++k) {
+        const auto at = Intersection(a.points[i], a.points[i + 1], b.points[k], b.points[k + 1]);
+        if (at && !nearAnEnd(a, *at) && !nearAnEnd(b, *at)) return true;
+      }
+    }
+    return false;
   }
 
   // Whether the one that the pair wants on top is drawn under the other. Not where the pair lets either lie on top, nor
@@ -453,6 +512,8 @@ class Search {
 }  // namespace
 
 void SetDesignedOverlaps(std::span<const DesignedOverlap> table) { designed = table; }
+
+void SetUncrossedLines(std::span<const UncrossedLines> table) { uncrossed = table; }
 
 std::vector<std::string> FindOverlaps(const Vec2& viewPixels) {
   Search search(viewPixels);

@@ -24,13 +24,27 @@ struct DesignedOverlap {
 // Replaces the table; the views must outlive every search.
 void SetDesignedOverlaps(std::span<const DesignedOverlap> table);
 
+// Lines that must not cross one another, though lines may otherwise cross freely: a line on or below `line` (and, with
+// `lineWithin`, also on or below an object of that name) that crosses one on or below `other` (likewise with
+// `otherWithin`), as seen, where neither holds the other. Each strip of a line is a line of its own. Lines that only
+// meet, end to end or by less than a touch, do not cross.
+struct UncrossedLines {
+  std::string_view line;
+  std::string_view other;
+  std::string_view lineWithin = {};
+  std::string_view otherWithin = {};
+};
+
+// Replaces the table of lines that must not cross; the views must outlive every search.
+void SetUncrossedLines(std::span<const UncrossedLines> table);
+
 // Every pair of shown texts, icons and panels (opaque shapes) whose areas on the main camera's view, `viewPixels`
 // large, intersect where neither holds the other and the table does not allow it, or allows it only the other way up:
 // one line each, naming both. Those that a node draws in the stead of many objects count too, each copy as a thing of
 // its own; which of those lies on top is not known, so for them any allowed pair passes. A line as opaque as a panel
 // counts where it is drawn over a text and passes through its rectangle, and where it passes through a panel's, over
-// it or hidden under it. What a group has faded counts as long as it is shown at all: faded, it still lies over what is
-// behind it.
+// it or hidden under it, and where it crosses a line that the table of uncrossed lines keeps it off. What a group has
+// faded counts as long as it is shown at all: faded, it still lies over what is behind it.
 std::vector<std::string> FindOverlaps(const Vec2& viewPixels);
 
 // A shown text, icon or panel as FindOverlaps sees it, with the rectangle around it on the view, in pixels from the

@@ -487,6 +487,20 @@ bool Crosses(const ViewSegment& line, const ViewRect& rect) {
   return true;
 }
 
+// Whether two segments cross each other.
+bool Cross(const ViewSegment& a, const ViewSegment& b) {
+  const auto side = [](const Vec2& from, const Vec2& to, const Vec2& point) {
+    const Vec2 along = to - from;
+    const Vec2 off = point - from;
+    return along.x * off.y - along.y * off.x;
+  };
+  const float c = side(a.from, a.to, b.from);
+  const float d = side(a.from, a.to, b.to);
+  const float e = side(b.from, b.to, a.from);
+  const float f = side(b.from, b.to, a.to);
+  return ((c < 0 && d > 0) || (c > 0 && d < 0)) && ((e < 0 && f > 0) || (e > 0 && f < 0));
+}
+
 // A panel's line to its drone keeps this clear of what it passes, about a tenth of a degree, in view.
 constexpr float kLeaderMargin = kSignMargin;
 // The panels after it keep clear of it as of pieces about this long, in view, each the rectangle around it; at most so
@@ -797,6 +811,7 @@ void SeenPanelLayout::Lay() {
   wingsAcross.clear();
   wingOwners.clear();
   widestWing = 0;
+  leadersLaid.clear();
   withoutRoom = 0;
   // A panel's place hangs only on what it was found from: one whose drone, and what stood where it looked, have not
   // moved since it was placed keeps it.
@@ -1260,6 +1275,7 @@ void SeenPanelLayout::Take(const DetachablePanelHudClearance& panel) {
   const auto line =
       LeaderAt(panel.laidCentre, panel.laidQuads, panel.laidShares, panel.apart - Vec2(0, panel.laidDrop), laidView);
   if (!line || panel.leaderCrosses) return;
+  leadersLaid.push_back({line->from, line->to, &panel});
   // In pieces, so that a line aslant takes little more room than its own.
   const Vec2 along = line->to - line->from;
   const int pieces = std::clamp(static_cast<int>(std::ceil(glm::length(along) / kLeaderPiece)), 1, kLeaderPieces);
@@ -1296,6 +1312,12 @@ bool SeenPanelLayout::LeaderCrosses(const DetachablePanelHudClearance& panel, co
   const auto first = static_cast<std::size_t>(reaching.data() - wingsAcross.data());
   for (std::size_t j = first; j < first + reaching.size(); ++j) {
     if (wingOwners[j] != &panel && crosses(wingsAcross[j])) return true;
+  }
+  // Nor may it cross the line of a panel before it: two lines in an X leave it unclear which drone each points at.
+  if (std::ranges::any_of(leadersLaid, [&](const LaidLeader& other) {
+        return other.owner != &panel && Cross(*line, ViewSegment{other.from, other.to});
+      })) {
+    return true;
   }
   return std::ranges::any_of(panel.laidMarks, crossesMark);
 }
@@ -1552,14 +1574,14 @@ void DetachablePanelHudClearance::SeeDrones(const ViewRect& view, const SeenMark
     const std::optional<ViewRect>& frame = own ? other.arcs : other.frame;
     if (!frame) continue;
     const float middle = (frame->min.x + frame->max.x) / 2;
-    // Its line to its own drone keeps clear of the others' badges and distances, which are read; it may cross their
-    // lines.
+    // Its line to its own drone keeps clear of the others' brackets, which it would seem to point at, and of their
+    // badges and distances, which are read; it may cross their lines to the ground.
     const auto see = [&](const ViewRect& rect, bool read) {
       if (!rect.Intersects(view)) return;
       seenSigns.push_back(rect);
       if (read && !own) seenMarks.push_back(rect);
     };
-    see(*frame, false);
+    see(*frame, true);
     // And the line down to the ground that its sensor sees, with its foot.
     if (other.sensed) see(*other.sensed, false);
     for (const std::size_t i : other.signs) {

@@ -267,6 +267,13 @@ class SeenPanelLayout : public Engine::Component {
   std::vector<ViewRect> wingsAcross;
   std::vector<const DetachablePanelHudClearance*> wingOwners;  // whose each of wingsAcross is
   float widestWing = 0;
+  // The lines that the panels laid out so far draw to their drones, which the lines after them do not cross.
+  struct LaidLeader {
+    Engine::Vec2 from;
+    Engine::Vec2 to;
+    const DetachablePanelHudClearance* owner = nullptr;
+  };
+  std::vector<LaidLeader> leadersLaid;
   // The wings that were on their way to where they were last laid out, then, and the stretch of view that each
   // crosses on it, by their left edges.
   struct Gliding {
@@ -370,7 +377,8 @@ class DetachablePanelHudClearance : public Engine::Component {
   } measuredFrom;
   std::vector<ViewRect> seenRects;  // around them, dropped
   std::vector<ViewRect> seenSigns;  // of those it keeps clear of
-  std::vector<ViewRect> seenMarks;  // of those, what marks the other drones, which its line to its drone keeps clear of
+  // What marks the other drones, and the signs that are read, which its line to its drone keeps clear of.
+  std::vector<ViewRect> seenMarks;
   // As the layout last took them from what it measured, to lay the panel out from.
   std::vector<ViewRect> laidWings;
   std::vector<EdgeShares> laidShares;

@@ -27,7 +27,10 @@ class OverlapsTest : public Testing::SceneTest {
     table.Add<ClearArea>().size = {2, 2};
     RunFrames();
   }
-  ~OverlapsTest() override { SetDesignedOverlaps({}); }
+  ~OverlapsTest() override {
+    SetDesignedOverlaps({});
+    SetUncrossedLines({});
+  }
 
   // A panel that stands upright, facing the head.
   Object& AddPanel(std::string name, const Vec3& place) { return AddPanel(scene.Root(), std::move(name), place); }
@@ -200,6 +203,40 @@ TEST_F(OverlapsTest, AStripOfALineCoversATextAsALineOfItsOwn) {
   line.strips[1].position = {0, 0.15F, 0};
   RunFrames();
   EXPECT_THAT(Found(), ElementsAre(HasSubstr("line (Scene/Strips) overlaps text \"Altitude\" (Scene/Label)")));
+}
+
+// Lines cross freely but where the table keeps them apart; lines that only meet at an end do not cross.
+TEST_F(OverlapsTest, ALineCrossesAnotherOnlyWhereTheTableKeepsThemApart) {
+  constexpr UncrossedLines kApart[] = {{"Leader", "Frame", "Panel"}, {"Leader", "Leader", "Panel", "Panel"}};
+  SetUncrossedLines(kApart);
+  const auto addLine = [&](Object& parent, std::string name, const Vec2& from, const Vec2& to) -> LineRenderer& {
+    auto& line = parent.AddChild(std::move(name)).Add<LineRenderer>(0.005F, Color::Hex(0xFFFFFF));
+    line.worldSpace = true;
+    line.points = {{from, 2}, {to, 2}};
+    return line;
+  };
+  Object& panel = AddObject("Panel");
+  Object& other = AddObject("Panel");
+  LineRenderer& leader = addLine(panel, "Leader", {-0.4F, 1.4F}, {0.4F, 1.4F});
+  // Two strips, both across the leader: one report for the two.
+  LineRenderer& frame = addLine(AddObject("Frame"), "Arcs", {0, 1.2F}, {0, 1.6F});
+  frame.points = {{0, 1.2F, 2}, {0, 1.6F, 2}, {0.2F, 1.2F, 2}, {0.2F, 1.6F, 2}};
+  frame.strips = {{.end = 2, .width = 0.005F}, {.end = 4, .width = 0.005F}};
+  LineRenderer& across = addLine(other, "Leader", {-0.3F, 1.3F}, {-0.3F, 1.6F});
+  addLine(AddObject("Wire"), "Wire", {-0.2F, 1.2F}, {-0.2F, 1.6F});
+  addLine(panel, "Stray", {0.3F, 1.2F}, {0.3F, 1.6F});
+  RunFrames();
+  EXPECT_THAT(Found(), UnorderedElementsAre(EndsWith("line (Scene/Panel/Leader) overlaps line (Scene/Frame/Arcs)"),
+                                            EndsWith("line (Scene/Panel/Leader) overlaps line (Scene/Panel/Leader)")));
+
+  // Where one ends on the other, or the frame stands beyond the leader's end, they meet without crossing.
+  across.points = {{-0.3F, 1.4F, 2}, {-0.3F, 1.6F, 2}};
+  frame.points = {{0.45F, 1.2F, 2}, {0.45F, 1.6F, 2}, {0.65F, 1.2F, 2}, {0.65F, 1.6F, 2}};
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
+  leader.points = {{-0.4F, 1.4F, 2}, {0.7F, 1.4F, 2}};
+  RunFrames();
+  EXPECT_THAT(Found(), ElementsAre(EndsWith("line (Scene/Panel/Leader) overlaps line (Scene/Frame/Arcs)")));
 }
 
 // Draws a panel of its own, kept inactive, at each of its places, as a node that stands in for many objects does.
