@@ -368,7 +368,7 @@ void WalkCalibrated(const Overlaps& test, Company company) {
     test.Walk(orvane, "flight", {{"traffic_near", "wait 0"}});
     ASSERT_TRUE(orvane.Run("click Big Map\nexpect-no Loading map"));
     for (const State& state : {
-             State{"traffic_big_map", "wait 2", kAtTheTable},
+             State{"traffic_big_map", "wait 2\nexpect Altitude: 4", kAtTheTable},
              State{"traffic_big_map_ahead", "wait 0"},
          }) {
       report();
@@ -376,10 +376,11 @@ void WalkCalibrated(const Overlaps& test, Company company) {
     }
     ASSERT_TRUE(orvane.Run("expect-no Connection lost!"));
     // Then the drone says nothing more while the big map is open: the feed shows the caution, which must stay readable
-    // whole, and so must the map's controls.
+    // whole, and so must the map's controls. The drone's information no longer tells its height.
     test.Walk(orvane, "flight",
               {{"traffic_big_map_connection_lost",
-                "expect Connection lost!\nhead 0 1.7 0 0 40\nwait 0.8\nexpect Connection lost!", kAtTheTable},
+                "expect Connection lost!\nexpect Altitude: -\nhead 0 1.7 0 0 40\nwait 0.8\nexpect Connection lost!",
+                kAtTheTable},
                {"traffic_big_map_connection_lost_ahead", "head 0 1.7 0 0 0\nwait 0.5\nexpect Connection lost!"}});
     EXPECT_EQ(orvane.Quit(), 0);
     return;
