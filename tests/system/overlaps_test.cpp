@@ -403,11 +403,21 @@ void WalkCalibrated(const Overlaps& test, Company company) {
     test.Walk(orvane, "flight", {state});
   }
   ASSERT_TRUE(orvane.Run("expect-no Connection lost!"));
-  // Then it says nothing more, and the lines of its lost link come under the icons too.
+  // The pointer of the height scale on the drone's panel, if it is shown.
+  const auto heightPointer = [&orvane] {
+    EXPECT_TRUE(orvane.Run(kAtTheMarker));
+    std::vector<std::string> shown = orvane.Lines("places Flight wing");
+    std::erase_if(shown, [](const std::string& line) { return line.find("/Pointer)") == std::string::npos; });
+    return shown;
+  };
+  EXPECT_EQ(heightPointer().size(), 1);
+  // Then it says nothing more, and the lines of its lost link come under the icons too. The height scale's pointer no
+  // longer stands at its last height.
   test.Walk(orvane, "flight",
             {{"marker_connection_lost", "expect Connection lost!", kAtTheMarker},
              {"marker_connection_lost_glance_down", "wait 0", kGlanceDownFromTheMarker},
              {"marker_connection_lost_glance_halfway", "wait 0", kGlanceHalfwayFromTheMarker}});
+  EXPECT_THAT(heightPointer(), IsEmpty());
   if (company == Company::MarkerAndCrowd) {
     drones.insert(drones.end(), {{&second, {-12, 45}, "name: 'Second'"}, {&third, {10, 50}, "name: 'Third'"}});
     // The moment they are first heard of, as their panels are laid out anew.
