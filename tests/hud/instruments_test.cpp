@@ -120,8 +120,8 @@ TEST_F(InstrumentsTest, HeadingIsWrittenByTheCompassAndDrawnAsSeenFromTheUser) {
   EXPECT_THAT(Find("Heading arrow").LocalRotation() * kUp, IsNear(kRight, 0.02F));
 }
 
-// Once the drone is lost, its heights and heading are empty, as its satellites and battery are, until it reports
-// again: even the same figures are then written anew.
+// Once the drone is lost, its heights and heading are empty, and the height scale shows neither marks nor pointer, as
+// its satellites and battery are empty, until it reports again: even the same figures are then written anew.
 TEST_F(InstrumentsTest, ALostDronesHeightsAndHeadingAreEmptyUntilItReportsAgain) {
   const auto report = [this](std::uint64_t time) {
     telemetry.Send<ObservedAltitude>(11.5F);
@@ -130,12 +130,18 @@ TEST_F(InstrumentsTest, ALostDronesHeightsAndHeadingAreEmptyUntilItReportsAgain)
     telemetry.Send<SatelliteCount>(11);
     RunFrames();
   };
-  const auto shows = [this] {
-    return std::vector<bool>{Reads("12.3"), Reads("11.5"), Reads("150°"), IsShown("Heading arrow"),
-                             IsShown("Sensed height icon")};
+  const Image& marks = *The<AltitudeLadder>().ladderRenderer;
+  const auto shows = [&] {
+    return std::vector<bool>{Reads("12.3"),
+                             Reads("11.5"),
+                             Reads("150°"),
+                             IsShown("Heading arrow"),
+                             IsShown("Sensed height icon"),
+                             marks.IsActiveAndEnabled(),
+                             IsShown("Pointer")};
   };
-  const std::vector<bool> all(5, true);
-  const std::vector<bool> none(5, false);
+  const std::vector<bool> all(7, true);
+  const std::vector<bool> none(7, false);
   EXPECT_EQ(shows(), none) << "nothing is known before the first report";
   report(1);
   EXPECT_EQ(shows(), all);

@@ -14,6 +14,7 @@
 #include "maps/world_markers/marker_managers.h"
 #include "services/events/calibration_events.h"
 #include "services/events/drone_events.h"
+#include "services/events/status_events.h"
 #include "tests/maps/support/map_test.h"
 #include "tests/support/log_capture.h"
 #include "ui/behaviours/hud_area.h"
@@ -78,6 +79,25 @@ TEST_F(MarkersTest, SymbolsStandAtTheirPlacesAtAnyZoom) {
   EXPECT_THAT(InFrame(Symbol("Home marker")), IsNear({0.2F, 0.002F, 0}));
   EXPECT_FLOAT_EQ(Symbol("Home marker").LocalScale().x, 0.005F);
   EXPECT_THAT(InFrame(Symbol("Drone marker").Child(0)), IsNear({0, 0.072F, -0.1F}));
+}
+
+// The drone's height tag tells no height before the first report, nor from the moment the drone is lost until it
+// reports again, even the same height.
+TEST_F(MarkersTest, TheDronesHeightTagIsEmptyWhileItsHeightIsNotKnown) {
+  telemetry.Send<DroneLocation>(Under(0, -0.05F));
+  RunFrames(2);
+  const Text& tag = *Symbol("Drone marker").Find("Height")->GetInChildren<Text>();
+  EXPECT_EQ(tag.Get(), "-");
+  Services::Send(DroneAltitudeEvent(1, 12.4F));
+  EXPECT_EQ(tag.Get(), "12 m");
+  for (const ConnectionStates lost : {ConnectionStates::Disconnected, ConnectionStates::Unknown}) {
+    Services::Send(DroneConnectionStateEvent(lost));
+    EXPECT_EQ(tag.Get(), "-") << ToString(lost);
+    Services::Send(DroneConnectionStateEvent(ConnectionStates::Connected));
+    EXPECT_EQ(tag.Get(), "-") << "nothing new since it was lost, " << ToString(lost);
+    Services::Send(DroneAltitudeEvent(2, 12.4F));
+    EXPECT_EQ(tag.Get(), "12 m") << ToString(lost);
+  }
 }
 
 TEST_F(MarkersTest, AMarkerOffTheMapBecomesAPointerOnTheRim) {

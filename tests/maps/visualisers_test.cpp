@@ -18,6 +18,7 @@
 #include "services/events/calibration_events.h"
 #include "services/events/demo_events.h"
 #include "services/events/drone_events.h"
+#include "services/events/status_events.h"
 #include "telemetry/providers/mission_provider.h"
 #include "tests/maps/support/map_test.h"
 #include "tests/support/log_capture.h"
@@ -454,6 +455,34 @@ TEST_F(VisualisersTest, APanelTellsOfItsOwnDroneFromTheFocusedOrLatestPilot) {
   EXPECT_THAT(text(), HasSubstr("Distance: 100 m"));
   Stand(kPilot, fromDrone(0.01, -20));
   EXPECT_THAT(text(), HasSubstr("Distance: 20 m\nDirection: 0°"));
+}
+
+// On the map and in the world alike, the height is not known before the drone reports one, nor from the moment it is
+// lost until it reports again, though its last place is still told.
+TEST_F(VisualisersTest, APanelShowsNoHeightOfALostDroneUntilItReportsAgain) {
+  Announce(kFirst);
+  telemetry.Send<DroneLocation>(Location(60.2255, 25.13), kFirst);
+  telemetry.Send<IsFlying>(true, kFirst);
+  Services::Send(EntityInfoVisibilityEvent(kFirst, true));
+  const auto texts = [this] {
+    RunFrames(2);
+    return std::pair(OnMap(kFirst).infoManager->text->Get(), InWorld(kFirst).infoManager->text->Get());
+  };
+  const auto reads = [&](const std::string& line) {
+    const auto [onMap, inWorld] = texts();
+    return onMap.find(line) != std::string::npos && inWorld.find(line) != std::string::npos;
+  };
+  EXPECT_TRUE(reads("Altitude: -\n")) << texts().first;
+  telemetry.Send<AltitudeAgl>(12.125, kFirst);
+  EXPECT_TRUE(reads("Altitude: 12.12\n")) << texts().first;
+  for (const ConnectionStates lost : {ConnectionStates::Disconnected, ConnectionStates::Unknown}) {
+    Services::Send(DroneConnectionStateEvent(lost));
+    EXPECT_TRUE(reads("Lat: 60.2255\nLon: 25.13\nAltitude: -\n")) << ToString(lost) << ": " << texts().first;
+    Services::Send(DroneConnectionStateEvent(ConnectionStates::Connected));
+    EXPECT_TRUE(reads("Altitude: -\n")) << "nothing new since it was lost, " << ToString(lost);
+    telemetry.Send<AltitudeAgl>(12.125, kFirst);
+    EXPECT_TRUE(reads("Altitude: 12.12\n")) << ToString(lost) << ": " << texts().first;
+  }
 }
 
 TEST_F(VisualisersTest, EachLegOfAMissionIsCutOrHiddenByItself) {

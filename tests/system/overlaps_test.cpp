@@ -377,7 +377,7 @@ void WalkCalibrated(const Overlaps& test, Company company) {
     test.Walk(orvane, "flight", {{"traffic_near", "wait 0"}});
     ASSERT_TRUE(orvane.Run("click Big Map\nexpect-no Loading map"));
     for (const State& state : {
-             State{"traffic_big_map", "wait 2", kAtTheTable},
+             State{"traffic_big_map", "wait 2\nexpect Altitude: 4", kAtTheTable},
              State{"traffic_big_map_ahead", "wait 0"},
          }) {
       report();
@@ -385,10 +385,11 @@ void WalkCalibrated(const Overlaps& test, Company company) {
     }
     ASSERT_TRUE(orvane.Run("expect-no Connection lost!"));
     // Then the drone says nothing more while the big map is open: the feed shows the caution, which must stay readable
-    // whole, and so must the map's controls.
+    // whole, and so must the map's controls. The drone's information no longer tells its height.
     test.Walk(orvane, "flight",
               {{"traffic_big_map_connection_lost",
-                "expect Connection lost!\nhead 0 1.7 0 0 40\nwait 0.8\nexpect Connection lost!", kAtTheTable},
+                "expect Connection lost!\nexpect Altitude: -\nhead 0 1.7 0 0 40\nwait 0.8\nexpect Connection lost!",
+                kAtTheTable},
                {"traffic_big_map_connection_lost_ahead", "head 0 1.7 0 0 0\nwait 0.5\nexpect Connection lost!"}});
     EXPECT_EQ(orvane.Quit(), 0);
     return;
@@ -411,11 +412,21 @@ void WalkCalibrated(const Overlaps& test, Company company) {
     test.Walk(orvane, "flight", {state});
   }
   ASSERT_TRUE(orvane.Run("expect-no Connection lost!"));
-  // Then it says nothing more, and the lines of its lost link come under the icons too.
+  // The pointer of the height scale on the drone's panel, if it is shown.
+  const auto heightPointer = [&orvane] {
+    EXPECT_TRUE(orvane.Run(kAtTheMarker));
+    std::vector<std::string> shown = orvane.Lines("places Flight wing");
+    std::erase_if(shown, [](const std::string& line) { return line.find("/Pointer)") == std::string::npos; });
+    return shown;
+  };
+  EXPECT_EQ(heightPointer().size(), 1);
+  // Then it says nothing more, and the lines of its lost link come under the icons too. The height scale's pointer no
+  // longer stands at its last height.
   test.Walk(orvane, "flight",
             {{"marker_connection_lost", "expect Connection lost!", kAtTheMarker},
              {"marker_connection_lost_glance_down", "wait 0", kGlanceDownFromTheMarker},
              {"marker_connection_lost_glance_halfway", "wait 0", kGlanceHalfwayFromTheMarker}});
+  EXPECT_THAT(heightPointer(), IsEmpty());
   if (company == Company::MarkerAndCrowd) {
     drones.insert(drones.end(), {{&second, {-12, 45}, "name: 'Second'"}, {&third, {10, 50}, "name: 'Third'"}});
     // The moment they are first heard of, as their panels are laid out anew.

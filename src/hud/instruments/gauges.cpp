@@ -65,9 +65,27 @@ std::string FlightTimeText(int seconds) {
 
 void AltitudeLadder::Start() {
   ladderRenderer->material.texture = CreateLadderTexture();
+  Show(false);
   DroneFeed(*this, listeners).OnAltitude([this](const DroneAltitudeEvent& altitude) {
-    if (std::isfinite(altitude.Value)) droneAltitude = altitude.Value;
+    if (!altitude.HasValue || !std::isfinite(altitude.Value)) return Show(false);
+    droneAltitude = altitude.Value;
+    // The first height after none stands at the pointer at once, rather than the scale sweeping there from an old one.
+    if (!isKnown) {
+      smoothedAltitude = droneAltitude;
+      smoothVelocity = 0;
+    }
+    Show(true);
   });
+  // Last, so that a link that is already lost clears the height that was replayed.
+  listeners.OnEvent<DroneConnectionStateEvent>([this](const DroneConnectionStateEvent& link) {
+    if (link.State != ConnectionStates::Connected) Show(false);
+  });
+}
+
+void AltitudeLadder::Show(bool known) {
+  isKnown = known;
+  ladderRenderer->SetEnabled(known);
+  if (pointer) pointer->SetActive(known);
 }
 
 void AltitudeLadder::LateUpdate() {

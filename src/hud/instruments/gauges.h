@@ -13,12 +13,17 @@ class AltitudeLadder : public Engine::Component {
   static constexpr float kMarkOffsetMetres = 0.5F;
 
   Engine::Ref<Engine::Image> ladderRenderer;
-  float LadderRange = 15;  // metres from bottom to top
+  Engine::Ref<Engine::Object> pointer;  // may be absent
+  float LadderRange = 15;               // metres from bottom to top
 
  private:
   void Start() override;
   void LateUpdate() override;
+  // While no height is known, before the first and once the drone is lost, the marks and the pointer are hidden, so
+  // that the scale does not stand at an old height as if it were the present one.
+  void Show(bool isKnown);
 
+  bool isKnown = false;
   float droneAltitude = 0;
   float smoothedAltitude = 0;
   float smoothVelocity = 0;

@@ -124,9 +124,8 @@ void AddHeights(Object& wing) {
   auto& ladder = wing.AddChild("Altitude ladder", {kLadderX, kGaugesY, 0}).Add<AltitudeLadder>();
   ladder.ladderRenderer = ladder.Owner().Add<Image>(TexturePtr(), Vec2(kLadderWidth, kGaugeHeight));
   ladder.LadderRange = kLadderRangeMetres;
-  AddIcon(wing, "Pointer", Icon::PlayArrow, Theme::kText, Theme::kBodySize)
-      .Owner()
-      .SetLocalPosition({kPointerX, pointerY, 0});
+  ladder.pointer = AddIcon(wing, "Pointer", Icon::PlayArrow, Theme::kText, Theme::kBodySize).Owner();
+  ladder.pointer->SetLocalPosition({kPointerX, pointerY, 0});
 
   auto& heights = wing.Add<HeightTextsUpdater>();
   heights.heightTextField =

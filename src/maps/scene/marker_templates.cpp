@@ -7,6 +7,7 @@
 #include "maps/markers/line_to_ground.h"
 #include "maps/world_markers/world_marker.h"
 #include "services/events/drone_events.h"
+#include "services/events/status_events.h"
 #include "ui/behaviours/hud_area.h"
 #include "ui/scene/buttons.h"
 
@@ -52,13 +53,24 @@ constexpr float kMastMetres = 3;
 constexpr float kMastRingMetres = 0.8F;
 constexpr float kMastRingDegPerSecond = 40;
 
-// Shows the drone's height in its text.
+// Shows the drone's height in its text, and "-" from the moment the drone is lost until it reports one again, so that
+// no old height passes for the present one.
 class AltitudeTag : public Component {
+ public:
+  static constexpr std::string_view kUnknown = "-";
+
+ private:
   void Start() override {
     listeners.OnEvent<DroneAltitudeEvent>([this](const DroneAltitudeEvent& altitude) {
       if (!std::isfinite(altitude.Value)) return;
       const long metres = std::lround(altitude.Value);
       if (std::exchange(shown, metres) != metres) Owner().Get<Text>()->Set(fmt::format("{} m", metres));
+    });
+    // Last, so that a link that is already lost clears the height that was replayed.
+    listeners.OnEvent<DroneConnectionStateEvent>([this](const DroneConnectionStateEvent& link) {
+      if (link.State == ConnectionStates::Connected || !shown) return;
+      shown.reset();
+      Owner().Get<Text>()->Set(kUnknown);
     });
   }
 
@@ -317,7 +329,7 @@ Template DroneSymbol(MapSurface& map) {
   return LocationSymbol(map, kDroneStyle, [map = Ref(map)](Object& symbol) -> Object& {
     Object& model = AddHeadingSymbol(symbol, kDroneStyle);
     Text& height = AddLinesToGround(symbol, *map, model);
-    height.Set("0 m");
+    height.Set(AltitudeTag::kUnknown);
     height.Owner().Add<AltitudeTag>();
     return model;
   });

@@ -6,6 +6,7 @@
 #include "maps/map_surface.h"
 #include "services/events/drone_events.h"
 #include "services/events/entity_events.h"
+#include "services/events/status_events.h"
 
 namespace Corvendale::Maps {
 
@@ -50,6 +51,13 @@ void EntityInfoManager::Initialise(const Uuid& entityId, const Uuid& ofDrone) {
     (event.Target == Uuid() ? isActive : isInfoVisible) = event.IsVisible;
     UpdateVisibility();
   });
+  // Last, so that a link that is already lost clears the height that was replayed.
+  listeners.OnEvent<DroneConnectionStateEvent>([this](const DroneConnectionStateEvent& link) {
+    isLost = link.State != ConnectionStates::Connected;
+    if (isLost)
+      heightWhenLost = Services::Get<ITelemetryListener2>().CurrentTelemetryValueOf<AltitudeAgl>(droneId).Timestamp;
+    UpdateText();
+  });
 }
 
 void EntityInfoManager::SetIsOnMap(bool value) {
@@ -72,13 +80,16 @@ EntityInfoManager::Values EntityInfoManager::CurrentValues() const {
   const auto& hub = Services::Get<ITelemetryListener2>();
   const auto& focus = Services::CurrentEventValue<PilotFocusEvent>();
   const RcLocation focused = focus.HasValue ? hub.CurrentTelemetryValueOf<RcLocation>(focus.Id) : RcLocation();
+  const AltitudeAgl altitude = hub.CurrentTelemetryValueOf<AltitudeAgl>(droneId);
+  const bool isHeightKnown = altitude.HasValue() && !isLost && altitude.Timestamp != heightWhenLost;
   return {.drone = hub.CurrentTelemetryValueOf<DroneLocation>(droneId).Value,
-          .altitude = static_cast<float>(hub.CurrentTelemetryValueOf<AltitudeAgl>(droneId).Value),
+          .altitude = isHeightKnown ? std::optional(static_cast<float>(altitude.Value)) : std::nullopt,
           .pilot = (focused.HasValue() ? focused : Services::CurrentTelemetryValue<RcLocation>()).Value};
 }
 
 void EntityInfoManager::CompileText(const Values& values) {
-  std::optional<double> latitude, longitude, distance, direction;
+  std::optional<double> latitude, longitude, altitude, distance, direction;
+  if (values.altitude) altitude = Rounded(*values.altitude, kMetrePlaces);
   if (values.drone.HasValue()) {
     latitude = Rounded(values.drone.Latitude, kDegreePlaces);
     longitude = Rounded(values.drone.Longitude, kDegreePlaces);
@@ -92,7 +103,7 @@ void EntityInfoManager::CompileText(const Values& values) {
   builder.clear();
   AppendLine(builder, "Lat: ", latitude);
   AppendLine(builder, "Lon: ", longitude);
-  AppendLine(builder, "Altitude: ", Rounded(values.altitude, kMetrePlaces));
+  AppendLine(builder, "Altitude: ", altitude);
   AppendLine(builder, "Distance: ", distance, " m");
   AppendLine(builder, "Direction: ", direction, "°");
   text->Set(builder);

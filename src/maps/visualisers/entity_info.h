@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,8 +13,10 @@
 namespace Corvendale::Maps {
 
 // The panel beside a visualiser: a drone's position and height, and its distance and direction from the focused or
-// else the latest pilot. It shows while the entity is on the map and both its own switch and that for all panels are
-// on. The own switch follows the map panel, and a second's gaze flips it.
+// else the latest pilot. The height reads "-" until the drone reports one, and again from the moment the drone is lost
+// until it reports a new one, so that no old height passes for the present one. It shows while the entity is on the map
+// and both its own switch and that for all panels are on. The own switch follows the map panel, and a second's gaze
+// flips it.
 class EntityInfoManager : public Engine::Component {
  public:
   Engine::Ref<Engine::Object> panel;
@@ -34,7 +37,7 @@ class EntityInfoManager : public Engine::Component {
   // All that the text is made from.
   struct Values {
     Location drone;
-    float altitude = 0;
+    std::optional<float> altitude;
     Location pilot;
     bool operator==(const Values&) const = default;
   };
@@ -52,6 +55,9 @@ class EntityInfoManager : public Engine::Component {
   bool isActive = false;
   bool isInfoVisible = false;
   bool isOnMap = false;
+  bool isLost = false;
+  // The time of the height held when the drone was lost, which it no longer tells of once the drone is back.
+  std::uint64_t heightWhenLost = 0;
   std::optional<Values> shown;
   std::string builder;
   Engine::Vec3 defaultRingScale = Engine::kOne;
