@@ -205,15 +205,10 @@ TEST_F(SeveralDrones, PanelsRiseWithTheirDronesWithoutLeapingAcrossTheView) {
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
-// Nor does any leap into the view or out of it, or from place to place within it. Disabled while, at this size, the
-// second drone's panel, moved to the top right of the view, stands in a pocket that closes as the drones climb: the
-// third drone's brackets on its left, the status column, which keeps its links in sight, fixed above it, and below it
-// the first drone's panel, which stands under its own drone and rises with it by some 6 px a tenth of a second. Once
-// the pocket is narrower than the panel and its margins, no step clears it, and it leaves for a place partly out of
-// view some 130 px further right; gliding there no faster than a climb would take it over half a second, in which the
-// pocket closes under the column. A second later, pinned the same way at the view's edge, it finds nothing clear on
-// its own side short of the column, and goes wholly out of the view past the right edge, its left wing by some 300 px
-// from within the view: three jumps a climb, more where the first drone's panel also gives way.
+// Nor does any leap into the view or out of it, or from place to place within it. Disabled while it holds on a quiet
+// machine but not on a busy one: there every climb moves each wing by 9 px at most between looks, but on a machine
+// busy with other work about one climb in three has a wing leap: the first drone's right wing some 270 px to the
+// right and back a look later, or a step of some 27 px.
 TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
   ASSERT_TRUE(Gather());
   orvane->Screenshot("drone_panels_on_the_ground");
