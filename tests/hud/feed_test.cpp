@@ -253,6 +253,36 @@ TEST_F(FeedTest, FiltersHideLinesButNotIconsWhichAlsoShowWhatCameBeforeTheStart)
   EXPECT_THAT(Lines(), ElementsAre("Fire", "Fine"));
 }
 
+// Before the start-up screen is left nothing ages, so only the news itself can take an icon down.
+TEST_F(FeedTest, AnEntryThatLeavesItsLevelTakesThatLevelsIconWithItUnlessAnotherKeepsIt) {
+  Start();
+  const struct {
+    StatusMessageID id;
+    const char* before;
+    WarningType from;
+    const char* icon;
+    const char* after;
+  } cases[] = {
+      {StatusMessageID::Drone, "CAUTION! Drone connection lost!", WarningType::High, "Warning icon high",
+       "Drone has been connected successfully"},
+      {StatusMessageID::AppStatus, "Application state is Calibrating", WarningType::Medium, "Warning icon medium",
+       "Application state is Calibrated. Ready for operations."},
+  };
+  for (const auto& entry : cases) {
+    Say(entry.before, entry.from, entry.id);
+    EXPECT_TRUE(IsShown(entry.icon)) << entry.before;
+    Say(entry.after, WarningType::Low, entry.id);
+    EXPECT_FALSE(IsShown(entry.icon)) << entry.after;
+    EXPECT_TRUE(IsShown("Warning icon low")) << entry.after;
+  }
+
+  Say("Wind", WarningType::Medium);
+  Say("Application state is Calibrating", WarningType::Medium, StatusMessageID::AppStatus);
+  Say("Application state is Calibrated. Ready for operations.", WarningType::Low, StatusMessageID::AppStatus);
+  EXPECT_TRUE(IsShown("Warning icon medium"));
+  EXPECT_FALSE(IsShown("Warning icon low"));
+}
+
 TEST_F(FeedTest, EachLevelHasItsSoundWhichANewEntryOrLevelPlaysOnce) {
   services->Add(std::make_shared<Audio::AudioService>());
   Audio::BuildAudioSetup(scene.Root());

@@ -1284,9 +1284,9 @@ TEST_F(IndicatorTest, ACoveredFeedFadesUnlessItShowsACautionOrAWarning) {
   for (const WarningType level : {WarningType::Medium, WarningType::High}) {
     say("Strong wind", level);
     EXPECT_FLOAT_EQ(GroupAlpha(feed), 1) << static_cast<int>(level);
-    // The same entry comes down to information while its level's icon is still lit, until the feed next ages.
+    // The same entry comes down to information, and its level's icon goes out with it.
     say("Calm", WarningType::Low);
-    ASSERT_TRUE(events.Last<DiagnosticsWarningIconEvent>(level).IsActive);
+    EXPECT_FALSE(events.Last<DiagnosticsWarningIconEvent>(level).IsActive);
     RunFor(1s);
     EXPECT_TRUE(isFaded()) << static_cast<int>(level);
   }

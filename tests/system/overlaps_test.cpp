@@ -135,6 +135,13 @@ TEST_P(Overlaps, DemoBigMapAndSkyView) {
            {"flat_big_map_left", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 -90 60\nwait 0.8", "Left face"},
            {"flat_big_map_right", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 85 60\nwait 0.8", "Right face"},
        });
+  // The Dimming panel's top edge comes under the status column there, beside the small compass and below the status
+  // row: nothing that the column shows lies behind it, and the row stays whole with its backing and the HMD battery.
+  const std::vector<std::string> status = orvane.Lines("places Status area");
+  for (const char* part : {"(Status area/Row/Status panel)", "HMD cell", "Small compass/Dial"}) {
+    EXPECT_TRUE(std::ranges::any_of(status, [&](const std::string& line) { return line.find(part) != line.npos; }))
+        << part << " is not shown";
+  }
   // On the way to them, the map's sides, its letters beyond its edges and its row of controls, turned aside, come
   // under the HUD's corners.
   for (const auto& [yaw, pitch] : {std::pair{-85, 50}, {-75, 50}, {-55, 40}, {65, 40}, {75, 50}, {85, 50}}) {

@@ -523,11 +523,12 @@ TEST_F(Behaviours, AColumnThatDroppedClearOfASignStaysDownWhileTheSignWavers) {
 // a head that is held still does: touching its edge, it does not make the column give way; once the column has given
 // way, it stays so until the panel is well clear.
 TEST_F(Behaviours, AColumnGivesWayToAPanelThatLiesOverItNotOneThatTouchesItAndKeepsSoWhileThePanelWavers) {
-  Widgets::Box(stage.hudFeed, {0.3F, 0.1F}, "Messages");
+  Object& messages = Widgets::Box(stage.hudFeed, {0.3F, 0.1F}, "Messages");
   auto& column = *stage.hudFeed.Get<HudArea>();
   RunFrames(2);
-  ASSERT_TRUE(column.SeenFrom(Head()));
-  const SeenRect area = *column.SeenFrom(Head());
+  // What it shows, which gives way, not the room beside it.
+  ASSERT_TRUE(Seen(Head(), messages));
+  const SeenRect area = *Seen(Head(), messages);
   // Flat before the eyes, 10 m ahead, level with the column's middle, and with its left edge at `x` across the view.
   constexpr float kDistance = 10;
   constexpr Vec2 kSeenSize{0.3F, 0.1F};
@@ -552,6 +553,52 @@ TEST_F(Behaviours, AColumnGivesWayToAPanelThatLiesOverItNotOneThatTouchesItAndKe
     leftEdgeAt(area.max.x - step.over);
     RunFor(100ms);
     EXPECT_EQ(column.IsYielding(), step.givesWay) << step.over;
+  }
+}
+
+// The top right column with a narrow panel at the right of its top row and a dial under it, at the right too, and a
+// small panel of the belt that comes before it: the column gives way where the panel lies over what it shows, not over
+// the room beside them, nor over the dial once that is switched off.
+TEST_F(Behaviours, AColumnGivesWayOnlyToAPanelOverWhatItShows) {
+  Object& row = Widgets::Row(stage.hudStatus, {.spacing = 0});
+  Widgets::Spacer(row);
+  Object& status = Widgets::Box(row, {0.08F, 0.04F}, "Status");
+  status.Add<Shape>(Vec2(0), kWhite);
+  Object& dialRow = Widgets::Row(stage.hudStatus, {.along = Align::End});
+  Object& dial = Widgets::Box(dialRow, {0.06F, 0.06F}, "Dial");
+  dial.Add<Shape>(Vec2(0), kWhite);
+  auto& column = *stage.hudStatus.Get<HudArea>();
+  RunFrames(2);
+  const SeenRect panelSeen = *Seen(Head(), status);
+  const SeenRect dialSeen = *Seen(Head(), dial);
+  constexpr float kDistance = 10;
+  constexpr float kSeenSide = 0.02F;
+  Object& panel = At(kForward * kDistance);
+  panel.Add<Shape>(Vec2(kSeenSide * kDistance), kWhite);
+  stage.belt.Get<HudClearance>()->panels.emplace_back(panel);
+  const auto centredAt = [&](const Vec2& seen) {
+    panel.SetPosition(kHead + Head().TransformDirection(Vec3(seen, 1)) * kDistance);
+    panel.SetRotation(Head().Rotation());
+  };
+  const float besides = panelSeen.min.x - 0.05F;
+  const struct {
+    const char* where;
+    Vec2 at;
+    bool dialShown;
+    bool givesWay;
+  } steps[] = {
+      {"beside the status panel", {besides, (panelSeen.min.y + panelSeen.max.y) / 2}, true, false},
+      {"beside the dial", {besides, (dialSeen.min.y + dialSeen.max.y) / 2}, true, false},
+      {"over the status panel", (panelSeen.min + panelSeen.max) / 2.0F, true, true},
+      {"over the dial", (dialSeen.min + dialSeen.max) / 2.0F, true, true},
+      {"beside the dial again", {besides, (dialSeen.min.y + dialSeen.max.y) / 2}, true, false},
+      {"where the switched-off dial was", (dialSeen.min + dialSeen.max) / 2.0F, false, false},
+  };
+  for (const auto& step : steps) {
+    dialRow.SetActive(step.dialShown);
+    centredAt(step.at);
+    RunFor(100ms);
+    EXPECT_EQ(column.IsYielding(), step.givesWay) << step.where;
   }
 }
 

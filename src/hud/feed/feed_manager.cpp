@@ -72,6 +72,11 @@ void DiagnosticsFeedManager::Receive(const std::string& id, const Item& item, co
   const WarningType before = message.Level;
   if (message.Update(item)) hasNewValue = true;
   const WarningType level = message.Level;
+  // An entry that leaves its level, as a lost link's caution does once the link is back, may have been the last that
+  // kept that level's icon up: the icon goes with it, not some seconds later at the next ageing.
+  if (!isNew && level != before && IsKnown(before)) {
+    Services::Send(DiagnosticsWarningIconEvent(before, HasActiveAt(before)));
+  }
   if (!IsKnown(level)) return;
   Services::Send(DiagnosticsWarningIconEvent(level, true));
   if (isNew || level != before) InvokeMessageAudioEvent(level);
@@ -189,12 +194,14 @@ void DiagnosticsFeedManager::AgeEntries(Instant startTime) {
   for (Entry& entry : entries) {
     if (age(entry) >= kFaintAfter) entry.isActive = false;
   }
-  for (const WarningType level : kLevelsGravestFirst) {
-    const bool isActive = std::ranges::any_of(
-        entries, [level](const Entry& entry) { return entry.isActive && entry.message->Level == level; });
-    Services::Send(DiagnosticsWarningIconEvent(level, isActive));
-  }
+  for (const WarningType level : kLevelsGravestFirst)
+    Services::Send(DiagnosticsWarningIconEvent(level, HasActiveAt(level)));
   hasNewValue = true;
+}
+
+bool DiagnosticsFeedManager::HasActiveAt(WarningType level) const {
+  return std::ranges::any_of(entries,
+                             [level](const Entry& entry) { return entry.isActive && entry.message->Level == level; });
 }
 
 }  // namespace Corvendale::Hud

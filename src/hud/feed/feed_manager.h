@@ -60,6 +60,8 @@ class DiagnosticsFeedManager : public Engine::Component {
 
   Task<> MessageMaturityChecker();
   void AgeEntries(Instant startTime);
+  // Whether any active entry is of `level`, as its warning icon tells.
+  bool HasActiveAt(WarningType level) const;
 
   std::vector<Entry> entries;
   std::array<bool, 5> isVisible{};  // by DiagnosticsFilterTarget

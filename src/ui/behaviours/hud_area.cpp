@@ -360,13 +360,43 @@ void HudArea::SeeKeptAtRest(const Object& head, std::vector<SeenRect>& rects) co
   }
 }
 
+namespace {
+
+// Adds each part that `object` shows, as seen from the head, to `parts`: a panel, text or icon, or a laid-out box with
+// nothing drawn on it, counts whole; a row or column that only holds them counts by what it holds, not by the room its
+// layout gives it, and a spacer by nothing.
+void SeeShownParts(const Object& head, const Object& object, std::vector<SeenRect>& parts) {
+  if (!object.IsActiveInHierarchy()) return;
+  const auto* graphic = object.Get<Graphic>();
+  const auto* area = object.Get<ClearArea>();
+  const auto* element = object.Get<Element>();
+  const bool drawn = (graphic != nullptr && IsDrawn(*graphic)) || (area != nullptr && area->IsEnabled());
+  const bool holds = std::ranges::any_of(object.Children(), [](const Object& child) { return child.IsActiveSelf(); });
+  const bool spacer =
+      element != nullptr && (element->StretchAlong(0) == Stretch::Eager || element->StretchAlong(1) == Stretch::Eager);
+  if (drawn || (!holds && !spacer)) {
+    if (const auto seen = Seen(head, object)) parts.push_back(*seen);
+    return;
+  }
+  for (const Object& child : object.Children()) SeeShownParts(head, child, parts);
+}
+
+}  // namespace
+
 std::optional<SeenRect> HudArea::SeenFrom(const Object& head) {
   if (!everSeen || seenFrame != Time::FrameCount()) {
     seen = Seen(head, Owner());
+    parts.clear();
+    SeeShownParts(head, Owner(), parts);
     seenFrame = Time::FrameCount();
     everSeen = true;
   }
   return seen;
+}
+
+std::span<const SeenRect> HudArea::PartsSeenFrom(const Object& head) {
+  SeenFrom(head);
+  return parts;
 }
 
 void HudArea::Rise(float seen) {
@@ -544,10 +574,13 @@ void HudClearance::LateUpdate() {
     const auto rect = area->SeenFrom(head);
     if (!rect) continue;
     bool behind = false;
+    const std::span<const SeenRect> shown = area->PartsSeenFrom(head);
     for (std::size_t j = 0; j < outlines.size(); ++j) {
       std::uint64_t& last = gaveWay[i * panels.size() + outlinePanel[j]];
       const bool held = last != 0 && Time::FrameCount() + 1 - last <= 1;
-      if (Meets(outlines[j], *rect, held ? -kDropHold : kGiveWayTouch)) {
+      if (std::ranges::any_of(shown, [&](const SeenRect& part) {
+            return Meets(outlines[j], part, held ? -kDropHold : kGiveWayTouch);
+          })) {
         last = Time::FrameCount() + 1;
         behind = true;
       }

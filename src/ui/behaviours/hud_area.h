@@ -107,6 +107,10 @@ class HudArea : public Yielding {
   void SeeKeptAtRest(const Engine::Object& head, std::vector<SeenRect>& rects) const;
   // The column as seen from the head, worked out once a frame for every panel that asks.
   std::optional<SeenRect> SeenFrom(const Engine::Object& head);
+  // Each part that the column shows, as seen from the head, worked out with SeenFrom: its panels, texts and icons, not
+  // the room that its rows and columns keep beside or between them. A panel before the column that lies over none of
+  // them covers nothing of it.
+  std::span<const SeenRect> PartsSeenFrom(const Engine::Object& head);
 
   // Raises the column by `seen`, in units of the distance ahead, for this frame and the next, or by as much more as
   // another asks for in the same frame; after that it comes back down.
@@ -136,6 +140,7 @@ class HudArea : public Yielding {
 
   std::vector<Engine::Ref<Engine::Object>> kept;
   std::optional<SeenRect> seen;
+  std::vector<SeenRect> parts;  // that it shows, seen in the same frame
   std::uint64_t seenFrame = 0;
   bool everSeen = false;
   Engine::Vec3 place{};  // where it stands unraised, known from the first rise
