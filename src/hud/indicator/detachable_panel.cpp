@@ -236,6 +236,19 @@ std::size_t InsertSorted(std::vector<ViewRect>& rects, const ViewRect& rect, int
   return static_cast<std::size_t>(index);
 }
 
+// Sorts `rects` by their lower edges along `axis`, those that start together in the order they came in, as a stable
+// sort would, but without the buffer that one takes from the heap on every call: a frame allocates nothing.
+void SortStably(std::vector<ViewRect>& rects, int axis) {
+  thread_local std::vector<std::pair<float, std::size_t>> keys;
+  thread_local std::vector<ViewRect> sorted;
+  keys.clear();
+  for (std::size_t i = 0; i < rects.size(); ++i) keys.emplace_back(rects[i].min[axis], i);
+  std::ranges::sort(keys);
+  sorted.clear();
+  for (const auto& [low, i] : keys) sorted.push_back(rects[i]);
+  rects.swap(sorted);
+}
+
 // Merges `added`, sorted by lower edges along `axis` and in its own order where they are the same, into `rects`, sorted
 // so too, as inserting each of `added` in its own order with InsertSorted would, in one pass: `owners`, where given,
 // gets `owner` at the same places.
@@ -1345,8 +1358,8 @@ void SeenPanelLayout::TakeSigns(const DetachablePanelHudClearance& panel, bool t
     }
     nearsUp.assign(nears.begin(), nears.end());
     // Each goes after those before it that start no further along, so those that start together keep their order.
-    std::ranges::stable_sort(nears, {}, [](const ViewRect& rect) { return rect.min.x; });
-    std::ranges::stable_sort(nearsUp, {}, [](const ViewRect& rect) { return rect.min.y; });
+    SortStably(nears, 0);
+    SortStably(nearsUp, 1);
   }
   sortedFor = take ? &panel : nullptr;
   if (take) {
