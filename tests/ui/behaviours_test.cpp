@@ -419,6 +419,36 @@ TEST_F(Behaviours, TheHudDropsClearOfAFixedSignUnderWhatItKeepsInSightAndYieldsT
   }
 }
 
+// A sign that the view sweeps across, as a waypoint seen from a drone that flies and turns, and that moves once more
+// after the column has looked at it, as the EFPV view follows the drone last of all in a frame: the column has given
+// way to it by the time the frame is drawn with the sign under it.
+TEST_F(Behaviours, TheHudHasGivenWayToASignSweptBehindItBeforeItIsDrawnThere) {
+  const auto [icons, below, column] = StatusColumn();
+  Object& sign = FixedSignAhead();
+  RunFrames(2);
+  const auto seen = Seen(Head(), below);
+  const Vec2 centre = (seen->min + seen->max) / 2.0F;
+  const Vec3 behind = Head().TransformDirection(glm::normalize(Vec3(centre, 1))) * 10.0F;
+  const Vec3 start = behind - Vec3(0, 3, 0);
+  // From below the column to behind it in half a second.
+  constexpr int kFrames = 36;
+  const auto place = [&](int frame) {
+    const float along = static_cast<float>(frame) / kFrames;
+    sign.SetPosition(kHead + glm::normalize(glm::mix(start, behind, along)) * 10.0F);
+    sign.SetRotation(Head().Rotation());
+  };
+  int underColumn = 0;
+  for (int frame = 1; frame < kFrames; ++frame) {
+    place(frame);
+    RunFrames(1);
+    place(frame + 1);
+    if (!Seen(Head(), below)->Intersects(*Seen(Head(), sign))) continue;
+    ++underColumn;
+    EXPECT_FALSE(IsShown(below)) << "frame " << frame;
+  }
+  EXPECT_GT(underColumn, 0);
+}
+
 // A drone's line in the world, such as its line up from the ground, that passes behind a column of the HUD: the column
 // yields to it, as to the drone's panel, while what it keeps in sight stays whole.
 TEST_F(Behaviours, TheHudYieldsToADronesLinePassingBehindIt) {

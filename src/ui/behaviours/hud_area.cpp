@@ -42,6 +42,12 @@ constexpr float kDropSpeed = 0.8F;
 // stands further off than kDropHold, so that a column by a panel's edge does not flicker out and in with every small
 // turn; another panel that only touches it does not hold it so.
 constexpr float kGiveWayTouch = 0.002F;
+// A sign that the view sweeps across, as the EFPV view's waypoints as the drone flies and turns, may move again after a
+// column has looked at it and before the frame is drawn: the EFPV view follows the drone last of all. A column gives
+// way to it as far ahead of it as it moved, as seen, in this many frames, but not to one that leapt further than the
+// most lead in a frame, in units of the distance ahead, as when the head is set down elsewhere.
+constexpr float kLeadFrames = 2;
+constexpr float kMostLead = 0.3F;
 
 std::vector<KeptClearSign*>& KeptClearSigns() {
   static std::vector<KeptClearSign*> signs;
@@ -652,16 +658,24 @@ void FixedSign::LateUpdate() {
   const Object& head = Head();
   // Its content is built with it, before anything looks at it.
   if (!shape) shape.emplace(Owner());
-  if (const auto rect = shape->From(head)) {
+  const auto rect = shape->From(head);
+  if (rect) {
+    SeenRect ahead = *rect;
+    if (lastSeen) {
+      const Vec2 moved = glm::abs((rect->min + rect->max - lastSeen->min - lastSeen->max) / 2.0F);
+      if (moved.x <= kMostLead && moved.y <= kMostLead)
+        ahead = {rect->min - moved * kLeadFrames, rect->max + moved * kLeadFrames};
+    }
     for (const Ref<HudArea>& area : areas) {
       if (!area) continue;
       area->DropClearOf(head, *rect);
       const auto column = area->SeenFrom(head);
-      if (!column || !column->Intersects(*rect)) continue;
+      if (!column || !column->Intersects(ahead)) continue;
       area->Yield();
-      if (area->KeepsInSightOver(head, *rect)) Yield();
+      if (area->KeepsInSightOver(head, ahead)) Yield();
     }
   }
+  lastSeen = rect;
   Yielding::LateUpdate();
 }
 

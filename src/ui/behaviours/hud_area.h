@@ -235,7 +235,8 @@ class FixedSign : public Yielding {
   void LateUpdate() override;
 
   std::vector<Engine::Ref<HudArea>> areas;
-  std::optional<SeenShape> shape;  // from the first look, once it is built
+  std::optional<SeenShape> shape;    // from the first look, once it is built
+  std::optional<SeenRect> lastSeen;  // as seen the frame before
 };
 
 // Marks a line in the world that shows where a drone is, such as its brackets or its line up from the ground, drawn by
