@@ -70,7 +70,8 @@ Object& BuildDroneTarget(Object& parent, Object& drone) {
   auto& follower = parent.AddChild("Drone viewpoint").Add<TransformFollower>();
   follower.positionTarget = drone;
   follower.followPosition = true;
-  follower.updateMode = TransformFollower::UpdateMode::LateUpdate;
+  // In the update, so that the view goes to where the drone stands this frame before the frame's late work.
+  follower.updateMode = TransformFollower::UpdateMode::Update;
   return follower.Owner();
 }
 

@@ -5,6 +5,7 @@
 #include "core/logging/logger.h"
 #include "core/settings/platform.h"
 #include "engine/render/camera.h"
+#include "engine/scene/scene.h"
 #include "services/events/calibration_events.h"
 #include "services/events/video_events.h"
 
@@ -53,6 +54,10 @@ void SetPassthrough(bool isOn) {
 }  // namespace
 
 void ViewModeManager::Start() {
+  // The view goes to the drone before anything looks at where things are seen late in the frame: the HUD's corners,
+  // which give way to the signs in the world behind them, would otherwise look from where the view stood the frame
+  // before, and a waypoint that the drone's flight brings behind one would be drawn under it.
+  listeners += Engine::Scene::Current().On(Engine::Phase::PreLateUpdate, [this] { Follow(); });
   listeners.OnEvent<ViewModeChangeEvent>(
       [this](const ViewModeChangeEvent& event) { OnViewModeChange(event.ViewMode); });
   OnVisibility(VisibilityTarget::BigMapMode, [this](bool isVisible) {
@@ -70,7 +75,7 @@ void ViewModeManager::OnViewModeChange(ViewMode mode) {
   beltGUI->SetLocalPosition(kZero);
 }
 
-void ViewModeManager::BeforeRender() {
+void ViewModeManager::Follow() {
   if (!centerEye || !playSpace) return;
   Vec3 position = kZero;
   if (currentViewMode == ViewMode::EFPV) position = followTarget->LocalPosition() - centerEye->LocalPosition();
