@@ -214,6 +214,7 @@ class Search {
         const SeenLine& a = seenLines[i];
         const SeenLine& b = seenLines[j];
         if (AreOneThing(a.item, b.item) || !AreKeptApart(a.item.object, b.item.object)) continue;
+        if (PointsInto(a, *b.renderer) || PointsInto(b, *a.renderer)) continue;
         const auto seen = [&](const auto& pair) {
           return pair == std::pair(a.renderer, b.renderer) || pair == std::pair(b.renderer, a.renderer);
         };
@@ -311,6 +312,25 @@ class Search {
 
   // Whether the two lines cross, as seen: where a segment of one passes over a segment of the other, by more than a
   // touch from where either begins or ends, as a line that ends on another meets it.
+  // Whether the line ends among the strokes of a mark drawn in several, as a drone's brackets, as seen: it points at
+  // what they mark, as the line from a drone's panel to its drone does, rather than cross them.
+  bool PointsInto(const SeenLine& line, const LineRenderer& mark) const {
+    if (mark.strips.size() < 2) return false;
+    Vec2 low(std::numeric_limits<float>::max());
+    Vec2 high(std::numeric_limits<float>::lowest());
+    for (const SeenLine& stroke : seenLines) {
+      if (stroke.renderer != &mark) continue;
+      for (const Vec2& point : stroke.points) {
+        low = glm::min(low, point);
+        high = glm::max(high, point);
+      }
+    }
+    const auto within = [&](const Vec2& point) {
+      return glm::all(glm::greaterThan(point, low)) && glm::all(glm::lessThan(point, high));
+    };
+    return within(line.points.front()) || within(line.points.back());
+  }
+
   static bool Cross(const SeenLine& a, const SeenLine& b) {
     const auto nearAnEnd = [](const SeenLine& line, const Vec2& point) {
       return glm::distance(point, line.points.front()) <= kTouchPixels ||

@@ -205,7 +205,8 @@ TEST_F(OverlapsTest, AStripOfALineCoversATextAsALineOfItsOwn) {
   EXPECT_THAT(Found(), ElementsAre(HasSubstr("line (Scene/Strips) overlaps text \"Altitude\" (Scene/Label)")));
 }
 
-// Lines cross freely but where the table keeps them apart; lines that only meet at an end do not cross.
+// Lines cross freely but where the table keeps them apart; lines that only meet at an end do not cross, nor does one
+// that ends among the strokes of the other.
 TEST_F(OverlapsTest, ALineCrossesAnotherOnlyWhereTheTableKeepsThemApart) {
   constexpr UncrossedLines kApart[] = {{"Leader", "Frame", "Panel"}, {"Leader", "Leader", "Panel", "Panel"}};
   SetUncrossedLines(kApart);
@@ -237,6 +238,10 @@ TEST_F(OverlapsTest, ALineCrossesAnotherOnlyWhereTheTableKeepsThemApart) {
   leader.points = {{-0.4F, 1.4F, 2}, {0.7F, 1.4F, 2}};
   RunFrames();
   EXPECT_THAT(Found(), ElementsAre(EndsWith("line (Scene/Panel/Leader) overlaps line (Scene/Frame/Arcs)")));
+  // One that ends among the frame's strokes points at what the frame marks, as a panel's line to its own drone does.
+  leader.points = {{-0.4F, 1.4F, 2}, {0.55F, 1.4F, 2}};
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
 }
 
 // Draws a panel of its own, kept inactive, at each of its places, as a node that stands in for many objects does.
