@@ -54,10 +54,12 @@ void SetPassthrough(bool isOn) {
 }  // namespace
 
 void ViewModeManager::Start() {
-  // The view goes to the drone before anything looks at where things are seen late in the frame: the HUD's corners,
-  // which give way to the signs in the world behind them, would otherwise look from where the view stood the frame
-  // before, and a waypoint that the drone's flight brings behind one would be drawn under it.
-  listeners += Engine::Scene::Current().On(Engine::Phase::PreLateUpdate, [this] { Follow(); });
+  // The EFPV view goes to the drone before anything looks at where things are seen late in the frame: the HUD's
+  // corners, which give way to the waypoints in the world behind them, would otherwise look from where the view stood
+  // the frame before, and a waypoint that the drone's flight brings behind one would be drawn under it.
+  listeners += Engine::Scene::Current().On(Engine::Phase::PreLateUpdate, [this] {
+    if (currentViewMode == ViewMode::EFPV) Follow();
+  });
   listeners.OnEvent<ViewModeChangeEvent>(
       [this](const ViewModeChangeEvent& event) { OnViewModeChange(event.ViewMode); });
   OnVisibility(VisibilityTarget::BigMapMode, [this](bool isVisible) {
@@ -73,6 +75,10 @@ void ViewModeManager::OnViewModeChange(ViewMode mode) {
   if (!beltGUI) return;
   if (beltGUI->Parent() != trackingSpace.Get()) beltGUI->SetParent(*trackingSpace);
   beltGUI->SetLocalPosition(kZero);
+}
+
+void ViewModeManager::BeforeRender() {
+  if (currentViewMode != ViewMode::EFPV) Follow();
 }
 
 void ViewModeManager::Follow() {

@@ -22,6 +22,7 @@ class ViewModeManager final : public EventReceiver {
 
  private:
   void Start() override;
+  void BeforeRender() override;
   void Follow();
   void OnViewModeChange(ViewMode mode);
   Engine::Vec3 SkyPosition();
