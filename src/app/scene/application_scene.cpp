@@ -116,6 +116,8 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // it, and with it the range arcs' lines and the waypoints' poles. The arcs' labels keep clear of the belt's panels.
     {"Belt", "Arc line"},
     {"Belt", "Pole holder"},
+    // Seen from the sky, a waypoint's head stands in the air over the range arcs on the ground below it.
+    {"Head", "Arc line"},
     // A drone's panel stands beside the drone, over the compass on the ground that it took off from and the range arcs
     // around the user, and so do its distance below it, the arcs' own labels and the screen of its video.
     {"Wing holder", "Floor compass"},
