@@ -6,6 +6,7 @@
 #include "engine/widgets/theme.h"
 #include "hud/indicator/elements.h"
 #include "services/events/calibration_events.h"
+#include "services/events/status_events.h"
 
 namespace Corvendale::Maps {
 
@@ -55,6 +56,19 @@ void FacingSign::BeforeRender() {
   place = sign.LocalPosition();
   rotation = sign.LocalRotation();
   scale = sign.LocalScale();
+}
+
+void HeadingSign::Start() {
+  // Last of all that tell it of the drone, so that a link that is already lost clears the heading that was replayed.
+  listeners.OnEvent<DroneConnectionStateEvent>([this](const DroneConnectionStateEvent& link) {
+    if (link.State != ConnectionStates::Connected) Show(false);
+  });
+}
+
+void HeadingSign::Show(bool known) {
+  isKnown = known;
+  if (pointing) pointing->SetActive(known);
+  if (unknown) unknown->SetActive(!known);
 }
 
 void AboveBrackets::BeforeRender() {

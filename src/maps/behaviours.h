@@ -54,6 +54,26 @@ class AboveBrackets : public Engine::Component {
   Engine::Vec3 place{};
 };
 
+// A drone's sign that points where it heads. While its heading is not known, before the first and from the moment the
+// drone is lost until it reports one again, `pointing` hides and `unknown`, a mark that points nowhere, shows in its
+// place, so that no old heading passes for the present one. It is built showing `unknown`.
+class HeadingSign : public Engine::Component {
+ public:
+  Engine::Ref<Engine::Object> pointing;
+  Engine::Ref<Engine::Object> unknown;
+
+  // The drone has told its heading, to which the sign has been turned.
+  void OnHeading() { Show(true); }
+  bool IsKnown() const { return isKnown; }
+
+ private:
+  void Start() override;
+  void Show(bool known);
+
+  bool isKnown = false;
+  Listeners listeners;
+};
+
 // Turns about the vertical to face the object tagged "DroneIndicator".
 class LookAtDrone : public Engine::Component {
  private:

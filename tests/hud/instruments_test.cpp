@@ -211,6 +211,37 @@ TEST_F(InstrumentsTest, TextsGiveThePlaceAndTheTelemetry) {
   EXPECT_EQ(place.Get(), "47.100000<br>8.250000");
 }
 
+// Once the drone is lost, the telemetry page keeps its last place but tells no heading or height until the drone
+// tells each again, even the same.
+TEST_F(InstrumentsTest, TheTelemetryPageTellsNoHeadingOrHeightOfALostDroneUntilItTellsThemAgain) {
+  Object& page = AddObject();
+  const Text& text = *(page.Add<DroneTelemetryPanel>().TMPanel = page.Add<Text>());
+  const auto tell = [this](bool heading, bool height, bool sensed) {
+    if (heading) telemetry.Send<DroneAttitude>(Attitude(272.4, 0, 0));
+    if (height) telemetry.Send<AltitudeAgl>(12.125);
+    if (sensed) telemetry.Send<ObservedAltitude>(11.5F);
+    RunFrames();
+  };
+  const auto figures = [&] {
+    const std::string shown = text.Plain();
+    return shown.substr(shown.find("Heading"));
+  };
+  telemetry.Send<DroneLocation>(Location(47.1, 8.25));
+  tell(true, true, true);
+  const std::string live = "Heading: 272.4\nLat.: 47.1\nLon.: 8.25\nAltitude AGL: 12.12\nSensored Altitude: 11.5\n";
+  EXPECT_EQ(figures(), live);
+  for (const ConnectionStates lost : {ConnectionStates::Disconnected, ConnectionStates::Unknown}) {
+    Services::Send(DroneConnectionStateEvent(lost));
+    RunFrames();
+    EXPECT_EQ(figures(), "Heading: -\nLat.: 47.1\nLon.: 8.25\nAltitude AGL: -\nSensored Altitude: -\n") << ToString(lost);
+    Services::Send(DroneConnectionStateEvent(ConnectionStates::Connected));
+    tell(true, false, false);
+    EXPECT_EQ(figures(), "Heading: 272.4\nLat.: 47.1\nLon.: 8.25\nAltitude AGL: -\nSensored Altitude: -\n");
+    tell(false, true, true);
+    EXPECT_EQ(figures(), live) << ToString(lost);
+  }
+}
+
 TEST_F(InstrumentsTest, FloorCompassShowsWhatCalibrationSettledAndStaysOutOfTheDronesViewAndTheBigMaps) {
   Object& floor = Find("Floor compass");
   const auto shown = [&floor] {

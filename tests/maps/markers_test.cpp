@@ -100,6 +100,31 @@ TEST_F(MarkersTest, TheDronesHeightTagIsEmptyWhileItsHeightIsNotKnown) {
   }
 }
 
+// Its heading sign points nowhere before the first heading, nor from the moment the drone is lost until it tells one
+// again, even the same: a plain round mark stands in its place.
+TEST_F(MarkersTest, TheDronesHeadingSignPointsOnlyWhileItsHeadingIsKnown) {
+  telemetry.Send<DroneLocation>(Under(0, -0.05F));
+  RunFrames(2);
+  const Object& symbol = *Symbol("Drone marker").Find("Heading symbol");
+  const auto points = [&] {
+    RunFrames();
+    const bool arrow = symbol.Find("Icon")->IsActiveInHierarchy();
+    EXPECT_NE(arrow, symbol.Find("No heading")->IsActiveInHierarchy()) << "one of the two, always";
+    return arrow;
+  };
+  EXPECT_FALSE(points());
+  telemetry.Send<DroneAttitude>(Attitude(90, 0, 0));
+  EXPECT_TRUE(points());
+  for (const ConnectionStates lost : {ConnectionStates::Disconnected, ConnectionStates::Unknown}) {
+    Services::Send(DroneConnectionStateEvent(lost));
+    EXPECT_FALSE(points()) << ToString(lost);
+    Services::Send(DroneConnectionStateEvent(ConnectionStates::Connected));
+    EXPECT_FALSE(points()) << "nothing new since it was lost, " << ToString(lost);
+    telemetry.Send<DroneAttitude>(Attitude(90, 0, 0));
+    EXPECT_TRUE(points()) << ToString(lost);
+  }
+}
+
 TEST_F(MarkersTest, AMarkerOffTheMapBecomesAPointerOnTheRim) {
   const auto& switcher = *Symbol("Drone marker").Get<MarkerPointerSwitcher>();
   telemetry.Send<DroneLocation>(Under(0.3F, 0.4F));

@@ -485,6 +485,28 @@ TEST_F(VisualisersTest, APanelShowsNoHeightOfALostDroneUntilItReportsAgain) {
   }
 }
 
+// Each drone's heading sign on the map points only once that drone has told its heading, and not from the moment the
+// drone is lost until it tells one again.
+TEST_F(VisualisersTest, ADronesHeadingSignPointsOnlyWhileItsHeadingIsKnown) {
+  Announce(kFirst);
+  Announce(kSecond);
+  for (const Uuid& id : {kFirst, kSecond}) telemetry.Send<DroneLocation>(Location(60.2255, 25.13), id);
+  RunFrames(2);
+  const auto pointing = [this] {
+    RunFrames();
+    return std::pair(OnMap(kFirst).heading->IsKnown(), OnMap(kSecond).heading->IsKnown());
+  };
+  EXPECT_EQ(pointing(), std::pair(false, false));
+  telemetry.Send<DroneAttitude>(Attitude(90, 0, 0), kFirst);
+  EXPECT_EQ(pointing(), std::pair(true, false));
+  Services::Send(DroneConnectionStateEvent(ConnectionStates::Disconnected));
+  EXPECT_EQ(pointing(), std::pair(false, false));
+  Services::Send(DroneConnectionStateEvent(ConnectionStates::Connected));
+  EXPECT_EQ(pointing(), std::pair(false, false)) << "nothing new since it was lost";
+  telemetry.Send<DroneAttitude>(Attitude(90, 0, 0), kSecond);
+  EXPECT_EQ(pointing(), std::pair(false, true));
+}
+
 TEST_F(VisualisersTest, EachLegOfAMissionIsCutOrHiddenByItself) {
   Switch(Target::MissionWaypoints, true);
   Plan({Under(0, 0), Under(0.1F, 0), Under(0.4F, 0), Under(-0.4F, 0), Under(-0.5F, 0)});

@@ -23,7 +23,9 @@ class DroneLatLongDisplay : public Engine::Component {
   std::string shown;  // kept, so that a new place is written without an allocation
 };
 
-// Lists the drone's identity, heading, place and heights as plain figures.
+// Lists the drone's identity, heading, place and heights as plain figures. From the moment the drone is lost, its
+// heading and heights read "-" until it tells each again, so that no old figure passes for the present one; its last
+// place stays, as on the maps.
 class DroneTelemetryPanel : public Engine::Component {
  public:
   Engine::Ref<Engine::Text> TMPanel;
@@ -33,6 +35,9 @@ class DroneTelemetryPanel : public Engine::Component {
   void Update() override;
 
   bool isStale = true;
+  bool isHeadingLost = false;
+  bool isHeightLost = false;
+  bool isSensedHeightLost = false;
   Listeners listeners;
 };
 

@@ -53,7 +53,8 @@ class PilotLocationMarker : public MapLocationMarker {
   void LateUpdate() override;
 };
 
-// The drone, turned to its heading. The symbol's first child is the model, which rises one unit a metre.
+// The drone, turned to its heading. The symbol's first child is the model, which rises one unit a metre, and which may
+// have a HeadingSign to be told of each heading.
 class DroneLocationMarker : public MapLocationMarker {
  protected:
   void Start() override;

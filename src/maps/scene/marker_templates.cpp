@@ -29,6 +29,8 @@ constexpr float kBadgeSize = 0.019F;
 constexpr float kBadgeIconSize = 0.014F;
 constexpr float kBadgeBorder = 0.0012F;
 constexpr float kHeadingSymbolSize = 0.027F;
+// Round, it looks as large as the arrow with less.
+constexpr float kNoHeadingSize = 0.017F;
 constexpr float kViewConeReach = 0.027F;
 constexpr float kViewConeDeg = 70;
 constexpr float kViewConeAlpha = 0.5F;
@@ -223,6 +225,18 @@ Object& AddHeadingSymbol(Object& parent, const MarkerStyle& style) {
   return symbol;
 }
 
+Object& AddDroneHeadingSymbol(Object& parent) {
+  Object& symbol = AddHeadingSymbol(parent, kDroneStyle);
+  Object& unknown = AddLying(symbol, "No heading");
+  AddIcon(unknown, Icon::Circle, kNoHeadingSize, kDroneStyle.color, kSymbolOutline).Owner().Add<Ui::FixedSign>();
+  ShowThroughMap(unknown);
+  auto& sign = symbol.Add<HeadingSign>();
+  sign.pointing = *symbol.Find("Icon");
+  sign.unknown = unknown;
+  sign.pointing->SetActive(false);
+  return symbol;
+}
+
 Object& AddPilotSymbol(Object& parent) {
   Object& symbol = parent.AddChild("Pilot symbol");
   auto& cone = AddLying(AddSized(symbol, "View", kLineOrder), "Cone").Add<Arc>(2 * kViewConeReach, kViewConeReach);
@@ -327,7 +341,7 @@ Template RimPointer(const MarkerStyle& style) {
 
 Template DroneSymbol(MapSurface& map) {
   return LocationSymbol(map, kDroneStyle, [map = Ref(map)](Object& symbol) -> Object& {
-    Object& model = AddHeadingSymbol(symbol, kDroneStyle);
+    Object& model = AddDroneHeadingSymbol(symbol);
     Text& height = AddLinesToGround(symbol, *map, model);
     height.Set(AltitudeTag::kUnknown);
     height.Owner().Add<AltitudeTag>();

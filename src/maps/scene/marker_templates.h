@@ -51,6 +51,8 @@ Engine::Object& AddSign(Engine::Object& parent, std::string name, int order);
 Engine::Object& AddBadge(Engine::Object& parent, const MarkerStyle& style);
 // The style's icon, lying flat and pointing along the parent's z axis.
 Engine::Object& AddHeadingSymbol(Engine::Object& parent, const MarkerStyle& style);
+// The drone's heading symbol, and a plain round mark in its place while the drone's heading is not known (HeadingSign).
+Engine::Object& AddDroneHeadingSymbol(Engine::Object& parent);
 // The pilot's badge, with a field of view along the parent's z axis.
 Engine::Object& AddPilotSymbol(Engine::Object& parent);
 // A pin whose tip stands on the parent.

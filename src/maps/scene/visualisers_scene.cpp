@@ -55,8 +55,9 @@ Visualiser& AddWithPointer(Object& object, const MarkerStyle& style) {
 
 void BuildSmallMapDrone(Object& object) {
   auto& drone = AddWithPointer<SmallMapDroneEntityVisualiser>(object, kDroneStyle);
-  drone.infoManager =
-      AddEntityInfo(object, *drone.marker, AddHeadingSymbol(*drone.marker, kDroneStyle), kDroneTargetRadius);
+  Object& symbol = AddDroneHeadingSymbol(*drone.marker);
+  drone.heading = symbol.Get<HeadingSign>();
+  drone.infoManager = AddEntityInfo(object, *drone.marker, symbol, kDroneTargetRadius);
 }
 
 void BuildSmallMapHome(Object& object) {

@@ -34,8 +34,10 @@ template class DroneEntityVisualiser<WorldSizeEntityVisualiser>;
 
 void SmallMapDroneEntityVisualiser::Initialise(const Uuid& entityId, MapSurface& surface) {
   DroneEntityVisualiser::Initialise(entityId, surface);
-  OnOwn<DroneAttitude>(
-      [this](const DroneAttitude& attitude) { marker->SetLocalRotation(ToQuaternion(attitude.Value)); });
+  OnOwn<DroneAttitude>([this](const DroneAttitude& attitude) {
+    marker->SetLocalRotation(ToQuaternion(attitude.Value));
+    if (heading) heading->OnHeading();
+  });
   OnOwn<HomeLocation>([this](const HomeLocation& home) { homeLocation = home.Value; });
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/filters/drone_filters.h"
+#include "maps/behaviours.h"
 #include "maps/visualisers/entity_info.h"
 #include "maps/visualisers/visualisers.h"
 #include "services/events/entity_events.h"
@@ -48,6 +49,8 @@ class DroneEntityVisualiser : public Base {
 // A drone on the front map. The object stands on the ground; the marker above it has the drone's attitude.
 class SmallMapDroneEntityVisualiser : public DroneEntityVisualiser<SmallMapEntityVisualiser> {
  public:
+  Engine::Ref<HeadingSign> heading;  // optional; on the marker
+
   void Initialise(const Uuid& entityId, MapSurface& surface) override;
 
  private:
