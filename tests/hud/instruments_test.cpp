@@ -233,7 +233,8 @@ TEST_F(InstrumentsTest, TheTelemetryPageTellsNoHeadingOrHeightOfALostDroneUntilI
   for (const ConnectionStates lost : {ConnectionStates::Disconnected, ConnectionStates::Unknown}) {
     Services::Send(DroneConnectionStateEvent(lost));
     RunFrames();
-    EXPECT_EQ(figures(), "Heading: -\nLat.: 47.1\nLon.: 8.25\nAltitude AGL: -\nSensored Altitude: -\n") << ToString(lost);
+    EXPECT_EQ(figures(), "Heading: -\nLat.: 47.1\nLon.: 8.25\nAltitude AGL: -\nSensored Altitude: -\n")
+        << ToString(lost);
     Services::Send(DroneConnectionStateEvent(ConnectionStates::Connected));
     tell(true, false, false);
     EXPECT_EQ(figures(), "Heading: 272.4\nLat.: 47.1\nLon.: 8.25\nAltitude AGL: -\nSensored Altitude: -\n");

@@ -159,6 +159,34 @@ TEST_F(HudSystemTest, AlarmsAndALostLinkReachTheFeed) {
   EXPECT_TRUE(showsHomeSet());
 }
 
+// Once the drone is lost, the heading sign on the small map points nowhere and the telemetry page tells no heading or
+// height, until the drone reports again.
+TEST_F(HudSystemTest, ALostDronesHeadingSignOnTheMapAndItsTelemetryPageTellNoHeading) {
+  ASSERT_NO_FATAL_FAILURE(TakeOff());
+  ASSERT_TRUE(Hover({10, 20, 50}));
+  ASSERT_TRUE(orvane.Run("expect 272°\nclick Diagnostics\nclick Telemetry\nexpect Heading: 272.4"));
+  const auto headingSign = [this] {
+    std::string shown;
+    for (const std::string& line : orvane.Lines("places Drone marker")) {
+      for (const char* part : {"Heading symbol/Icon)", "Heading symbol/No heading)"}) {
+        if (line.find(part) != std::string::npos) shown += part;
+      }
+    }
+    return shown;
+  };
+  constexpr const char* kAtTheMap = "head 0 1.7 0 0 50\nwait 0.8";
+  ASSERT_TRUE(orvane.Run(kAtTheMap));
+  EXPECT_EQ(headingSign(), "Heading symbol/Icon)");
+  link = {};
+  ASSERT_TRUE(orvane.Run("expect Connection lost!\nwait 0.2"));
+  orvane.Screenshot("hud_lost_heading");
+  EXPECT_EQ(headingSign(), "Heading symbol/No heading)");
+  EXPECT_TRUE(orvane.Run("expect Heading: -\nexpect Altitude AGL: -"));
+  Connect();
+  EXPECT_TRUE(orvane.Run("expect-no Connection lost!\nexpect Heading: 272.4"));
+  EXPECT_EQ(headingSign(), "Heading symbol/Icon)");
+}
+
 TEST_F(HudSystemTest, BuildingNearTheDroneRaisesTheHazardWarning) {
   ASSERT_NO_FATAL_FAILURE(TakeOff());
   ASSERT_TRUE(orvane.Run("click Settings\nclick 50m\nclick Enable"));

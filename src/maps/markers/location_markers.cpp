@@ -65,12 +65,12 @@ void PilotLocationMarker::LateUpdate() {
 void DroneLocationMarker::Start() {
   MapLocationMarker::Start();
   listeners.OnTelemetry<DroneLocation>([this](const DroneLocation& drone) { OnLocationChange(drone.Value); });
-  listeners.OnTelemetry<DroneAttitude>([this, sign = Ref(spawnedMarker->Child(0).Get<HeadingSign>())](
-                                           const DroneAttitude& attitude) {
-    if (!spawnedMarker) return;
-    spawnedMarker->SetLocalRotation(Euler(0, static_cast<float>(attitude.Value.Yaw), 0));
-    if (sign) sign->OnHeading();
-  });
+  listeners.OnTelemetry<DroneAttitude>(
+      [this, sign = Ref(spawnedMarker->Child(0).Get<HeadingSign>())](const DroneAttitude& attitude) {
+        if (!spawnedMarker) return;
+        spawnedMarker->SetLocalRotation(Euler(0, static_cast<float>(attitude.Value.Yaw), 0));
+        if (sign) sign->OnHeading();
+      });
   listeners.OnEvent<DroneAltitudeEvent>([droneMesh = Ref(spawnedMarker->Child(0))](const DroneAltitudeEvent& altitude) {
     if (droneMesh) droneMesh->SetLocalPosition(kUp * altitude.Value);
   });
