@@ -151,9 +151,15 @@ TEST_P(Overlaps, DemoBigMapAndSkyView) {
   }
   Walk(orvane, "demo",
        {
-           {"flat_big_map_settings", "click Map Settings\nexpect Source 2",
-            "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 85 40\nwait 0.8", "Right face"},
-           {"sky_view", "click Map Settings\nclick Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},
+           // The map's settings, opened from its far edge, stand where they stand beside the small map, in view from
+           // the belt's middle, and whole once turned to them, before the map's near edge.
+           {"flat_big_map_settings", "click Map Settings\nexpect Source 2", kAtTheBelt, nullptr, "Map settings panel"},
+           {"flat_big_map_settings_right", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 48 50\nwait 0.8",
+            "Map settings panel"},
+           // So does the markers' menu.
+           {"flat_big_map_markers", "click Map Settings\nclick Markers\nclick Marker Settings\nexpect Drop Marker",
+            kAtTheBelt, nullptr, "Marker panel"},
+           {"sky_view", "click Hide\nclick Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},
            // It stands to the right there.
            {"sky_view_belt", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 45 50\nwait 0.8", "Middle face"},
        });
@@ -180,6 +186,13 @@ TEST_P(Overlaps, DemoGlobe) {
         << sign << " is not shown";
   }
   Walk(orvane, "demo", {{"globe_big_map_right", "wait 0", "head 0 1.7 0 30 40\nwait 1.5"}});
+  // The map's settings open on the belt's right as they do beside the flat big map.
+  Walk(orvane, "demo",
+       {
+           {"globe_big_map_settings", "click Map Settings\nexpect Source 2", kAtTheBelt, nullptr, "Map settings panel"},
+           {"globe_big_map_settings_right", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 48 50\nwait 0.8",
+            "Map settings panel"},
+       });
   EXPECT_EQ(orvane.Quit(), 0);
 }
 

@@ -122,6 +122,30 @@ TEST_F(Belt, HidesDuringStartUpAndLosesTwoPanelsToTheBigMap) {
   EXPECT_THAT(face(right), IsNear(rightBefore));
 }
 
+// A menu opened from the big map's controls opens where it stands beside the small map, in a column of its own there,
+// at every radius of the ring, while the display panel under it stands aside; it goes back over that panel after.
+TEST_F(Belt, MenusStayAtTheirPlaceBesideTheBigMap) {
+  Services::Send(StartupEvent(true));
+  RunFrames();
+  const Object& right = *stage.display.Parent();
+  const auto face = [](const Object& section) { return section.Parent()->Parent()->Position(); };
+  const Vec3 usual = face(stage.mapMenus);
+  Services::Send(UIComponentVisibilityEvent(UIComponentVisibilityTarget::BigMapMode, true));
+  EXPECT_NE(stage.mapMenus.Parent(), &right);
+  EXPECT_THAT(face(stage.mapMenus), IsNear(usual));
+  EXPECT_THAT(face(stage.display), IsNear(stage.tools.Parent()->Position()));
+
+  const auto reach = [this](const Vec3& place) { return Length(WithY(place - stage.belt.Position(), 0)); };
+  const float reachBefore = reach(face(stage.mapMenus));
+  PullHandle({0, 0, 0.25F});
+  const Vec3 grown = face(stage.mapMenus);
+  EXPECT_GT(reach(grown), reachBefore + 0.05F);
+  Services::Send(UIComponentVisibilityEvent(UIComponentVisibilityTarget::BigMapMode, false));
+  EXPECT_EQ(stage.mapMenus.Parent(), &right);
+  EXPECT_LT(stage.mapMenus.SiblingIndex(), stage.display.SiblingIndex());
+  EXPECT_THAT(face(stage.mapMenus), IsNear(grown));
+}
+
 TEST_F(Belt, TheHandleCanBePutAway) {
   RunFrames();
   for (const bool shown : {false, true}) {

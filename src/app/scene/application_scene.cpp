@@ -86,6 +86,9 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // The big flat map reaches from the user's feet: the belt's handle stands at the waist over its near edge, where
     // the user looks down to use it. The map's own buttons leave the belt for its far edge.
     {"Handle bar", "Big map surface"},
+    // A menu that the user opens from the map's controls, its settings or its markers' menu, opens at the waist where
+    // it stands beside the small map, over the near edge of the big map, as a card held over a table.
+    {"Open menus slot", "Big map surface"},
     // The HUD gives way where a big map or a video screen lies behind it, but its feed stays whole while it shows a
     // caution: over a far corner of the map, below the row of the big flat map's controls, at the top of the view while
     // the user looks down at the table or the belt, or over the top corner of the EFPV view's picture. The 3D map's

@@ -7,6 +7,7 @@
 #include "core/settings/user_data.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
+#include "engine/widgets/layout.h"
 #include "services/events/application_events.h"
 #include "services/events/panel_events.h"
 
@@ -34,6 +35,7 @@ void BeltSizeAdjusments::Start() {
       UIComponentVisibilityEvent::When(UIComponentVisibilityTarget::BigMapMode),
       [this](const UIComponentVisibilityEvent& event) {
         isBigMapShown = event.IsVisible;
+        KeepMenusInPlace();
         PlacePanels();
       });
   listeners.OnEvent<StartupEvent>([this](const StartupEvent& event) {
@@ -113,6 +115,25 @@ void BeltSizeAdjusments::PlacePanels() {
     const int steps = isBigMapShown && std::abs(place) == 1 ? 2 * place : place;
     slot->SetPanelPos(stepDeg * static_cast<float>(steps), radius);
     ++place;
+  }
+  if (menusSlot) menusSlot->SetPanelPos(stepDeg * static_cast<float>(menusPanel - middlePanel), radius);
+}
+
+void BeltSizeAdjusments::KeepMenusInPlace() {
+  if (!menus || !menusColumn) return;
+  Object& section = *menus;
+  if (isBigMapShown == (section.Parent() == menusColumn.Get())) return;
+  Object& from = *section.Parent();
+  if (isBigMapShown) {
+    menusHome = from;
+    menusIndex = section.SiblingIndex();
+    section.SetParent(*menusColumn, Keep::Local);
+  } else if (menusHome) {
+    section.SetParent(*menusHome, Keep::Local);
+    section.SetSiblingIndex(menusIndex);
+  }
+  for (Object* column : {&from, section.Parent()}) {
+    if (auto* element = column->Get<Element>()) element->Invalidate();
   }
 }
 

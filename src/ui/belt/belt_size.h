@@ -19,8 +19,9 @@ class PanelPosition : public Engine::Component {
 
 // Lets the handle bar set the belt's height, forward offset and radius, and lays the slots out on the ring, which is
 // this component's object. While the big map is shown the slots beside the middle one stand in the places of the outer
-// ones, which hide beside it, so that they keep clear of the map's near corners. What the user has set is saved at
-// quit.
+// ones, which hide beside it, so that they keep clear of the map's near corners; but the menus that the user opens
+// there on demand stay where they are looked for, in a column of their own at their slot's usual place, over the map's
+// near edge. What the user has set is saved at quit.
 class BeltSizeAdjusments : public Engine::Component {
  public:
   float maxRadius = 1;
@@ -30,6 +31,11 @@ class BeltSizeAdjusments : public Engine::Component {
   Engine::Ref<BeltGuiLimitedOrbiter> orbiter;
   std::vector<Engine::Ref<PanelPosition>> panelPositions;  // from left to right
   Engine::Ref<Engine::Object> handleBar;                   // a sibling of the ring
+  // A section of the column of slot `menusPanel`, which stands meanwhile in `menusColumn`, on the face of `menusSlot`.
+  Engine::Ref<Engine::Object> menus;
+  Engine::Ref<Engine::Object> menusColumn;
+  Engine::Ref<PanelPosition> menusSlot;  // not one of `panelPositions`
+  int menusPanel = 3;
   float heightOffsetMin = -0.5F;
   float heightOffsetMax = -0.2F;
   float barOffset = 0.1F;  // how far inside the ring the handle rests
@@ -53,6 +59,7 @@ class BeltSizeAdjusments : public Engine::Component {
   void FollowHandle();
   void FitRing();
   void PlacePanels();
+  void KeepMenusInPlace();
 
   float radius = 0;
   bool isBigMapShown = false;
@@ -60,6 +67,8 @@ class BeltSizeAdjusments : public Engine::Component {
   bool isGrabbed = false;
   bool isAdjusting = false;
   Engine::Vec3 defaultPos{};
+  Engine::Ref<Engine::Object> menusHome;
+  std::size_t menusIndex = 0;
   Listeners listeners;
   Engine::Routine initialLayout{*this};
 };

@@ -91,6 +91,8 @@ struct Belt {
   Ref<Object> handle;
   Ref<Object> lock;
   std::array<Ref<Object>, kSlotCount> faces;
+  Ref<Object> menusFace;  // stays where the near right face usually stands
+  Ref<BeltSizeAdjusments> size;
 };
 
 BeltGuiLimitedOrbiter& AddOrbiter(Object& belt, float highest) {
@@ -143,6 +145,12 @@ Belt BuildBelt(Object& parent) {
     size.panelPositions.emplace_back(slot);
     belt.faces[i] = AddLeaning(*slot.distOffset, std::string(kFaceNames[i]), kDown * kFaceDrop);
   }
+  auto& menus = size.Owner().AddChild("Menus slot").Add<PanelPosition>();
+  menus.distOffset = menus.Owner().AddChild("Offset");
+  size.menusSlot = menus;
+  size.menusPanel = kNearRight;
+  belt.menusFace = AddLeaning(*menus.distOffset, "Menus face", kDown * kFaceDrop);
+  belt.size = size;
   belt.handle = AddHandleBar(*belt.group, size);
   belt.lock = AddLockButton(*belt.root, *size.panelPositions[kMiddle]->distOffset, size);
   return belt;
@@ -184,12 +192,15 @@ Stage BuildStage(Object& root) {
       .display = AddSection(right, "Display area"),
       .tools = AddSlotColumn(*belt.faces[kFarRight], "Tools area"),
   };
+  Object& menus = AddSlotColumn(*belt.menusFace, "Open menus slot");
+  belt.size->menus = stage.mapMenus;
+  belt.size->menusColumn = menus;
   // In a window, the strip that tells how to steer stands along the view's bottom edge, where the belt comes as the
   // user looks down; it gives way to the belt as the HUD's corners do.
   if (Object* help = Head().Find(Engine::DesktopControls::kHelpName)) help->Add<HudArea>();
   auto& clearance = stage.belt.Add<HudClearance>();
   clearance.worldGivesWay = true;
-  for (Object* column : {&stage.diagnostics, &left, &stage.modes, &stage.mapRow, &right, &stage.tools}) {
+  for (Object* column : {&stage.diagnostics, &left, &stage.modes, &stage.mapRow, &right, &menus, &stage.tools}) {
     clearance.panels.emplace_back(*column);
   }
   auto& manager = stage.belt.Add<BeltGuiManager>();

@@ -20,8 +20,8 @@ namespace Corvendale::Ui {
 //                                   mapRow
 //                               handle, lock
 //
-// While the big map is shown the outer two hide, and calibration and mapMenus with what stands under them take their
-// places, clear of the map's near corners.
+// While the big map is shown the outer two hide, and calibration and display with what stands with them take their
+// places, clear of the map's near corners; mapMenus stays, in a column of its own, for what the user opens there.
 //
 // The belt is inactive during start-up and while an anchor is placed, and what is on it gets no Start until it shows:
 // whatever must listen or publish from the first frame belongs under `managers`.
