@@ -278,14 +278,15 @@ TEST_F(SeveralDrones, NoMovedPanelsLineCrossesAHigherDronesHeightLine) {
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
-// A marker dropped where the first drone is, and looked at from its left: its information keeps clear of the drones'
-// distances over the ground, and of all else that marks them. (Its line to the marker may still cross a panel.)
+// A marker dropped where the drone in focus is, and looked at from its left: its information keeps clear of the drones'
+// distances over the ground, and of all else that marks them, and its line to the marker crosses no other drone's
+// brackets.
 TEST_F(SeveralDrones, AMarkersInformationLeavesTheDronesInSight) {
   ASSERT_TRUE(Gather());
   ASSERT_TRUE(Settle(4));
   ASSERT_TRUE(orvane->Run("click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5"));
   ASSERT_TRUE(orvane->Run("head 0 1.7 0 -28 7\nwait 1.5"));
-  const std::vector<std::string> over = Settled(4, [this] { return OverDrones(*orvane, false); });
+  const std::vector<std::string> over = Settled(4, [this] { return OverDrones(*orvane); });
   orvane->Screenshot("drone_panels_marker");
   EXPECT_THAT(over, testing::IsEmpty());
   EXPECT_EQ(orvane->Quit(), 0);

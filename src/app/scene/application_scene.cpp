@@ -205,6 +205,8 @@ constexpr Engine::UncrossedLines kUncrossedLines[] = {
     {"Leader", "Line up", "Detachable panel"},
     {"Leader", "Sensored height", "Detachable panel"},
     {"Leader", "Leader", "Detachable panel", "Detachable panel"},
+    // So does a marker's information moved aside, by a line to its pin.
+    {"Leader", "Brackets", "Information"},
 };
 
 constexpr auto kDesignedOverlaps = [] {
