@@ -62,6 +62,7 @@ class SeveralDrones : public testing::Test {
     EnvelopeBuilder* builder;
     Vec2 place;  // east and north of the site, metres
     std::string vehicle;
+    float above = 0;  // metres over the others
   };
 
   void SetUp() override {
@@ -81,7 +82,7 @@ class SeveralDrones : public testing::Test {
       sender.Send(flying.builder->Telemetry(
           "latitude: {} longitude: {} altitude_agl: {} is_armed: true is_flying: true velocity_x: 1 home_latitude: {} "
           "home_longitude: {}",
-          at.Latitude, at.Longitude, height, home.Latitude, home.Longitude));
+          at.Latitude, at.Longitude, height + flying.above, home.Latitude, home.Longitude));
     }
   }
 
@@ -248,8 +249,9 @@ TEST_F(SeveralDrones, NoDroneHidesBehindAnothersPanel) {
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
-// Nor does the line from each moved panel to its drone cross another panel, another drone's brackets, badge or
-// distance, or another panel's line, low or high, where the view is too full for every panel to stand beside its drone.
+// Nor does the line from each moved panel to its drone cross another panel, another drone's brackets, badge, distance
+// or height line, or another panel's line, low or high, where the view is too full for every panel to stand beside its
+// drone.
 TEST_F(SeveralDrones, NoMovedPanelsLineCrossesAPanel) {
   ASSERT_TRUE(Gather());
   for (const float height : {4.0F, 16.0F}) {
@@ -261,14 +263,30 @@ TEST_F(SeveralDrones, NoMovedPanelsLineCrossesAPanel) {
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
-// A marker dropped where the first drone is, and looked at from its left: its information keeps clear of the drones'
-// distances over the ground, and of all else that marks them. (Its line to the marker may still cross a panel.)
+// Nor where the drone on the left flies higher than the others, and its height line stands tall between the middle
+// drone and the place that the middle drone's panel finds on the left after a glance down: a line across it would seem
+// to end at the drone on the left.
+TEST_F(SeveralDrones, NoMovedPanelsLineCrossesAHigherDronesHeightLine) {
+  ASSERT_TRUE(Gather());
+  drones[1].above = 12;
+  ASSERT_TRUE(Settle(4));
+  // A glance down and back.
+  ASSERT_TRUE(orvane->Run("head 0 1.7 0 10 12\nwait 1\nhead 0 1.7 0 0 6\nwait 1"));
+  const std::vector<std::string> over = Settled(4, [this] { return OverDrones(*orvane); });
+  orvane->Screenshot("drone_panels_lines_left_high");
+  EXPECT_THAT(over, testing::IsEmpty());
+  EXPECT_EQ(orvane->Quit(), 0);
+}
+
+// A marker dropped where the drone in focus is, and looked at from its left: its information keeps clear of the drones'
+// distances over the ground, and of all else that marks them, and its line to the marker crosses no other drone's
+// brackets.
 TEST_F(SeveralDrones, AMarkersInformationLeavesTheDronesInSight) {
   ASSERT_TRUE(Gather());
   ASSERT_TRUE(Settle(4));
   ASSERT_TRUE(orvane->Run("click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5"));
   ASSERT_TRUE(orvane->Run("head 0 1.7 0 -28 7\nwait 1.5"));
-  const std::vector<std::string> over = Settled(4, [this] { return OverDrones(*orvane, false); });
+  const std::vector<std::string> over = Settled(4, [this] { return OverDrones(*orvane); });
   orvane->Screenshot("drone_panels_marker");
   EXPECT_THAT(over, testing::IsEmpty());
   EXPECT_EQ(orvane->Quit(), 0);

@@ -185,10 +185,8 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     {"Traffic aircraft", "Brackets"},
     // A sign's information hangs from the sign by a leader that ends under its backing.
     {"Row", "Leader", "Information"},
-    // A world marker's information hangs from the top of its mast, like a sign on its post, over the mast and the rings
-    // that spin at its foot, and over the ring on the ground of the drone under which it was dropped.
+    // A world marker's information hangs from the top of its mast, like a sign on its post, over the mast.
     {"Information", "Mast", "World marker"},
-    {"Information", "Ground ring"},
     // Symbols drawn in layers: a slider's fill and thumb on its track, the level, or the look of a level not yet known,
     // over the empty bars, the free space on the card, and a link's present look over the grey one it had before it was
     // first heard of.
@@ -203,10 +201,15 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
 };
 
 // Lines that may cross other lines but not one another: a drone's panel moved aside points at its drone by a line, and
-// one that ran through another drone's brackets or across another panel's line would point at the wrong drone.
+// one that ran through another drone's brackets, across another drone's height line or the line down to the ground that
+// its sensor sees, or across another panel's line would point at the wrong drone.
 constexpr Engine::UncrossedLines kUncrossedLines[] = {
     {"Leader", "Brackets", "Detachable panel"},
+    {"Leader", "Line up", "Detachable panel"},
+    {"Leader", "Sensored height", "Detachable panel"},
     {"Leader", "Leader", "Detachable panel", "Detachable panel"},
+    // So does a marker's information moved aside, by a line to its pin.
+    {"Leader", "Brackets", "Information"},
 };
 
 constexpr auto kDesignedOverlaps = [] {

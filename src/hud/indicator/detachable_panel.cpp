@@ -1383,6 +1383,11 @@ std::vector<CrossedByNoLeader*>& AllUncrossed() {
   return signs;
 }
 
+std::vector<DroneGroundRing*>& AllGroundRings() {
+  static std::vector<DroneGroundRing*> rings;
+  return rings;
+}
+
 }  // namespace
 
 std::span<CrossedByNoLeader* const> CrossedByNoLeader::All() { return AllUncrossed(); }
@@ -1390,6 +1395,12 @@ std::span<CrossedByNoLeader* const> CrossedByNoLeader::All() { return AllUncross
 void CrossedByNoLeader::OnCreated() { AllUncrossed().push_back(this); }
 
 void CrossedByNoLeader::OnDestroyed() { std::erase(AllUncrossed(), this); }
+
+std::span<DroneGroundRing* const> DroneGroundRing::All() { return AllGroundRings(); }
+
+void DroneGroundRing::OnCreated() { AllGroundRings().push_back(this); }
+
+void DroneGroundRing::OnDestroyed() { std::erase(AllGroundRings(), this); }
 
 std::span<DetachablePanelHudClearance* const> DetachablePanelHudClearance::All() { return AllPanels(); }
 
@@ -1506,6 +1517,23 @@ std::optional<ViewRect> SeenBrackets(const Object& head, const Object& brackets,
   return seen;
 }
 
+// The rectangle around a ring drawn by a line in its object's space, as seen from the head, with the line's width;
+// none while it is not shown or any of it lies behind the head.
+std::optional<ViewRect> SeenRing(const Object& head, const LineRenderer& line) {
+  if (!line.IsShown() || line.worldSpace) return std::nullopt;
+  const Bounds bounds = line.LocalBounds();
+  if (bounds.Empty()) return std::nullopt;
+  ViewRect seen;
+  for (const float x : {bounds.min.x, bounds.max.x}) {
+    for (const float z : {bounds.min.z, bounds.max.z}) {
+      const Vec3 point = head.InverseTransformPoint(line.Owner().TransformPoint({x, bounds.Centre().y, z}));
+      if (point.z < kNearestDepth) return std::nullopt;
+      seen = {glm::min(seen.min, Vec2(point) / point.z), glm::max(seen.max, Vec2(point) / point.z)};
+    }
+  }
+  return ViewRect{seen.min - kHeightLineHalfWidth, seen.max + kHeightLineHalfWidth};
+}
+
 }  // namespace
 
 void SeenPanelLayout::SeeMarks() {
@@ -1528,6 +1556,7 @@ void SeenPanelLayout::SeeMarks() {
     drone.panel = panel;
     drone.signs.clear();
     drone.sensed.reset();
+    drone.ground.reset();
     const Ref<DroneIndicatorBrackets>& brackets = panel->indicator->Brackets();
     drone.arcs = brackets ? SeenBrackets(head, brackets->Owner(), kArcsReach) : std::nullopt;
     drone.frame = brackets ? SeenBrackets(head, brackets->Owner(), kBracketsReach) : std::nullopt;
@@ -1547,6 +1576,9 @@ void SeenPanelLayout::SeeMarks() {
     if (panel->drone == Uuid{}) continue;
     for (std::size_t i = 0; i < marks.signs.size(); ++i) {
       if (marks.signs[i].sign->drone == panel->drone) drone.signs.push_back(i);
+    }
+    for (const DroneGroundRing* ring : DroneGroundRing::All()) {
+      if (ring->drone == panel->drone && ring->line) drone.ground = SeenRing(head, *ring->line);
     }
   }
 }
@@ -1587,22 +1619,24 @@ void DetachablePanelHudClearance::SeeDrones(const ViewRect& view, const SeenMark
     const std::optional<ViewRect>& frame = own ? other.arcs : other.frame;
     if (!frame) continue;
     const float middle = (frame->min.x + frame->max.x) / 2;
-    // Its line to its own drone keeps clear of the others' brackets, which it would seem to point at, and of their
-    // badges and distances, which are read; it may cross their lines to the ground.
+    // Its line to its own drone keeps clear of the others' brackets, which it would seem to point at, of their badges
+    // and distances, which are read, and of their height lines and the lines down to the ground that their sensors
+    // see, which it would seem to end at; it may cross their rings on the ground.
     const auto see = [&](const ViewRect& rect, bool read) {
       if (!rect.Intersects(view)) return;
       seenSigns.push_back(rect);
       if (read && !own) seenMarks.push_back(rect);
     };
     see(*frame, true);
-    // And the line down to the ground that its sensor sees, with its foot.
-    if (other.sensed) see(*other.sensed, false);
+    // And the line down to the ground that its sensor sees, with its foot, and its ring on the ground.
+    if (other.sensed) see(*other.sensed, true);
+    if (other.ground) see(*other.ground, false);
     for (const std::size_t i : other.signs) {
       const ViewRect& rect = marks.signs[i].rect;
       see(rect, true);
       // Its height line comes down from the brackets to its distance on the ground.
       const ViewRect line{{middle - kHeightLineHalfWidth, rect.max.y}, {middle + kHeightLineHalfWidth, frame->min.y}};
-      if (line.min.y < line.max.y) see(line, false);
+      if (line.min.y < line.max.y) see(line, true);
     }
   }
 }

@@ -11,6 +11,10 @@
 #include "hud/indicator/drone_indicator.h"
 #include "ui/behaviours/hud_area.h"
 
+namespace Corvendale::Engine {
+class LineRenderer;
+}  // namespace Corvendale::Engine
+
 namespace Corvendale::Ui {
 class SnappableLookRotator;
 }  // namespace Corvendale::Ui
@@ -149,6 +153,21 @@ class CrossedByNoLeader : public Engine::Component {
   void OnDestroyed() override;
 };
 
+// Marks a drone's ring on the ground under it, drawn by `line` in its object's space, which the panels keep clear of as
+// of the drone's signs: the other drones' panels, and a marker's information, would hide where the drone stands.
+class DroneGroundRing : public Engine::Component {
+ public:
+  // Every one that exists, shown or not; main thread only.
+  static std::span<DroneGroundRing* const> All();
+
+  Engine::Ref<Engine::LineRenderer> line;
+  Uuid drone;
+
+ private:
+  void OnCreated() override;
+  void OnDestroyed() override;
+};
+
 // The signs in the world and what marks each drone, as seen from the head in one frame: the panels keep clear of them,
 // and each is looked at once for all the panels.
 struct SeenMarks {
@@ -161,6 +180,7 @@ struct SeenMarks {
     std::optional<ViewRect> arcs;              // of its brackets alone
     std::optional<ViewRect> frame;             // of its brackets, sight lines and all
     std::optional<ViewRect> sensed;            // its line down to the ground that its sensor sees
+    std::optional<ViewRect> ground;            // its ring on the ground
     std::vector<std::size_t> signs;            // its own, of those seen
   };
 

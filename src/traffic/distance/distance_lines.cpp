@@ -1,6 +1,7 @@
 #include "traffic/distance/distance_lines.h"
 
 #include "engine/scene/frame.h"
+#include "hud/indicator/detachable_panel.h"
 #include "services/events/drone_events.h"
 #include "services/events/map_events.h"
 #include "services/events/panel_events.h"
@@ -42,6 +43,7 @@ void WorldsizeDistanceIndicatorInstance::Initialise(const Uuid& drone, Maps::Map
   DistancelineIndicatorInstance::Initialise(drone, surface);
   CreateLineRenderers();
   distanceText->SetId(id);
+  if (auto* ring = groundRing ? groundRing->Get<Hud::DroneGroundRing>() : nullptr) ring->drone = id;
 
   listeners.OnTelemetry<HomeLocation>([this](const HomeLocation& home) {
     if (IsOwn(home.EntityId)) OnHomeLocation(home);

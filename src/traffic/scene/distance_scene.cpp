@@ -4,6 +4,7 @@
 
 #include "core/tools/number_format.h"
 #include "engine/widgets/theme.h"
+#include "hud/indicator/detachable_panel.h"
 #include "maps/behaviours.h"
 #include "maps/scene/marker_templates.h"
 #include "maps/scene/visualisers_scene.h"
@@ -93,6 +94,9 @@ void BuildWorldSizeIndicator(Object& object) {
   indicator.undergroundLineTemplate =
       LineLook(kUndergroundLineColor, kWorldLineWidth, kWorldLinePixels, kUndergroundDashMetres);
   indicator.groundRing = AddGroundRing(object, kWorldRingRadius, kGroundLineColor);
+  // In the world, it marks where the drone stands over the ground, which the panels and a marker's information leave
+  // in sight.
+  indicator.groundRing->Add<Hud::DroneGroundRing>().line = *indicator.groundRing->Find("Ring")->Get<LineRenderer>();
   indicator.distanceTextParent = object.AddChild("Distance holder");
   indicator.distanceText = AddDistanceLabel(object, *indicator.distanceTextParent, TagPlace::InTheWorld);
 }
