@@ -176,10 +176,12 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // it as it flies through them.
     {"Wing holder", "World-size map"},
     {"Brackets", "World-size map"},
-    // An aircraft's sign is drawn over whatever panel in the world stands in front of it, so that none hides it.
+    // An aircraft's sign is drawn over whatever panel in the world stands in front of it, so that none hides it, and
+    // over the brackets of a drone that it flies behind; its height there keeps off them, where it would read as the
+    // drone's.
     {"Traffic aircraft", "Detachable panel"},
     {"Traffic aircraft", "Information"},
-    {"Traffic aircraft", "Brackets"},
+    {"Traffic aircraft", "Brackets", {}, false, "Altitude"},
     // A sign's information hangs from the sign by a leader that ends under its backing.
     {"Row", "Leader", "Information"},
     // A world marker's information hangs from the top of its mast, like a sign on its post, over the mast and the rings
