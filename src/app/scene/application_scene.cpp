@@ -161,8 +161,9 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // The button that leaves a view is drawn over the signs of the world that the view shows around it.
     {"Exit view", "World-size 3D map"},
     // The drone's brackets frame it as it lands inside the compass that it took off from, and the signs of the world
-    // that stand at the take-off point, such as its home, stand over the compass around it.
-    {"Brackets", "Floor compass"},
+    // that stand at the take-off point, such as its home, stand over the compass around it. The compass's letters give
+    // way to the brackets.
+    {"Brackets", "Floor compass", {}, false, "Letters"},
     {"World-size map", "Floor compass"},
     // Where drones fly close together, a drone's sign is drawn over the panel of another that stands in front of it,
     // and so is the distance that hangs under the sign.

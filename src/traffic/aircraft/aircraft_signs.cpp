@@ -6,7 +6,6 @@
 #include "engine/render/draw_list.h"
 #include "engine/scene/scene.h"
 #include "engine/widgets/solvers.h"
-#include "hud/indicator/detachable_panel.h"
 #include "hud/indicator/elements.h"
 #include "maps/behaviours.h"
 
@@ -30,32 +29,6 @@ std::optional<Vec2> SeenPoint(const Object& head, const Vec3& point) {
   const Vec3 seen = head.InverseTransformPoint(point);
   if (seen.z < kNearestDepth) return std::nullopt;
   return Vec2(seen) / seen.z;
-}
-
-// Takes what each line of a drone's brackets covers, as seen: each arc and each sight line, such as the one up from
-// their top towards the drone's badge, by the rectangle around it and its width. None while they are hidden.
-void TakeBrackets(const Object& head, const Object& frame, std::vector<Ui::SeenRect>& taken) {
-  const auto* line = frame.Get<LineRenderer>();
-  if (line == nullptr || !frame.IsActiveInHierarchy()) return;
-  std::uint32_t first = 0;
-  for (const LineStrip& strip : line->strips) {
-    Ui::SeenRect seen;
-    bool isSeen = strip.end > first;
-    for (std::uint32_t i = first; i < strip.end && i < line->points.size(); ++i) {
-      const auto point = SeenPoint(head, frame.TransformPoint(strip.position + strip.scale * line->points[i]));
-      if (!point) {
-        isSeen = false;
-        break;
-      }
-      seen = {glm::min(seen.min, *point), glm::max(seen.max, *point)};
-    }
-    first = strip.end;
-    if (!isSeen) continue;
-    // Half its width, rim and all, as seen where it stands.
-    const float depth = head.InverseTransformPoint(frame.Position()).z;
-    const float half = std::max(strip.width, strip.rimWidth) / 2 / std::max(depth, kNearestDepth);
-    taken.push_back({seen.min - half, seen.max + half});
-  }
 }
 
 }  // namespace
@@ -202,15 +175,8 @@ void AircraftSigns::SeeTaken(const Object& head) {
   const auto take = [this](const std::optional<Ui::SeenRect>& seen) {
     if (seen) taken.push_back(*seen);
   };
-  const std::span<Hud::DetachablePanelHudClearance* const> shown = Hud::DetachablePanelHudClearance::All();
-  if (!std::ranges::equal(shown, panels)) {
-    panels.assign(shown.begin(), shown.end());
-    brackets.clear();
-    Scene::Current().Root().ForEachInChildren<Hud::DroneIndicatorBrackets>(
-        [this](const Hud::DroneIndicatorBrackets& found) { brackets.emplace_back(found.Owner()); });
-  }
-  for (const Ref<Object>& frame : brackets) {
-    if (frame) TakeBrackets(head, *frame, taken);
+  for (const Hud::DroneIndicatorBrackets* brackets : Hud::DroneIndicatorBrackets::All()) {
+    brackets->SeeLines(head, taken);
   }
   for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) {
     if (sign->Owner().IsActiveInHierarchy()) take(Ui::Seen(head, sign->Owner()));

@@ -13,10 +13,6 @@
 
 // The signs of the aircraft in the real surroundings.
 
-namespace Corvendale::Hud {
-class DetachablePanelHudClearance;
-}  // namespace Corvendale::Hud
-
 namespace Corvendale::Traffic {
 
 // Draws one sign at the place of each of many aircraft, facing the head and as large as it is at reading distance.
@@ -99,12 +95,9 @@ class AircraftSigns : public Engine::RenderNode {
   Engine::Ref<Engine::Text> text;
   Engine::Ref<Engine::Shape> fitted;  // on the text's object
   Engine::Ref<Engine::LineRenderer> line;
-  std::vector<Part> parts;  // in the order in which they are drawn
-  Engine::Vec2 tagPlace{};  // of the tag's centre, in the sign's units
-  float badgeReach = 0;     // of the sign's graphics but the tag's, to either side of its centre
-  // The drones' brackets come and go with their panels: they are looked up again only as the panels change.
-  std::vector<const Hud::DetachablePanelHudClearance*> panels;
-  std::vector<Engine::Ref<Engine::Object>> brackets;
+  std::vector<Part> parts;          // in the order in which they are drawn
+  Engine::Vec2 tagPlace{};          // of the tag's centre, in the sign's units
+  float badgeReach = 0;             // of the sign's graphics but the tag's, to either side of its centre
   std::vector<Ui::SeenRect> taken;  // this frame's, kept to spare an allocation
   std::vector<Entry> signs;
   std::vector<Handle> unused;
