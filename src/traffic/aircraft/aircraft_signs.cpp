@@ -24,9 +24,9 @@ constexpr float kTagGap = 0.003F;
 // Nearer to the eye than this, in metres, a point is taken for one behind it.
 constexpr float kNearestDepth = 0.05F;
 
-// As seen from the head, in units of the distance ahead; none behind the eye.
-std::optional<Vec2> SeenPoint(const Object& head, const Vec3& point) {
-  const Vec3 seen = head.InverseTransformPoint(point);
+// As seen from the head, whose transform `fromHead` undoes, in units of the distance ahead; none behind the eye.
+std::optional<Vec2> SeenPoint(const Mat4& fromHead, const Vec3& point) {
+  const Vec3 seen = Vec3(fromHead * Vec4(point, 1));
   if (seen.z < kNearestDepth) return std::nullopt;
   return Vec2(seen) / seen.z;
 }
@@ -159,14 +159,18 @@ void AircraftSigns::BeforeRender() {
   const Object& eye = Head();
   const Vec3 head = eye.Position();
   bool isSeen = false;
+  Mat4 fromHead{1};
   for (Entry& sign : signs) {
     if (!sign.isPlaced) continue;
-    if (!std::exchange(isSeen, true)) SeeTaken(eye);
+    if (!std::exchange(isSeen, true)) {
+      SeeTaken(eye);
+      fromHead = glm::inverse(eye.LocalToWorld());
+    }
     sign.scale = Maps::ApparentScale(sign.position, head);
     // At the head itself it keeps the turn that it had.
     sign.facing = FrontTurn(sign.position, head).value_or(sign.facing);
     sign.toWorld = glm::scale(glm::translate(Mat4(1), sign.position) * glm::mat4_cast(sign.facing), Vec3(sign.scale));
-    PlaceTag(eye, sign);
+    PlaceTag(fromHead, sign);
   }
 }
 
@@ -183,7 +187,7 @@ void AircraftSigns::SeeTaken(const Object& head) {
   }
 }
 
-void AircraftSigns::PlaceTag(const Object& head, Entry& sign) const {
+void AircraftSigns::PlaceTag(const Mat4& fromHead, Entry& sign) const {
   if (!text || sign.text.empty() || taken.empty()) {
     sign.tagShift = {};
     return;
@@ -192,7 +196,7 @@ void AircraftSigns::PlaceTag(const Object& head, Entry& sign) const {
   const auto isClear = [&](const Vec2& place) {
     Ui::SeenRect seen;
     for (const Vec2& corner : {Vec2{-1, -1}, Vec2{-1, 1}, Vec2{1, -1}, Vec2{1, 1}}) {
-      const auto point = SeenPoint(head, Vec3(sign.toWorld * Vec4(place + corner * half, 0, 1)));
+      const auto point = SeenPoint(fromHead, Vec3(sign.toWorld * Vec4(place + corner * half, 0, 1)));
       // Behind the eye, nothing is in its way.
       if (!point) return true;
       seen = {glm::min(seen.min, *point), glm::max(seen.max, *point)};

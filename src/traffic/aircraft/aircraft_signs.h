@@ -85,8 +85,9 @@ class AircraftSigns : public Engine::RenderNode {
   void BeforeRender() override;
   // What marks the drones in view and the signs that are read, as seen from the head this frame.
   void SeeTaken(const Engine::Object& head);
-  // Moves the sign's tag to the first place about the sign that is clear of them.
-  void PlaceTag(const Engine::Object& head, Entry& sign) const;
+  // Moves the sign's tag to the first place about the sign that is clear of them, as seen from the head whose
+  // transform `fromHead` undoes.
+  void PlaceTag(const Engine::Mat4& fromHead, Entry& sign) const;
   void Draw(Engine::DrawList& list, Engine::DrawState& state) const override;
   void DrawPart(Engine::DrawList& list, const Engine::DrawState& state, const Entry& sign, const Part& part) const;
 
