@@ -230,6 +230,28 @@ TEST_F(IndicatorTest, BracketsAndBlockerFollowDistanceAndModel) {
   EXPECT_THAT(Find("Background blocker").Position(), IsNear({0, 0, 3}));
 }
 
+// A drone parked at the middle of the compass on the floor, before the user who glances down at it, has its brackets'
+// side lines reach out over the compass's "W" and "E", which hide while they do: a letter struck through reads as
+// neither. The letters that the lines pass by stay, and all come back as the drone climbs away.
+TEST_F(IndicatorTest, TheFloorCompassHidesTheLettersThatADronesBracketsPassOver) {
+  Start();
+  Services::Send(WorldOriginPositionEvent(kZero));
+  Services::Send(WorldOriginHeadingEvent(0));
+  Head().SetPosition({0, 1.7F, -4});
+  Head().SetRotation(Euler(20, 0, 0));
+  const auto shownLetters = [this] {
+    std::string shown;
+    for (const char* letter : {"N", "E", "S", "W"}) {
+      if (Find("Letters").Find(letter)->GetInChildren<Text>()->IsEnabled()) shown += letter;
+    }
+    return shown;
+  };
+  Hover({0, 0, 0});
+  EXPECT_EQ(shownLetters(), "NS");
+  Hover({0, 3, 0});
+  EXPECT_EQ(shownLetters(), "NESW");
+}
+
 TEST_F(IndicatorTest, SensedHeightReachesTheGroundUntilItIsStale) {
   Start();
   telemetry.Send<ObservedAltitude>(8.25F);

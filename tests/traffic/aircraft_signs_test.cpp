@@ -6,6 +6,7 @@
 #include "maps/scene/marker_templates.h"
 #include "tests/engine/support/pixels.h"
 #include "tests/engine/support/scene_test.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Traffic {
 namespace {
@@ -87,6 +88,56 @@ TEST_F(AircraftSignsTest, EachSignLooksAsTheSignItStandsFor) {
   EXPECT_EQ(signs.TextOf(later), "");
   EXPECT_FALSE(signs.PlaceOf(later).has_value());
   EXPECT_EQ(Testing::CountPixels(Draw(), Testing::IsColor(0)), kSide * kSide);
+}
+
+testing::Matcher<Vec2> IsAt(const Vec2& place) {
+  return testing::AllOf(testing::Field(&Vec2::x, testing::FloatNear(place.x, 1e-4F)),
+                        testing::Field(&Vec2::y, testing::FloatNear(place.y, 1e-4F)));
+}
+
+// A sign's tag stands under it, but where that lies over a sign that is read, such as a drone's badge that the
+// aircraft flies behind, beside the sign or above it, whichever is clear first, and it keeps that place while it stays
+// clear; the sign stays where the aircraft is.
+TEST_F(AircraftSignsTest, ASignsTagKeepsOffTheSignsThatAreRead) {
+  auto& signs = AddObject("Signs").Add<AircraftSigns>();
+  signs.SetSign(BuildSign);
+  const AircraftSigns::Handle sign = signs.Add();
+  signs.SetText(sign, "24 m");
+  const Vec3 place = Head().Position() + Vec3{0, 0, 20};
+  signs.Place(sign, place, place);
+  const Vec2 under{0, -0.024F};
+  RunFrames();
+  EXPECT_THAT(signs.TagPlaceOf(sign), IsAt(under));
+
+  // A read sign of the size of a tag, 4 m ahead of the head and seen where the tag would be, in the sign's units.
+  const auto addRead = [&](const std::string& name, const Vec2& seenAt) {
+    Object& read = AddObject(name);
+    const float scale = 4 / Theme::kReadingDistance;
+    read.SetPosition(Head().Position() + Vec3{seenAt * scale, 4});
+    read.SetLocalScale(scale);
+    read.Add<Shape>(Vec2{0.04F, 0.016F}, kWhite);
+    read.Add<Ui::KeptClearSign>();
+    return &read;
+  };
+  Object* below = addRead("Below", under);
+  RunFrames();
+  const Vec2 aside = signs.TagPlaceOf(sign);
+  EXPECT_GT(aside.x, 0.02F);
+  EXPECT_NEAR(aside.y, 0, 1e-4F);
+  EXPECT_EQ(signs.PlaceOf(sign), place);
+  // Where both sides are taken too, above it.
+  Object* right = addRead("Right", aside);
+  Object* left = addRead("Left", {-aside.x, aside.y});
+  RunFrames();
+  EXPECT_THAT(signs.TagPlaceOf(sign), IsAt({0, 0.024F}));
+  // It stays there once the sides are clear again, as long as below is not; then it comes back under the sign.
+  right->SetActive(false);
+  left->SetActive(false);
+  RunFrames();
+  EXPECT_THAT(signs.TagPlaceOf(sign), IsAt({0, 0.024F}));
+  below->SetActive(false);
+  RunFrames();
+  EXPECT_THAT(signs.TagPlaceOf(sign), IsAt(under));
 }
 
 }  // namespace

@@ -192,8 +192,9 @@ TEST_F(AircraftTest, TheAltitudeLabelGivesTheHeightAboveTheMap) {
   EXPECT_GT(shown.size(), 20U);
 }
 
-// On the big map the height stands beside the aircraft: above it up to 999 m, aside from 1000 m, in a text that faces
-// the head and reads as a caption does from wherever the map is seen. The trail comes on with the first place.
+// On the big map the height stands beside the aircraft: above it up to 999 m, aside from 1000 m, in a text on a pill
+// that faces the head and reads as a caption does from wherever the map is seen. The trail comes on with the first
+// place.
 TEST_F(AircraftTest, TheBigMapLabelsAnAircraftWithItsHeight) {
   ASSERT_TRUE(GroundIsLaid());
   places.front.Frame().SetLocalScale(Vec3(2));
@@ -217,6 +218,14 @@ TEST_F(AircraftTest, TheBigMapLabelsAnAircraftWithItsHeight) {
     EXPECT_EQ(text.Get(), fmt::format("{} m", altitude));
     EXPECT_THAT(text.Owner().LocalScale(), IsNear(Vec3(marker.spawnScale * 5)));
     EXPECT_THAT(ShownTexts(), testing::Contains(text.Get()));
+    // On a dark pill, as the map's other tags are, drawn under it and reaching past it on every side.
+    const auto* pill = text.Owner().Get<Shape>();
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->color, Engine::Theme::kPanel);
+    EXPECT_LT(pill->order, text.order);
+    const Vec2 measured = text.Measure(0);
+    EXPECT_GT(pill->size.x, measured.x);
+    EXPECT_GT(pill->size.y, measured.y);
     const float seenDeg = text.style.fontSize * text.Owner().WorldScale().y /
                           Distance(text.Owner().Position(), Head().Position()) * Engine::kRadToDeg;
     EXPECT_GT(seenDeg, 0.7F);

@@ -164,8 +164,9 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // The button that leaves a view is drawn over the signs of the world that the view shows around it.
     {"Exit view", "World-size 3D map"},
     // The drone's brackets frame it as it lands inside the compass that it took off from, and the signs of the world
-    // that stand at the take-off point, such as its home, stand over the compass around it.
-    {"Brackets", "Floor compass"},
+    // that stand at the take-off point, such as its home, stand over the compass around it. The compass's letters give
+    // way to the brackets.
+    {"Brackets", "Floor compass", {}, false, "Letters"},
     {"World-size map", "Floor compass"},
     // Where drones fly close together, a drone's sign is drawn over the panel of another that stands in front of it,
     // and so is the distance that hangs under the sign.
@@ -179,10 +180,12 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // it as it flies through them.
     {"Wing holder", "World-size map"},
     {"Brackets", "World-size map"},
-    // An aircraft's sign is drawn over whatever panel in the world stands in front of it, so that none hides it.
+    // An aircraft's sign is drawn over whatever panel in the world stands in front of it, so that none hides it, and
+    // over the brackets of a drone that it flies behind; its height there keeps off them, where it would read as the
+    // drone's.
     {"Traffic aircraft", "Detachable panel"},
     {"Traffic aircraft", "Information"},
-    {"Traffic aircraft", "Brackets"},
+    {"Traffic aircraft", "Brackets", {}, false, "Altitude"},
     // A sign's information hangs from the sign by a leader that ends under its backing.
     {"Row", "Leader", "Information"},
     // A world marker's information hangs from the top of its mast, like a sign on its post, over the mast.

@@ -91,6 +91,50 @@ DroneIndicatorBrackets::DroneIndicatorBrackets() {
   scaleAtDistance.Part3FixedRelativeScale = 0.187F;
 }
 
+namespace {
+
+std::vector<DroneIndicatorBrackets*>& AllBrackets() {
+  static std::vector<DroneIndicatorBrackets*> all;
+  return all;
+}
+
+// Nearer to the eye than this, in metres, a point is taken for one behind it.
+constexpr float kNearestDepth = 0.05F;
+
+}  // namespace
+
+std::span<DroneIndicatorBrackets* const> DroneIndicatorBrackets::All() { return AllBrackets(); }
+
+void DroneIndicatorBrackets::OnCreated() { AllBrackets().push_back(this); }
+
+void DroneIndicatorBrackets::OnDestroyed() { std::erase(AllBrackets(), this); }
+
+void DroneIndicatorBrackets::SeeLines(const Object& head, std::vector<Ui::SeenRect>& seen) const {
+  const Object& frame = Owner();
+  if (!lines || !frame.IsActiveInHierarchy()) return;
+  const Mat4 fromWorld = glm::inverse(head.LocalToWorld());
+  const Mat4 toHead = fromWorld * frame.LocalToWorld();
+  const float depth = Vec3(fromWorld * Vec4(frame.Position(), 1)).z;
+  if (depth < kNearestDepth) return;
+  std::uint32_t first = 0;
+  for (const LineStrip& strip : lines->strips) {
+    Ui::SeenRect around;
+    bool isSeen = strip.end > first;
+    for (std::uint32_t i = first; i < strip.end && i < lines->points.size(); ++i) {
+      const Vec3 point = Vec3(toHead * Vec4(strip.position + strip.scale * lines->points[i], 1));
+      if (point.z < kNearestDepth) {
+        isSeen = false;
+        break;
+      }
+      around = {glm::min(around.min, Vec2(point) / point.z), glm::max(around.max, Vec2(point) / point.z)};
+    }
+    first = strip.end;
+    if (!isSeen) continue;
+    const float half = std::max(strip.width, strip.rimWidth) / 2 / depth;
+    seen.push_back({around.min - half, around.max + half});
+  }
+}
+
 void DroneIndicatorBrackets::OnInitialize() {
   // The rims are the widest lines, and the farthest reaching.
   bound = Owner().Add<ViewBound>();

@@ -8,6 +8,7 @@
 #include "engine/render/renderers.h"
 #include "hud/indicator/drone_indicator.h"
 #include "hud/instruments/sensed_height.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Hud {
 
@@ -42,7 +43,15 @@ class DroneIndicatorBrackets : public DroneIndicatorElement {
   // How far above their middle the lines reach, rims and all, in metres.
   float CurrentTopReach() const { return topReach; }
 
+  // Every one that exists, shown or not; main thread only.
+  static std::span<DroneIndicatorBrackets* const> All();
+  // Adds what each of its lines covers as seen from the head, each arc and each sight line by the rectangle around it
+  // and half its width, rim and all, to every side; nothing while they are hidden or reach behind the eye.
+  void SeeLines(const Engine::Object& head, std::vector<Ui::SeenRect>& seen) const;
+
  private:
+  void OnCreated() override;
+  void OnDestroyed() override;
   void OnInitialize() override;
   void OnUpdateElement() override;
 

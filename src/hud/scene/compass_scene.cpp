@@ -1,5 +1,7 @@
 #include "hud/scene/compass_scene.h"
 
+#include "engine/scene/scene.h"
+#include "hud/indicator/elements.h"
 #include "hud/instruments/compass.h"
 #include "hud/scene/symbols.h"
 #include "ui/scene/stage.h"
@@ -36,6 +38,48 @@ constexpr Outline kFloorOutline{0.05F};
 // Lying on the floor, it is drawn before whatever stands above it, such as a drone's panel far off beyond it, which it
 // would otherwise cover where it lies nearer the eye.
 constexpr int kFloorOrder = -10;
+
+// Between a letter and the drones' brackets, as seen, in units of the distance ahead: it hides once they come nearer,
+// and comes back once they stand twice as far, so that brackets at its edge do not make it flicker.
+constexpr float kLetterClearance = 0.004F;
+// Nearer to the eye than this, in metres, a point is taken for one behind it.
+constexpr float kNearestDepth = 0.05F;
+
+// Hides each letter of the compass on the floor while a drone's brackets pass over it as seen from the head, as the
+// side lines of a drone parked at the compass's middle reach out over its "W" and "E": the drone's marks are what is
+// read there, and a letter struck through reads as neither.
+class LettersClearOfBrackets : public Component {
+ public:
+  std::vector<Ref<Text>> letters;
+
+ private:
+  void BeforeRender() override {
+    lines.clear();
+    const Object& head = Head();
+    for (const DroneIndicatorBrackets* brackets : DroneIndicatorBrackets::All()) brackets->SeeLines(head, lines);
+    for (const Ref<Text>& letter : letters) {
+      if (!letter) continue;
+      const float margin = letter->IsEnabled() ? kLetterClearance : 2 * kLetterClearance;
+      const bool isStruck = !lines.empty() && IsNear(head, *letter, margin);
+      if (letter->IsEnabled() == isStruck) letter->SetEnabled(!isStruck);
+    }
+  }
+
+  // Whether the letter, which stands at the middle of its object, comes within `margin` of a line as seen.
+  bool IsNear(const Object& head, const Text& letter, float margin) const {
+    const Vec2 half = letter.Measure(0) / 2.0F;
+    Ui::SeenRect seen;
+    for (const Vec2& corner : {Vec2{-1, -1}, Vec2{-1, 1}, Vec2{1, -1}, Vec2{1, 1}}) {
+      const Vec3 point = head.InverseTransformPoint(letter.Owner().TransformPoint(Vec3(corner * half, 0)));
+      if (point.z < kNearestDepth) return false;
+      seen = {glm::min(seen.min, Vec2(point) / point.z), glm::max(seen.max, Vec2(point) / point.z)};
+    }
+    const Ui::SeenRect around{seen.min - margin, seen.max + margin};
+    return std::ranges::any_of(lines, [&](const Ui::SeenRect& line) { return line.Intersects(around); });
+  }
+
+  std::vector<Ui::SeenRect> lines;  // this frame's, kept to spare an allocation
+};
 
 // Flat things on it lie in the parent's xz plane, with their top to its z.
 Object& AddLyingFace(Object& parent, std::string name, float lift = 0) {
@@ -115,8 +159,11 @@ void BuildFloorCompass(Object& floor) {
   arrow.outline = kFloorOutline;
   arrow.Owner().SetLocalPosition(kUp * kFloorArrowRadius);
   compass.text = AddLyingFace(floor, "Letters", kFloorLift);
-  AddCardinals(*compass.text, kFloorLetterRadius, kFloorLetterSize,
-               [](Object&, Text& letter) { letter.outline = kFloorOutline; });
+  auto& clear = compass.text->Add<LettersClearOfBrackets>();
+  AddCardinals(*compass.text, kFloorLetterRadius, kFloorLetterSize, [&clear](Object&, Text& letter) {
+    letter.outline = kFloorOutline;
+    clear.letters.emplace_back(letter);
+  });
 }
 
 }  // namespace Corvendale::Hud

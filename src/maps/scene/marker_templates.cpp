@@ -81,21 +81,24 @@ class AltitudeTag : public Component {
 };
 
 // Keeps a backing on the text's own object as large as a row with only this text in it would make it, with the
-// padding of a tag, after each Set. The text, of no box, stands at the backing's centre, as it would in that row.
+// padding of a tag, after each Set. The text, of no box, stands at the backing's centre, as it would in that row. The
+// padding is in metres, or for a text of other units, in as many of its units as a metre is.
 class FittedPill : public Component {
  public:
-  FittedPill(Text& text, Shape& pill) : text(text), pill(pill), changes(text.OnChanged.Subscribe([this] { Fit(); })) {
+  FittedPill(Text& text, Shape& pill, float units = 1)
+      : text(text), pill(pill), padding(kTagPadding * units), changes(text.OnChanged.Subscribe([this] { Fit(); })) {
     Fit();
   }
 
  private:
   void Fit() {
     const Vec2 measured = text->Measure(0);
-    pill->size = {measured.x + 2 * kTagPadding.x, std::max(measured.y, text->LineHeight()) + 2 * kTagPadding.y};
+    pill->size = {measured.x + 2 * padding.x, std::max(measured.y, text->LineHeight()) + 2 * padding.y};
   }
 
   Ref<Text> text;
   Ref<Shape> pill;
+  Vec2 padding;
   Subscription changes;
 };
 
@@ -278,6 +281,15 @@ Text& AddTagToSign(Object& sign, std::string name, const Vec2& offset) {
   text.style.overflow = TextOverflow::Ellipsis;
   tag.Add<FittedPill>(text, pill);
   return text;
+}
+
+Shape& AddPillBehind(Text& text) {
+  // The text's units to a metre, as its size is to a tag's.
+  const float units = text.style.fontSize / Theme::kCaptionSize;
+  Shape& pill = text.Owner().Add<Shape>(Vec2(1), Theme::kPanel, Theme::kControlRadius * units);
+  pill.order = text.order - 1;
+  text.Owner().Add<FittedPill>(text, pill, units);
+  return pill;
 }
 
 LineRenderer& AddMapLine(Object& parent, std::string name, Color color) {

@@ -63,6 +63,9 @@ Engine::Text& AddTag(Engine::Object& parent, std::string name, const Engine::Vec
 // and sort with the sign's own graphics, after them. Call before ShowThroughMap on the sign. The text's object holds
 // the pill; its parent is the sign.
 Engine::Text& AddTagToSign(Engine::Object& sign, std::string name, const Engine::Vec2& offset = {});
+// A tag's pill behind a text that stands on none, on the text's object and fitted to it after each Set as a tag's is,
+// its padding and corners as large to the text as a tag's are to its caption.
+Engine::Shape& AddPillBehind(Engine::Text& text);
 // A line of a few pixels' width at any distance.
 Engine::LineRenderer& AddMapLine(Engine::Object& parent, std::string name, Engine::Color color);
 // The thin line under a waypoint, and the number on its head.

@@ -6,6 +6,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/scene/scene.h"
 #include "engine/widgets/solvers.h"
+#include "hud/indicator/elements.h"
 #include "maps/behaviours.h"
 
 namespace Corvendale::Traffic {
@@ -15,6 +16,20 @@ using namespace Engine;
 namespace {
 
 const Logger kLog("AircraftSigns");
+
+// Between a tag and what it keeps clear of, as seen, in units of the distance ahead: about half a degree.
+constexpr float kClearance = 0.008F;
+// Between the tag and the sign's graphics, beside or above them, in the sign's units.
+constexpr float kTagGap = 0.003F;
+// Nearer to the eye than this, in metres, a point is taken for one behind it.
+constexpr float kNearestDepth = 0.05F;
+
+// As seen from the head, whose transform `fromHead` undoes, in units of the distance ahead; none behind the eye.
+std::optional<Vec2> SeenPoint(const Mat4& fromHead, const Vec3& point) {
+  const Vec3 seen = Vec3(fromHead * Vec4(point, 1));
+  if (seen.z < kNearestDepth) return std::nullopt;
+  return Vec2(seen) / seen.z;
+}
 
 }  // namespace
 
@@ -49,7 +64,16 @@ void AircraftSigns::SetSign(const Template& build) {
     }
     parts.push_back(part);
   }
+  tagPlace = {};
+  badgeReach = 0;
+  for (Part& part : parts) {
+    part.isTag = text && part.graphic->Owner().IsSelfOrDescendantOf(text->Owner());
+    if (!part.isTag) {
+      badgeReach = std::max(badgeReach, std::abs(part.fromSign[3].x) + part.graphic->size.x / 2);
+    }
+  }
   if (text) {
+    tagPlace = Vec2((toSign * text->Owner().LocalToWorld())[3]);
     if (Shape* backing = text->Owner().Get<Shape>()) fitted = *backing;
   } else {
     kLog.Error("The sign has no Text: the aircraft's heights are not shown");
@@ -112,7 +136,7 @@ void AircraftSigns::ListShownGraphics(std::vector<StandInGraphic>& graphics) con
     const Entry& sign = signs[copy];
     if (!sign.isPlaced) continue;
     for (const Part& part : parts) {
-      StandInGraphic shown{.graphic = part.graphic, .toWorld = sign.toWorld * part.fromSign, .copy = copy};
+      StandInGraphic shown{.graphic = part.graphic, .toWorld = FromSign(sign, part), .copy = copy};
       const Graphic& graphic = *part.graphic;
       shown.centre = graphic.Centre();
       shown.size = part.graphic == fitted.Get() ? sign.fittedSize : graphic.size;
@@ -126,14 +150,71 @@ void AircraftSigns::ListShownGraphics(std::vector<StandInGraphic>& graphics) con
   }
 }
 
+Mat4 AircraftSigns::FromSign(const Entry& sign, const Part& part) {
+  if (!part.isTag || sign.tagShift == Vec2(0)) return sign.toWorld * part.fromSign;
+  return sign.toWorld * glm::translate(Mat4(1), Vec3(sign.tagShift, 0)) * part.fromSign;
+}
+
 void AircraftSigns::BeforeRender() {
-  const Vec3 head = Head().Position();
+  const Object& eye = Head();
+  const Vec3 head = eye.Position();
+  bool isSeen = false;
+  Mat4 fromHead{1};
   for (Entry& sign : signs) {
     if (!sign.isPlaced) continue;
+    if (!std::exchange(isSeen, true)) {
+      SeeTaken(eye);
+      fromHead = glm::inverse(eye.LocalToWorld());
+    }
     sign.scale = Maps::ApparentScale(sign.position, head);
     // At the head itself it keeps the turn that it had.
     sign.facing = FrontTurn(sign.position, head).value_or(sign.facing);
     sign.toWorld = glm::scale(glm::translate(Mat4(1), sign.position) * glm::mat4_cast(sign.facing), Vec3(sign.scale));
+    PlaceTag(fromHead, sign);
+  }
+}
+
+void AircraftSigns::SeeTaken(const Object& head) {
+  taken.clear();
+  const auto take = [this](const std::optional<Ui::SeenRect>& seen) {
+    if (seen) taken.push_back(*seen);
+  };
+  for (const Hud::DroneIndicatorBrackets* brackets : Hud::DroneIndicatorBrackets::All()) {
+    brackets->SeeLines(head, taken);
+  }
+  for (const Ui::KeptClearSign* sign : Ui::KeptClearSign::All()) {
+    if (sign->Owner().IsActiveInHierarchy()) take(Ui::Seen(head, sign->Owner()));
+  }
+}
+
+void AircraftSigns::PlaceTag(const Mat4& fromHead, Entry& sign) const {
+  if (!text || sign.text.empty() || taken.empty()) {
+    sign.tagShift = {};
+    return;
+  }
+  const Vec2 half = (fitted ? sign.fittedSize : Vec2(sign.stamp.bounds.Size())) / 2.0F;
+  const auto isClear = [&](const Vec2& place) {
+    Ui::SeenRect seen;
+    for (const Vec2& corner : {Vec2{-1, -1}, Vec2{-1, 1}, Vec2{1, -1}, Vec2{1, 1}}) {
+      const auto point = SeenPoint(fromHead, Vec3(sign.toWorld * Vec4(place + corner * half, 0, 1)));
+      // Behind the eye, nothing is in its way.
+      if (!point) return true;
+      seen = {glm::min(seen.min, *point), glm::max(seen.max, *point)};
+    }
+    const Ui::SeenRect around{seen.min - kClearance, seen.max + kClearance};
+    return std::ranges::none_of(taken, [&](const Ui::SeenRect& rect) { return rect.Intersects(around); });
+  };
+  // Under the sign, as the template has it; else where it stood, while that stays clear; else beside the sign, on
+  // either side, or above it.
+  const float aside = badgeReach + kTagGap + half.x;
+  const std::array<Vec2, 4> places{tagPlace, Vec2{aside, 0}, Vec2{-aside, 0}, Vec2{tagPlace.x, -tagPlace.y}};
+  const Vec2 standing = tagPlace + sign.tagShift;
+  if (isClear(places[0])) {
+    sign.tagShift = {};
+  } else if (!isClear(standing)) {
+    const auto clear = std::ranges::find_if(places.begin() + 1, places.end(), isClear);
+    // Where none is clear, under the sign.
+    sign.tagShift = clear == places.end() ? Vec2(0) : *clear - tagPlace;
   }
 }
 
@@ -156,7 +237,7 @@ void AircraftSigns::Draw(DrawList& list, DrawState& state) const {
 }
 
 void AircraftSigns::DrawPart(DrawList& list, const DrawState& state, const Entry& sign, const Part& part) const {
-  const Mat4 toWorld = sign.toWorld * part.fromSign;
+  const Mat4 toWorld = FromSign(sign, part);
   switch (part.kind) {
     case Part::Kind::Shape: {
       const auto& shape = static_cast<const Shape&>(*part.graphic);

@@ -38,12 +38,14 @@ constexpr float kMapSpeedStretch = 0.0025F;
 // caption's size there.
 constexpr float kMapLabelUnit = 0.005F;
 
-// Gives the text that the label's spawner has made, once it is there, light letters with a dark rim, which read over
-// any ground, and has it show through the map as the symbol does.
+// Gives the text that the label's spawner has made, once it is there, the dark pill of the map's other tags, which
+// reads over any ground, and has it show through the map as the symbol does.
 class LabelLook : public Component {
   void OnCreated() override {
-    constexpr float kRimEm = 0.08F;
-    if (auto* text = Owner().GetInChildren<Text>()) text->outline = {kRimEm};
+    if (auto* text = Owner().GetInChildren<Text>()) {
+      text->color = Theme::kText;
+      Maps::AddPillBehind(*text);
+    }
     Maps::ShowThroughMap(Owner());
   }
 };

@@ -69,7 +69,7 @@ TEST_F(OverlapsTest, AMapsAreaIsCoveredByWhatStandsBeforeItOnlyWhereNotDesigned)
 }
 
 TEST_F(OverlapsTest, ADesignedPairPassesOnlyTheWayUpAndWhereItSays) {
-  constexpr DesignedOverlap kPairs[] = {{"Lid", "Base"}, {"Sign", "Sign", "Map"}, {"Map", "Room"}};
+  constexpr DesignedOverlap kPairs[] = {{"Lid", "Base", {}, false, "Tag"}, {"Sign", "Sign", "Map"}, {"Map", "Room"}};
   SetDesignedOverlaps(kPairs);
   AddPanel("Base", {-1, 1.4F, 2});
   Object& lid = AddPanel("Lid", {-1.05F, 1.4F, 1.9F});
@@ -80,6 +80,14 @@ TEST_F(OverlapsTest, ADesignedPairPassesOnlyTheWayUpAndWhereItSays) {
   RunFrames();
   EXPECT_THAT(Found(), ElementsAre(HasSubstr("panel (Scene/Lid) overlaps panel (Scene/Base) but is drawn under it")));
   lid.Add<SortingGroup>().order = 1;
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
+  // But for the lid's tag, which the pair leaves out: on the base, it counts, though the lid holds it.
+  Object& tag = AddPanel(lid, "Tag", {0, 0, 0});
+  tag.SetPosition({-0.95F, 1.4F, 2.05F});
+  RunFrames();
+  EXPECT_THAT(Found(), ElementsAre(HasSubstr("panel (Scene/Base) overlaps panel (Scene/Lid/Tag)")));
+  tag.SetActive(false);
   RunFrames();
   EXPECT_THAT(Found(), IsEmpty());
 
