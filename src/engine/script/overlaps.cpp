@@ -84,6 +84,7 @@ struct Allowed {
 // one below must not also lie on the other's part: two markers on one map are not a marker on the map.
 bool Allows(const DesignedOverlap& pair, const Shown& over, const Shown& under) {
   if (!IsOnOrBelow(over.object, pair.over) || !IsOnOrBelow(under.object, pair.under)) return false;
+  if (!pair.underWithin.empty() && !IsOnOrBelow(under.object, pair.underWithin)) return false;
   return pair.over == pair.under || !IsOnOrBelow(under.object, pair.over);
 }
 

@@ -13,12 +13,14 @@ namespace Corvendale::Engine {
 // Two things that lie over each other on purpose, each named by its own object's name or an ancestor's, such as a
 // marker on its map: the one on `over` is drawn over the one on `under`, unless both names are the same or
 // `eitherWayUp` says so, when either may lie on top. With `within`, only where both lie on or below an object of that
-// name. The program names all of them in one table.
+// name; with `underWithin`, only where the one under does, as the signs of one map that something else stands before.
+// The program names all of them in one table.
 struct DesignedOverlap {
   std::string_view over;
   std::string_view under;
   std::string_view within = {};
   bool eitherWayUp = false;
+  std::string_view underWithin = {};
 };
 
 // Replaces the table; the views must outlive every search.
