@@ -449,6 +449,46 @@ TEST_F(Behaviours, TheHudHasGivenWayToASignSweptBehindItBeforeItIsDrawnThere) {
   EXPECT_GT(underColumn, 0);
 }
 
+// So does a mission's route, a line that the view sweeps across in the same way.
+TEST_F(Behaviours, TheHudHasGivenWayToALineSweptBehindItBeforeItIsDrawnThere) {
+  const auto [icons, below, column] = StatusColumn();
+  Object& holder = At(kZero);
+  auto& line = holder.Add<LineRenderer>(0.01F, kWhite);
+  line.worldSpace = true;
+  holder.Add<HudYieldsToLine>();
+  RunFrames(2);
+  const auto seen = Seen(Head(), below);
+  const Vec2 centre = (seen->min + seen->max) / 2.0F;
+  const Vec3 behind = Head().TransformDirection(glm::normalize(Vec3(centre, 1))) * 20.0F;
+  const Vec3 start = behind - Vec3(0, 6, 0);
+  const Vec3 aside = Head().TransformDirection(kRight) * 0.3F;
+  constexpr int kFrames = 36;
+  const auto place = [&](int frame) {
+    const float along = static_cast<float>(frame) / kFrames;
+    const Vec3 middle = kHead + glm::normalize(glm::mix(start, behind, along)) * 20.0F;
+    line.points = {middle - aside, middle + aside};
+  };
+  const auto seenLine = [&] {
+    const auto point = [&](const Vec3& world) {
+      const Vec3 fromHead = Head().InverseTransformPoint(world);
+      return Vec2(fromHead) / fromHead.z;
+    };
+    const Vec2 from = point(line.points[0]);
+    const Vec2 to = point(line.points[1]);
+    return SeenRect{glm::min(from, to), glm::max(from, to)};
+  };
+  int underColumn = 0;
+  for (int frame = 1; frame < kFrames; ++frame) {
+    place(frame);
+    RunFrames(1);
+    place(frame + 1);
+    if (!Seen(Head(), below)->Intersects(seenLine())) continue;
+    ++underColumn;
+    EXPECT_FALSE(IsShown(below)) << "frame " << frame;
+  }
+  EXPECT_GT(underColumn, 0);
+}
+
 // A drone's line in the world, such as its line up from the ground, that passes behind a column of the HUD: the column
 // yields to it, as to the drone's panel, while what it keeps in sight stays whole.
 TEST_F(Behaviours, TheHudYieldsToADronesLinePassingBehindIt) {

@@ -790,7 +790,23 @@ void HudYieldsToLine::Look(bool marks, bool movedOnly) {
     }
     first = end;
   }
-  if (low.x > high.x || !BoxMayMeet(head, line->worldSpace ? Mat4(1) : toWorld, low, high, columns)) return;
+  if (low.x > high.x) return;
+  // As a sign does, it has a column give way as far ahead of it as the view swept it in a frame: the EFPV view's route
+  // moves again after the column has looked at it. Its points' middle tells how far.
+  Vec2 lead(0);
+  if (marks) {
+    const Vec3 middle = (low + high) / 2.0F;
+    const Vec3 fromHead = head.InverseTransformPoint(line->worldSpace ? middle : Vec3(toWorld * Vec4(middle, 1)));
+    const std::optional<Vec2> seenMiddle =
+        fromHead.z < kNearestDepth ? std::nullopt : std::optional<Vec2>(Vec2(fromHead) / fromHead.z);
+    if (seenMiddle && lastMiddle) {
+      const Vec2 moved = glm::abs(*seenMiddle - *lastMiddle);
+      if (moved.x <= kMostLead && moved.y <= kMostLead) lead = moved * kLeadFrames;
+    }
+    lastMiddle = seenMiddle;
+    for (auto& [area, column] : columns) column = {column.min - lead, column.max + lead};
+  }
+  if (!BoxMayMeet(head, line->worldSpace ? Mat4(1) : toWorld, low, high, columns)) return;
   // As InverseTransformPoint reckons them, with what it looks up for each point looked up once, for a head that only
   // turns and moves.
   const Vec3 headAt = head.Position();
@@ -817,7 +833,7 @@ void HudYieldsToLine::Look(bool marks, bool movedOnly) {
         for (const auto& [area, column] : columns) {
           if (column.Intersects(segment)) {
             area->Yield();
-            if (marks) area->KeepDropOff(segment);
+            if (marks && SeenRect{column.min + lead, column.max - lead}.Intersects(segment)) area->KeepDropOff(segment);
           }
         }
       }

@@ -261,6 +261,7 @@ class HudYieldsToLine : public Engine::Component {
   Engine::Ref<Engine::LineRenderer> line;
   std::vector<Engine::Ref<HudArea>> areas;
   std::vector<std::pair<HudArea*, SeenRect>> columns;  // this frame's, kept to spare an allocation
+  std::optional<Engine::Vec2> lastMiddle;              // where the middle of its points was seen the frame before
 };
 
 // Marks a sign in the world, such as a waypoint, that the controls which travel before the eyes keep clear of. Its
