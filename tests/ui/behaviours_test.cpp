@@ -449,6 +449,46 @@ TEST_F(Behaviours, TheHudHasGivenWayToASignSweptBehindItBeforeItIsDrawnThere) {
   EXPECT_GT(underColumn, 0);
 }
 
+// So does a mission's route, a line that the view sweeps across in the same way.
+TEST_F(Behaviours, TheHudHasGivenWayToALineSweptBehindItBeforeItIsDrawnThere) {
+  const auto [icons, below, column] = StatusColumn();
+  Object& holder = At(kZero);
+  auto& line = holder.Add<LineRenderer>(0.01F, kWhite);
+  line.worldSpace = true;
+  holder.Add<HudYieldsToLine>();
+  RunFrames(2);
+  const auto seen = Seen(Head(), below);
+  const Vec2 centre = (seen->min + seen->max) / 2.0F;
+  const Vec3 behind = Head().TransformDirection(glm::normalize(Vec3(centre, 1))) * 20.0F;
+  const Vec3 start = behind - Vec3(0, 6, 0);
+  const Vec3 aside = Head().TransformDirection(kRight) * 0.3F;
+  constexpr int kFrames = 36;
+  const auto place = [&](int frame) {
+    const float along = static_cast<float>(frame) / kFrames;
+    const Vec3 middle = kHead + glm::normalize(glm::mix(start, behind, along)) * 20.0F;
+    line.points = {middle - aside, middle + aside};
+  };
+  const auto seenLine = [&] {
+    const auto point = [&](const Vec3& world) {
+      const Vec3 fromHead = Head().InverseTransformPoint(world);
+      return Vec2(fromHead) / fromHead.z;
+    };
+    const Vec2 from = point(line.points[0]);
+    const Vec2 to = point(line.points[1]);
+    return SeenRect{glm::min(from, to), glm::max(from, to)};
+  };
+  int underColumn = 0;
+  for (int frame = 1; frame < kFrames; ++frame) {
+    place(frame);
+    RunFrames(1);
+    place(frame + 1);
+    if (!Seen(Head(), below)->Intersects(seenLine())) continue;
+    ++underColumn;
+    EXPECT_FALSE(IsShown(below)) << "frame " << frame;
+  }
+  EXPECT_GT(underColumn, 0);
+}
+
 // A drone's line in the world, such as its line up from the ground, that passes behind a column of the HUD: the column
 // yields to it, as to the drone's panel, while what it keeps in sight stays whole.
 TEST_F(Behaviours, TheHudYieldsToADronesLinePassingBehindIt) {
@@ -665,6 +705,66 @@ TEST_F(Behaviours, AColumnDoesNotDropClearOfASignOntoADronesBrackets) {
       EXPECT_EQ(GroupAlpha(sign), 1);
     }
   }
+}
+
+// A column that rises or comes back down in the frame's late work, after a line behind it has looked at where it
+// stood, or after something early in the frame has seen it there, yields to the line before it is drawn over it. The
+// frames are long, as on a busy machine, where a column that last yielded two frames before is back to full opacity.
+TEST_F(Behaviours, AColumnThatMovesOntoALineLateInTheFrameYieldsToItBeforeItIsDrawn) {
+  auto& column = *stage.hudStatus.Get<HudArea>();
+  Widgets::Box(stage.hudStatus, {0.26F, 0.1F}, "Content");
+  Object& holder = At(kZero);
+  auto& line = holder.Add<LineRenderer>(0.01F, kWhite);
+  line.worldSpace = true;
+  holder.Add<HudYieldsToLine>();
+  RunFrames(2);
+  const SeenRect atRest = *Seen(Head(), stage.hudStatus);
+  const auto across = [&](float y) {
+    const auto towards = [&](float x) {
+      return kHead + Head().TransformDirection(glm::normalize(Vec3(x, y, 1))) * 20.0F;
+    };
+    line.points = {towards(atRest.min.x), towards(atRest.max.x)};
+  };
+  enum class When { Late, Early };
+  When rising = When::Late;
+  bool rises = false;
+  const Subscription early = scene.On(Phase::EarlyUpdate, [&] {
+    if (rising == When::Early && rises) column.Rise(0.05F);
+    // Where it stands before the late work.
+    column.SeenFrom(Head());
+  });
+  const Subscription late = scene.On(Phase::AfterLateUpdate, [&] {
+    if (rising == When::Late && rises) column.Rise(0.05F);
+  });
+  const auto longFrame = [&] {
+    clock.Advance(100ms);
+    scene.RunFrame();
+  };
+  const auto settle = [&] {
+    for (int frame = 0; frame < 10; ++frame) longFrame();
+  };
+
+  // A little above it at rest, under it once risen, which it rises to after the line has looked.
+  across(atRest.max.y + 0.02F);
+  settle();
+  ASSERT_EQ(GroupAlpha(stage.hudStatus), 1);
+  rises = true;
+  longFrame();
+  ASSERT_GT(column.Risen(), 0);
+  EXPECT_LT(GroupAlpha(stage.hudStatus), 0.5F) << "risen onto the line";
+
+  // In its lower part at rest, under it risen: it comes back down onto the line after it was seen risen that frame.
+  rises = false;
+  across(atRest.min.y + 0.02F);
+  rising = When::Early;
+  rises = true;
+  settle();
+  ASSERT_GT(column.Risen(), 0);
+  ASSERT_EQ(GroupAlpha(stage.hudStatus), 1);
+  rises = false;
+  for (int frame = 0; frame < 3 && column.Risen() > 0; ++frame) longFrame();
+  ASSERT_EQ(column.Risen(), 0);
+  EXPECT_LT(GroupAlpha(stage.hudStatus), 0.5F) << "come down onto the line";
 }
 
 }  // namespace

@@ -119,6 +119,11 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // it, and with it the range arcs' lines and the waypoints' poles. The arcs' labels keep clear of the belt's panels.
     {"Belt", "Arc line"},
     {"Belt", "Pole holder"},
+    // So do the mission's waypoints and its route there, far below and ahead: the belt at the waist stands in front of
+    // them, as it does of the drone's brackets, and whoever glances down at it reads the belt. The waypoints show
+    // again above it, in the view ahead. Only the world's own, which those views show; a big map's stay checked.
+    {"Belt", "Head", {}, false, {}, "World-size 3D map"},
+    {"Belt", "Line to previous", {}, false, {}, "World-size 3D map"},
     // Seen from the sky, a waypoint's head stands in the air over the range arcs on the ground below it.
     {"Head", "Arc line"},
     // A drone's panel stands beside the drone, over the compass on the ground that it took off from and the range arcs

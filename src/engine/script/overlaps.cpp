@@ -87,6 +87,7 @@ bool Allows(const DesignedOverlap& pair, const Shown& over, const Shown& under) 
   if (!pair.except.empty() && (IsOnOrBelow(over.object, pair.except) || IsOnOrBelow(under.object, pair.except))) {
     return false;
   }
+  if (!pair.underWithin.empty() && !IsOnOrBelow(under.object, pair.underWithin)) return false;
   return pair.over == pair.under || !IsOnOrBelow(under.object, pair.over);
 }
 

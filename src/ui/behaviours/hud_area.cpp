@@ -413,6 +413,8 @@ void HudArea::Rise(float seen) {
   if (dropped == 0) RiseTo(wanted);
 }
 
+bool HudArea::HasMovedThisFrame() const { return movedFrame == Time::FrameCount(); }
+
 void HudArea::Start() {
   frames += Scene::Current().On(Phase::AfterLateUpdate, [this] {
     if (IsActiveAndEnabled()) {
@@ -501,6 +503,10 @@ void HudArea::RiseTo(float seen) {
   if (at.z < kNearestDepth || perUnit <= 0) return;
   risen = seen;
   column.SetLocalPosition(place + kUp * (seen / perUnit));
+  // A column drops in the frame's late work, after the signs and lines behind it have looked at where it stood, and by
+  // as much more in a frame as the frame is longer. They look again before it is drawn, from where it now stands.
+  movedFrame = Time::FrameCount();
+  everSeen = false;
 }
 
 std::span<GivesWayToBelt* const> GivesWayToBelt::All() { return BeltGivers(); }
@@ -679,6 +685,21 @@ void FixedSign::LateUpdate() {
   Yielding::LateUpdate();
 }
 
+void FixedSign::BeforeRender() {
+  if (!shape || std::ranges::none_of(areas, [](const Ref<HudArea>& area) { return area && area->HasMovedThisFrame(); }))
+    return;
+  const Object& head = Head();
+  const auto rect = shape->From(head);
+  if (!rect) return;
+  for (const Ref<HudArea>& area : areas) {
+    if (!area || !area->HasMovedThisFrame()) continue;
+    const auto column = area->SeenFrom(head);
+    if (!column || !column->Intersects(*rect)) continue;
+    area->Yield();
+    if (area->KeepsInSightOver(head, *rect)) Yield();
+  }
+}
+
 namespace {
 
 // Whether any point that `toWorld` takes from between `low` and `high`, seen from the head one by one as a line's
@@ -732,12 +753,21 @@ void HudYieldsToLine::Start() {
   for (auto* area : Head().AllInChildren<HudArea>()) areas.emplace_back(*area);
 }
 
-void HudYieldsToLine::LateUpdate() {
+void HudYieldsToLine::LateUpdate() { Look(true, false); }
+
+void HudYieldsToLine::BeforeRender() {
+  if (std::ranges::any_of(areas, [](const Ref<HudArea>& area) { return area && area->HasMovedThisFrame(); })) {
+    Look(false, true);
+  }
+}
+
+void HudYieldsToLine::Look(bool marks, bool movedOnly) {
   if (!line || !line->IsShown()) return;
   const Object& head = Head();
   columns.clear();
   for (const Ref<HudArea>& area : areas) {
-    if (const auto rect = area ? area->SeenFrom(head) : std::nullopt) columns.emplace_back(area.Get(), *rect);
+    if (!area || (movedOnly && !area->HasMovedThisFrame())) continue;
+    if (const auto rect = area->SeenFrom(head)) columns.emplace_back(area.Get(), *rect);
   }
   if (columns.empty()) return;
   const Mat4& toWorld = Owner().LocalToWorld();
@@ -760,7 +790,23 @@ void HudYieldsToLine::LateUpdate() {
     }
     first = end;
   }
-  if (low.x > high.x || !BoxMayMeet(head, line->worldSpace ? Mat4(1) : toWorld, low, high, columns)) return;
+  if (low.x > high.x) return;
+  // As a sign does, it has a column give way as far ahead of it as the view swept it in a frame: the EFPV view's route
+  // moves again after the column has looked at it. Its points' middle tells how far.
+  Vec2 lead(0);
+  if (marks) {
+    const Vec3 middle = (low + high) / 2.0F;
+    const Vec3 fromHead = head.InverseTransformPoint(line->worldSpace ? middle : Vec3(toWorld * Vec4(middle, 1)));
+    const std::optional<Vec2> seenMiddle =
+        fromHead.z < kNearestDepth ? std::nullopt : std::optional<Vec2>(Vec2(fromHead) / fromHead.z);
+    if (seenMiddle && lastMiddle) {
+      const Vec2 moved = glm::abs(*seenMiddle - *lastMiddle);
+      if (moved.x <= kMostLead && moved.y <= kMostLead) lead = moved * kLeadFrames;
+    }
+    lastMiddle = seenMiddle;
+    for (auto& [area, column] : columns) column = {column.min - lead, column.max + lead};
+  }
+  if (!BoxMayMeet(head, line->worldSpace ? Mat4(1) : toWorld, low, high, columns)) return;
   // As InverseTransformPoint reckons them, with what it looks up for each point looked up once, for a head that only
   // turns and moves.
   const Vec3 headAt = head.Position();
@@ -787,7 +833,7 @@ void HudYieldsToLine::LateUpdate() {
         for (const auto& [area, column] : columns) {
           if (column.Intersects(segment)) {
             area->Yield();
-            area->KeepDropOff(segment);
+            if (marks && SeenRect{column.min + lead, column.max - lead}.Intersects(segment)) area->KeepDropOff(segment);
           }
         }
       }

@@ -117,6 +117,8 @@ class HudArea : public Yielding {
   void Rise(float seen);
   // How far it stands above its place, in view; below it, less than nought.
   float Risen() const { return risen; }
+  // Whether it has risen or dropped in this frame: what looked at it before then saw it where it no longer stands.
+  bool HasMovedThisFrame() const;
 
   // Has what it keeps in sight drop clear below `sign`, as seen from the head, where that lies over it as the column
   // stands at rest: a sign in the world that cannot step aside, or a panel that the column cannot rise clear of, such
@@ -147,6 +149,7 @@ class HudArea : public Yielding {
   float risen = 0;
   float wanted = 0;  // in the frame that last asked
   std::uint64_t riseFrame = 0;
+  std::uint64_t movedFrame = 0;
   float dropped = 0;                 // below its place, clear of signs, in view
   std::vector<SeenRect> signs;       // that asked this frame to be dropped clear of
   std::vector<SeenRect> marks;       // that asked this frame not to be dropped onto
@@ -233,6 +236,8 @@ class FixedSign : public Yielding {
  private:
   void Start() override;
   void LateUpdate() override;
+  // Looks again at a column that has moved since the late update, where it is drawn.
+  void BeforeRender() override;
 
   std::vector<Engine::Ref<HudArea>> areas;
   std::optional<SeenShape> shape;    // from the first look, once it is built
@@ -247,10 +252,16 @@ class HudYieldsToLine : public Engine::Component {
  private:
   void Start() override;
   void LateUpdate() override;
+  // Looks again at a column that has moved since the late update, where it is drawn.
+  void BeforeRender() override;
+  // Has each column that it passes behind yield; with `marks`, also keep its drop off it. Only the columns that have
+  // moved in this frame, with `movedOnly`.
+  void Look(bool marks, bool movedOnly);
 
   Engine::Ref<Engine::LineRenderer> line;
   std::vector<Engine::Ref<HudArea>> areas;
   std::vector<std::pair<HudArea*, SeenRect>> columns;  // this frame's, kept to spare an allocation
+  std::optional<Engine::Vec2> lastMiddle;              // where the middle of its points was seen the frame before
 };
 
 // Marks a sign in the world, such as a waypoint, that the controls which travel before the eyes keep clear of. Its

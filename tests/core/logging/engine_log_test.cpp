@@ -3,6 +3,7 @@
 #include <atomic>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -12,12 +13,6 @@
 
 namespace Corvendale {
 namespace {
-
-std::ptrdiff_t Occurrences(std::string_view text, std::string_view part) {
-  std::ptrdiff_t count = 0;
-  for (auto at = text.find(part); at != text.npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 // Standard error is a pipe that the test reads only when it chooses to.
 class StalledStandardError : public testing::Test {
@@ -65,24 +60,41 @@ TEST_F(StalledStandardError, NoCallerWaitsAndWhatFindsTheQueueFullIsCounted) {
     ASSERT_TRUE(inTime) << "The writer waited for standard error";
   }
 
-  // The queue may fill more than once while the reader catches up, and each time its count is written. Every line is
-  // either written or counted, the "After" lines too.
-  std::string taken;
-  const std::regex note(R"(warning: (\d+) lines of this log were dropped while standard error took nothing\n)");
+  // The queue may fill more than once while the reader catches up, and each time its count is written, just before
+  // the next line that finds room: the writer's own if the queue emptied before the writer ended, else an "After".
+  // Every line is either written or counted, the "After" lines too. Each line is read once, so the reader keeps up
+  // however slowly it is scheduled.
+  const std::regex note(R"(warning: (\d+) lines of this log were dropped while standard error took nothing)");
+  std::string unread;
   std::ptrdiff_t written = 0;
   int counted = 0;
   int sent = 0;
-  std::ptrdiff_t seen = 0;
-  std::string afterLastNote;
+  int seen = 0;
+  bool noteBefore = false;
+  std::string lastLine;
+  std::vector<std::string> afterNotes;
+  std::vector<std::string> others;
   ASSERT_TRUE(Testing::PumpUntil([&] {
-    taken += Read();
-    written = std::ranges::count(taken, 'x') / static_cast<std::ptrdiff_t>(line.size());
-    seen = Occurrences(taken, "warning: After\n");
-    counted = 0;
-    for (std::sregex_iterator found(taken.begin(), taken.end(), note), end; found != end; ++found) {
-      counted += std::stoi(found->str(1));
-      afterLastNote = found->suffix().str();
+    unread += Read();
+    std::size_t begin = 0;
+    for (std::size_t end = unread.find('\n'); end != unread.npos; begin = end + 1, end = unread.find('\n', begin)) {
+      const std::string_view taken = std::string_view(unread).substr(begin, end - begin);
+      if (noteBefore) afterNotes.emplace_back(taken.substr(0, 20));
+      noteBefore = false;
+      std::match_results<std::string_view::const_iterator> found;
+      if (taken == line) {
+        ++written;
+      } else if (taken == "warning: After") {
+        ++seen;
+      } else if (std::regex_match(taken.begin(), taken.end(), found, note)) {
+        counted += std::stoi(found.str(1));
+        noteBefore = true;
+      } else {
+        others.emplace_back(taken.substr(0, 80));
+      }
+      lastLine = taken;
     }
+    unread.erase(0, begin);
     if (sent > 0 && counted > 0 && written + counted + seen == kLines + sent) return true;
     // A line after the writer's, which finds the queue with room once standard error takes again.
     EngineLog::Warning("After");
@@ -91,7 +103,10 @@ TEST_F(StalledStandardError, NoCallerWaitsAndWhatFindsTheQueueFullIsCounted) {
   })) << "written "
       << written << ", counted " << counted << ", " << seen << " of " << sent << " seen";
   EXPECT_LE(written * static_cast<std::ptrdiff_t>(line.size()), 2 * EngineLog::kQueueBytes + 65536);
-  EXPECT_THAT(afterLastNote, testing::StartsWith("warning: After\n"));
+  EXPECT_THAT(others, testing::IsEmpty());
+  EXPECT_THAT(afterNotes, testing::Each(testing::AnyOf(line.substr(0, 20), "warning: After")));
+  EXPECT_FALSE(noteBefore) << "A count was written with no line after it";
+  EXPECT_EQ(lastLine, "warning: After");
 }
 
 }  // namespace

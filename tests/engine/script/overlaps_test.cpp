@@ -68,6 +68,21 @@ TEST_F(OverlapsTest, AMapsAreaIsCoveredByWhatStandsBeforeItOnlyWhereNotDesigned)
   EXPECT_THAT(Found(), IsEmpty());
 }
 
+// A cover before the signs of one map, and before no other sign.
+TEST_F(OverlapsTest, APairMayHoldOnlyForWhatLiesBelowAnObjectOfAName) {
+  constexpr DesignedOverlap kPairs[] = {{"Cover", "Sign", {}, false, {}, "Map"}};
+  SetDesignedOverlaps(kPairs);
+  Object& map = AddObject("Map");
+  AddPanel(map, "Sign", {-1, 1.4F, 2.1F});
+  AddPanel("Cover", {-1.05F, 1.4F, 1.9F});
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
+  AddPanel("Sign", {1, 1.4F, 2.1F});
+  AddPanel("Cover", {1.05F, 1.4F, 1.9F});
+  RunFrames();
+  EXPECT_THAT(Found(), ElementsAre(testing::AllOf(HasSubstr("(Scene/Cover)"), HasSubstr("(Scene/Sign)"))));
+}
+
 TEST_F(OverlapsTest, ADesignedPairPassesOnlyTheWayUpAndWhereItSays) {
   constexpr DesignedOverlap kPairs[] = {{"Lid", "Base", {}, false, "Tag"}, {"Sign", "Sign", "Map"}, {"Map", "Room"}};
   SetDesignedOverlaps(kPairs);
