@@ -767,5 +767,55 @@ TEST_F(Behaviours, AColumnThatMovesOntoALineLateInTheFrameYieldsToItBeforeItIsDr
   EXPECT_LT(GroupAlpha(stage.hudStatus), 0.5F) << "come down onto the line";
 }
 
+// A column whose panel grows as the frame's layouts run, just before it is drawn, after a line and a sign behind it
+// have looked at where it stood, yields to them before it is drawn over them. The frames are long, as on a busy
+// machine, where a column that last yielded two frames before is back to full opacity.
+TEST_F(Behaviours, AColumnThatGrowsInTheFramesLayoutYieldsToWhatItComesOverBeforeItIsDrawn) {
+  auto& grows = *Widgets::Box(stage.hudStatus, {0.26F, 0.1F}, "Content").Get<Element>();
+  Object& holder = At(kZero);
+  auto& line = holder.Add<LineRenderer>(0.01F, kWhite);
+  line.worldSpace = true;
+  holder.Add<HudYieldsToLine>();
+  Object& sign = FixedSignAhead();
+  const auto longFrame = [&] {
+    clock.Advance(100ms);
+    scene.RunFrame();
+  };
+  const auto settle = [&] {
+    for (int frame = 0; frame < 10; ++frame) longFrame();
+  };
+  constexpr Vec2 kSmall{0.26F, 0.1F};
+  constexpr Vec2 kLarge{0.26F, 0.2F};
+  RunFrames(2);
+  const SeenRect small = *Seen(Head(), stage.hudStatus);
+  grows.SetFixedSize(kLarge);
+  RunFrames(2);
+  const SeenRect large = *Seen(Head(), stage.hudStatus);
+  grows.SetFixedSize(kSmall);
+  // Where only the grown column reaches.
+  const bool growsDown = large.min.y < small.min.y - 0.01F;
+  ASSERT_TRUE(growsDown || large.max.y > small.max.y + 0.01F);
+  const float y = growsDown ? (large.min.y + small.min.y) / 2 : (large.max.y + small.max.y) / 2;
+  const auto towards = [&](float x, float distance) {
+    return kHead + Head().TransformDirection(glm::normalize(Vec3(x, y, 1))) * distance;
+  };
+  line.points = {towards(small.min.x, 20), towards(small.max.x, 20)};
+  sign.SetPosition(towards((small.min.x + small.max.x) / 2, 10));
+  sign.SetRotation(Head().Rotation());
+
+  for (const bool behind : {true, false}) {
+    SCOPED_TRACE(behind ? "a line" : "a sign");
+    holder.SetActive(behind);
+    sign.SetActive(!behind);
+    settle();
+    ASSERT_EQ(GroupAlpha(stage.hudStatus), 1);
+    grows.SetFixedSize(kLarge);
+    longFrame();
+    ASSERT_TRUE(Seen(Head(), stage.hudStatus)->min.y < y && y < Seen(Head(), stage.hudStatus)->max.y);
+    EXPECT_LT(GroupAlpha(stage.hudStatus), 0.5F) << "grown over it";
+    grows.SetFixedSize(kSmall);
+  }
+}
+
 }  // namespace
 }  // namespace Corvendale::Ui

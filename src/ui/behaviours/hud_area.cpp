@@ -400,6 +400,14 @@ std::optional<SeenRect> HudArea::SeenFrom(const Object& head) {
   return seen;
 }
 
+std::optional<SeenRect> HudArea::SeenWhereDrawn(const Object& head) {
+  if (drawnFrame != Time::FrameCount()) {
+    drawnFrame = Time::FrameCount();
+    everSeen = false;
+  }
+  return SeenFrom(head);
+}
+
 std::span<const SeenRect> HudArea::PartsSeenFrom(const Object& head) {
   SeenFrom(head);
   return parts;
@@ -412,8 +420,6 @@ void HudArea::Rise(float seen) {
   // What it keeps in sight stays clear of what it has dropped below.
   if (dropped == 0) RiseTo(wanted);
 }
-
-bool HudArea::HasMovedThisFrame() const { return movedFrame == Time::FrameCount(); }
 
 void HudArea::Start() {
   frames += Scene::Current().On(Phase::AfterLateUpdate, [this] {
@@ -505,7 +511,6 @@ void HudArea::RiseTo(float seen) {
   column.SetLocalPosition(place + kUp * (seen / perUnit));
   // A column drops in the frame's late work, after the signs and lines behind it have looked at where it stood, and by
   // as much more in a frame as the frame is longer. They look again before it is drawn, from where it now stands.
-  movedFrame = Time::FrameCount();
   everSeen = false;
 }
 
@@ -658,6 +663,10 @@ float HudClearance::RiseToClear(HudArea& area, const SeenRect& rect) {
 
 void FixedSign::Start() {
   for (auto* area : Head().AllInChildren<HudArea>()) areas.emplace_back(*area);
+  // After the frame's layouts, which are queued before anything in the scene starts.
+  frames += Scene::Current().On(Phase::BeforeRender, [this] {
+    if (IsActiveAndEnabled()) LookWhereDrawn();
+  });
 }
 
 void FixedSign::LateUpdate() {
@@ -685,15 +694,14 @@ void FixedSign::LateUpdate() {
   Yielding::LateUpdate();
 }
 
-void FixedSign::BeforeRender() {
-  if (!shape || std::ranges::none_of(areas, [](const Ref<HudArea>& area) { return area && area->HasMovedThisFrame(); }))
-    return;
+void FixedSign::LookWhereDrawn() {
+  if (!shape) return;
   const Object& head = Head();
   const auto rect = shape->From(head);
   if (!rect) return;
   for (const Ref<HudArea>& area : areas) {
-    if (!area || !area->HasMovedThisFrame()) continue;
-    const auto column = area->SeenFrom(head);
+    if (!area || !area->IsActiveAndEnabled()) continue;
+    const auto column = area->SeenWhereDrawn(head);
     if (!column || !column->Intersects(*rect)) continue;
     area->Yield();
     if (area->KeepsInSightOver(head, *rect)) Yield();
@@ -751,23 +759,24 @@ bool BoxMayMeet(const Object& head, const Mat4& toWorld, const Vec3& low, const 
 void HudYieldsToLine::Start() {
   line = Owner().Get<LineRenderer>();
   for (auto* area : Head().AllInChildren<HudArea>()) areas.emplace_back(*area);
+  // After the frame's layouts, which are queued before anything in the scene starts, and after whatever rebuilds the
+  // line's points before it is drawn, as a mission's route does.
+  frames += Scene::Current().On(Phase::BeforeRender, [this] {
+    if (IsActiveAndEnabled()) Look(false);
+  });
 }
 
-void HudYieldsToLine::LateUpdate() { Look(true, false); }
+void HudYieldsToLine::LateUpdate() { Look(true); }
 
-void HudYieldsToLine::BeforeRender() {
-  if (std::ranges::any_of(areas, [](const Ref<HudArea>& area) { return area && area->HasMovedThisFrame(); })) {
-    Look(false, true);
-  }
-}
-
-void HudYieldsToLine::Look(bool marks, bool movedOnly) {
+void HudYieldsToLine::Look(bool late) {
   if (!line || !line->IsShown()) return;
   const Object& head = Head();
+  const bool marks = late;
   columns.clear();
   for (const Ref<HudArea>& area : areas) {
-    if (!area || (movedOnly && !area->HasMovedThisFrame())) continue;
-    if (const auto rect = area->SeenFrom(head)) columns.emplace_back(area.Get(), *rect);
+    if (!area || (!late && !area->IsActiveAndEnabled())) continue;
+    if (const auto rect = late ? area->SeenFrom(head) : area->SeenWhereDrawn(head))
+      columns.emplace_back(area.Get(), *rect);
   }
   if (columns.empty()) return;
   const Mat4& toWorld = Owner().LocalToWorld();

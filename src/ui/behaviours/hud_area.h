@@ -107,6 +107,9 @@ class HudArea : public Yielding {
   void SeeKeptAtRest(const Engine::Object& head, std::vector<SeenRect>& rects) const;
   // The column as seen from the head, worked out once a frame for every panel that asks.
   std::optional<SeenRect> SeenFrom(const Engine::Object& head);
+  // As SeenFrom, but worked out again once the frame's layouts have run, where the column is drawn: its panels may
+  // change size, and it may move, after what stands behind it has looked.
+  std::optional<SeenRect> SeenWhereDrawn(const Engine::Object& head);
   // Each part that the column shows, as seen from the head, worked out with SeenFrom: its panels, texts and icons, not
   // the room that its rows and columns keep beside or between them. A panel before the column that lies over none of
   // them covers nothing of it.
@@ -117,8 +120,6 @@ class HudArea : public Yielding {
   void Rise(float seen);
   // How far it stands above its place, in view; below it, less than nought.
   float Risen() const { return risen; }
-  // Whether it has risen or dropped in this frame: what looked at it before then saw it where it no longer stands.
-  bool HasMovedThisFrame() const;
 
   // Has what it keeps in sight drop clear below `sign`, as seen from the head, where that lies over it as the column
   // stands at rest: a sign in the world that cannot step aside, or a panel that the column cannot rise clear of, such
@@ -144,12 +145,12 @@ class HudArea : public Yielding {
   std::optional<SeenRect> seen;
   std::vector<SeenRect> parts;  // that it shows, seen in the same frame
   std::uint64_t seenFrame = 0;
+  std::uint64_t drawnFrame = 0;  // in which SeenWhereDrawn last looked
   bool everSeen = false;
   Engine::Vec3 place{};  // where it stands unraised, known from the first rise
   float risen = 0;
   float wanted = 0;  // in the frame that last asked
   std::uint64_t riseFrame = 0;
-  std::uint64_t movedFrame = 0;
   float dropped = 0;                 // below its place, clear of signs, in view
   std::vector<SeenRect> signs;       // that asked this frame to be dropped clear of
   std::vector<SeenRect> marks;       // that asked this frame not to be dropped onto
@@ -236,12 +237,13 @@ class FixedSign : public Yielding {
  private:
   void Start() override;
   void LateUpdate() override;
-  // Looks again at a column that has moved since the late update, where it is drawn.
-  void BeforeRender() override;
+  // Looks again, once everything has moved and been laid out for the frame, at the columns where they are drawn.
+  void LookWhereDrawn();
 
   std::vector<Engine::Ref<HudArea>> areas;
   std::optional<SeenShape> shape;    // from the first look, once it is built
   std::optional<SeenRect> lastSeen;  // as seen the frame before
+  Subscriptions frames;
 };
 
 // Marks a line in the world that shows where a drone is, such as its brackets or its line up from the ground, drawn by
@@ -252,16 +254,16 @@ class HudYieldsToLine : public Engine::Component {
  private:
   void Start() override;
   void LateUpdate() override;
-  // Looks again at a column that has moved since the late update, where it is drawn.
-  void BeforeRender() override;
-  // Has each column that it passes behind yield; with `marks`, also keep its drop off it. Only the columns that have
-  // moved in this frame, with `movedOnly`.
-  void Look(bool marks, bool movedOnly);
+  // Has each column that it passes behind yield. In the late update, it also keeps a column's drop off it, and leads
+  // it by as far as the view swept it in a frame; once everything has moved and been laid out for the frame, it looks
+  // again, where the line and the columns are drawn, without a lead.
+  void Look(bool late);
 
   Engine::Ref<Engine::LineRenderer> line;
   std::vector<Engine::Ref<HudArea>> areas;
   std::vector<std::pair<HudArea*, SeenRect>> columns;  // this frame's, kept to spare an allocation
   std::optional<Engine::Vec2> lastMiddle;              // where the middle of its points was seen the frame before
+  Subscriptions frames;
 };
 
 // Marks a sign in the world, such as a waypoint, that the controls which travel before the eyes keep clear of. Its
