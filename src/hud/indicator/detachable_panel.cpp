@@ -1684,9 +1684,11 @@ void DetachablePanelHudClearance::SeeDrones(const ViewRect& view, const SeenMark
       if (read && !own) seenMarks.push_back(rect);
     };
     see(*frame, true);
-    // And the line down to the ground that its sensor sees, with its foot, and its ring on the ground.
+    // And the line down to the ground that its sensor sees, with its foot. What stands for no drone, a marker's
+    // information, keeps off the drones' rings on the ground too; a drone's panel may stand over them, as the panels
+    // rise from the ground with their drones, which would otherwise leap aside as the rings came under them.
     if (other.sensed) see(*other.sensed, true);
-    if (other.ground) see(*other.ground, false);
+    if (other.ground && !indicator) see(*other.ground, false);
     for (const std::size_t i : other.signs) {
       const ViewRect& rect = marks.signs[i].rect;
       see(rect, true);
