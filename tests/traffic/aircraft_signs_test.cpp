@@ -138,6 +138,26 @@ TEST_F(AircraftSignsTest, ASignsTagKeepsOffTheSignsThatAreRead) {
   below->SetActive(false);
   RunFrames();
   EXPECT_THAT(signs.TagPlaceOf(sign), IsAt(under));
+
+  // A read sign that sinks away from under the tag by small steps lets the tag come back once it is well clear, and
+  // the tag stays back when the sign wavers up again by a step or two.
+  below->SetActive(true);
+  RunFrames();
+  ASSERT_GT(signs.TagPlaceOf(sign).x, 0.02F);
+  const float scale = 4 / Theme::kReadingDistance;
+  const float step = 0.001F;
+  float sunk = 0;
+  while (signs.TagPlaceOf(sign).x > 0.02F && sunk < 0.2F) {
+    sunk += step;
+    below->SetPosition(Head().Position() + Vec3{Vec2{under.x, under.y - sunk} * scale, 4});
+    RunFrames(2);
+  }
+  ASSERT_THAT(signs.TagPlaceOf(sign), IsAt(under)) << "sunk " << sunk;
+  for (const float back : {step, 2 * step, step, 2 * step}) {
+    below->SetPosition(Head().Position() + Vec3{Vec2{under.x, under.y - sunk + back} * scale, 4});
+    RunFrames(2);
+    EXPECT_THAT(signs.TagPlaceOf(sign), IsAt(under)) << "back " << back;
+  }
 }
 
 }  // namespace

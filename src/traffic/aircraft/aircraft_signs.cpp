@@ -193,7 +193,7 @@ void AircraftSigns::PlaceTag(const Mat4& fromHead, Entry& sign) const {
     return;
   }
   const Vec2 half = (fitted ? sign.fittedSize : Vec2(sign.stamp.bounds.Size())) / 2.0F;
-  const auto isClear = [&](const Vec2& place) {
+  const auto isClearBy = [&](const Vec2& place, float clearance) {
     Ui::SeenRect seen;
     for (const Vec2& corner : {Vec2{-1, -1}, Vec2{-1, 1}, Vec2{1, -1}, Vec2{1, 1}}) {
       const auto point = SeenPoint(fromHead, Vec3(sign.toWorld * Vec4(place + corner * half, 0, 1)));
@@ -201,15 +201,18 @@ void AircraftSigns::PlaceTag(const Mat4& fromHead, Entry& sign) const {
       if (!point) return true;
       seen = {glm::min(seen.min, *point), glm::max(seen.max, *point)};
     }
-    const Ui::SeenRect around{seen.min - kClearance, seen.max + kClearance};
+    const Ui::SeenRect around{seen.min - clearance, seen.max + clearance};
     return std::ranges::none_of(taken, [&](const Ui::SeenRect& rect) { return rect.Intersects(around); });
   };
+  const auto isClear = [&](const Vec2& place) { return isClearBy(place, kClearance); };
   // Under the sign, as the template has it; else where it stood, while that stays clear; else beside the sign, on
-  // either side, or above it.
+  // either side, or above it. Moved away, it comes back under the sign only once that is clear by twice as much, so
+  // that what wavers at the edge does not send it back and forth.
   const float aside = badgeReach + kTagGap + half.x;
   const std::array<Vec2, 4> places{tagPlace, Vec2{aside, 0}, Vec2{-aside, 0}, Vec2{tagPlace.x, -tagPlace.y}};
   const Vec2 standing = tagPlace + sign.tagShift;
-  if (isClear(places[0])) {
+  const bool moved = sign.tagShift != Vec2(0);
+  if (moved ? isClearBy(places[0], 2 * kClearance) : isClear(places[0])) {
     sign.tagShift = {};
   } else if (!isClear(standing)) {
     const auto clear = std::ranges::find_if(places.begin() + 1, places.end(), isClear);
