@@ -769,16 +769,20 @@ void HudYieldsToLine::Start() {
 void HudYieldsToLine::LateUpdate() { Look(true); }
 
 void HudYieldsToLine::Look(bool late) {
-  if (!line || !line->IsShown()) return;
-  const Object& head = Head();
   const bool marks = late;
+  // A line not looked at this frame tells nothing of how far it moves by the next.
+  const auto lookAway = [&] {
+    if (marks) lastMiddle.reset();
+  };
+  if (!line || !line->IsShown()) return lookAway();
+  const Object& head = Head();
   columns.clear();
   for (const Ref<HudArea>& area : areas) {
     if (!area || (!late && !area->IsActiveAndEnabled())) continue;
     if (const auto rect = late ? area->SeenFrom(head) : area->SeenWhereDrawn(head))
       columns.emplace_back(area.Get(), *rect);
   }
-  if (columns.empty()) return;
+  if (columns.empty()) return lookAway();
   const Mat4& toWorld = Owner().LocalToWorld();
   const std::span<const Vec3> points(line->points);
   // Each strip, placed where it says, as the line draws it; or the whole line as one.
@@ -799,7 +803,7 @@ void HudYieldsToLine::Look(bool late) {
     }
     first = end;
   }
-  if (low.x > high.x) return;
+  if (low.x > high.x) return lookAway();
   // As a sign does, it has a column give way as far ahead of it as the view swept it in a frame: the EFPV view's route
   // moves again after the column has looked at it. Its points' middle tells how far.
   Vec2 lead(0);
