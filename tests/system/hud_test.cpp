@@ -174,17 +174,17 @@ TEST_F(HudSystemTest, ALostDronesHeadingSignOnTheMapAndItsTelemetryPageTellNoHea
     }
     return shown;
   };
-  constexpr const char* kAtTheMap = "head 0 1.7 0 0 50\nwait 0.8";
-  ASSERT_TRUE(orvane.Run(kAtTheMap));
-  EXPECT_EQ(headingSign(), "Heading symbol/Icon)");
+  const auto shows = [&](const std::string& sign) { return PumpUntil([&] { return headingSign() == sign; }); };
+  ASSERT_TRUE(orvane.Run("head 0 1.7 0 0 50"));
+  EXPECT_TRUE(shows("Heading symbol/Icon)"));
   link = {};
-  ASSERT_TRUE(orvane.Run("expect Connection lost!\nwait 0.2"));
+  ASSERT_TRUE(orvane.Run("expect Connection lost!"));
+  EXPECT_TRUE(shows("Heading symbol/No heading)"));
   orvane.Screenshot("hud_lost_heading");
-  EXPECT_EQ(headingSign(), "Heading symbol/No heading)");
   EXPECT_TRUE(orvane.Run("expect Heading: -\nexpect Altitude AGL: -"));
   Connect();
   EXPECT_TRUE(orvane.Run("expect-no Connection lost!\nexpect Heading: 272.4"));
-  EXPECT_EQ(headingSign(), "Heading symbol/Icon)");
+  EXPECT_TRUE(shows("Heading symbol/Icon)"));
 }
 
 TEST_F(HudSystemTest, BuildingNearTheDroneRaisesTheHazardWarning) {
