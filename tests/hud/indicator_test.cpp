@@ -913,31 +913,31 @@ TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
       {0, -0.14020F, 0.18429F, -0.06610F, 0.09891F, -0.06259F},
       {0.24065F, -0.08408F, 0, 0.12331F, 0.17127F, 0.07572F},
       {0, 0, 0, 0, 0, 0},
-      {0.40969F, -0.08778F, 0.28888F, -0.06399F, -0.82762F, -0.09643F},
+      {0.40969F, -0.08197F, 0.28888F, -0.06399F, -0.82762F, -0.09643F},
       {-0.61325F, 0, 0.13209F, 0.00957F, 0.96754F, 0},
       {0, 0, 0, 0, 0, 0},
       {0.00440F, 0, 0.00440F, 0, 0.00440F, 0},
-      {-0.22246F, -0.08235F, -0.52413F, 0, 0.51630F, 0},
+      {-0.22246F, -0.08235F, -0.52413F, 0, 0.51482F, 0},
       {0, 0.08181F, 0, 0.04468F, 0, 0.06376F},
-      {-0.00191F, -0.10822F, 0, -0.09824F, 0, -0.03728F},
+      {0, -0.08808F, 0, -0.08724F, 0, -0.05669F},
       {-0.00561F, 0, -0.06363F, -0.02483F, -0.00999F, -0.03827F},
       {0, 0.16981F, 0, 0.29156F, 0, 0.12193F},
       {0, 0, 0.01419F, 0, 0, 0},
-      {-0.79484F, 0, 0, 0, -0.80930F, 0},
+      {-0.79484F, 0, 0, 0, -0.81156F, 0},
       {0, -0.03311F, 0, -0.04798F, -0.13465F, -0.02522F},
-      {0, 0, 0.24164F, 0, 0, 0.02491F},
-      {0, 0.13253F, 0, 0, 0, 0},
-      {0, -0.02611F, 0, -0.03828F, 0, 0.06170F},
-      {-0.13488F, 0.00135F, 0, 0.15109F, -0.60514F, -0.06030F},
-      {-1.74609F, 0, -1.74609F, 0, -1.72943F, 0},
+      {0, 0, 0.23923F, 0, 0, 0.02491F},
+      {0, 0.13972F, 0, 0, 0, 0},
+      {-0.00079F, -0.02669F, 0, -0.03828F, 0, 0.06170F},
+      {-0.13488F, 0.00170F, 0, 0.15109F, -0.60514F, -0.06030F},
+      {-1.74609F, 0, -1.74609F, 0, -1.73168F, 0},
       {0, -0.02459F, 0, -0.02457F, 0, -0.06745F},
-      {-2.04266F, 0, -2.04266F, 0, -1.60398F, 0},
-      {0.06751F, 0.05377F, -1.10970F, 0, 0, 0.19843F},
-      {-0.04031F, -0.01041F, 0.15808F, 0, 0, 0.14442F},
-      {-0.25648F, -0.04373F, -1.04642F, -0.00779F, 1.53799F, 0},
+      {-1.68507F, 0, -2.13210F, 0, -1.60623F, 0},
+      {0.06751F, 0.05377F, -1.07516F, 0, 0, 0.19843F},
+      {-0.04031F, -0.01041F, -0.04816F, -0.07495F, 0, 0.14442F},
+      {-0.25648F, -0.04431F, -0.10053F, -0.00779F, 1.53799F, 0},
       {0, 0.10448F, 0, 0.10783F, 0, 0.04342F},
-      {-1.76355F, 0, 0.54320F, 0, 0.10413F, 0},
-      {-0.39685F, 0.00241F, -0.92880F, 0, -0.07326F, -0.06670F},
+      {-1.78499F, 0, 0.54320F, 0, 0.10413F, 0},
+      {-0.40409F, -0.03431F, -0.92880F, 0, -0.07326F, -0.06670F},
   }};
   PlaceAhead(hudArea->Owner(), {{0.35F, 0.3F}, {1.0F, 0.55F}});
   hudArea->KeepInSight(hudArea->Owner().AddChild("Link"));
@@ -1112,50 +1112,6 @@ TEST_F(PanelLayoutTest, APanelPushedAlongNeverTrailsIntoThePanelThatPushesIt) {
     expectApart(frame);
   }
   EXPECT_NEAR(Moved(pushed).x, target, 1e-3F);
-}
-
-// A sign comes to lie over the left of a panel's left wing, as a drone's distance on the ground does over a panel that
-// climbs with its drone: the panel must leave for a place 0.04 to its right, further than it slides from its place in
-// one step, and the panel beside it there must give way. Neither leaps: from frame to frame each moves by about as
-// much as it slides in a frame, the one beside it as the first comes, and neither is seen over the other on the way.
-TEST_F(PanelLayoutTest, APanelThatASignClosesInOnSlidesAwayAndThePanelBesideItGivesWayAsItComes) {
-  Object& sign = AddObject("Sign");
-  sign.Add<Element>();
-  sign.Add<Ui::KeptClearSign>();
-  PlaceAhead(sign, {{-3.0F, -0.02F}, {-2.94F, 0.02F}});
-  Drone& first = AddDrone({0, 0, 2});
-  first.clearance->keepsClearOfSigns = true;
-  // In view, its panel reaches from -0.2 to 0.2, and the one beside it stands 0.02 clear of it.
-  Drone& beside = AddDrone({(0.22F + 0.2F * 2 / 2.2F) * 2.2F, 0, 2.2F});
-  RunFor(1s);
-  ASSERT_NEAR(glm::length(first.clearance->LaidOffset()), 0, 1e-6F);
-  ASSERT_NEAR(glm::length(beside.clearance->LaidOffset()), 0, 1e-6F);
-
-  const auto middles = [&] {
-    std::vector<Vec2> seen;
-    for (const Drone* drone : {&first, &beside}) {
-      for (const auto& wing : drone->clearance->wings) {
-        const Ui::SeenRect rect = *Ui::Seen(Head(), *wing);
-        seen.push_back((rect.min + rect.max) / 2.0F);
-      }
-    }
-    return seen;
-  };
-  std::vector<Vec2> before = middles();
-  PlaceAhead(sign, {{-0.22F, -0.02F}, {-0.16F, 0.02F}});
-  for (int frame = 1; frame <= 72; ++frame) {
-    RunFrames();
-    const std::vector<Vec2> now = middles();
-    for (std::size_t i = 0; i < now.size(); ++i) {
-      EXPECT_LT(glm::distance(now[i], before[i]), 0.006F) << "wing " << i << " at frame " << frame;
-    }
-    before = now;
-    ExpectNoneSeenOverAnother(fmt::format("frame {}", frame).c_str());
-  }
-  EXPECT_GT(first.clearance->LaidOffset().x, 0.04F);
-  EXPECT_GT(beside.clearance->LaidOffset().x, 0.03F);
-  EXPECT_FALSE(Ui::Seen(Head(), *first.clearance->wings[0])->Intersects(*Ui::Seen(Head(), sign)));
-  ExpectApartAndInView();
 }
 
 // A panel takes its place from the first frame in which it is seen: a drone that joins where another's panel stands,

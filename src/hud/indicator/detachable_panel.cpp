@@ -66,10 +66,6 @@ constexpr float kLeaderFrom = 0.03F;
 constexpr float kStepInView = 0.03F;
 // Further than this, about five degrees, the layout moves a panel to another place.
 constexpr float kLeapInView = 0.09F;
-// Nearer than that, a panel that leaves its place slides to the new one at this speed, in view units a second: about
-// 8 degrees a second, in steps a frame too small to be eased, whatever the frame rate, and the panels laid out after it
-// give way to it step by step rather than leap ahead of it.
-constexpr float kSlideSpeed = 0.14F;
 // What a drone's brackets reach to, sight lines and all, in their own units: their arcs stand one unit to either side.
 constexpr Vec2 kBracketsReach{1.15F, 0.8F};
 constexpr Vec2 kArcsReach{1, 0.8F};
@@ -805,7 +801,7 @@ void SeenPanelLayout::Lay() {
     bool still = true;
     for (std::size_t i = 0; i < panels.size() && still; ++i) {
       const DetachablePanelHudClearance& panel = *panels[i];
-      still = panel.laidAt == i && !panel.sliding && !MovedSinceLaid(panel);
+      still = panel.laidAt == i && !MovedSinceLaid(panel);
     }
     if (still) return;
   }
@@ -835,7 +831,7 @@ void SeenPanelLayout::Lay() {
   std::uint64_t latestBefore = 0;
   for (std::size_t i = 0; i < panels.size(); ++i) {
     DetachablePanelHudClearance& panel = *panels[i];
-    const bool standsAsPlaced = !relay && !panel.sliding && StandsAsPlaced(panel, i);
+    const bool standsAsPlaced = !relay && StandsAsPlaced(panel, i);
     const bool kept = standsAsPlaced && NothingMovedInItsWay(panel, latestBefore);
     if (kept) withoutRoom += panel.foundNoRoom ? 1 : 0;
     // One that stands out of view for want of room in it stays there while it still finds none, wherever the others
@@ -850,7 +846,6 @@ void SeenPanelLayout::Lay() {
       TakeSigns(panel, true);
       Place(panel, laidAreas, laidView);
       TakeSigns(panel, false);
-      Slide(panel, before);
       // Only one that stands wholly out of view, where nothing is seen over it, may stay there.
       if (panel.inViewReach &&
           std::ranges::any_of(std::views::iota(std::size_t{0}, panel.laidWings.size()), [&](std::size_t w) {
@@ -1244,65 +1239,17 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
   panel.apart = move.value_or(kZero2);
 }
 
-void SeenPanelLayout::Slide(DetachablePanelHudClearance& panel, const Vec2& before) {
-  panel.sliding = false;
-  const Vec2 way = panel.apart - before;
-  const float length = glm::length(way);
-  const float step = kSlideSpeed * Time::Delta();
-  if (panel.placedAt == 0 || length <= step || length > kLeapInView) return;
-  // Only one that leaves a place that what it keeps clear of has closed in on, or its line to its drone has come to
-  // cross: one that a panel before it pushes goes at once, as that panel moves no faster.
-  bool closedIn = LeaderCrosses(panel, before);
-  for (std::size_t i = 0; i < panel.laidWings.size(); ++i) {
-    const ViewRect wing = panel.laidShares[i].Move(panel.laidWings[i], before);
-    const ViewRect near{wing.min - kPanelMargin, wing.max + kPanelMargin};
-    const std::span<const ViewRect> reaching = ReachingAcross(takenAcross, widestAcross, near.min.x, near.max.x);
-    if (std::ranges::any_of(reaching, [&near](const ViewRect& taken) { return near.Intersects(taken); })) return;
-    const ViewRect signNear{wing.min - kSignMargin, wing.max + kSignMargin};
-    closedIn = closedIn ||
-               std::ranges::any_of(panel.laidSigns, [&](const ViewRect& sign) { return signNear.Intersects(sign); });
-  }
-  if (!closedIn) return;
-  // On its way it may still lie over what it leaves, but not over a panel laid out before it, nor under a column of
-  // the HUD that keeps something in sight: where a step would take it there, it goes at once.
-  const Vec2 to = before + way * (step / length);
-  for (std::size_t i = 0; i < panel.laidWings.size(); ++i) {
-    const ViewRect wing = panel.laidShares[i].Move(panel.laidWings[i], to);
-    if (!wing.Intersects(seenView)) continue;
-    const std::span<const ViewRect> reaching = ReachingAcross(takenAcross, widestAcross, wing.min.x, wing.max.x);
-    if (std::ranges::any_of(reaching, [&wing](const ViewRect& taken) { return wing.Intersects(taken); })) return;
-    for (const auto& [area, rect] : laidAreas) {
-      if (area->KeepsAnythingInSight() && wing.Intersects(rect)) return;
-    }
-    // Nor where another stands now, on its way or not.
-    const ViewRect near{wing.min - kStillInView, wing.max + kStillInView};
-    for (const auto& other : panels) {
-      if (other.Get() == &panel) continue;
-      for (std::size_t j = 0; j < other->seenRects.size() && j < other->seenShares.size(); ++j) {
-        if (near.Intersects(other->seenShares[j].Move(other->seenRects[j], other->move))) return;
-      }
-    }
-  }
-  panel.apart = to;
-  panel.sliding = true;
-}
-
-bool SeenPanelLayout::InTheWay(const DetachablePanelHudClearance& panel, const Vec2& move, const Vec2& from) const {
+bool SeenPanelLayout::InTheWay(const DetachablePanelHudClearance& panel, const Vec2& move) const {
   const std::span<const SeenHudAreas::Seen> areas =
       reserved ? reserved->ThisFrame() : std::span<const SeenHudAreas::Seen>();
-  // Nor may its line to its drone come to cross another panel on its way, as laid out. One that crosses already, where
-  // the place it stood in has closed in on it, glides on out, as the panel does off a sign it has come to lie over:
-  // leaping would move it by more than it glides in several frames.
-  if (LeaderCrosses(panel, move) && !LeaderCrosses(panel, from)) return true;
+  // Nor may its line to its drone cross another panel on its way, as laid out.
+  if (LeaderCrosses(panel, move)) return true;
   for (std::size_t i = 0; i < panel.seenRects.size(); ++i) {
     const ViewRect wing = panel.seenShares[i].Move(panel.seenRects[i], move);
     // Out of view, it is seen over nothing.
     if (!wing.Intersects(seenView)) continue;
     const auto meets = [&wing](const ViewRect& other) { return wing.Intersects(other); };
-    const ViewRect stands = panel.seenShares[i].Move(panel.seenRects[i], from);
-    if (std::ranges::any_of(panel.seenSigns,
-                            [&](const ViewRect& sign) { return meets(sign) && !stands.Intersects(sign); }))
-      return true;
+    if (std::ranges::any_of(panel.seenSigns, meets)) return true;
     for (const auto& [area, rect] : areas) {
       if (area->KeepsAnythingInSight() && meets(rect)) return true;
     }
@@ -1488,12 +1435,11 @@ void DetachablePanelHudClearance::LateUpdate() {
     move += leap;
   }
   const Vec3 target(apart, 0);
-  const Vec2 stood = move;
   move = Vec2(SmoothDamp(Vec3(move, 0), target, moveVelocity, kClearanceSeconds, Time::Delta()));
   // Nor does it glide over another panel, where that stands now or where it goes, nor over a column of the HUD that
   // keeps something in sight or a sign that it keeps clear of, none of which the layout saw on its way: where its way
   // would cross one, it goes at once.
-  if (move != apart && layout && layout->InTheWay(*this, move, stood)) {
+  if (move != apart && layout && layout->InTheWay(*this, move)) {
     move = apart;
     moveVelocity = kZero;
   }
@@ -1534,12 +1480,10 @@ void DetachablePanelHudClearance::PointAtDrone() {
   // The drone stands in the gap between the wings; a wing further from it than from where the panel would stand is
   // further than its brackets. The line ends at the nearest edge of the nearer wing: the gap between them holds nothing
   // to point at. Only to a panel in view: one out of it shows nothing to point at. Nor where the layout found that it
-  // would cross another panel or what marks another drone, as from a panel that found no room for it; nor, on its way
-  // there, from where it would cross them.
-  const bool crosses = leaderCrosses || (move != apart && layout && layout->LeaderCrosses(*this, move));
-  const auto line = atItsDrone && !crosses ? LeaderAt(seenCentre, seenWings, seenShares, Offset(), InView(),
-                                                      leaderShown ? kLeaderFrom / 2 : kLeaderFrom)
-                                           : std::nullopt;
+  // would cross another panel or what marks another drone, as from a panel that found no room for it.
+  const auto line = atItsDrone && !leaderCrosses ? LeaderAt(seenCentre, seenWings, seenShares, Offset(), InView(),
+                                                            leaderShown ? kLeaderFrom / 2 : kLeaderFrom)
+                                                 : std::nullopt;
   // Nor while the panel gives way to the belt: faded out of sight, it leaves nothing for the line to point from, and
   // the line would cross the belt.
   const auto givesWay = [](const Ref<Object>& wing) {

@@ -232,13 +232,9 @@ class SeenPanelLayout : public Engine::Component {
   // Lays the panels out, once a frame.
   void Lay();
   // Whether the panel's wings, moved by `move` rather than as laid out, lie over another panel's, where that stands or
-  // where it goes, or over a column of the HUD that keeps something in sight; or over a sign that the panel keeps clear
-  // of, or its line to its drone crosses what it keeps clear of, where neither did with the panel moved by `from`,
-  // where it stands: it may glide off what it has come to lie over.
-  bool InTheWay(const DetachablePanelHudClearance& panel, const Engine::Vec2& move, const Engine::Vec2& from) const;
-  // Whether the panel's line to its drone, were it moved by `move`, would cross a wing of a panel laid out before it
-  // or what marks another drone.
-  bool LeaderCrosses(const DetachablePanelHudClearance& panel, const Engine::Vec2& move) const;
+  // where it goes, over a column of the HUD that keeps something in sight, or over a sign that the panel keeps clear
+  // of.
+  bool InTheWay(const DetachablePanelHudClearance& panel, const Engine::Vec2& move) const;
 
   // Whose columns the panels keep clear of; looked for in the scene where none is set.
   Engine::Ref<Ui::HudClearance> belt;
@@ -262,12 +258,12 @@ class SeenPanelLayout : public Engine::Component {
   // Adds the panel's wings, as laid out, to those laid out, and its line to its drone to what stands in the way of the
   // panels after it.
   void Take(const DetachablePanelHudClearance& panel);
+  // Whether the panel's line to its drone, were it moved by `move`, would cross a wing of a panel laid out before it
+  // or what marks another drone.
+  bool LeaderCrosses(const DetachablePanelHudClearance& panel, const Engine::Vec2& move) const;
   void TakeAcross(const ViewRect& rect, const DetachablePanelHudClearance* owner);
   // Adds the signs that the panel keeps clear of to what stands in its way, or takes them away again.
   void TakeSigns(const DetachablePanelHudClearance& panel, bool take);
-  // Takes the panel, which stood moved by `before` and is now placed nearby, but further than it slides in a frame,
-  // one frame's slide of the way there, where that keeps it off the panels laid out before it.
-  void Slide(DetachablePanelHudClearance& panel, const Engine::Vec2& before);
   // Clear of those laid out before it.
   void Place(DetachablePanelHudClearance& panel, std::span<const SeenHudAreas::Seen> areas, const ViewRect& view);
 
@@ -436,8 +432,6 @@ class DetachablePanelHudClearance : public Engine::Component {
   // Its line to its drone, from where the layout last placed it, would cross another panel or what marks another drone,
   // as it may where the panel found no room for it: the line is not drawn then.
   bool leaderCrosses = false;
-  // On its way to where the layout places it, one frame's slide at a time; it is laid out again every frame.
-  bool sliding = false;
   Engine::Vec2 apart{};      // on top of the drop, to keep clear of the other panels
   Engine::Vec2 laidApart{};  // as the panel last followed it
   Engine::Vec2 move{};       // eased towards `apart`
