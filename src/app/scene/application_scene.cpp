@@ -101,6 +101,10 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // up under them, where no place in view clears it; they drop clear of the signs and the controls on the map.
     {"Status area", "3D map surface"},
     {"Status area", "Big map surface"},
+    // And the row of links and warnings, which never gives way, stands over the mission's route in the world as the
+    // EFPV view sweeps it past the corner: the rest of the column gives way to the route, and the route reads on
+    // either side of the row.
+    {"Status panel", "Line to previous", {}, false, {}, "World-size 3D map"},
     // In the Sky view the crosshair marks the ground at the middle of the drone's camera, over the sign of whatever
     // waypoint or marker stands there.
     {"Camera crosshair", "World-size 3D map"},
