@@ -53,10 +53,15 @@ function(orvane_module name)
   orvane_configure(${name} standard_headers)
 endfunction()
 
-# orvane_tests(<name> USES <targets> [NEEDS <targets to build first>]): the program <name>_tests, labelled <name>.
+# orvane_tests(<name> USES <targets> [NEEDS <targets to build first>] [PROCESSORS <n>]): the program <name>_tests,
+# labelled <name>, each test of which takes <n> of the jobs that ctest runs at once (one if not given), as a test that
+# runs a whole program beside its peers keeps more than one core busy.
 # Files in a support/ sub-folder form the library <name>_support, which other tests and benchmarks may use too.
 function(orvane_tests name)
-  cmake_parse_arguments(ARG "" "" "USES;NEEDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROCESSORS" "USES;NEEDS" ${ARGN})
+  if(NOT ARG_PROCESSORS)
+    set(ARG_PROCESSORS 1)
+  endif()
   file(GLOB_RECURSE support CONFIGURE_DEPENDS support/*.cpp)
   if(support)
     add_library(${name}_support STATIC ${support})
@@ -75,7 +80,7 @@ function(orvane_tests name)
     add_dependencies(${name}_tests ${ARG_NEEDS})
   endif()
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES LABELS ${name} TIMEOUT 300)
+                       PROPERTIES LABELS ${name} TIMEOUT 300 PROCESSORS ${ARG_PROCESSORS})
 endfunction()
 
 # orvane_benchmarks(<name> USES <targets>): the program <name>_benchmarks, part of the target "benchmarks".
