@@ -249,6 +249,21 @@ TEST_F(SeveralDrones, NoDroneHidesBehindAnothersPanel) {
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
+// Glancing down to the small map, where the three drones stand close together: each distance there that would lie over
+// another's is left out, and the first drone's shows.
+TEST_F(SeveralDrones, TheirDistancesOnTheSmallMapDoNotLieOverOneAnother) {
+  ASSERT_TRUE(Gather());
+  ASSERT_TRUE(orvane->Run("head 0 1.7 0 0 14\nwait 1"));
+  const std::vector<std::string> over = Settled(4, [this] { return OverDrones(*orvane, false); });
+  orvane->Screenshot("drone_panels_small_map");
+  EXPECT_THAT(over, testing::IsEmpty());
+  const std::vector<std::string> distances = orvane->Lines("places Front map");
+  EXPECT_EQ(std::ranges::count_if(
+                distances, [](const std::string& line) { return line.find("(Distance/Row/Label)") != line.npos; }),
+            1);
+  EXPECT_EQ(orvane->Quit(), 0);
+}
+
 // Nor does the line from each moved panel to its drone cross another panel, another drone's brackets, badge, distance
 // or height line, or another panel's line, low or high, where the view is too full for every panel to stand beside its
 // drone.

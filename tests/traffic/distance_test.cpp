@@ -249,6 +249,47 @@ TEST_F(DistanceTest, OnTheFrontMapTheLineIsCutAtTheRim) {
   EXPECT_EQ(Shown(owner, "Line from home"), nullptr);
 }
 
+// Two drones that stand close together on the front map: the one that came in later leaves its distance out, rather
+// than draw it over the first's, until it stands clear of it.
+TEST_F(DistanceTest, OnTheFrontMapADistanceStandsAsideForTheOneItWouldLieOver) {
+  Build(true);
+  for (const Uuid& id : {kDrone, kOther}) {
+    Fly(id, Under(0.1F, 0), 30);
+    telemetry.Send<HomeLocation>(Under(0, 0), id);
+  }
+  Head().SetWorldPose({places.front.Frame().Position() + Vec3(0, 0.5F, -0.4F), LookRotation(Vec3(0, -0.5F, 0.4F))});
+  RunFrames(3);
+  const Object& first = Of<FrontDistanceIndicatorInstance>(kDrone).Owner();
+  const Object& second = Of<FrontDistanceIndicatorInstance>(kOther).Owner();
+  const auto tell = [this](std::optional<float> first, float second) {
+    Services::Send(first ? HomeDroneDistanceTextEvent2(kDrone, *first) : HomeDroneDistanceTextEvent2(kDrone, false));
+    Services::Send(HomeDroneDistanceTextEvent2(kOther, second));
+    RunFrames(3);
+  };
+  const auto shown = [](const Object& owner) {
+    return owner.Find("Distance holder")->IsActiveSelf() && Label(owner).has_value();
+  };
+  tell(40, 46);
+  ASSERT_TRUE(Ui::Seen(Head(), *first.Get<DroneDistanceTextEventReceiver>()->body).has_value());
+  EXPECT_TRUE(shown(first));
+  EXPECT_FALSE(shown(second));
+
+  // Apart, each shows its own; and the first shows whatever the other does.
+  telemetry.Send<DroneLocation>(Under(-0.15F, 0.1F), kOther);
+  RunFrames(3);
+  EXPECT_TRUE(shown(first));
+  EXPECT_TRUE(shown(second));
+  telemetry.Send<DroneLocation>(Under(0.1F, 0), kOther);
+  RunFrames(3);
+  EXPECT_TRUE(shown(first));
+  EXPECT_FALSE(shown(second));
+
+  // With no distance of its own to show, the first leaves the place to the other.
+  tell(std::nullopt, 46);
+  EXPECT_FALSE(shown(first));
+  EXPECT_TRUE(shown(second));
+}
+
 TEST_F(DistanceTest, ThePositionLineStandsAsideForThePerEntityMarkers) {
   Build(true);
   RunFrames(2);

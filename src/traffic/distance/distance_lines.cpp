@@ -1,6 +1,7 @@
 #include "traffic/distance/distance_lines.h"
 
 #include "engine/scene/frame.h"
+#include "engine/scene/scene.h"
 #include "hud/indicator/detachable_panel.h"
 #include "services/events/drone_events.h"
 #include "services/events/map_events.h"
@@ -25,6 +26,35 @@ constexpr float kShortestUndergroundLine = 0.05F;
 constexpr float kVerticalLineReach = 0.8F;
 // Lifts the front map's lines off its ground, in its frame's units.
 constexpr float kFrontFloorOffset = 0.002F;
+// How far clear of the others a hidden distance on the front map must be to show again, in units of the distance
+// ahead: without it, one that wavers at another's edge would blink.
+constexpr float kDistanceClearance = 0.004F;
+
+// Every front map indicator, in the order they were made; main thread only.
+std::vector<FrontDistanceIndicatorInstance*>& Fronts() {
+  static std::vector<FrontDistanceIndicatorInstance*> fronts;
+  return fronts;
+}
+
+Ui::SeenRect Moved(Ui::SeenRect rect, const Vec2& by) {
+  rect.min += by;
+  rect.max += by;
+  return rect;
+}
+
+Ui::SeenRect Grown(Ui::SeenRect rect, float by) {
+  rect.min -= Vec2(by);
+  rect.max += Vec2(by);
+  return rect;
+}
+
+// Where a point is seen from the head, as Ui::Seen sees corners.
+std::optional<Vec2> SeenAt(const Object& head, const Vec3& point) {
+  constexpr float kNearestDepth = 0.01F;
+  const Vec3 local = head.InverseTransformPoint(point);
+  if (local.z < kNearestDepth) return std::nullopt;
+  return Vec2(local) / local.z;
+}
 
 }  // namespace
 
@@ -144,6 +174,10 @@ Task<> WorldsizeDistanceIndicatorInstance::DistanceRoutine() {
 
 // Front map
 
+void FrontDistanceIndicatorInstance::OnCreated() { Fronts().push_back(this); }
+
+void FrontDistanceIndicatorInstance::OnDestroyed() { std::erase(Fronts(), this); }
+
 void FrontDistanceIndicatorInstance::Initialise(const Uuid& drone, Maps::MapSurface& surface) {
   DistancelineIndicatorInstance::Initialise(drone, surface);
   CreateLineRenderers();
@@ -159,6 +193,11 @@ void FrontDistanceIndicatorInstance::Initialise(const Uuid& drone, Maps::MapSurf
                                             });
   floorOffset = map->Frame().Up() * kFrontFloorOffset;
   distanceText->SetId(id);
+  // The first of them to be called in a frame does it for all.
+  placed = Scene::Current().On(Phase::BeforeRender, [] {
+    static std::uint64_t keptApartIn = 0;
+    if (std::exchange(keptApartIn, Time::FrameCount()) != Time::FrameCount()) KeepDistancesApart();
+  });
   listeners.OnTelemetry<DroneLocation>([this](const DroneLocation& location) {
     if (IsOwn(location.EntityId)) droneLocation = location.Value;
   });
@@ -180,8 +219,37 @@ void FrontDistanceIndicatorInstance::OnHomeLocation(const HomeLocation& home) {
 
 void FrontDistanceIndicatorInstance::SetVisibility(bool visible) {
   verticalLine->SetEnabled(visible);
-  if (distanceTextParent) distanceTextParent->SetActive(visible);
+  distanceWanted = visible;
+  if (distanceTextParent) distanceTextParent->SetActive(visible && !distanceHidden);
   if (groundRing) groundRing->SetActive(visible);
+}
+
+void FrontDistanceIndicatorInstance::KeepDistancesApart() {
+  const Object& head = Head();
+  std::vector<std::pair<const Maps::MapSurface*, Ui::SeenRect>> shown;
+  for (FrontDistanceIndicatorInstance* front : Fronts()) {
+    const Object* pill = front->distanceText ? front->distanceText->body.Get() : nullptr;
+    if (!front->distanceWanted || !front->distanceTextParent || pill == nullptr || !pill->IsActiveSelf()) continue;
+    const std::optional<Vec2> anchor = SeenAt(head, front->distanceTextParent->Position());
+    if (!anchor) continue;
+    // A hidden one is not laid out, so it is taken to cover what it covered when it was last seen.
+    std::optional<Ui::SeenRect> seen;
+    if (!front->distanceHidden) {
+      seen = Ui::Seen(head, *pill);
+      if (seen) front->distanceAround = Moved(*seen, -*anchor);
+    } else if (front->distanceAround) {
+      seen = Moved(*front->distanceAround, *anchor);
+    }
+    if (!seen) continue;
+    const Ui::SeenRect kept = front->distanceHidden ? Grown(*seen, kDistanceClearance) : *seen;
+    const bool clear = std::ranges::none_of(
+        shown, [&](const auto& other) { return other.first == front->map.Get() && other.second.Intersects(kept); });
+    if (clear == front->distanceHidden) {
+      front->distanceHidden = !clear;
+      front->distanceTextParent->SetActive(clear);
+    }
+    if (clear) shown.emplace_back(front->map.Get(), *seen);
+  }
 }
 
 void FrontDistanceIndicatorInstance::BeforeRender() {

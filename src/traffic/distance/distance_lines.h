@@ -71,18 +71,33 @@ class WorldsizeDistanceIndicatorInstance : public DistancelineIndicatorInstance 
 };
 
 // On the front map, cut at its rim. The drone's end shows only while the drone is on the map; `drone` is its symbol,
-// which stands at its height as the map shows it.
+// which stands at its height as the map shows it. Drones that stand close together on the map would have their
+// distances drawn over one another: a drone's distance shows only where it leaves clear those of the drones that came
+// in before it, and shows again once it is clear of them by a margin.
 class FrontDistanceIndicatorInstance : public DistancelineIndicatorInstance {
  public:
   bool isVisible = false;
 
   void Initialise(const Uuid& drone, Maps::MapSurface& surface) override;
 
+  // Whether its distance stands aside for another drone's.
+  bool IsDistanceHidden() const { return distanceHidden; }
+
  private:
+  void OnCreated() override;
+  void OnDestroyed() override;
   void OnHomeLocation(const HomeLocation& home) override;
   void CreateLineRenderers() override;
   void SetVisibility(bool visible) override;
   void BeforeRender() override;
+  // Once a frame, after every one has placed its distance.
+  static void KeepDistancesApart();
+
+  bool distanceWanted = false;  // the drone is on the map, so its distance would show
+  bool distanceHidden = false;
+  // The distance's pill, as last seen while it showed, about where its holder is seen: what a hidden one would cover.
+  std::optional<Ui::SeenRect> distanceAround;
+  Subscription placed;
 };
 
 }  // namespace Corvendale::Traffic
