@@ -125,6 +125,25 @@ class SeveralDrones : public testing::Test {
   std::vector<Flying> drones{{&first, {0, 0}, ""}};
 };
 
+// Looks a tenth of a second apart, as the drones keep reporting, until no wing has moved by more than a pixel or two
+// since the look before, for some five seconds at most: the panels glide to their places after the head turns.
+[[nodiscard]] testing::AssertionResult Rested(Program& orvane, const std::function<void()>& report) {
+  std::vector<Place> before;
+  for (int look = 0; look < 50; ++look) {
+    report();
+    if (auto ran = orvane.Run("wait 0.1"); !ran) return ran;
+    std::vector<Place> now = Wings(orvane, "Flight wing");
+    std::ranges::move(Wings(orvane, "Payload wing"), std::back_inserter(now));
+    const bool still =
+        now.size() == before.size() && std::ranges::equal(now, before, [](const Place& a, const Place& b) {
+          return a.what == b.what && a.under == b.under && glm::distance(a.Middle(), b.Middle()) <= 2;
+        });
+    if (still) return testing::AssertionSuccess();
+    before = std::move(now);
+  }
+  return testing::AssertionFailure() << "the panels did not come to rest";
+}
+
 // How the panels of three drones that take off together move as they climb, between looks a tenth of a second apart.
 struct Climbed {
   int jumps = 0;      // wings that moved further than a climb moves them, or leapt into the view or out of it
@@ -206,12 +225,13 @@ TEST_F(SeveralDrones, PanelsRiseWithTheirDronesWithoutLeapingAcrossTheView) {
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
-// Nor does any leap into the view or out of it, or from place to place within it. Disabled while it holds on a quiet
-// machine but not on a busy one: there every climb moves each wing by 9 px at most between looks, but on a machine
-// busy with other work about one climb in three has a wing leap: the first drone's right wing some 270 px to the
-// right and back a look later, or a step of some 27 px.
+// Nor does any leap into the view or out of it, or from place to place within it, once the panels have come to rest
+// after the turn of the head to them: every climb moves each wing by some 9 px at most between looks. Disabled while it
+// holds on a quiet machine but not always on a busy one: there about one climb in a dozen has the wing of a panel that
+// stands mostly beyond the view's edge step by some 22 px.
 TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
   ASSERT_TRUE(Gather());
+  ASSERT_TRUE(Rested(*orvane, [this] { Report(0); }));
   orvane->Screenshot("drone_panels_on_the_ground");
   ASSERT_EQ(Wings(*orvane, "Flight wing").size(), 3U);
   const Climbed climbed = Climb(*orvane, [this](float height) { Report(height); });
