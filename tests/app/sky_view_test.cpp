@@ -1,11 +1,17 @@
+#include <algorithm>
 #include <chrono>
 
 #include <gtest/gtest.h>
 
+#include "engine/input/simulator.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render_node.h"
 #include "mapkit/globe/tileset.h"
+#include "panels/pointing/display_pointer_manager.h"
 #include "services/events/view_events.h"
 #include "services/services.h"
 #include "tests/app/support/busy_skies.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Testing {
 namespace {
@@ -55,6 +61,48 @@ TEST(SkyView, OpensOnTheGroundInFullDetail) {
   Services::Send(ViewModeChangeEvent(ViewMode::Normal));
   application.RunFrames(2);
   EXPECT_EQ(ShownTiles(terrain), 0);
+}
+
+// The sign where the middle of the drone's camera meets the ground shows through whatever stands before it in the
+// world, but not through the screen of the drone's video, which would then carry a crosshair where its picture has
+// none. The camera's aim sweeps across the ground behind the screen, as the drone's flight takes it there, and out.
+TEST(SkyView, TheCameraCrosshairGivesWayToTheScreenThatStandsBeforeIt) {
+  PlayingDemo demo(false);
+  WholeApplication& application = demo.Application();
+  Services::Send(ViewModeChangeEvent(ViewMode::Sky));
+  application.User().PlaceHead({0, 1.7F, 0}, 0, 0);
+  application.RunFrames(WholeApplication::kFramesPerSecond);
+  const Object& root = application.Scene().Root();
+  Object& lens = *root.Find("Projector camera");
+  const LayerMask ground = root.Find("Display pointer")->Get<Panels::DisplayPointerManager>()->maskMap;
+  const Object& sign = *root.Find("Camera crosshair")->Find("Sign");
+  const Object& screen = *root.Find("Sky video")->Find("Video area");
+  const Object& head = Head();
+  const auto screenSeen = Ui::Seen(head, screen);
+  ASSERT_TRUE(screenSeen);
+  const Vec2 middle = (screenSeen->min + screenSeen->max) / 2.0F;
+  const Vec2 size = screenSeen->max - screenSeen->min;
+
+  // From well left of the screen to well right of it, along its middle, a step each frame, and then held there.
+  constexpr int kSteps = 90;
+  int behind = 0;
+  int shownBehind = 0;
+  for (int step = 0; step <= kSteps + WholeApplication::kFramesPerSecond; ++step) {
+    const float across = -1 + 2.0F * static_cast<float>(std::min(step, kSteps)) / kSteps;
+    const Vec3 way = head.TransformDirection(glm::normalize(Vec3(middle + Vec2(across * size.x, 0), 1)));
+    if (const auto hit = Raycast({head.Position(), way}, ground))
+      lens.SetRotation(LookRotation(hit->point - lens.Position()));
+    application.RunFrames(1);
+    const auto seen = Ui::Seen(head, sign);
+    if (!seen || !seen->Intersects(*Ui::Seen(head, screen))) continue;
+    ++behind;
+    if (GroupAlpha(sign) >= 0.5F) ++shownBehind;
+  }
+  EXPECT_GT(behind, 10);
+  EXPECT_EQ(shownBehind, 0) << "of " << behind << " frames behind the screen";
+  // Clear of it again, it shows.
+  EXPECT_EQ(GroupAlpha(sign), 1);
+  EXPECT_TRUE(sign.IsActiveInHierarchy());
 }
 
 }  // namespace

@@ -36,17 +36,28 @@ class PointerVisual : public Component {
     if (onTarget) ShowCursor(pointer);
   }
 
+  // Where a point that the hands were read against stands now: the view may have carried the user on since, as a view
+  // that follows a drone does after the frame's updates, and the ray goes with the hand, as the head and all that the
+  // user carries do, rather than stay behind by as far as the frame took them.
+  static Vec3 Carried(const Vec3& point) {
+    const Pose& then = Input::Current().State().head;
+    const Object& head = Head();
+    return head.Position() + head.Rotation() * (Inverse(then.rotation) * (point - then.position));
+  }
+
   void ShowRay(const Pointer& pointer, bool onTarget) {
-    const Vec3& start = pointer.state.indexTip;
+    const Vec3 start = Carried(pointer.state.indexTip);
+    const Vec3 point = Carried(pointer.point);
     const Color tint = pointer.isDown ? Theme::kAccent : kWhite;
-    ray->points = {start, onTarget ? pointer.point : Lerp(start, pointer.point, kFreeRayShare)};
+    ray->points = {start, onTarget ? point : Lerp(start, point, kFreeRayShare)};
     ray->color = tint.WithAlpha(onTarget ? 0 : kRayAlpha);
     ray->endColor = tint.WithAlpha(onTarget ? kRayAlpha : 0);
   }
 
   void ShowCursor(const Pointer& pointer) {
-    const Vec3 away = pointer.point - Head().Position();
-    cursor->Owner().SetWorldPose({pointer.point, LookRotation(away)});
+    const Vec3 point = Carried(pointer.point);
+    const Vec3 away = point - Head().Position();
+    cursor->Owner().SetWorldPose({point, LookRotation(away)});
     cursor->Owner().SetLocalScale(Length(away) * (pointer.isDown ? kPinchedCursorScale : 1));
     cursor->color = kWhite.WithAlpha(pointer.isDown ? 1 : 0);
   }

@@ -6,6 +6,7 @@
 #include "engine/widgets/theme.h"
 #include "panels/pointing/display_pointer_manager.h"
 #include "panels/pointing/target_engagement.h"
+#include "ui/behaviours/hud_area.h"
 #include "ui/behaviours/scaling.h"
 #include "ui/calibration/app_state.h"
 #include "video/display/placement.h"
@@ -122,11 +123,14 @@ void BuildVideoPointer(Object& pointer) {
   pointer.Add<Shape>(Vec2(kVideoPointerMetres), kWhite, kVideoPointerMetres);
 }
 
-// It shows in the Sky view only, where the ground that it lies on can be seen.
+// It shows in the Sky view only, where the ground that it lies on can be seen. Through the world, but not through the
+// screen of the drone's video, whose picture has no crosshair there, nor through the belt: it gives way to them while
+// they stand before it.
 Object& BuildCrosshair(Object& parent) {
   Object& crosshair = parent.AddChild("Camera crosshair");
   Object& sign = crosshair.AddChild("Sign");
   AddSign(sign, Icon::GpsFixed, kCrosshairSize);
+  sign.Add<Ui::GivesWayToBelt>();
   crosshair.Add<Video::ViewModeGate>(ViewMode::Sky, sign);
   return crosshair;
 }

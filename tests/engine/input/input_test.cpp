@@ -1,6 +1,8 @@
 #include "engine/input/input.h"
 
 #include "engine/input/desktop_controls.h"
+#include "engine/input/pointer_visuals.h"
+#include "engine/render/renderers.h"
 #include "engine/widgets/solvers.h"
 #include "tests/engine/support/user_test.h"
 
@@ -107,6 +109,31 @@ TEST_F(InputTest, APalmMenuFollowsARaisedPalm) {
   user.ShowPalm(Vec3(-0.2F, 1.6F, 0.4F), Handedness::Left);
   RunFor(1s);
   EXPECT_THAT(target.Owner().Position(), IsNear({-0.2F + menu.sideOffset, 1.6F, 0.4F}));
+}
+
+// A view that carries the user on after the hands were read, as one that follows a drone does in the frame's late work,
+// carries the pointer's ray with the hand: it is drawn from the hand, not from where the hand stood before the move,
+// however far the frame took the user.
+TEST_F(InputTest, ThePointersRayGoesWithAUserThatTheViewCarriesOnLateInTheFrame) {
+  Object& visuals = scene.Root().AddChild("Pointers");
+  BuildPointerVisuals(visuals);
+  user.Point(centre + kUp * 0.5F);
+  RunFrames(2);
+  const LineRenderer* ray = nullptr;
+  for (Object& child : visuals.Children()) {
+    auto* line = child.Get<LineRenderer>();
+    if (line != nullptr && line->IsEnabled()) ray = line;
+  }
+  ASSERT_NE(ray, nullptr);
+  const Vec3 fromHead = Head().InverseTransformPoint(ray->points.front());
+  Vec3 step{0};
+  const Subscription carry =
+      scene.On(Phase::PreLateUpdate, [&] { PlaySpace().SetPosition(PlaySpace().Position() + step); });
+  for (const Vec3& by : {kForward * 0.05F, kRight * 0.5F + kUp * 0.3F}) {
+    step = by;
+    RunFrames();
+    EXPECT_THAT(Head().InverseTransformPoint(ray->points.front()), IsNear(fromHead, 1e-4F)) << by.x;
+  }
 }
 
 }  // namespace
