@@ -830,19 +830,27 @@ void HudYieldsToLine::Look(bool late) {
     const LineStrip placed = line->strips.empty() ? LineStrip{} : line->strips[strip];
     const std::size_t end =
         line->strips.empty() ? points.size() : std::clamp<std::size_t>(placed.end, first, points.size());
-    const auto seen = [&](const Vec3& point) -> std::optional<Vec2> {
+    const auto fromHead = [&](const Vec3& point) {
       const Vec3 own = placed.position + point * placed.scale;
       const Vec3 world = line->worldSpace ? own : Vec3(toWorld * Vec4(own, 1));
-      const Vec3 fromHead = turnsOnly ? headTurn * (world - headAt) : head.InverseTransformPoint(world);
-      if (fromHead.z < kNearestDepth) return std::nullopt;
-      return Vec2(fromHead) / fromHead.z;
+      return turnsOnly ? headTurn * (world - headAt) : head.InverseTransformPoint(world);
     };
-    // Each point is seen once, as the end of one segment and the start of the next.
-    std::optional<Vec2> from;
+    // Each point is reckoned once, as the end of one segment and the start of the next. A segment that reaches behind
+    // the eye is drawn as far as it comes before it, as the route that the EFPV view's drone flies along is, from the
+    // waypoint behind to the one ahead: it is seen from there.
+    Vec3 from{0};
     for (std::size_t i = first; i < end; ++i) {
-      const auto to = seen(points[i]);
-      if (i > first && from && to) {
-        const SeenRect segment{glm::min(*from, *to), glm::max(*from, *to)};
+      const Vec3 to = fromHead(points[i]);
+      if (i > first && (from.z >= kNearestDepth || to.z >= kNearestDepth)) {
+        const auto ahead = [](const Vec3& point, const Vec3& other) {
+          return point.z >= kNearestDepth ? point
+                                          : glm::mix(point, other, (kNearestDepth - point.z) / (other.z - point.z));
+        };
+        const Vec3 start = ahead(from, to);
+        const Vec3 stop = ahead(to, from);
+        const Vec2 a = Vec2(start) / start.z;
+        const Vec2 b = Vec2(stop) / stop.z;
+        const SeenRect segment{glm::min(a, b), glm::max(a, b)};
         for (const auto& [area, column] : columns) {
           if (column.Intersects(segment)) {
             area->Yield();
