@@ -713,6 +713,29 @@ namespace {
 // Whether any point that `toWorld` takes from between `low` and `high`, seen from the head one by one as a line's
 // points are, may lie in any of `columns`: false only where surely none does, and none lies behind the eye. The box's
 // corners are seen in one step, with a bound on what that rounds differently.
+// The part of the segment from `a` to `b` that passes through `rect`, as seen, and the box around it: none where it
+// passes beside it. A long segment that crosses the view aslant, as one from behind the eye does, passes beside much
+// that the box around it holds.
+std::optional<SeenRect> PartWithin(const Vec2& a, const Vec2& b, const SeenRect& rect) {
+  const Vec2 along = b - a;
+  float low = 0;
+  float high = 1;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (along[axis] == 0) {
+      if (!(a[axis] > rect.min[axis] && a[axis] < rect.max[axis])) return std::nullopt;
+      continue;
+    }
+    const float enter = (rect.min[axis] - a[axis]) / along[axis];
+    const float leave = (rect.max[axis] - a[axis]) / along[axis];
+    low = std::max(low, std::min(enter, leave));
+    high = std::min(high, std::max(enter, leave));
+    if (!(low < high)) return std::nullopt;
+  }
+  const Vec2 from = a + along * low;
+  const Vec2 to = a + along * high;
+  return SeenRect{glm::min(from, to), glm::max(from, to)};
+}
+
 bool BoxMayMeet(const Object& head, const Mat4& toWorld, const Vec3& low, const Vec3& high,
                 std::span<const std::pair<HudArea*, SeenRect>> columns) {
   if (!head.ScalesEvenly()) return true;
@@ -850,11 +873,15 @@ void HudYieldsToLine::Look(bool late) {
         const Vec3 stop = ahead(to, from);
         const Vec2 a = Vec2(start) / start.z;
         const Vec2 b = Vec2(stop) / stop.z;
-        const SeenRect segment{glm::min(a, b), glm::max(a, b)};
         for (const auto& [area, column] : columns) {
-          if (column.Intersects(segment)) {
-            area->Yield();
-            if (marks && SeenRect{column.min + lead, column.max - lead}.Intersects(segment)) area->KeepDropOff(segment);
+          if (!PartWithin(a, b, column)) continue;
+          area->Yield();
+          // What it keeps in sight may drop no further than this about where it stands.
+          const SeenRect atRest{column.min + lead, column.max - lead};
+          constexpr Vec2 kDropReach(kMostDrop + kDropHold + kRiseMargin);
+          if (!marks || !PartWithin(a, b, atRest)) continue;
+          if (const auto near = PartWithin(a, b, {atRest.min - kDropReach, atRest.max + kDropReach})) {
+            area->KeepDropOff(*near);
           }
         }
       }
