@@ -4,6 +4,7 @@
 #include "core/settings/data_folder.h"
 #include "core/settings/deployment.h"
 #include "engine/physics/collider.h"
+#include "engine/widgets/widgets.h"
 #include "maps/globe/globe_drivers.h"
 #include "maps/globe/globe_markers.h"
 #include "maps/globe/globe_world_markers.h"
@@ -19,6 +20,7 @@
 #include "tests/support/files.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/tasks.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Maps {
 namespace {
@@ -249,6 +251,47 @@ TEST_F(GlobeMapsTest, RemoteDronesAndWaypointsStandOnTheTown) {
   EXPECT_NEAR(Where(waypoints[0]->Owner()).latitude, At(-10, 40).Latitude, 1e-6);
   SetMission({}, MissionState::Running);
   EXPECT_TRUE(waypoints.empty());
+}
+
+// The mission's route over the life-size town, as the EFPV and Sky views show it, that passes behind a corner of the
+// HUD has the corner give way to it, as the route of the world-size flat map does; the big 3D map's route lies on the
+// map, which the HUD gives way to itself.
+TEST_F(GlobeMapsTest, TheHudGivesWayToTheRouteOverTheLifeSizeTown) {
+  Build();
+  Object& feed = Widgets::Box(stage.hudFeed, {0.3F, 0.1F}, "Feed");
+  globe->worldTerrain.SetHidden(false);
+  Switch(Target::MissionWaypoints, true);
+  SetMission({{At(-20, 60), 40, AltitudeMode::AboveGroundLevel}, {At(20, 60), 40, AltitudeMode::AboveGroundLevel}});
+  const auto& waypoints =
+      places.classicMarkers.Find("World-size 3D waypoints")->Get<MissionMarkerController>()->Markers();
+  ASSERT_EQ(waypoints.size(), 2U);
+  // Once they stand at their height over the town.
+  const auto height = [&](const Object& object) {
+    const GlobeMapSurface& map = globe->worldSize;
+    return map.GeoRef().FromLocal(map.Content().InverseTransformPoint(object.Position())).height;
+  };
+  ASSERT_TRUE(RunInRealTimeUntil(
+      [&] { return std::abs(height(waypoints[1]->Owner()) - (kGroundMetres + 40)) < kGroundToleranceMetres; }));
+  auto& column = *stage.hudFeed.Get<Ui::HudArea>();
+  RunFrames(2);
+  ASSERT_EQ(GroupAlpha(feed), 1);
+
+  // The head placed where the middle of the route is seen behind the middle of the column, 20 m off, and then
+  // 15 m lower, where the route is seen above the whole HUD.
+  const auto seen = Ui::Seen(Head(), stage.hudFeed);
+  ASSERT_TRUE(seen);
+  const Vec3 towards = Head().TransformDirection(glm::normalize(Vec3((seen->min + seen->max) / 2.0F, 1)));
+  const Vec3 middle = (waypoints[0]->Owner().Position() + waypoints[1]->Owner().Position()) / 2.0F;
+  user.PlaceHead(middle - towards * 20.0F, 0, 0);
+  RunFrames(2);
+  ASSERT_TRUE(waypoints[1]->lineRenderer->IsShown());
+  EXPECT_TRUE(column.IsYielding());
+  EXPECT_LT(GroupAlpha(feed), 0.5F);
+
+  user.PlaceHead(middle - towards * 20.0F - kUp * 15.0F, 0, 0);
+  RunFor(1s);
+  EXPECT_FALSE(column.IsYielding());
+  EXPECT_EQ(GroupAlpha(feed), 1);
 }
 
 // Where a drag lets go the map stays, in the room and then as a new centre, and each grab starts from there.

@@ -518,6 +518,35 @@ TEST_F(Behaviours, TheHudYieldsToADronesLinePassingBehindIt) {
   EXPECT_EQ(GroupAlpha(below), 1);
 }
 
+// A line that reaches behind the eye, as the route that the EFPV view's drone flies along does from the waypoint behind
+// it, is drawn as far as it comes before the eye: a column that the part ahead passes behind yields to it. One that
+// passes aslant by the column's corner does not, though the box around it reaches over the column.
+TEST_F(Behaviours, TheHudYieldsToALineFromBehindTheEyeThatPassesBehindItNotToOneBesideIt) {
+  const auto [icons, below, column] = StatusColumn();
+  Object& holder = At(kZero);
+  auto& line = holder.Add<LineRenderer>(0.03F, kWhite);
+  line.worldSpace = true;
+  holder.Add<HudYieldsToLine>();
+  RunFrames(2);
+  ASSERT_FALSE(column.IsYielding());
+  const auto towards = [&](const Vec2& seen) {
+    return kHead + Head().TransformDirection(glm::normalize(Vec3(seen, 1))) * 20.0F;
+  };
+  const auto seen = Seen(Head(), below);
+  // From below and behind the eye to 20 m off behind the column.
+  line.points = {kHead - Head().TransformDirection(kForward) * 5.0F - kUp * 2.0F,
+                 towards((seen->min + seen->max) / 2.0F)};
+  RunFor(500ms);
+  EXPECT_TRUE(column.IsYielding());
+  EXPECT_LT(GroupAlpha(below), 0.5F);
+
+  const SeenRect whole = *Seen(Head(), stage.hudStatus);
+  line.points = {towards({whole.min.x - 0.3F, whole.min.y + 0.1F}), towards({whole.min.x + 0.1F, whole.min.y - 0.3F})};
+  RunFor(500ms);
+  EXPECT_FALSE(column.IsYielding());
+  EXPECT_EQ(GroupAlpha(below), 1);
+}
+
 // One of the belt's panels, such as the big map's row of controls turned aside, that slants across the view and reaches
 // above its top edge, under the icons that the top right column keeps in sight: the column cannot rise clear of it,
 // and drops below the part of it that stands over the icons, though the box around the whole panel reaches far lower.

@@ -231,12 +231,16 @@ void AddRemoteDrones(GlobeMapSurface& map, Object& managers) {
   spawner.markerPrefab = With<GlobeLineToGround>(map, RemoteDroneSymbol(map));
 }
 
-MissionMarkerController& AddWaypoints(Object& manager, GlobeMapSurface& map) {
+// With `inWorld`, of the life-size map, whose route the EFPV and Sky views show in the world: it may pass behind a
+// corner of the HUD, which yields to it as to a drone's lines. On the big map, the HUD gives way to the map itself.
+MissionMarkerController& AddWaypoints(Object& manager, GlobeMapSurface& map, bool inWorld = false) {
   auto& controller = manager.Add<MissionMarkerController>();
   controller.map = map;
   StyleWaypoints(controller);
-  controller.markerPrefab = [map = Ref(map)](Object& object) {
-    AddWaypointParts(object.Add<GlobeMissionMarker>(*map));
+  controller.markerPrefab = [map = Ref(map), inWorld](Object& object) {
+    auto& marker = object.Add<GlobeMissionMarker>(*map);
+    AddWaypointParts(marker);
+    if (inWorld) marker.lineRenderer->Owner().Add<Ui::HudYieldsToLine>();
   };
   return controller;
 }
@@ -252,7 +256,7 @@ Template WhileTerrain(const GlobePlaces& places, bool isShown, Template build) {
 
 void AddMissions(const GlobePlaces& places, const MapPlaces& flat) {
   AddWaypoints(flat.classicMarkers.AddChild("Big 3D map waypoints"), places.big).clip = places.clip;
-  auto& own = AddWaypoints(flat.classicMarkers.AddChild("World-size 3D waypoints"), places.worldSize);
+  auto& own = AddWaypoints(flat.classicMarkers.AddChild("World-size 3D waypoints"), places.worldSize, true);
   own.markerPrefab = WhileTerrain(places, true, own.markerPrefab);
   for (auto* twin : flat.classicMarkers.AllInChildren<MissionMarkerController>()) {
     if (twin->map.Get() == &flat.worldSize) twin->markerPrefab = WhileTerrain(places, false, twin->markerPrefab);

@@ -713,6 +713,29 @@ namespace {
 // Whether any point that `toWorld` takes from between `low` and `high`, seen from the head one by one as a line's
 // points are, may lie in any of `columns`: false only where surely none does, and none lies behind the eye. The box's
 // corners are seen in one step, with a bound on what that rounds differently.
+// The part of the segment from `a` to `b` that passes through `rect`, as seen, and the box around it: none where it
+// passes beside it. A long segment that crosses the view aslant, as one from behind the eye does, passes beside much
+// that the box around it holds.
+std::optional<SeenRect> PartWithin(const Vec2& a, const Vec2& b, const SeenRect& rect) {
+  const Vec2 along = b - a;
+  float low = 0;
+  float high = 1;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (along[axis] == 0) {
+      if (!(a[axis] > rect.min[axis] && a[axis] < rect.max[axis])) return std::nullopt;
+      continue;
+    }
+    const float enter = (rect.min[axis] - a[axis]) / along[axis];
+    const float leave = (rect.max[axis] - a[axis]) / along[axis];
+    low = std::max(low, std::min(enter, leave));
+    high = std::min(high, std::max(enter, leave));
+    if (!(low < high)) return std::nullopt;
+  }
+  const Vec2 from = a + along * low;
+  const Vec2 to = a + along * high;
+  return SeenRect{glm::min(from, to), glm::max(from, to)};
+}
+
 bool BoxMayMeet(const Object& head, const Mat4& toWorld, const Vec3& low, const Vec3& high,
                 std::span<const std::pair<HudArea*, SeenRect>> columns) {
   if (!head.ScalesEvenly()) return true;
@@ -830,23 +853,35 @@ void HudYieldsToLine::Look(bool late) {
     const LineStrip placed = line->strips.empty() ? LineStrip{} : line->strips[strip];
     const std::size_t end =
         line->strips.empty() ? points.size() : std::clamp<std::size_t>(placed.end, first, points.size());
-    const auto seen = [&](const Vec3& point) -> std::optional<Vec2> {
+    const auto fromHead = [&](const Vec3& point) {
       const Vec3 own = placed.position + point * placed.scale;
       const Vec3 world = line->worldSpace ? own : Vec3(toWorld * Vec4(own, 1));
-      const Vec3 fromHead = turnsOnly ? headTurn * (world - headAt) : head.InverseTransformPoint(world);
-      if (fromHead.z < kNearestDepth) return std::nullopt;
-      return Vec2(fromHead) / fromHead.z;
+      return turnsOnly ? headTurn * (world - headAt) : head.InverseTransformPoint(world);
     };
-    // Each point is seen once, as the end of one segment and the start of the next.
-    std::optional<Vec2> from;
+    // Each point is reckoned once, as the end of one segment and the start of the next. A segment that reaches behind
+    // the eye is drawn as far as it comes before it, as the route that the EFPV view's drone flies along is, from the
+    // waypoint behind to the one ahead: it is seen from there.
+    Vec3 from{0};
     for (std::size_t i = first; i < end; ++i) {
-      const auto to = seen(points[i]);
-      if (i > first && from && to) {
-        const SeenRect segment{glm::min(*from, *to), glm::max(*from, *to)};
+      const Vec3 to = fromHead(points[i]);
+      if (i > first && (from.z >= kNearestDepth || to.z >= kNearestDepth)) {
+        const auto ahead = [](const Vec3& point, const Vec3& other) {
+          return point.z >= kNearestDepth ? point
+                                          : glm::mix(point, other, (kNearestDepth - point.z) / (other.z - point.z));
+        };
+        const Vec3 start = ahead(from, to);
+        const Vec3 stop = ahead(to, from);
+        const Vec2 a = Vec2(start) / start.z;
+        const Vec2 b = Vec2(stop) / stop.z;
         for (const auto& [area, column] : columns) {
-          if (column.Intersects(segment)) {
-            area->Yield();
-            if (marks && SeenRect{column.min + lead, column.max - lead}.Intersects(segment)) area->KeepDropOff(segment);
+          if (!PartWithin(a, b, column)) continue;
+          area->Yield();
+          // What it keeps in sight may drop no further than this about where it stands.
+          const SeenRect atRest{column.min + lead, column.max - lead};
+          constexpr Vec2 kDropReach(kMostDrop + kDropHold + kRiseMargin);
+          if (!marks || !PartWithin(a, b, atRest)) continue;
+          if (const auto near = PartWithin(a, b, {atRest.min - kDropReach, atRest.max + kDropReach})) {
+            area->KeepDropOff(*near);
           }
         }
       }
