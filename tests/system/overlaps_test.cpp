@@ -159,7 +159,9 @@ TEST_P(Overlaps, DemoBigMapAndSkyView) {
            // So does the markers' menu.
            {"flat_big_map_markers", "click Map Settings\nclick Markers\nclick Marker Settings\nexpect Drop Marker",
             kAtTheBelt, nullptr, "Marker panel"},
-           {"sky_view", "click Hide\nclick Big Map\nclick Sky View\nexpect Exit Sky View\nwait 2"},
+           // The hand that clicked is lowered: its ray, aimed where the button stood as the view carried the user
+           // off, would cross whatever the head then turns to.
+           {"sky_view", "click Hide\nclick Big Map\nclick Sky View\nexpect Exit Sky View\npoint off\nwait 2"},
            // It stands to the right there.
            {"sky_view_belt", "wait 0", "head 0 1.7 0 0 50\nwait 0.3\nhead 0 1.7 0 45 50\nwait 0.8", "Middle face"},
        });

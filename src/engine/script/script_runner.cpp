@@ -162,7 +162,11 @@ bool ScriptRunner::ExecuteAtOnce(std::string_view command, Arguments& arguments)
     const float yawDeg = arguments.Number();
     user.PlaceHead(position, yawDeg, arguments.Number());
   } else if (command == "point") {
-    user.PointAt(arguments.Point());
+    if (const auto point = arguments.PointOrOff()) {
+      user.PointAt(*point);
+    } else {
+      user.HideHand(Handedness::Right);
+    }
   } else if (command == "press" || command == "release") {
     user.SetPinching(command == "press");
   } else if (command == "gaze") {
