@@ -119,6 +119,22 @@ TEST_F(ViewModesTest, SkyIsDrawnAfterAFarDroneOverTwoSeconds) {
   EXPECT_THAT(PlaySpace().Position(), IsNear(start + kRight * 50.0F));
 }
 
+// The pull comes before the frame's late work, which looks at where things are seen from the head: the view does not
+// move again before the frame is drawn, even in long frames, as on a busy machine, where it moves further in each.
+TEST_F(ViewModesTest, TheSkyViewIsPulledAfterAFarDroneBeforeTheFramesLateWork) {
+  Enter(ViewMode::Sky);
+  const Vec3 start = PlaySpace().Position();
+  drone.SetPosition(WithY(start, 30) + kRight * 250.0F);
+  Vec3 late{};
+  const Subscription look = scene.On(Phase::AfterLateUpdate, [&] { late = PlaySpace().Position(); });
+  for (int frame = 0; frame < 10; ++frame) {
+    clock.Advance(200ms);
+    scene.RunFrame();
+    EXPECT_THAT(late, IsNear(PlaySpace().Position(), 1e-4F)) << "in frame " << frame;
+  }
+  EXPECT_GT(Length(PlaySpace().Position() - start), 10);
+}
+
 TEST_F(ViewModesTest, ALockedBeltStaysInItsPlaceInTheRoom) {
   Services::Send(LockButtonControlEvent(false));
   const Vec3 place = stage.belt.Position();

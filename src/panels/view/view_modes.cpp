@@ -54,11 +54,12 @@ void SetPassthrough(bool isOn) {
 }  // namespace
 
 void ViewModeManager::Start() {
-  // The EFPV view goes to the drone before anything looks at where things are seen late in the frame: the HUD's
-  // corners, which give way to the waypoints in the world behind them, would otherwise look from where the view stood
-  // the frame before, and a waypoint that the drone's flight brings behind one would be drawn under it.
+  // The EFPV view goes to the drone, and the Sky view after a far one, before anything looks at where things are seen
+  // late in the frame: the HUD's corners, which give way to the waypoints in the world behind them, and the signs in
+  // the world that give way to the belt and the video's screen, would otherwise look from where the view stood the
+  // frame before, and a waypoint that the drone's flight brings behind one would be drawn under it.
   listeners += Engine::Scene::Current().On(Engine::Phase::PreLateUpdate, [this] {
-    if (currentViewMode == ViewMode::EFPV) Follow();
+    if (FollowsBeforeLateWork()) Follow();
   });
   listeners.OnEvent<ViewModeChangeEvent>(
       [this](const ViewModeChangeEvent& event) { OnViewModeChange(event.ViewMode); });
@@ -77,8 +78,12 @@ void ViewModeManager::OnViewModeChange(ViewMode mode) {
   beltGUI->SetLocalPosition(kZero);
 }
 
+bool ViewModeManager::FollowsBeforeLateWork() const {
+  return currentViewMode == ViewMode::EFPV || currentViewMode == ViewMode::Sky;
+}
+
 void ViewModeManager::BeforeRender() {
-  if (currentViewMode != ViewMode::EFPV) Follow();
+  if (!FollowsBeforeLateWork()) Follow();
 }
 
 void ViewModeManager::Follow() {

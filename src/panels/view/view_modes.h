@@ -23,6 +23,9 @@ class ViewModeManager final : public EventReceiver {
  private:
   void Start() override;
   void BeforeRender() override;
+  // Whether the view follows before the frame's late work rather than just before it is drawn: in the views that move
+  // with the drone.
+  bool FollowsBeforeLateWork() const;
   void Follow();
   void OnViewModeChange(ViewMode mode);
   Engine::Vec3 SkyPosition();
