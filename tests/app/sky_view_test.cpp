@@ -94,7 +94,9 @@ TEST(SkyView, TheCameraCrosshairGivesWayToTheScreenThatStandsBeforeIt) {
       lens.SetRotation(LookRotation(hit->point - lens.Position()));
     application.RunFrames(1);
     const auto seen = Ui::Seen(head, sign);
-    if (!seen || !seen->Intersects(*Ui::Seen(head, screen))) continue;
+    const auto picture = Ui::Seen(head, screen);
+    ASSERT_TRUE(picture.has_value());
+    if (!seen || !seen->Intersects(*picture)) continue;
     ++behind;
     if (GroupAlpha(sign) >= 0.5F) ++shownBehind;
   }

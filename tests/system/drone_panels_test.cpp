@@ -227,8 +227,9 @@ TEST_F(SeveralDrones, PanelsRiseWithTheirDronesWithoutLeapingAcrossTheView) {
 
 // Nor does any leap into the view or out of it, or from place to place within it, once the panels have come to rest
 // after the turn of the head to them: every climb moves each wing by some 9 px at most between looks. Disabled while it
-// holds on a quiet machine but not always on a busy one: there about one climb in a dozen has the wing of a panel that
-// stands mostly beyond the view's edge step by some 22 px.
+// holds on a quiet machine but not always on a busy one: there, with ASan at a load of about 20, 3 climbs in 17 failed,
+// one with the wing of a panel that stands mostly beyond the view's edge stepping by 22 px, and two with a panel that
+// had found no room in view before the climb began.
 TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
   ASSERT_TRUE(Gather());
   ASSERT_TRUE(Rested(*orvane, [this] { Report(0); }));

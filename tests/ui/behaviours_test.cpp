@@ -533,6 +533,7 @@ TEST_F(Behaviours, TheHudYieldsToALineFromBehindTheEyeThatPassesBehindItNotToOne
     return kHead + Head().TransformDirection(glm::normalize(Vec3(seen, 1))) * 20.0F;
   };
   const auto seen = Seen(Head(), below);
+  ASSERT_TRUE(seen.has_value());
   // From below and behind the eye to 20 m off behind the column.
   line.points = {kHead - Head().TransformDirection(kForward) * 5.0F - kUp * 2.0F,
                  towards((seen->min + seen->max) / 2.0F)};

@@ -88,7 +88,9 @@ Object& Input::Joint(Handedness side, HandJoint joint) {
   TrackedHand& hand = hands[static_cast<std::size_t>(side)];
   Ref<Object>& object = hand.joints[static_cast<std::size_t>(joint)];
   if (!object) {
-    object = Scene::Current().Root().AddChild("Hand joint");
+    // It rides with the user, as the head does: a view that carries the user on after the hands were read takes the
+    // hand along.
+    object = PlaySpace().AddChild("Hand joint");
     MoveJoints(hand);
   }
   return *object;

@@ -231,16 +231,13 @@ void AddRemoteDrones(GlobeMapSurface& map, Object& managers) {
   spawner.markerPrefab = With<GlobeLineToGround>(map, RemoteDroneSymbol(map));
 }
 
-// With `inWorld`, of the life-size map, whose route the EFPV and Sky views show in the world: it may pass behind a
-// corner of the HUD, which yields to it as to a drone's lines. On the big map, the HUD gives way to the map itself.
-MissionMarkerController& AddWaypoints(Object& manager, GlobeMapSurface& map, bool inWorld = false) {
+// The life-size map's route is shown in the world, by the EFPV and Sky views; the big map's on the map.
+MissionMarkerController& AddWaypoints(Object& manager, GlobeMapSurface& map, RoutePlace place = RoutePlace::OnAMap) {
   auto& controller = manager.Add<MissionMarkerController>();
   controller.map = map;
   StyleWaypoints(controller);
-  controller.markerPrefab = [map = Ref(map), inWorld](Object& object) {
-    auto& marker = object.Add<GlobeMissionMarker>(*map);
-    AddWaypointParts(marker);
-    if (inWorld) marker.lineRenderer->Owner().Add<Ui::HudYieldsToLine>();
+  controller.markerPrefab = [map = Ref(map), place](Object& object) {
+    AddWaypointParts(object.Add<GlobeMissionMarker>(*map), place);
   };
   return controller;
 }
@@ -256,7 +253,8 @@ Template WhileTerrain(const GlobePlaces& places, bool isShown, Template build) {
 
 void AddMissions(const GlobePlaces& places, const MapPlaces& flat) {
   AddWaypoints(flat.classicMarkers.AddChild("Big 3D map waypoints"), places.big).clip = places.clip;
-  auto& own = AddWaypoints(flat.classicMarkers.AddChild("World-size 3D waypoints"), places.worldSize, true);
+  auto& own =
+      AddWaypoints(flat.classicMarkers.AddChild("World-size 3D waypoints"), places.worldSize, RoutePlace::InTheWorld);
   own.markerPrefab = WhileTerrain(places, true, own.markerPrefab);
   for (auto* twin : flat.classicMarkers.AllInChildren<MissionMarkerController>()) {
     if (twin->map.Get() == &flat.worldSize) twin->markerPrefab = WhileTerrain(places, false, twin->markerPrefab);

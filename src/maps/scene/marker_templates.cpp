@@ -375,9 +375,10 @@ Template HomeSymbol(MapSurface& map) {
 
 Template PilotSymbol(MapSurface& map) { return LocationSymbol(map, kPilotStyle, AddPilotSymbol); }
 
-void AddWaypointParts(MissionMarker& marker) {
+void AddWaypointParts(MissionMarker& marker, RoutePlace place) {
   Object& object = marker.Owner();
   marker.lineRenderer = AddMapLine(object, "Line to previous", kRouteLine);
+  if (place == RoutePlace::InTheWorld) marker.lineRenderer->Owner().Add<Ui::HudYieldsToLine>();
   marker.PoleScaler = AddLying(object, "Pole holder");
   AddWaypointPole(*marker.PoleScaler).points = {kZero, kForward};
 
@@ -404,10 +405,7 @@ void StyleWaypoints(MissionMarkerController& controller) {
 
 void BuildWorldSizeWaypoint(Object& object) {
   auto& marker = object.Add<MissionMarker>();
-  AddWaypointParts(marker);
-  // The route in the world, as in the EFPV view, may pass behind a corner of the HUD, which yields to it as to a
-  // drone's lines. On a map, the HUD gives way to the map itself.
-  marker.lineRenderer->Owner().Add<Ui::HudYieldsToLine>();
+  AddWaypointParts(marker, RoutePlace::InTheWorld);
   object.Add<MissionMarkerScalerByDistance>().ScalingCurve = Curve::Linear({{0, 1}, {100, 3}, {1000, 18}});
   LineRenderer& ring = AddMapLine(object, "Ring", kWaypointStyle.color);
   ring.SetCircle(1, kWaypointRingCorners);

@@ -93,8 +93,11 @@ Engine::Template DroneSymbol(MapSurface& map);
 Engine::Template RemoteDroneSymbol(MapSurface& map);
 Engine::Template HomeSymbol(MapSurface& map);
 Engine::Template PilotSymbol(MapSurface& map);
+// Where a mission's route is shown: on a map, the HUD gives way to the map itself; in the world, as in the EFPV and Sky
+// views, the route may pass behind a corner of the HUD, which yields to it as to a drone's lines.
+enum class RoutePlace { OnAMap, InTheWorld };
 // Gives `marker`, which is on its own object already, a head, pole, number, icons and line.
-void AddWaypointParts(MissionMarker& marker);
+void AddWaypointParts(MissionMarker& marker, RoutePlace place = RoutePlace::OnAMap);
 // A template with a plain MissionMarker, and the three head materials.
 void StyleWaypoints(MissionMarkerController& controller);
 // A waypoint in the real surroundings, in a turning ring that grows more slowly than its distance.

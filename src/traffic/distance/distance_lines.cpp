@@ -30,15 +30,15 @@ constexpr float kFrontFloorOffset = 0.002F;
 // ahead: without it, one that wavers at another's edge would blink.
 constexpr float kDistanceClearance = 0.004F;
 
-// Every front map indicator, in the order they were made; main thread only.
-std::vector<FrontDistanceIndicatorInstance*>& Fronts() {
-  static std::vector<FrontDistanceIndicatorInstance*> fronts;
-  return fronts;
-}
-
 Ui::SeenRect Moved(Ui::SeenRect rect, const Vec2& by) {
   rect.min += by;
   rect.max += by;
+  return rect;
+}
+
+Ui::SeenRect Scaled(Ui::SeenRect rect, float by) {
+  rect.min *= by;
+  rect.max *= by;
   return rect;
 }
 
@@ -48,15 +48,58 @@ Ui::SeenRect Grown(Ui::SeenRect rect, float by) {
   return rect;
 }
 
-// Where a point is seen from the head, as Ui::Seen sees corners.
-std::optional<Vec2> SeenAt(const Object& head, const Vec3& point) {
-  constexpr float kNearestDepth = 0.01F;
-  const Vec3 local = head.InverseTransformPoint(point);
-  if (local.z < kNearestDepth) return std::nullopt;
-  return Vec2(local) / local.z;
-}
-
 }  // namespace
+
+// The scene's front map indicators, in the order they were made, which keeps their distances apart once a frame, after
+// every one has placed its own.
+class FrontDistances {
+ public:
+  void Add(FrontDistanceIndicatorInstance& front) {
+    if (fronts.empty()) placed = Scene::Current().On(Phase::BeforeRender, [this] { KeepApart(); });
+    fronts.push_back(&front);
+  }
+  void Remove(FrontDistanceIndicatorInstance& front) { std::erase(fronts, &front); }
+
+ private:
+  void KeepApart();
+
+  std::vector<FrontDistanceIndicatorInstance*> fronts;
+  std::vector<std::pair<const Maps::MapSurface*, Ui::SeenRect>> shown;  // kept, to spare an allocation a frame
+  Subscription placed;
+};
+
+void FrontDistances::KeepApart() {
+  constexpr float kNearestDepth = 0.01F;
+  const Object& head = Head();
+  shown.clear();
+  for (FrontDistanceIndicatorInstance* front : fronts) {
+    const Object* pill = front->distanceText ? front->distanceText->body.Get() : nullptr;
+    if (!front->IsActiveAndEnabled() || !front->distanceWanted || !front->distanceTextParent || pill == nullptr ||
+        !pill->IsActiveSelf()) {
+      continue;
+    }
+    const Vec3 holder = head.InverseTransformPoint(front->distanceTextParent->Position());
+    if (holder.z < kNearestDepth) continue;
+    const Vec2 anchor = Vec2(holder) / holder.z;
+    // A hidden one is not laid out, so it is taken to cover what it covered when it was last seen.
+    std::optional<Ui::SeenRect> seen;
+    if (!front->distanceHidden) {
+      seen = Ui::Seen(head, *pill);
+      if (seen) front->distanceAround = Scaled(Moved(*seen, -anchor), holder.z);
+    } else if (front->distanceAround) {
+      seen = Moved(Scaled(*front->distanceAround, 1 / holder.z), anchor);
+    }
+    if (!seen) continue;
+    const Ui::SeenRect kept = front->distanceHidden ? Grown(*seen, kDistanceClearance) : *seen;
+    const bool clear = std::ranges::none_of(
+        shown, [&](const auto& other) { return other.first == front->map.Get() && other.second.Intersects(kept); });
+    if (clear == front->distanceHidden) {
+      front->distanceHidden = !clear;
+      front->distanceTextParent->SetActive(clear);
+    }
+    if (clear) shown.emplace_back(front->map.Get(), *seen);
+  }
+}
 
 void DistancelineIndicatorInstance::Initialise(const Uuid& drone, Maps::MapSurface& surface) {
   id = drone;
@@ -174,9 +217,9 @@ Task<> WorldsizeDistanceIndicatorInstance::DistanceRoutine() {
 
 // Front map
 
-void FrontDistanceIndicatorInstance::OnCreated() { Fronts().push_back(this); }
+void FrontDistanceIndicatorInstance::OnCreated() { Scene::Current().System<FrontDistances>().Add(*this); }
 
-void FrontDistanceIndicatorInstance::OnDestroyed() { std::erase(Fronts(), this); }
+void FrontDistanceIndicatorInstance::OnDestroyed() { Scene::Current().System<FrontDistances>().Remove(*this); }
 
 void FrontDistanceIndicatorInstance::Initialise(const Uuid& drone, Maps::MapSurface& surface) {
   DistancelineIndicatorInstance::Initialise(drone, surface);
@@ -193,11 +236,6 @@ void FrontDistanceIndicatorInstance::Initialise(const Uuid& drone, Maps::MapSurf
                                             });
   floorOffset = map->Frame().Up() * kFrontFloorOffset;
   distanceText->SetId(id);
-  // The first of them to be called in a frame does it for all.
-  placed = Scene::Current().On(Phase::BeforeRender, [] {
-    static std::uint64_t keptApartIn = 0;
-    if (std::exchange(keptApartIn, Time::FrameCount()) != Time::FrameCount()) KeepDistancesApart();
-  });
   listeners.OnTelemetry<DroneLocation>([this](const DroneLocation& location) {
     if (IsOwn(location.EntityId)) droneLocation = location.Value;
   });
@@ -222,34 +260,6 @@ void FrontDistanceIndicatorInstance::SetVisibility(bool visible) {
   distanceWanted = visible;
   if (distanceTextParent) distanceTextParent->SetActive(visible && !distanceHidden);
   if (groundRing) groundRing->SetActive(visible);
-}
-
-void FrontDistanceIndicatorInstance::KeepDistancesApart() {
-  const Object& head = Head();
-  std::vector<std::pair<const Maps::MapSurface*, Ui::SeenRect>> shown;
-  for (FrontDistanceIndicatorInstance* front : Fronts()) {
-    const Object* pill = front->distanceText ? front->distanceText->body.Get() : nullptr;
-    if (!front->distanceWanted || !front->distanceTextParent || pill == nullptr || !pill->IsActiveSelf()) continue;
-    const std::optional<Vec2> anchor = SeenAt(head, front->distanceTextParent->Position());
-    if (!anchor) continue;
-    // A hidden one is not laid out, so it is taken to cover what it covered when it was last seen.
-    std::optional<Ui::SeenRect> seen;
-    if (!front->distanceHidden) {
-      seen = Ui::Seen(head, *pill);
-      if (seen) front->distanceAround = Moved(*seen, -*anchor);
-    } else if (front->distanceAround) {
-      seen = Moved(*front->distanceAround, *anchor);
-    }
-    if (!seen) continue;
-    const Ui::SeenRect kept = front->distanceHidden ? Grown(*seen, kDistanceClearance) : *seen;
-    const bool clear = std::ranges::none_of(
-        shown, [&](const auto& other) { return other.first == front->map.Get() && other.second.Intersects(kept); });
-    if (clear == front->distanceHidden) {
-      front->distanceHidden = !clear;
-      front->distanceTextParent->SetActive(clear);
-    }
-    if (clear) shown.emplace_back(front->map.Get(), *seen);
-  }
 }
 
 void FrontDistanceIndicatorInstance::BeforeRender() {

@@ -80,24 +80,21 @@ class FrontDistanceIndicatorInstance : public DistancelineIndicatorInstance {
 
   void Initialise(const Uuid& drone, Maps::MapSurface& surface) override;
 
-  // Whether its distance stands aside for another drone's.
-  bool IsDistanceHidden() const { return distanceHidden; }
-
  private:
+  friend class FrontDistances;
+
   void OnCreated() override;
   void OnDestroyed() override;
   void OnHomeLocation(const HomeLocation& home) override;
   void CreateLineRenderers() override;
   void SetVisibility(bool visible) override;
   void BeforeRender() override;
-  // Once a frame, after every one has placed its distance.
-  static void KeepDistancesApart();
 
   bool distanceWanted = false;  // the drone is on the map, so its distance would show
   bool distanceHidden = false;
-  // The distance's pill, as last seen while it showed, about where its holder is seen: what a hidden one would cover.
+  // The distance's pill about its holder, as last seen while it showed, times the holder's depth before the eye: what a
+  // hidden one would cover, as near or far as it then stands.
   std::optional<Ui::SeenRect> distanceAround;
-  Subscription placed;
 };
 
 }  // namespace Corvendale::Traffic

@@ -710,9 +710,6 @@ void FixedSign::LookWhereDrawn() {
 
 namespace {
 
-// Whether any point that `toWorld` takes from between `low` and `high`, seen from the head one by one as a line's
-// points are, may lie in any of `columns`: false only where surely none does, and none lies behind the eye. The box's
-// corners are seen in one step, with a bound on what that rounds differently.
 // The part of the segment from `a` to `b` that passes through `rect`, as seen, and the box around it: none where it
 // passes beside it. A long segment that crosses the view aslant, as one from behind the eye does, passes beside much
 // that the box around it holds.
@@ -736,6 +733,9 @@ std::optional<SeenRect> PartWithin(const Vec2& a, const Vec2& b, const SeenRect&
   return SeenRect{glm::min(from, to), glm::max(from, to)};
 }
 
+// Whether any point that `toWorld` takes from between `low` and `high`, seen from the head one by one as a line's
+// points are, may lie in any of `columns`: false only where surely none does, and none lies behind the eye. The box's
+// corners are seen in one step, with a bound on what that rounds differently.
 bool BoxMayMeet(const Object& head, const Mat4& toWorld, const Vec3& low, const Vec3& high,
                 std::span<const std::pair<HudArea*, SeenRect>> columns) {
   if (!head.ScalesEvenly()) return true;

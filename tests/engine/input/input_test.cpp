@@ -126,6 +126,9 @@ TEST_F(InputTest, ThePointersRayGoesWithAUserThatTheViewCarriesOnLateInTheFrame)
   }
   ASSERT_NE(ray, nullptr);
   const Vec3 fromHead = Head().InverseTransformPoint(ray->points.front());
+  // And the hand drawn where its index tip is, which the ray starts from.
+  const Object& tip = Input::Current().Joint(Handedness::Right, HandJoint::IndexTip);
+  const Vec3 tipFromHead = Head().InverseTransformPoint(tip.Position());
   Vec3 step{0};
   const Subscription carry =
       scene.On(Phase::PreLateUpdate, [&] { PlaySpace().SetPosition(PlaySpace().Position() + step); });
@@ -133,6 +136,7 @@ TEST_F(InputTest, ThePointersRayGoesWithAUserThatTheViewCarriesOnLateInTheFrame)
     step = by;
     RunFrames();
     EXPECT_THAT(Head().InverseTransformPoint(ray->points.front()), IsNear(fromHead, 1e-4F)) << by.x;
+    EXPECT_THAT(Head().InverseTransformPoint(tip.Position()), IsNear(tipFromHead, 1e-4F)) << by.x;
   }
 }
 
