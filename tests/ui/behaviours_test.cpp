@@ -39,6 +39,15 @@ class Behaviours : public Testing::StageTest {
     return {icons, below, area};
   }
 
+  // A line in the world, which the HUD's columns give way to where it passes behind them.
+  LineRenderer& LineYieldedTo(float width = 0.01F) {
+    Object& holder = At(kZero);
+    auto& line = holder.Add<LineRenderer>(width, kWhite);
+    line.worldSpace = true;
+    holder.Add<HudYieldsToLine>();
+    return line;
+  }
+
   // A sign that stands where it was placed, 10 m ahead.
   Object& FixedSignAhead() {
     Object& sign = At(kForward * 10.0F);
@@ -452,10 +461,7 @@ TEST_F(Behaviours, TheHudHasGivenWayToASignSweptBehindItBeforeItIsDrawnThere) {
 // So does a mission's route, a line that the view sweeps across in the same way.
 TEST_F(Behaviours, TheHudHasGivenWayToALineSweptBehindItBeforeItIsDrawnThere) {
   const auto [icons, below, column] = StatusColumn();
-  Object& holder = At(kZero);
-  auto& line = holder.Add<LineRenderer>(0.01F, kWhite);
-  line.worldSpace = true;
-  holder.Add<HudYieldsToLine>();
+  auto& line = LineYieldedTo();
   RunFrames(2);
   const auto seen = Seen(Head(), below);
   const Vec2 centre = (seen->min + seen->max) / 2.0F;
@@ -493,10 +499,7 @@ TEST_F(Behaviours, TheHudHasGivenWayToALineSweptBehindItBeforeItIsDrawnThere) {
 // yields to it, as to the drone's panel, while what it keeps in sight stays whole.
 TEST_F(Behaviours, TheHudYieldsToADronesLinePassingBehindIt) {
   const auto [icons, below, column] = StatusColumn();
-  Object& holder = At(kZero);
-  auto& line = holder.Add<LineRenderer>(0.03F, kWhite);
-  line.worldSpace = true;
-  holder.Add<HudYieldsToLine>();
+  auto& line = LineYieldedTo(0.03F);
   RunFrames(2);
   // Upright, 20 m off, through where `object` is seen.
   const auto upThrough = [&](const Object& object) {
@@ -523,10 +526,7 @@ TEST_F(Behaviours, TheHudYieldsToADronesLinePassingBehindIt) {
 // passes aslant by the column's corner does not, though the box around it reaches over the column.
 TEST_F(Behaviours, TheHudYieldsToALineFromBehindTheEyeThatPassesBehindItNotToOneBesideIt) {
   const auto [icons, below, column] = StatusColumn();
-  Object& holder = At(kZero);
-  auto& line = holder.Add<LineRenderer>(0.03F, kWhite);
-  line.worldSpace = true;
-  holder.Add<HudYieldsToLine>();
+  auto& line = LineYieldedTo(0.03F);
   RunFrames(2);
   ASSERT_FALSE(column.IsYielding());
   const auto towards = [&](const Vec2& seen) {
@@ -708,10 +708,7 @@ TEST_F(Behaviours, AColumnGivesWayOnlyToAPanelOverWhatItShows) {
 TEST_F(Behaviours, AColumnDoesNotDropClearOfASignOntoADronesBrackets) {
   const auto [icons, below, column] = StatusColumn();
   Object& sign = FixedSignAhead();
-  Object& holder = At(kZero);
-  auto& brackets = holder.Add<LineRenderer>(0.01F, kWhite);
-  brackets.worldSpace = true;
-  holder.Add<HudYieldsToLine>();
+  auto& brackets = LineYieldedTo();
   RunFrames(2);
   const SeenRect atRest = *Seen(Head(), icons);
   const auto towards = [&](const Vec2& seen, float distance) {
@@ -724,7 +721,7 @@ TEST_F(Behaviours, AColumnDoesNotDropClearOfASignOntoADronesBrackets) {
   brackets.points = {towards({atRest.min.x, y}, 20), towards({atRest.max.x, y}, 20)};
 
   for (const bool withBrackets : {true, false}) {
-    holder.SetActive(withBrackets);
+    brackets.Owner().SetActive(withBrackets);
     RunFor(500ms);
     EXPECT_EQ(GroupAlpha(icons), 1) << withBrackets;
     if (withBrackets) {
@@ -743,10 +740,7 @@ TEST_F(Behaviours, AColumnDoesNotDropClearOfASignOntoADronesBrackets) {
 TEST_F(Behaviours, AColumnThatMovesOntoALineLateInTheFrameYieldsToItBeforeItIsDrawn) {
   auto& column = *stage.hudStatus.Get<HudArea>();
   Widgets::Box(stage.hudStatus, {0.26F, 0.1F}, "Content");
-  Object& holder = At(kZero);
-  auto& line = holder.Add<LineRenderer>(0.01F, kWhite);
-  line.worldSpace = true;
-  holder.Add<HudYieldsToLine>();
+  auto& line = LineYieldedTo();
   RunFrames(2);
   const SeenRect atRest = *Seen(Head(), stage.hudStatus);
   const auto across = [&](float y) {
@@ -802,10 +796,7 @@ TEST_F(Behaviours, AColumnThatMovesOntoALineLateInTheFrameYieldsToItBeforeItIsDr
 // machine, where a column that last yielded two frames before is back to full opacity.
 TEST_F(Behaviours, AColumnThatGrowsInTheFramesLayoutYieldsToWhatItComesOverBeforeItIsDrawn) {
   auto& grows = *Widgets::Box(stage.hudStatus, {0.26F, 0.1F}, "Content").Get<Element>();
-  Object& holder = At(kZero);
-  auto& line = holder.Add<LineRenderer>(0.01F, kWhite);
-  line.worldSpace = true;
-  holder.Add<HudYieldsToLine>();
+  auto& line = LineYieldedTo();
   Object& sign = FixedSignAhead();
   const auto longFrame = [&] {
     clock.Advance(100ms);
@@ -835,7 +826,7 @@ TEST_F(Behaviours, AColumnThatGrowsInTheFramesLayoutYieldsToWhatItComesOverBefor
 
   for (const bool behind : {true, false}) {
     SCOPED_TRACE(behind ? "a line" : "a sign");
-    holder.SetActive(behind);
+    line.Owner().SetActive(behind);
     sign.SetActive(!behind);
     settle();
     ASSERT_EQ(GroupAlpha(stage.hudStatus), 1);
