@@ -69,7 +69,6 @@ class FrontDistances {
 };
 
 void FrontDistances::KeepApart() {
-  constexpr float kNearestDepth = 0.01F;
   const Object& head = Head();
   shown.clear();
   for (FrontDistanceIndicatorInstance* front : fronts) {
@@ -79,7 +78,7 @@ void FrontDistances::KeepApart() {
       continue;
     }
     const Vec3 holder = head.InverseTransformPoint(front->distanceTextParent->Position());
-    if (holder.z < kNearestDepth) continue;
+    if (holder.z < Ui::kNearestSeenDepth) continue;
     const Vec2 anchor = Vec2(holder) / holder.z;
     // A hidden one is not laid out, so it is taken to cover what it covered when it was last seen.
     std::optional<Ui::SeenRect> seen;

@@ -22,8 +22,6 @@ using namespace Engine;
 namespace {
 
 constexpr float kFadeSeconds = 0.25F;
-// Nearer to the eye than this, in metres, a corner is taken for one behind it.
-constexpr float kNearestDepth = 0.05F;
 // What a column that rises keeps between what it keeps in sight and a panel under it, and between itself and the
 // view's top edge, in units of the distance ahead.
 constexpr float kRiseMargin = 0.008F;
@@ -95,7 +93,7 @@ std::optional<SeenCorners> SeenOutline(const Object& head, const Object& object,
   SeenCorners seen{};
   for (std::size_t i = 0; i < 4; ++i) {
     const Vec3 point = head.InverseTransformPoint(world[i]);
-    if (point.z < kNearestDepth) return std::nullopt;
+    if (point.z < kNearestSeenDepth) return std::nullopt;
     seen[i] = Vec2(point) / point.z;
   }
   return seen;
@@ -303,7 +301,7 @@ bool SeenShape::MayMeet(const HeadView& view, std::span<const SeenRect> rects) c
       kRoundingShare * (view.turnSize * (Furthest(middle) + Furthest(across) + Furthest(up)) + view.headReach);
   const float off = 2 * rounds;
   // Near the eye, From may find it behind it.
-  if (nearest - off < kNearestDepth) return true;
+  if (nearest - off < kNearestSeenDepth) return true;
   const float furthest = 1 + std::max(std::max(-bound.min.x, bound.max.x), std::max(-bound.min.y, bound.max.y));
   const float spread = off * furthest / (nearest - off) + kRoundingShare * furthest;
   bound = {bound.min - spread, bound.max + spread};
@@ -506,7 +504,7 @@ void HudArea::RiseTo(float seen) {
   const Object* parent = column.Parent();
   const Vec3 at = head.InverseTransformPoint(column.Position());
   const float perUnit = parent != nullptr ? head.InverseTransformVector(parent->TransformVector(kUp)).y / at.z : 1;
-  if (at.z < kNearestDepth || perUnit <= 0) return;
+  if (at.z < kNearestSeenDepth || perUnit <= 0) return;
   risen = seen;
   column.SetLocalPosition(place + kUp * (seen / perUnit));
   // A column drops in the frame's late work, after the signs and lines behind it have looked at where it stood, and by
@@ -769,7 +767,7 @@ bool BoxMayMeet(const Object& head, const Mat4& toWorld, const Vec3& low, const 
     bound.max = glm::max(bound.max, seen);
   }
   // Near the eye, a point may be found behind it.
-  if (!std::isfinite(rounds) || !(nearest - off >= kNearestDepth)) return true;
+  if (!std::isfinite(rounds) || !(nearest - off >= kNearestSeenDepth)) return true;
   const float furthest = 1 + std::max(std::max(-bound.min.x, bound.max.x), std::max(-bound.min.y, bound.max.y));
   if (!std::isfinite(furthest)) return true;
   const float spread = off * furthest / (nearest - off) + kRoundingShare * furthest;
@@ -834,7 +832,7 @@ void HudYieldsToLine::Look(bool late) {
     const Vec3 middle = (low + high) / 2.0F;
     const Vec3 fromHead = head.InverseTransformPoint(line->worldSpace ? middle : Vec3(toWorld * Vec4(middle, 1)));
     const std::optional<Vec2> seenMiddle =
-        fromHead.z < kNearestDepth ? std::nullopt : std::optional<Vec2>(Vec2(fromHead) / fromHead.z);
+        fromHead.z < kNearestSeenDepth ? std::nullopt : std::optional<Vec2>(Vec2(fromHead) / fromHead.z);
     if (seenMiddle && lastMiddle) {
       const Vec2 moved = glm::abs(*seenMiddle - *lastMiddle);
       if (moved.x <= kMostLead && moved.y <= kMostLead) lead = moved * kLeadFrames;
@@ -864,10 +862,11 @@ void HudYieldsToLine::Look(bool late) {
     Vec3 from{0};
     for (std::size_t i = first; i < end; ++i) {
       const Vec3 to = fromHead(points[i]);
-      if (i > first && (from.z >= kNearestDepth || to.z >= kNearestDepth)) {
+      if (i > first && (from.z >= kNearestSeenDepth || to.z >= kNearestSeenDepth)) {
         const auto ahead = [](const Vec3& point, const Vec3& other) {
-          return point.z >= kNearestDepth ? point
-                                          : glm::mix(point, other, (kNearestDepth - point.z) / (other.z - point.z));
+          return point.z >= kNearestSeenDepth
+                     ? point
+                     : glm::mix(point, other, (kNearestSeenDepth - point.z) / (other.z - point.z));
         };
         const Vec3 start = ahead(from, to);
         const Vec3 stop = ahead(to, from);

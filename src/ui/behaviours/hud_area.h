@@ -21,6 +21,9 @@ class LineRenderer;
 
 namespace Corvendale::Ui {
 
+// Nearer to the eye than this, in metres, a point is taken for one behind it, and is not seen.
+inline constexpr float kNearestSeenDepth = 0.05F;
+
 // A rectangle as seen from the head: x right and y up, in units of the distance ahead.
 struct SeenRect {
   Engine::Vec2 min{std::numeric_limits<float>::max()};
