@@ -365,9 +365,6 @@ std::pair<float, float> SidewaysInView(std::span<const ViewRect> rects, std::spa
   return {left - kPanelMargin, right + kPanelMargin};
 }
 
-// Nearer than this, a point is not seen.
-constexpr float kNearestDepth = 0.05F;
-
 // Points in the world in the head's space, as its InverseTransformPoint reckons them, with what that looks up for each
 // point looked up once for many.
 class FromHead {
@@ -406,7 +403,7 @@ std::optional<std::array<Vec2, 4>> SeenCorners(const FromHead& fromHead, const O
   const Mat4& toWorld = object.LocalToWorld();
   for (std::size_t i = 0; i < corners.size(); ++i) {
     const Vec3 seen = fromHead(Vec3(toWorld * Vec4(corners[i], 0, 1)) + shift);
-    if (seen.z < kNearestDepth) return std::nullopt;
+    if (seen.z < Ui::kNearestSeenDepth) return std::nullopt;
     corners[i] = {seen.x / seen.z, seen.y / seen.z};
     if (depths != nullptr) (*depths)[i] = seen.z;
   }
@@ -1511,7 +1508,7 @@ std::optional<ViewRect> SeenBrackets(const Object& head, const Object& brackets,
   ViewRect seen;
   for (const Vec2& corner : {-reach, reach, Vec2(-reach.x, reach.y), Vec2(reach.x, -reach.y)}) {
     const Vec3 point = head.InverseTransformPoint(brackets.TransformPoint(Vec3(corner, 0)));
-    if (point.z < kNearestDepth) return std::nullopt;
+    if (point.z < Ui::kNearestSeenDepth) return std::nullopt;
     seen = {glm::min(seen.min, Vec2(point) / point.z), glm::max(seen.max, Vec2(point) / point.z)};
   }
   return seen;
@@ -1527,7 +1524,7 @@ std::optional<ViewRect> SeenRing(const Object& head, const LineRenderer& line) {
   for (const float x : {bounds.min.x, bounds.max.x}) {
     for (const float z : {bounds.min.z, bounds.max.z}) {
       const Vec3 point = head.InverseTransformPoint(line.Owner().TransformPoint({x, bounds.Centre().y, z}));
-      if (point.z < kNearestDepth) return std::nullopt;
+      if (point.z < Ui::kNearestSeenDepth) return std::nullopt;
       seen = {glm::min(seen.min, Vec2(point) / point.z), glm::max(seen.max, Vec2(point) / point.z)};
     }
   }
@@ -1567,7 +1564,7 @@ void SeenPanelLayout::SeeMarks() {
       bool seen = true;
       for (const Vec3& world : {(*span)->top, (*span)->footLeft, (*span)->footRight}) {
         const Vec3 point = head.InverseTransformPoint(world);
-        seen = seen && point.z >= kNearestDepth;
+        seen = seen && point.z >= Ui::kNearestSeenDepth;
         if (!seen) break;
         line = {glm::min(line.min, Vec2(point) / point.z), glm::max(line.max, Vec2(point) / point.z)};
       }
@@ -1699,7 +1696,7 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
   const Object& head = Head();
   Object& content = *Owner().Parent();
   const Vec3 seenContent = head.InverseTransformPoint(content.Position());
-  depth = std::max(seenContent.z, kNearestDepth);
+  depth = std::max(seenContent.z, Ui::kNearestSeenDepth);
   seenCentre = Vec2(seenContent) / depth;
   // Measured where the panel would stand without moving aside.
   const Vec3 applied = Owner().Position() - content.Position();

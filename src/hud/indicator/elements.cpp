@@ -98,9 +98,6 @@ std::vector<DroneIndicatorBrackets*>& AllBrackets() {
   return all;
 }
 
-// Nearer to the eye than this, in metres, a point is taken for one behind it.
-constexpr float kNearestDepth = 0.05F;
-
 }  // namespace
 
 std::span<DroneIndicatorBrackets* const> DroneIndicatorBrackets::All() { return AllBrackets(); }
@@ -115,14 +112,14 @@ void DroneIndicatorBrackets::SeeLines(const Object& head, std::vector<Ui::SeenRe
   const Mat4 fromWorld = glm::inverse(head.LocalToWorld());
   const Mat4 toHead = fromWorld * frame.LocalToWorld();
   const float depth = Vec3(fromWorld * Vec4(frame.Position(), 1)).z;
-  if (depth < kNearestDepth) return;
+  if (depth < Ui::kNearestSeenDepth) return;
   std::uint32_t first = 0;
   for (const LineStrip& strip : lines->strips) {
     Ui::SeenRect around;
     bool isSeen = strip.end > first;
     for (std::uint32_t i = first; i < strip.end && i < lines->points.size(); ++i) {
       const Vec3 point = Vec3(toHead * Vec4(strip.position + strip.scale * lines->points[i], 1));
-      if (point.z < kNearestDepth) {
+      if (point.z < Ui::kNearestSeenDepth) {
         isSeen = false;
         break;
       }

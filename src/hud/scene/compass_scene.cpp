@@ -4,6 +4,7 @@
 #include "hud/indicator/elements.h"
 #include "hud/instruments/compass.h"
 #include "hud/scene/symbols.h"
+#include "ui/behaviours/hud_area.h"
 #include "ui/scene/stage.h"
 
 namespace Corvendale::Hud {
@@ -42,8 +43,6 @@ constexpr int kFloorOrder = -10;
 // Between a letter and the drones' brackets, as seen, in units of the distance ahead: it hides once they come nearer,
 // and comes back once they stand twice as far, so that brackets at its edge do not make it flicker.
 constexpr float kLetterClearance = 0.004F;
-// Nearer to the eye than this, in metres, a point is taken for one behind it.
-constexpr float kNearestDepth = 0.05F;
 
 // Hides each letter of the compass on the floor while a drone's brackets pass over it as seen from the head, as the
 // side lines of a drone parked at the compass's middle reach out over its "W" and "E": the drone's marks are what is
@@ -71,7 +70,7 @@ class LettersClearOfBrackets : public Component {
     Ui::SeenRect seen;
     for (const Vec2& corner : {Vec2{-1, -1}, Vec2{-1, 1}, Vec2{1, -1}, Vec2{1, 1}}) {
       const Vec3 point = head.InverseTransformPoint(letter.Owner().TransformPoint(Vec3(corner * half, 0)));
-      if (point.z < kNearestDepth) return false;
+      if (point.z < Ui::kNearestSeenDepth) return false;
       seen = {glm::min(seen.min, Vec2(point) / point.z), glm::max(seen.max, Vec2(point) / point.z)};
     }
     const Ui::SeenRect around{seen.min - margin, seen.max + margin};

@@ -6,6 +6,7 @@
 #include "engine/scene/frame.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Panels {
 
@@ -16,8 +17,6 @@ namespace {
 // About half a degree.
 constexpr float kMargin = 0.01F;
 constexpr float kStepSeconds = 0.25F;
-// Nearer than this, in metres, nothing is seen.
-constexpr float kNearestDepth = 0.05F;
 
 }  // namespace
 
@@ -53,7 +52,7 @@ void SignClearance::LateUpdate() {
 
   // As seen from the head, which moves every point at this depth by the same amount in view.
   const Object& base = *Owner().Parent();
-  const float depth = std::max(head.InverseTransformPoint(base.Position()).z, kNearestDepth);
+  const float depth = std::max(head.InverseTransformPoint(base.Position()).z, Ui::kNearestSeenDepth);
   Owner().SetLocalPosition(base.InverseTransformVector(head.Rotation() * (Vec3(move, 0) * depth)));
 }
 

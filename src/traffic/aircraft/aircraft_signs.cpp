@@ -8,6 +8,7 @@
 #include "engine/widgets/solvers.h"
 #include "hud/indicator/elements.h"
 #include "maps/behaviours.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Traffic {
 
@@ -21,13 +22,11 @@ const Logger kLog("AircraftSigns");
 constexpr float kClearance = 0.008F;
 // Between the tag and the sign's graphics, beside or above them, in the sign's units.
 constexpr float kTagGap = 0.003F;
-// Nearer to the eye than this, in metres, a point is taken for one behind it.
-constexpr float kNearestDepth = 0.05F;
 
 // As seen from the head, whose transform `fromHead` undoes, in units of the distance ahead; none behind the eye.
 std::optional<Vec2> SeenPoint(const Mat4& fromHead, const Vec3& point) {
   const Vec3 seen = Vec3(fromHead * Vec4(point, 1));
-  if (seen.z < kNearestDepth) return std::nullopt;
+  if (seen.z < Ui::kNearestSeenDepth) return std::nullopt;
   return Vec2(seen) / seen.z;
 }
 

@@ -13,6 +13,7 @@
 #include "services/events/map_events.h"
 #include "traffic/distance/distance_text.h"
 #include "traffic/distance/line_parts.h"
+#include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Traffic {
 
@@ -202,8 +203,6 @@ constexpr float kLabelStepDeg = 2;
 // Kept between a label and what it keeps clear of, as seen, in units of the distance ahead: about half a degree, as
 // between two panels, so that a panel that moves on a little before the frame is drawn does not reach the label.
 constexpr float kClearance = 0.01F;
-// Nearer to the eye than this, in metres, a place is taken for one behind it.
-constexpr float kNearestDepth = 0.05F;
 
 // On the label's circle, this far from the line to the drone on its own side; less than nothing is on the other.
 Vec3 PlaceAt(const ArcLabelsClearOfPanels::Label& label, float deg) {
@@ -214,7 +213,7 @@ Vec3 PlaceAt(const ArcLabelsClearOfPanels::Label& label, float deg) {
 // As seen from the head, in units of the distance ahead; none behind the eye.
 std::optional<Vec2> SeenPoint(const Object& head, const Vec3& point) {
   const Vec3 seen = head.InverseTransformPoint(point);
-  if (seen.z < kNearestDepth) return std::nullopt;
+  if (seen.z < Ui::kNearestSeenDepth) return std::nullopt;
   return Vec2(seen) / seen.z;
 }
 
