@@ -260,24 +260,37 @@ class Search {
     }
   }
 
+  // A line is drawn up to where it passes the near plane: each run of it before the eye is seen as a line of its own.
   void AddLine(const LineRenderer& line, std::span<const Vec3> points, std::uint32_t strip, const LineStrip& placed) {
     SeenLine seen{.item = {.object = &line.Owner(), .kind = Kind::Line}, .renderer = &line, .strip = strip};
     const Mat4& toWorld = line.Owner().LocalToWorld();
+    const auto put = [&](const Vec3& world, const Vec4& projected) {
+      seen.points.push_back((Vec2(projected) / projected.w / 2.0F + 0.5F) * viewPixels);
+      seen.world.push_back(world);
+    };
+    const auto endRun = [&] {
+      if (seen.points.size() >= 2) seenLines.push_back(seen);
+      seen.points.clear();
+      seen.world.clear();
+    };
+    std::optional<std::pair<Vec3, Vec4>> last;
     const auto add = [&](const Vec3& point) {
       const Vec3 own = placed.position + point * placed.scale;
       const Vec3 world = line.worldSpace ? own : Vec3(toWorld * Vec4(own, 1));
       const Vec4 projected = viewProjection * Vec4(world, 1);
-      // Whatever reaches behind the eye is not seen as one line.
-      if (projected.w <= camera.nearClip) return false;
-      seen.points.push_back((Vec2(projected) / projected.w / 2.0F + 0.5F) * viewPixels);
-      seen.world.push_back(world);
-      return true;
+      const bool before = projected.w > camera.nearClip;
+      if (last && before != (last->second.w > camera.nearClip)) {
+        // Where the segment passes the near plane, as far as it is drawn.
+        const float at = (camera.nearClip - last->second.w) / (projected.w - last->second.w);
+        put(glm::mix(last->first, world, at), glm::mix(last->second, projected, at));
+        if (!before) endRun();
+      }
+      if (before) put(world, projected);
+      last.emplace(world, projected);
     };
-    for (const Vec3& point : points) {
-      if (!add(point)) return;
-    }
-    if (line.loop && !points.empty() && !add(points[0])) return;
-    if (seen.points.size() >= 2) seenLines.push_back(std::move(seen));
+    for (const Vec3& point : points) add(point);
+    if (line.loop && !points.empty()) add(points[0]);
+    endRun();
   }
 
   // Where a segment of the line passes through the inside of the thing's rectangle, by more than a touch: about how far

@@ -154,6 +154,28 @@ TEST_F(OverlapsTest, ALineDrawnOverATextCoversItWhereNotDesigned) {
   EXPECT_THAT(Found(), ElementsAre(HasSubstr("line (Scene/Beside) overlaps text \"Heading\" (Scene/Caption)")));
 }
 
+// A line that reaches behind the eye is drawn up to the near plane: what it is drawn over there, it covers.
+TEST_F(OverlapsTest, ALineFromBehindTheEyeCoversWhatItsDrawnPartLiesOver) {
+  Object& label = AddObject("Label");
+  label.SetPosition({0, 1.4F, 2});
+  label.Add<Text>("Altitude", 0.1F);
+  auto& line = AddObject("Route").Add<LineRenderer>(0.005F, Color::Hex(0xFFFFFF));
+  line.worldSpace = true;
+  // From beside and behind the head to just before the label, level with it, and on past it.
+  line.points = {{-0.6F, 1.4F, -0.5F}, {0, 1.4F, 1.9F}, {0.2F, 1.4F, 2.7F}};
+  RunFrames();
+  EXPECT_THAT(Found(), ElementsAre(HasSubstr("line (Scene/Route) overlaps text \"Altitude\" (Scene/Label)")));
+
+  // Passing behind the eye and back before it, beside the label both times, it lies over nothing.
+  line.points = {{-0.4F, 1.4F, 1.9F}, {-0.1F, 1.4F, -1}, {0.4F, 1.4F, 1.9F}};
+  RunFrames();
+  EXPECT_THAT(Found(), IsEmpty());
+  // Coming back before the eye through the label, it covers it.
+  line.points = {{-0.4F, 1.4F, 1.9F}, {-0.1F, 1.4F, -1}, {0, 1.4F, 1.9F}, {0.2F, 1.4F, 2.7F}};
+  RunFrames();
+  EXPECT_THAT(Found(), ElementsAre(HasSubstr("line (Scene/Route) overlaps text \"Altitude\" (Scene/Label)")));
+}
+
 // What a group has faded still lies over what is behind it, as long as it is shown at all.
 TEST_F(OverlapsTest, AFadedPanelOrLineCoversWhatItLiesOverUntilItIsGone) {
   AddPanel("Base", {-1, 1.4F, 2});
