@@ -11,6 +11,7 @@
 #include "services/events/view_events.h"
 #include "services/services.h"
 #include "tests/app/support/busy_skies.h"
+#include "traffic/distance/position_line.h"
 #include "ui/behaviours/hud_area.h"
 
 namespace Corvendale::Testing {
@@ -105,6 +106,55 @@ TEST(SkyView, TheCameraCrosshairGivesWayToTheScreenThatStandsBeforeIt) {
   // Clear of it again, it shows.
   EXPECT_EQ(GroupAlpha(sign), 1);
   EXPECT_TRUE(sign.IsActiveInHierarchy());
+}
+
+// The crosshair marks the ground where the drone's camera looks and cannot move aside, but a range arc's label can,
+// along its arc: aimed at the ground where a label stands, the camera has the label give way, so that it covers no part
+// of the crosshair, nor the crosshair any part of it.
+TEST(SkyView, ARangeArcsLabelLeavesTheCameraCrosshair) {
+  PlayingDemo demo(false);
+  WholeApplication& application = demo.Application();
+  Services::Send(ViewModeChangeEvent(ViewMode::Sky));
+  application.User().PlaceHead({0, 1.7F, 0}, 0, 0);
+  const Object& root = application.Scene().Root();
+  Object& lens = *root.Find("Projector camera");
+  const LayerMask ground = root.Find("Display pointer")->Get<Panels::DisplayPointerManager>()->maskMap;
+  const Object& sign = *root.Find("Camera crosshair")->Find("Sign");
+  const Object& head = Head();
+  const auto& arcs = *root.AllInChildren<Traffic::ArcLabelsClearOfPanels>().front();
+  const auto isShown = [](const Object& pill) {
+    return pill.IsActiveInHierarchy() && pill.Get<AlphaGroup>()->alpha > 0;
+  };
+
+  // As the drone takes off, the arcs around it come in, with their labels.
+  const Object* pill = nullptr;
+  for (int frame = 0; frame < 20 * WholeApplication::kFramesPerSecond && pill == nullptr; ++frame) {
+    application.RunFrames(1);
+    for (const Traffic::ArcLabelsClearOfPanels::Label& label : arcs.labels) {
+      if (isShown(*label.pill) && Ui::Seen(head, *label.pill)) pill = label.pill.Get();
+    }
+  }
+  ASSERT_NE(pill, nullptr) << "no range arc's label came into view";
+  const auto seen = Ui::Seen(head, *pill);
+  ASSERT_TRUE(seen);
+  const Vec3 way = head.TransformDirection(glm::normalize(Vec3((seen->min + seen->max) / 2.0F, 1)));
+  const auto aim = Raycast({head.Position(), way}, ground);
+  ASSERT_TRUE(aim) << "the label stands over no ground";
+
+  // The camera held on that spot for a second, as the drone flies on.
+  int together = 0;
+  int covered = 0;
+  for (int frame = 0; frame < WholeApplication::kFramesPerSecond; ++frame) {
+    lens.SetRotation(LookRotation(aim->point - lens.Position()));
+    application.RunFrames(1);
+    const auto crosshair = Ui::Seen(head, sign);
+    if (!crosshair || GroupAlpha(sign) < 0.5F) continue;
+    ++together;
+    const auto label = Ui::Seen(head, *pill);
+    if (label && isShown(*pill) && label->Intersects(*crosshair)) ++covered;
+  }
+  EXPECT_GT(together, WholeApplication::kFramesPerSecond / 2);
+  EXPECT_EQ(covered, 0) << "of " << together << " frames with the crosshair shown";
 }
 
 }  // namespace

@@ -542,12 +542,17 @@ TEST_P(Overlaps, FlightParked) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Overlaps, testing::Values("1280x720", "1600x900"));
 
-// The demo's whole flight, watched with the head held still at one pitch. What lies where changes as the drone flies
-// its mission, so one look proves little: the check runs every half second, from take-off to landing. Each moment that
-// shows a new overlap is kept as a screenshot named after `walk`, the pitch, the size and the moment.
-void ExpectNothingOverAnythingInFlight(const char* settings, std::string_view walk, const char* size, int pitch) {
+// The demo's whole flight, watched with the head held still at one pitch, in the view that `view` opens once the demo
+// plays, or else the normal one. What lies where changes as the drone flies its mission, so one look proves little: the
+// check runs every half second, from take-off to landing. Each moment that shows a new overlap is kept as a screenshot
+// named after `walk`, the pitch, the size and the moment.
+void ExpectNothingOverAnythingInFlight(const char* settings, std::string_view walk, const char* size, int pitch,
+                                       std::string_view view = {}) {
   Program orvane({.settings = settings, .size = size});
   ASSERT_TRUE(orvane.Run("expect-no Set Drone Position\nwait 1\nclick Play\nexpect Stop"));
+  if (!view.empty()) {
+    ASSERT_TRUE(orvane.Run(view));
+  }
   ASSERT_TRUE(orvane.Run(fmt::format("head 0 1.7 0 0 {}\nwait 0.5", pitch)));
   constexpr double kTick = 0.5;
   // The flight lasts 64 s and then loops.
@@ -593,6 +598,18 @@ INSTANTIATE_TEST_SUITE_P(Pitches, DemoFlight,
                            std::ranges::replace(name, 'x', '_');
                            return name;
                          });
+
+// The Sky view, from above and behind the drone: the signs of the mission, the drone's lines and distance, the range
+// arcs' labels and the crosshair where the drone's camera meets the ground come by one another as the drone flies.
+// The hand that clicked is lowered, as in the walk.
+class SkyViewFlight : public testing::TestWithParam<const char*> {};
+
+TEST_P(SkyViewFlight, NothingLiesOverAnythingAtAnyMoment) {
+  ExpectNothingOverAnythingInFlight(kInDemo, "sky_view_flight", GetParam(), 0,
+                                    "click Sky View\nexpect Exit Sky View\npoint off");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SkyViewFlight, testing::Values("1280x720", "1600x900"));
 
 // The demo in the new marker system, whose drones take off together: their panels, laid out anew as they rise, must not
 // pass over one another, nor the HUD's columns, on their way to where the layout puts them. A little down, the panels

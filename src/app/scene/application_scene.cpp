@@ -128,8 +128,10 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // again above it, in the view ahead. Only the world's own, which those views show; a big map's stay checked.
     {"Belt", "Head", {}, false, {}, "World-size 3D map"},
     {"Belt", "Line to previous", {}, false, {}, "World-size 3D map"},
-    // Seen from the sky, a waypoint's head stands in the air over the range arcs on the ground below it.
+    // Seen from the sky, a waypoint's head stands in the air over the range arcs on the ground below it, and over the
+    // drone's lines to and along the ground as the drone flies by it, though not over the drone's distance.
     {"Head", "Arc line"},
+    {"Head", "Drone position line", {}, false, "Distance holder"},
     // A drone's panel stands beside the drone, over the compass on the ground that it took off from and the range arcs
     // around the user, and so do its distance below it, the arcs' own labels and the screen of its video.
     {"Wing holder", "Floor compass"},
@@ -138,8 +140,10 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     {"Video display", "Range arcs"},
     {"Label place", "Range arcs"},
     // The drone's line to the ground comes down through the distance that hangs under it, and across the range arcs'
-    // labels, which are drawn over it to read whole.
+    // labels, which are drawn over it to read whole; so does the pole of a waypoint in the world that the drone flies
+    // past.
     {"Distance holder", "Drone position line"},
+    {"Distance holder", "Pole", {}, false, {}, "World-size 3D map"},
     // Far out, the distance lies inside the drone's brackets, and is drawn over them to read whole.
     {"Distance holder", "Brackets"},
     {"Label place", "Drone position line"},

@@ -125,12 +125,14 @@ void BuildVideoPointer(Object& pointer) {
 
 // It shows in the Sky view only, where the ground that it lies on can be seen. Through the world, but not through the
 // screen of the drone's video, whose picture has no crosshair there, nor through the belt: it gives way to them while
-// they stand before it.
+// they stand before it. It marks a spot on the ground and cannot step aside, so what can, such as the range arcs'
+// labels, keeps clear of it, as of a waypoint.
 Object& BuildCrosshair(Object& parent) {
   Object& crosshair = parent.AddChild("Camera crosshair");
   Object& sign = crosshair.AddChild("Sign");
   AddSign(sign, Icon::GpsFixed, kCrosshairSize);
   sign.Add<Ui::GivesWayToBelt>();
+  sign.Add<Ui::KeptClearSign>();
   crosshair.Add<Video::ViewModeGate>(ViewMode::Sky, sign);
   return crosshair;
 }
