@@ -97,10 +97,10 @@ class HorizontalArcsManager : public Engine::Component {
 // and a far arc lies high in a lowered view, where the HUD's feed is: the label slides back along its arc, towards the
 // other end, until it shows clear of all of them, and goes back to the end of the arc as soon as that is clear. Slid
 // towards the middle of the arc, which points at the drone, a label seen inside the drone's brackets would be read as
-// the drone's own distance: it keeps out of them too, and out of the signs of waypoints and markers in the world
-// (`Ui::KeptClearSign`). It keeps clear of the belt's panels too, which stand before the arcs wherever the ground
-// comes behind them, as it does in the EFPV view, seen from high above. A label that stood away
-// from its arc would be taken for another's, so it never leaves the arc: where no place on it is clear, it is hidden.
+// the drone's own distance: it keeps out of them too, and out of the signs of waypoints and markers in the world and of
+// the camera's aim (`Ui::KeptClearSign`). It keeps clear of the belt's panels too, which stand before the arcs wherever
+// the ground comes behind them, as it does in the EFPV view, seen from high above. A label that stood away from its arc
+// would be taken for another's, so it never leaves the arc: where no place on it is clear, it is hidden.
 class ArcLabelsClearOfPanels : public Engine::Component {
  public:
   Engine::Ref<Ui::HudClearance> belt;  // whose panels the labels keep clear of; optional
