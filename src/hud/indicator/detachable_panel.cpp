@@ -1060,6 +1060,62 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
     }
     return best;
   };
+  // What the user asked to see stays whole in view where it can: where no place beside the others, above them or at
+  // another height clears it, it takes the nearest in view that does, wherever that is. Such a place has each edge
+  // against an edge of something in its way, of a column of the HUD or of the view, or stands as far as it would.
+  const auto anywhereInView = [&]() -> std::optional<Vec2> {
+    thread_local std::vector<float> alongX;
+    thread_local std::vector<float> alongY;
+    alongX.assign(1, 0);
+    alongY.assign(1, 0);
+    for (std::size_t i = 0; i < wings.size(); ++i) {
+      const ViewRect& wing = wings[i];
+      const EdgeShares& share = shares[i];
+      const auto beside = [&](const ViewRect& other, float gap) {
+        for (const int axis : {0, 1}) {
+          std::vector<float>& along = axis == 0 ? alongX : alongY;
+          along.push_back((other.min[axis] - gap - wing.max[axis]) / share.max[axis]);
+          along.push_back((other.max[axis] + gap - wing.min[axis]) / share.min[axis]);
+        }
+      };
+      for (const ViewRect& other : takenAcross) {
+        if (other.Intersects(view)) beside(other, margin);
+      }
+      for (const auto& [area, rect] : areas) beside(rect, kHudMargin);
+      for (const ViewRect& column : laidBelt) beside(column, margin);
+      for (const int axis : {0, 1}) {
+        std::vector<float>& along = axis == 0 ? alongX : alongY;
+        along.push_back((view.min[axis] - wing.min[axis]) / share.min[axis] + kWithinAPixel / 2);
+        along.push_back((view.max[axis] - wing.max[axis]) / share.max[axis] - kWithinAPixel / 2);
+      }
+    }
+    for (std::vector<float>* along : {&alongX, &alongY}) {
+      std::ranges::sort(*along);
+      along->erase(std::ranges::unique(*along, [](float a, float b) { return b - a < kWithinAPixel; }).begin(),
+                   along->end());
+    }
+    elsewhere.clear();
+    for (const float y : alongY) {
+      for (const float x : alongX) {
+        const Vec2 to(x, y);
+        if (OutOfView(wings, shares, view, to) > kWithinAPixel) continue;
+        elsewhere.push_back({to, CostOf(to, previous), static_cast<int>(elsewhere.size())});
+      }
+    }
+    const auto clear = [&](const Vec2& to) {
+      for (std::size_t i = 0; i < wings.size(); ++i) {
+        const ViewRect moved = shares[i].Move(wings[i], to);
+        for (const ViewRect& other : takenAcross) {
+          if (Overlap(moved.min.x, moved.max.x, other.min.x, other.max.x, within) &&
+              Overlap(moved.min.y, moved.max.y, other.min.y, other.max.y, within)) {
+            return false;
+          }
+        }
+      }
+      return allowed(to);
+    };
+    return Cheapest(elsewhere, clear);
+  };
   if (!move) {
     sideways.clear();
     AddClearMoves(sideways, across, 0, slack, previous);
@@ -1121,6 +1177,7 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
       if (!move) move = asideAtAnotherHeight();
       underFading = false;
     }
+    if (!move && panel.asked) move = anywhereInView();
     if (!move) {
       ++withoutRoom;
       panel.foundNoRoom = true;
