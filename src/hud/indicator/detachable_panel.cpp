@@ -76,6 +76,10 @@ constexpr float kHeightLineHalfWidth = 0.006F;
 constexpr std::size_t kHeightsTried = 16;
 // Once this many panels have found no room in view, the others do not look for any but beside the rest.
 constexpr std::size_t kPanelsWithoutRoom = 4;
+// A marker's information that finds no room beside the others looks at so many places anywhere in view at most, the
+// nearest first, each found from so many moves along either axis at most, the shortest.
+constexpr std::size_t kPlacesWeighed = 4096;
+constexpr std::size_t kMovesAlongEach = 128;
 
 // The moves along one axis, between `from` and `to` and not at either, for which a wing meets another rectangle.
 struct BlockedMoves {
@@ -1094,15 +1098,8 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
       along->erase(std::ranges::unique(*along, [](float a, float b) { return b - a < kWithinAPixel; }).begin(),
                    along->end());
     }
-    elsewhere.clear();
-    for (const float y : alongY) {
-      for (const float x : alongX) {
-        const Vec2 to(x, y);
-        if (OutOfView(wings, shares, view, to) > kWithinAPixel) continue;
-        elsewhere.push_back({to, CostOf(to, previous), static_cast<int>(elsewhere.size())});
-      }
-    }
     const auto clear = [&](const Vec2& to) {
+      if (OutOfView(wings, shares, view, to) > kWithinAPixel) return false;
       for (std::size_t i = 0; i < wings.size(); ++i) {
         const ViewRect moved = shares[i].Move(wings[i], to);
         for (const ViewRect& other : takenAcross) {
@@ -1114,7 +1111,25 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
       }
       return allowed(to);
     };
-    return Cheapest(elsewhere, clear);
+    // One that stood so keeps its place while that stays clear, as the others do.
+    if (stoodInView && clear(previous)) return previous;
+    // The cheapest first, of the shortest moves along each axis; however crowded the view, it weighs so many at most.
+    const auto shorter = [](float a, float b) { return std::abs(a) < std::abs(b); };
+    for (std::vector<float>* along : {&alongX, &alongY}) {
+      std::ranges::sort(*along, shorter);
+      along->resize(std::min(along->size(), kMovesAlongEach));
+    }
+    elsewhere.clear();
+    for (const float y : alongY) {
+      for (const float x : alongX) {
+        const Vec2 to(x, y);
+        if (OutOfView(wings, shares, view, to) <= kWithinAPixel) {
+          elsewhere.push_back({to, CostOf(to, previous), static_cast<int>(elsewhere.size())});
+        }
+      }
+    }
+    std::size_t weighed = 0;
+    return Cheapest(elsewhere, [&](const Vec2& to) { return weighed++ < kPlacesWeighed && clear(to); });
   };
   if (!move) {
     sideways.clear();
