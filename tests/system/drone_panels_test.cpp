@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -314,19 +315,43 @@ TEST_F(SeveralDrones, NoMovedPanelsLineCrossesAHigherDronesHeightLine) {
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
-// A marker dropped where the drone in focus is, and looked at from its left: its information keeps clear of the drones'
-// distances over the ground, and of all else that marks them, and its line to the marker crosses no other drone's
-// brackets.
-TEST_F(SeveralDrones, AMarkersInformationLeavesTheDronesInSight) {
+// A marker dropped where one of the drones is, and looked at from their left, with the drones on the right of the view:
+// the marker's information, which the user has asked to see, stands whole in view, however the drones' panels and
+// marks crowd the place by its pin; it keeps clear of the drones' distances over the ground, and of all else that marks
+// them, and its line to the marker crosses no other drone's brackets. The marker drops where the drone last heard of
+// stands: the one in the middle, on the left or on the right as seen.
+class AMarkersInformation : public SeveralDrones, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(AMarkersInformation, StandsWholeInViewAndLeavesTheDronesInSight) {
   ASSERT_TRUE(Gather());
   ASSERT_TRUE(Settle(4));
-  ASSERT_TRUE(orvane->Run("click Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5"));
+  const std::vector<Flying> all = drones;
+  drones = {all.at(GetParam())};
+  Report(4);
+  drones = all;
+  ASSERT_TRUE(
+      orvane->Run("wait 0.3\nclick Markers\nclick Marker Settings\nclick Drop Marker\nexpect Distance:\nwait 0.5"));
   ASSERT_TRUE(orvane->Run("head 0 1.7 0 -28 7\nwait 1.5"));
   const std::vector<std::string> over = Settled(4, [this] { return OverDrones(*orvane); });
-  orvane->Screenshot("drone_panels_marker");
+  orvane->Screenshot(fmt::format("drone_panels_marker_{}", GetParam()));
   EXPECT_THAT(over, testing::IsEmpty());
+  // The backing of the one in the world, as distinct from the one on the small map.
+  std::vector<Place> information;
+  std::ranges::copy_if(Places(*orvane, "World marker"), std::back_inserter(information), [](const Place& place) {
+    return place.what.starts_with("panel (") && place.what.ends_with("Clear of the HUD/Row)");
+  });
+  ASSERT_EQ(information.size(), 1U) << "the information is out of view";
+  EXPECT_GE(information.front().min.x, 0);
+  EXPECT_GE(information.front().min.y, 0);
+  EXPECT_LE(information.front().max.x, 1280);
+  EXPECT_LE(information.front().max.y, 720);
   EXPECT_EQ(orvane->Quit(), 0);
 }
+
+// The drones in the order they came in, as they stand in view.
+constexpr std::array<const char*, 3> kAsSeen{"InTheMiddle", "OnTheLeft", "OnTheRight"};
+INSTANTIATE_TEST_SUITE_P(Drones, AMarkersInformation, testing::Values(0, 1, 2),
+                         [](const testing::TestParamInfo<std::size_t>& info) { return kAsSeen.at(info.param); });
 
 }  // namespace
 }  // namespace Corvendale::Testing

@@ -76,6 +76,10 @@ constexpr float kHeightLineHalfWidth = 0.006F;
 constexpr std::size_t kHeightsTried = 16;
 // Once this many panels have found no room in view, the others do not look for any but beside the rest.
 constexpr std::size_t kPanelsWithoutRoom = 4;
+// A marker's information that finds no room beside the others looks at so many places anywhere in view at most, the
+// nearest first, each found from so many moves along either axis at most, the shortest.
+constexpr std::size_t kPlacesWeighed = 4096;
+constexpr std::size_t kMovesAlongEach = 128;
 
 // The moves along one axis, between `from` and `to` and not at either, for which a wing meets another rectangle.
 struct BlockedMoves {
@@ -1057,6 +1061,73 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
     }
     return best;
   };
+  // What the user asked to see stays whole in view where it can: where no place beside the others, above them or at
+  // another height clears it, it takes the nearest in view that does, wherever that is. Such a place has each edge
+  // against an edge of something in its way, of a column of the HUD or of the view, or stands as far as it would.
+  const auto anywhereInView = [&]() -> std::optional<Vec2> {
+    thread_local std::vector<float> alongX;
+    thread_local std::vector<float> alongY;
+    alongX.assign(1, 0);
+    alongY.assign(1, 0);
+    for (std::size_t i = 0; i < wings.size(); ++i) {
+      const ViewRect& wing = wings[i];
+      const EdgeShares& share = shares[i];
+      const auto beside = [&](const ViewRect& other, float gap) {
+        for (const int axis : {0, 1}) {
+          std::vector<float>& along = axis == 0 ? alongX : alongY;
+          along.push_back((other.min[axis] - gap - wing.max[axis]) / share.max[axis]);
+          along.push_back((other.max[axis] + gap - wing.min[axis]) / share.min[axis]);
+        }
+      };
+      for (const ViewRect& other : takenAcross) {
+        if (other.Intersects(view)) beside(other, margin);
+      }
+      for (const auto& [area, rect] : areas) beside(rect, kHudMargin);
+      for (const ViewRect& column : laidBelt) beside(column, margin);
+      for (const int axis : {0, 1}) {
+        std::vector<float>& along = axis == 0 ? alongX : alongY;
+        along.push_back((view.min[axis] - wing.min[axis]) / share.min[axis] + kWithinAPixel / 2);
+        along.push_back((view.max[axis] - wing.max[axis]) / share.max[axis] - kWithinAPixel / 2);
+      }
+    }
+    for (std::vector<float>* along : {&alongX, &alongY}) {
+      std::ranges::sort(*along);
+      along->erase(std::ranges::unique(*along, [](float a, float b) { return b - a < kWithinAPixel; }).begin(),
+                   along->end());
+    }
+    const auto clear = [&](const Vec2& to) {
+      if (OutOfView(wings, shares, view, to) > kWithinAPixel) return false;
+      for (std::size_t i = 0; i < wings.size(); ++i) {
+        const ViewRect moved = shares[i].Move(wings[i], to);
+        for (const ViewRect& other : takenAcross) {
+          if (Overlap(moved.min.x, moved.max.x, other.min.x, other.max.x, within) &&
+              Overlap(moved.min.y, moved.max.y, other.min.y, other.max.y, within)) {
+            return false;
+          }
+        }
+      }
+      return allowed(to);
+    };
+    // One that stood so keeps its place while that stays clear, as the others do.
+    if (stoodInView && clear(previous)) return previous;
+    // The cheapest first, of the shortest moves along each axis; however crowded the view, it weighs so many at most.
+    const auto shorter = [](float a, float b) { return std::abs(a) < std::abs(b); };
+    for (std::vector<float>* along : {&alongX, &alongY}) {
+      std::ranges::sort(*along, shorter);
+      along->resize(std::min(along->size(), kMovesAlongEach));
+    }
+    elsewhere.clear();
+    for (const float y : alongY) {
+      for (const float x : alongX) {
+        const Vec2 to(x, y);
+        if (OutOfView(wings, shares, view, to) <= kWithinAPixel) {
+          elsewhere.push_back({to, CostOf(to, previous), static_cast<int>(elsewhere.size())});
+        }
+      }
+    }
+    std::size_t weighed = 0;
+    return Cheapest(elsewhere, [&](const Vec2& to) { return weighed++ < kPlacesWeighed && clear(to); });
+  };
   if (!move) {
     sideways.clear();
     AddClearMoves(sideways, across, 0, slack, previous);
@@ -1118,6 +1189,7 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
       if (!move) move = asideAtAnotherHeight();
       underFading = false;
     }
+    if (!move && panel.asked) move = anywhereInView();
     if (!move) {
       ++withoutRoom;
       panel.foundNoRoom = true;

@@ -353,6 +353,10 @@ class DetachablePanelHudClearance : public Engine::Component {
   bool atItsDrone = true;
   // Its drone is in focus; the panel's element sets it.
   bool focused = false;
+  // It is shown as the user asked, as a marker's information is, and stays whole in view where it can: where no place
+  // beside the panels laid out before it, above them or at another height clears it, it takes the nearest place
+  // wholly in view that does, rather than go out of view.
+  bool asked = false;
 
   // Every one that exists, shown or not, for what else keeps clear of the panels; main thread only.
   static std::span<DetachablePanelHudClearance* const> All();

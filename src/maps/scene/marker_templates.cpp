@@ -458,6 +458,7 @@ void BuildWorldSizeMarker(Object& marker) {
   keepsClear.keptClear = {*pin.Find("Head")};
   keepsClear.keepsClearOfSigns = true;
   keepsClear.keepsClearOfDrones = true;
+  keepsClear.asked = true;
   // Sent far aside, as beside a drone's panel that holds the place by its pin, it is tied to the pin by a thin line.
   keepsClear.leader = Hud::RimmedLine::Create(*info.infoText, "Leader", kWorldMarkerStyle.color);
   keepsClear.leader->Owner().SetActive(false);
