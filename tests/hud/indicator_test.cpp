@@ -164,6 +164,25 @@ TEST_F(IndicatorTest, BracketsStayOnACrossingDroneSmoothlyAndStopAfterItsLastRep
   EXPECT_THAT(events.Last<DroneSmoothedPositionEvent>().Position, IsNear(Marked()));
 }
 
+// The brackets ease after where the drone is expected by as much in a stretch of time whatever the frames it is cut
+// into: long frames, as on a busy machine, neither hurry them after the drone nor have them overshoot with it.
+TEST_F(IndicatorTest, BracketsEaseAfterTheDroneAlikeInShortAndLongFrames) {
+  Start();
+  const auto left = [this](Duration frame) {
+    Hover({0, 0, 40});
+    Find("Predicted drone").SetPosition({0, 0, 80});
+    // Three quarters of a second: 54 frames of a 72nd, or 5 of 150 ms.
+    for (Duration passed = 0s; passed < 750ms - 1ms; passed += frame) {
+      clock.Advance(frame);
+      scene.RunFrame();
+    }
+    return 80 - The<DroneIndicator>().Owner().Position().z;
+  };
+  const float inShortFrames = left(FromSeconds(Time::kFixedDelta));
+  EXPECT_NEAR(inShortFrames, 40 * std::exp(-0.75F / DroneIndicator::kSmoothSeconds), 0.2F);
+  EXPECT_NEAR(left(150ms), inShortFrames, 0.2F);
+}
+
 TEST_F(IndicatorTest, LookAheadSetBeforeTheStartOrOnTheSliderAppliesToPlaceAndHeight) {
   Services::Send(PredictedIndicatorControlEvent(1));
   Services::Send(OriginLocationEvent(kOrigin));

@@ -228,9 +228,11 @@ TEST_F(SeveralDrones, PanelsRiseWithTheirDronesWithoutLeapingAcrossTheView) {
 
 // Nor does any leap into the view or out of it, or from place to place within it, once the panels have come to rest
 // after the turn of the head to them: every climb moves each wing by some 9 px at most between looks. Disabled while it
-// holds on a quiet machine but not always on a busy one: there, with ASan at a load of about 20, 3 climbs in 17 failed,
-// one with the wing of a panel that stands mostly beyond the view's edge stepping by 22 px, and two with a panel that
-// had found no room in view before the climb began.
+// holds on a quiet machine but not always on a busy one: there, with ASan at a load of about 25, 2 climbs in 12 failed.
+// In one, the panel below the drone in the middle stood square under it, and leapt 19 px aside, taking the panel
+// beside it along, once its line to its drone would have crossed the next drone's brackets; in the other, a panel at
+// the view's right edge, held down under the link icons onto the wing below it as its drone climbed, stepped 24 px out
+// of the view.
 TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
   ASSERT_TRUE(Gather());
   ASSERT_TRUE(Rested(*orvane, [this] { Report(0); }));

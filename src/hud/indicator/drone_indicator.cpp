@@ -1,5 +1,7 @@
 #include "hud/indicator/drone_indicator.h"
 
+#include <cmath>
+
 #include "core/logging/logger.h"
 #include "core/records/telemetry_values.h"
 #include "core/settings/user_data.h"
@@ -105,7 +107,11 @@ void DroneIndicator::FollowOwnDrone() {
 
 void DroneIndicator::Step() {
   if (!predictedDroneIndicator || IsDestroyed()) return;
-  Owner().SetPosition(Lerp(Owner().Position(), predictedDroneIndicator->Position(), Time::Delta() / kSmoothSeconds));
+  // Eased by the share of the way that the smoothing covers in this frame's time, whatever the frame's length: a share
+  // in proportion to the frame's length would follow more closely in long frames, as far as overshooting along with
+  // the prediction where that overshoots.
+  const float share = 1 - std::exp(-Time::Delta() / kSmoothSeconds);
+  Owner().SetPosition(Lerp(Owner().Position(), predictedDroneIndicator->Position(), share));
   // Read once: until something reads its transform, each read works the place out again from the parent's.
   const Vec3 position = Owner().Position();
   Measure(position);
