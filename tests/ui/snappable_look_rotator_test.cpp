@@ -65,6 +65,27 @@ TEST_F(Rotator, EasesThroughAForcedSnapAndIsFreeAtOnceAfter) {
   EXPECT_THAT(changes, testing::ElementsAre(true, false));
 }
 
+// It turns after the head by as much in a stretch of time whatever the frames it is cut into: long frames, as on a
+// busy machine, neither hurry it nor swing it past the head.
+TEST_F(Rotator, TurnsAfterTheHeadAlikeInShortAndLongFrames) {
+  const auto left = [this](Duration frame) {
+    // From straight ahead, which it stands at at once.
+    rotator.rotationSmoothTime = 0;
+    YawAfter(0);
+    rotator.rotationSmoothTime = 0.25F;
+    head.SetRotation(Euler(0, 60, 0));
+    // A second: 72 frames of a 72nd, or 3 of the longest that a frame counts for.
+    for (Duration passed = 0s; passed < 1s - 1ms; passed += frame) {
+      clock.Advance(frame);
+      scene.RunFrame();
+    }
+    return DeltaAngle(Heading(rotator.Owner().Forward()), 60);
+  };
+  const float inShortFrames = left(FromSeconds(Time::kFixedDelta));
+  EXPECT_NEAR(inShortFrames, 60 * std::exp(-1 / 0.25F), 0.1F);
+  EXPECT_NEAR(left(FromSeconds(Time::kLongestDelta)), inShortFrames, 0.1F);
+}
+
 TEST_F(Rotator, SmoothsItsPositionOnlyWhileFree) {
   rotator.positionAtTrackedTransform = rotator.dontSmoothPositionWhenSnapped = rotator.useDirectionSnapping = true;
   rotator.positionSmoothTime = 1;

@@ -57,7 +57,7 @@ void DroneModelRotorBehaviour::DoUpdate() {
   const bool settled = std::abs(normalizedTargetRotorSpeed - NormalizedRotorSpeed) <= kRotorSpeedSmoothThreshold;
   NormalizedRotorSpeed =
       settled ? normalizedTargetRotorSpeed
-              : Lerp(NormalizedRotorSpeed, normalizedTargetRotorSpeed, Time::Delta() / kRotorSpeedSmoothSeconds);
+              : Lerp(NormalizedRotorSpeed, normalizedTargetRotorSpeed, Time::EasedShare(kRotorSpeedSmoothSeconds));
   if (NormalizedRotorSpeed <= 0) return;
 
   const float turn = NormalizedRotorSpeed * kHoverRotorDegPerSecond * Time::Delta();
@@ -149,7 +149,7 @@ void DroneModelRotationBehaviour::CalculateTargetRotation() {
 void DroneModelRotationBehaviour::DoUpdate() {
   if (!CurrentTargetRotation) return;
   CurrentRotation =
-      Slerp(rotationTransform->Rotation(), *CurrentTargetRotation, Time::Delta() / kRotationSmoothSeconds);
+      Slerp(rotationTransform->Rotation(), *CurrentTargetRotation, Time::EasedShare(kRotationSmoothSeconds));
   if (applyAsLocalRotation) return ApplyAsLocalRotation();
   ApplyAsWorldRotation();
 }

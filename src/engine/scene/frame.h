@@ -29,6 +29,9 @@ struct Time {
 
   static double Now();
   static float Delta();
+  // The share of the way to a target that easing after it covers in this frame: about two thirds in `seconds`,
+  // whatever the frames that time is cut into, and never past the target. All of it for no time.
+  static float EasedShare(float seconds);
   static std::uint64_t FrameCount();
 };
 

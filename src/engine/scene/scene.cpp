@@ -1,6 +1,7 @@
 #include "engine/scene/scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "core/async/dispatcher.h"
@@ -236,6 +237,8 @@ void Scene::Shutdown() {
 
 double Time::Now() { return Scene::Current().now; }
 float Time::Delta() { return Scene::Current().delta; }
+
+float Time::EasedShare(float seconds) { return seconds > 0 ? 1 - std::exp(-Delta() / seconds) : 1; }
 std::uint64_t Time::FrameCount() { return Scene::Current().frameCount; }
 
 WaitList::Waiter NextFrame() { return WaitSeconds(0); }

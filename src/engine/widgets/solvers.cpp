@@ -16,7 +16,7 @@ void Solver::LateUpdate() {
   if (computeOnly) return;
 
   const Pose now = Owner().WorldPose();
-  const float step = smoothing && smoothSeconds > 0 ? 1 - std::exp(-Time::Delta() / smoothSeconds) : 1;
+  const float step = smoothing ? Time::EasedShare(smoothSeconds) : 1;
   Owner().SetWorldPose({Lerp(now.position, goal.position, step), Slerp(now.rotation, goal.rotation, step)});
 }
 

@@ -110,7 +110,7 @@ void DroneIndicator::Step() {
   // Eased by the share of the way that the smoothing covers in this frame's time, whatever the frame's length: a share
   // in proportion to the frame's length would follow more closely in long frames, as far as overshooting along with
   // the prediction where that overshoots.
-  const float share = 1 - std::exp(-Time::Delta() / kSmoothSeconds);
+  const float share = Time::EasedShare(kSmoothSeconds);
   Owner().SetPosition(Lerp(Owner().Position(), predictedDroneIndicator->Position(), share));
   // Read once: until something reads its transform, each read works the place out again from the parent's.
   const Vec3 position = Owner().Position();

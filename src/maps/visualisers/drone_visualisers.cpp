@@ -124,7 +124,7 @@ void WorldSizeDroneEntityVisualiser::Update() {
   // The holder moves with the map across the ground, but its height is the floor's plus the drone's, wherever the map
   // stands: a map that settles on the terrain does not make the drone dip.
   const Vec3 shown =
-      smooths ? Lerp(WithY(droneHolder->Position(), shownHeight), chosen, Time::Delta() / kSmoothSeconds) : chosen;
+      smooths ? Lerp(WithY(droneHolder->Position(), shownHeight), chosen, Time::EasedShare(kSmoothSeconds)) : chosen;
   shownFloor = Services::CurrentEventValue<FloorLevelEvent>().Level;
   Owner().SetPosition(WithY(shown, shownFloor));
   droneHolder->SetPosition(shown);

@@ -97,7 +97,7 @@ void SnappableLookRotator::UpdateRotator() {
   if (forcedSnapState != ForcedSnapState::ForceSnapped || !phaseHasArrived) {
     FindInputDirection();
     CalculateTargetDirection();
-    const float step = rotationSmoothTime > 0 ? Time::Delta() / rotationSmoothTime : 1;
+    const float step = Time::EasedShare(rotationSmoothTime);
     smoothTargetDirection = SlerpDirection(smoothTargetDirection, targetDirection, step);
   }
   if (useDirectionSnapping && snappingTransform) {
