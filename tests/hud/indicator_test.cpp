@@ -1133,6 +1133,31 @@ TEST_F(PanelLayoutTest, APanelPushedAlongNeverTrailsIntoThePanelThatPushesIt) {
   EXPECT_NEAR(Moved(pushed).x, target, 1e-3F);
 }
 
+// A far panel that moves well aside, clear of a near one, lands clear of it though its wings lean back and turn, as
+// those of a panel off to one side do, seen from a head tilted down: each corner of such a wing stands at a depth of
+// its own and moves by its own share of the move, and the edge it lands at is made by the corner that the move leaves
+// outermost.
+TEST_F(PanelLayoutTest, APanelMovedFarAsideLandsClearThoughItsWingsTurn) {
+  for (const float turn : {-40.0F, 40.0F}) {
+    const std::string name = turn > 0 ? "turned left" : "turned right";
+    // Near and wide, with no gap between its wings: the far one finds room only well aside.
+    Drone& near = AddDrone({0, 0, 0.5F});
+    near.clearance->focused = true;
+    for (const auto& wing : near.clearance->wings) {
+      wing->SetLocalPosition({wing->LocalPosition().x > 0 ? 0.1875F : -0.1875F, 0, 0});
+      wing->Get<Element>()->SetFixedSize({0.375F, 0.45F});
+    }
+    Drone& far = AddDrone({0.8F, 0, 4});
+    for (const auto& wing : far.clearance->wings) wing->SetLocalRotation(Euler(50, turn, 0));
+    RunFor(1s);
+    EXPECT_GT(glm::length(Moved(far)), 0.4F) << name << ": moved by " << Moved(far).x << ", " << Moved(far).y;
+    ExpectNoneSeenOverAnother(name.c_str());
+    for (const Drone& drone : drones) drone.content->Destroy();
+    drones.clear();
+    RunFrames();
+  }
+}
+
 // A panel takes its place from the first frame in which it is seen: a drone that joins where another's panel stands,
 // before its wings have ever been laid out, and a wing that is shown again, or fades in, over another panel.
 TEST_F(PanelLayoutTest, APanelTakesItsPlaceInTheFrameItIsFirstSeen) {

@@ -273,6 +273,34 @@ TEST_F(SeveralDrones, NoDroneHidesBehindAnothersPanel) {
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
+// What `overlaps` finds of one drone's wing over another's.
+std::vector<std::string> WingsMeeting(Program& orvane) {
+  std::vector<std::string> found;
+  for (std::string& line : orvane.Lines("overlaps")) {
+    const std::size_t over = line.find(" overlaps ");
+    if (over == std::string::npos) continue;
+    const std::string_view a = std::string_view(line).substr(0, over);
+    const std::string_view b = std::string_view(line).substr(over);
+    if (a.ends_with(" wing)") && b.ends_with(" wing)")) found.push_back(std::move(line));
+  }
+  return found;
+}
+
+// With the head tilted down, the panels that find no room beside the others stand far aside, at the view's edge and
+// beyond it: none of them, low or high, lies over another panel where either is in view.
+TEST_F(SeveralDrones, NoPanelAsideLiesOverAnotherWithTheHeadTiltedDown) {
+  ASSERT_TRUE(Gather());
+  ASSERT_TRUE(Settle(4));
+  ASSERT_TRUE(orvane->Run("head 0 1.7 0 0 12\nwait 1"));
+  for (const float height : {4.0F, 16.0F}) {
+    ASSERT_TRUE(Settle(height));
+    const std::vector<std::string> over = Settled(height, [this] { return WingsMeeting(*orvane); });
+    orvane->Screenshot(fmt::format("drone_panels_tilted_{:.0f}", height));
+    EXPECT_THAT(over, testing::IsEmpty()) << height << " m up";
+  }
+  EXPECT_EQ(orvane->Quit(), 0);
+}
+
 // Glancing down to the small map, where the three drones stand close together: each distance there that would lie over
 // another's is left out, and the first drone's shows.
 TEST_F(SeveralDrones, TheirDistancesOnTheSmallMapDoNotLieOverOneAnother) {

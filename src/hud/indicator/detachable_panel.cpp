@@ -68,7 +68,6 @@ constexpr float kStepInView = 0.03F;
 constexpr float kLeapInView = 0.09F;
 // What a drone's brackets reach to, sight lines and all, in their own units: their arcs stand one unit to either side.
 constexpr Vec2 kBracketsReach{1.15F, 0.8F};
-constexpr Vec2 kArcsReach{1, 0.8F};
 // About a third of a degree on either side of a drone's height line.
 constexpr float kHeightLineHalfWidth = 0.006F;
 // Where neither side nor above has room in view, a panel tries as many heights as this, the nearest first, for a place
@@ -111,8 +110,8 @@ std::optional<BlockedMoves> BlockedBy(const ViewRect& wing, const ViewRect& othe
                                       const EdgeShares& shares = {}) {
   const int across = 1 - axis;
   if (!Overlap(wing.min[across], wing.max[across], other.min[across], other.max[across], within)) return std::nullopt;
-  return BlockedMoves{(other.min[axis] - within - wing.max[axis]) / shares.max[axis],
-                      (other.max[axis] + within - wing.min[axis]) / shares.min[axis]};
+  return BlockedMoves{shares.UpperTo(wing, axis, other.min[axis] - within),
+                      shares.LowerTo(wing, axis, other.max[axis] + within)};
 }
 
 // Joins spans sorted by where they start into the stretches that they block together, in place. Between two that
@@ -166,18 +165,15 @@ void BlockedStretches(std::span<const ViewRect> wings, std::span<const EdgeShare
     const ViewRect& wing = wings[i];
     const float low = wing.min[across];
     const float high = wing.max[across] + within;
-    const float start = wing.max[axis];
-    const float end = wing.min[axis];
-    const float startShare = shares[i].max[axis];
-    const float endShare = shares[i].min[axis];
+    const EdgeShares& share = shares[i];
     // A span that starts below where the stretch so far ends, and `slack` beyond, joins it; before the first, none.
     constexpr float kNone = std::numeric_limits<float>::lowest();
     float joinsBelow = kNone;
     BlockedMoves stretch{};
     for (const ViewRect& other : taken) {
       if (!(low < other.max[across] + within && other.min[across] < high)) continue;
-      const float from = (other.min[axis] - within - start) / startShare;
-      const float to = (other.max[axis] + within - end) / endShare;
+      const float from = share.UpperTo(wing, axis, other.min[axis] - within);
+      const float to = share.LowerTo(wing, axis, other.max[axis] + within);
       if (from < joinsBelow) {
         if (stretch.to < to) {
           stretch.to = to;
@@ -363,8 +359,8 @@ std::pair<float, float> SidewaysInView(std::span<const ViewRect> rects, std::spa
   float left = std::numeric_limits<float>::lowest();
   float right = std::numeric_limits<float>::max();
   for (std::size_t i = 0; i < rects.size(); ++i) {
-    left = std::max(left, (view.min.x - rects[i].min.x - reach) / shares[i].min.x);
-    right = std::min(right, (view.max.x - rects[i].max.x + reach) / shares[i].max.x);
+    left = std::max(left, shares[i].LowerTo(rects[i], 0, view.min.x - reach));
+    right = std::min(right, shares[i].UpperTo(rects[i], 0, view.max.x + reach));
   }
   return {left - kPanelMargin, right + kPanelMargin};
 }
@@ -425,10 +421,11 @@ struct ViewSegment {
   Vec2 to;
 };
 
-// The outline moved by `move`, each corner by the shares of the edges it stands on.
+// The outline moved by `move`, each corner by its own share.
 ViewQuad MovedQuad(const ViewQuad& quad, const EdgeShares& shares, const Vec2& move) {
-  return {quad.bottomLeft + move * shares.min, quad.bottomRight + move * Vec2(shares.max.x, shares.min.y),
-          quad.topLeft + move * Vec2(shares.min.x, shares.max.y), quad.topRight + move * shares.max};
+  const std::array<float, 4>& share = shares.ofCorners;
+  return {quad.bottomLeft + move * share[0], quad.bottomRight + move * share[1], quad.topLeft + move * share[2],
+          quad.topRight + move * share[3]};
 }
 
 // The point of the outline, or of what it holds, nearest `point`: where a line from there ends at the outline, rather
@@ -586,6 +583,41 @@ ViewRect ViewQuad::Around() const {
 
 ViewQuad ViewQuad::Moved(const Vec2& offset) const {
   return {bottomLeft + offset, bottomRight + offset, topLeft + offset, topRight + offset};
+}
+
+EdgeShares EdgeShares::Of(const std::array<Vec2, 4>& corners, const std::array<float, 4>& shares) {
+  EdgeShares edges;
+  edges.ofCorners = shares;
+  // Each edge is made by the two corners outermost across it, of which the outer one makes it where the two stand.
+  const auto edge = [&](int axis, bool upper, float& share, float& other, float& inside) {
+    std::array<std::size_t, 4> order{0, 1, 2, 3};
+    std::ranges::sort(order, [&](std::size_t a, std::size_t b) {
+      return upper ? corners[a][axis] > corners[b][axis] : corners[a][axis] < corners[b][axis];
+    });
+    share = shares[order[0]];
+    other = shares[order[1]];
+    inside = std::abs(corners[order[0]][axis] - corners[order[1]][axis]);
+  };
+  edge(0, false, edges.min.x, edges.minOther.x, edges.minInside.x);
+  edge(1, false, edges.min.y, edges.minOther.y, edges.minInside.y);
+  edge(0, true, edges.max.x, edges.maxOther.x, edges.maxInside.x);
+  edge(1, true, edges.max.y, edges.maxOther.y, edges.maxInside.y);
+  return edges;
+}
+
+EdgeShares EdgeShares::After(const ViewRect& rect, const Vec2& move) const {
+  EdgeShares after = *this;
+  for (int axis = 0; axis < 2; ++axis) {
+    const float lowOuter = rect.min[axis] + move[axis] * min[axis];
+    const float lowInner = rect.min[axis] + minInside[axis] + move[axis] * minOther[axis];
+    if (lowInner < lowOuter) std::swap(after.min[axis], after.minOther[axis]);
+    after.minInside[axis] = std::abs(lowInner - lowOuter);
+    const float highOuter = rect.max[axis] + move[axis] * max[axis];
+    const float highInner = rect.max[axis] - maxInside[axis] + move[axis] * maxOther[axis];
+    if (highInner > highOuter) std::swap(after.max[axis], after.maxOther[axis]);
+    after.maxInside[axis] = std::abs(highOuter - highInner);
+  }
+  return after;
 }
 
 ViewRect ViewQuad::Within(float bottom, float top) const {
@@ -1018,8 +1050,8 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
       const auto add = [&](float height) {
         if (OutOfView(wings, shares, view, {0, height}) <= outOfView + kWithinAPixel) heights.push_back(height);
       };
-      const auto above = [&](float top) { add((top + margin - wing.min.y) / share.min.y); };
-      const auto below = [&](float bottom) { add((bottom - margin - wing.max.y) / share.max.y); };
+      const auto above = [&](float top) { add(share.LowerTo(wing, 1, top + margin)); };
+      const auto below = [&](float bottom) { add(share.UpperTo(wing, 1, bottom - margin)); };
       for (const ViewRect& other : takenUp) {
         above(other.max.y);
         below(other.min.y);
@@ -1250,9 +1282,9 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
           float out = stood > 0 ? std::numeric_limits<float>::lowest() : std::numeric_limits<float>::max();
           for (std::size_t i = 0; i < wings.size(); ++i) {
             if (stood > 0) {
-              out = std::max(out, (seenView.max.x - wings[i].min.x) / shares[i].min.x + kWithinAPixel);
+              out = std::max(out, shares[i].LowerTo(wings[i], 0, seenView.max.x) + kWithinAPixel);
             } else {
-              out = std::min(out, (seenView.min.x - wings[i].max.x) / shares[i].max.x - kWithinAPixel);
+              out = std::min(out, shares[i].UpperTo(wings[i], 0, seenView.min.x) - kWithinAPixel);
             }
           }
           const Vec2 beyond(out, previous.y);
@@ -1627,7 +1659,6 @@ void SeenPanelLayout::SeeMarks() {
     drone.sensed.reset();
     drone.ground.reset();
     const Ref<DroneIndicatorBrackets>& brackets = panel->indicator->Brackets();
-    drone.arcs = brackets ? SeenBrackets(head, brackets->Owner(), kArcsReach) : std::nullopt;
     drone.frame = brackets ? SeenBrackets(head, brackets->Owner(), kBracketsReach) : std::nullopt;
     if (!drone.frame) continue;
     const Ref<DroneIndicatorSensoredHeightVisualizer>& sensed = panel->indicator->SensedHeightLine();
@@ -1682,10 +1713,11 @@ void DetachablePanelHudClearance::SeeKeptClear(const ViewRect& view, const SeenM
 void DetachablePanelHudClearance::SeeDrones(const ViewRect& view, const SeenMarks& marks) {
   for (const SeenMarks::Drone& other : marks.drones) {
     // Its own drone's marks stand between its wings while it stands at the drone, where it keeps clear of them too, as
-    // it may rise over them: of the brackets' arcs, not of the sight lines that reach out towards its wings.
+    // it may rise over them or move aside past them: of its brackets, sight lines and all, which stop short of its
+    // wings as they stand there.
     const bool own = other.panel == this;
     if (own && !atItsDrone) continue;
-    const std::optional<ViewRect>& frame = own ? other.arcs : other.frame;
+    const std::optional<ViewRect>& frame = other.frame;
     if (!frame) continue;
     const float middle = (frame->min.x + frame->max.x) / 2;
     // Its line to its own drone keeps clear of the others' brackets, which it would seem to point at, of their badges
@@ -1783,8 +1815,9 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
     if (const auto corners = SeenCorners(fromHead, *wing, -applied, &depths)) {
       seenWings.push_back({(*corners)[0], (*corners)[1], (*corners)[2], (*corners)[3]});
       // A move by the same amount in the world at the content's depth moves a corner further ahead by less in view.
-      const auto share = [&](std::size_t a, std::size_t b) { return depth / (depths[a] + depths[b]) * 2; };
-      seenShares.push_back({{share(0, 2), share(0, 1)}, {share(1, 3), share(2, 3)}});
+      std::array<float, 4> shares{};
+      for (std::size_t c = 0; c < shares.size(); ++c) shares[c] = depth / depths[c];
+      seenShares.push_back(EdgeShares::Of(*corners, shares));
       seenWingOf.push_back(w);
     }
   }
@@ -1814,8 +1847,13 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
     for (std::size_t i = 0; i < seenWings.size(); ++i) {
       const ViewRect wing = seenWings[i].Around();
       if (!Overlap(wing.min.x, wing.max.x, rect.min.x, rect.max.x, kHudMargin)) continue;
-      ruledOut.push_back({(wing.min.y - rect.max.y - over) / seenShares[i].min.y,
-                          (wing.max.y - rect.min.y + kHudMargin) / seenShares[i].max.y});
+      // As drops: from the one that takes either lower corner within the margin above it, to the one that takes both
+      // upper corners down clear of it.
+      const EdgeShares& shares = seenShares[i];
+      ruledOut.push_back({std::min((wing.min.y - rect.max.y - over) / shares.min.y,
+                                   (wing.min.y + shares.minInside.y - rect.max.y - over) / shares.minOther.y),
+                          std::max((wing.max.y - rect.min.y + kHudMargin) / shares.max.y,
+                                   (wing.max.y - shares.maxInside.y - rect.min.y + kHudMargin) / shares.maxOther.y)});
     }
   }
   std::ranges::sort(ruledOut, {}, &BlockedMoves::from);
@@ -1827,7 +1865,9 @@ void DetachablePanelHudClearance::Measure(std::span<const SeenHudAreas::Seen> se
   hudDrop = drop;
   seenRects.clear();
   for (std::size_t i = 0; i < seenWings.size(); ++i) {
-    seenRects.push_back(seenShares[i].Move(seenWings[i].Around(), {0, -hudDrop}));
+    const ViewRect around = seenWings[i].Around();
+    seenRects.push_back(seenShares[i].Move(around, {0, -hudDrop}));
+    seenShares[i] = seenShares[i].After(around, {0, -hudDrop});
   }
 
   MeasuredFrom& from = measuredFrom;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -116,14 +117,37 @@ struct ViewQuad {
 };
 
 // How far each edge of a rectangle in view moves for a move of the object it shows, by a share of the move: an edge
-// further from the head than the point that the move is reckoned at moves by less.
+// further from the head than the point that the move is reckoned at moves by less. Each edge is where the outer of two
+// corners stands, and the two move by shares of their own where the outline leans away from the head: the one that
+// stands `inside` the edge by so much may pass the other and make the edge, a move far enough along.
 struct EdgeShares {
   Engine::Vec2 min{1};
   Engine::Vec2 max{1};
+  // Of the other corner on each edge.
+  Engine::Vec2 minOther{1};
+  Engine::Vec2 maxOther{1};
+  Engine::Vec2 minInside{0};
+  Engine::Vec2 maxInside{0};
+  // Of each corner, from the bottom left to the top right.
+  std::array<float, 4> ofCorners{1, 1, 1, 1};
+
+  // Of a corner standing at each of the outline's corners, from the bottom left to the top right, each moving by its
+  // share of a move.
+  static EdgeShares Of(const std::array<Engine::Vec2, 4>& corners, const std::array<float, 4>& shares);
 
   ViewRect Move(const ViewRect& rect, const Engine::Vec2& move) const {
-    return {rect.min + move * min, rect.max + move * max};
+    return {glm::min(rect.min + move * min, rect.min + minInside + move * minOther),
+            glm::max(rect.max + move * max, rect.max - maxInside + move * maxOther)};
   }
+  // The move along `axis` that takes the rectangle's lower edge, or its upper one, to `to`.
+  float LowerTo(const ViewRect& rect, int axis, float to) const {
+    return std::max((to - rect.min[axis]) / min[axis], (to - rect.min[axis] - minInside[axis]) / minOther[axis]);
+  }
+  float UpperTo(const ViewRect& rect, int axis, float to) const {
+    return std::min((to - rect.max[axis]) / max[axis], (to - rect.max[axis] + maxInside[axis]) / maxOther[axis]);
+  }
+  // As they stand after the rectangle has moved by `move`, from where it then stands.
+  EdgeShares After(const ViewRect& rect, const Engine::Vec2& move) const;
 };
 
 // How far `panel` must move down, in the same units, to keep `margin` clear of `area`: not at all beside it, below it
@@ -177,7 +201,6 @@ struct SeenMarks {
   };
   struct Drone {
     const DetachablePanelHudClearance* panel;  // whose drone
-    std::optional<ViewRect> arcs;              // of its brackets alone
     std::optional<ViewRect> frame;             // of its brackets, sight lines and all
     std::optional<ViewRect> sensed;            // its line down to the ground that its sensor sees
     std::optional<ViewRect> ground;            // its ring on the ground
