@@ -1107,8 +1107,8 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
       const auto beside = [&](const ViewRect& other, float gap) {
         for (const int axis : {0, 1}) {
           std::vector<float>& along = axis == 0 ? alongX : alongY;
-          along.push_back((other.min[axis] - gap - wing.max[axis]) / share.max[axis]);
-          along.push_back((other.max[axis] + gap - wing.min[axis]) / share.min[axis]);
+          along.push_back(share.UpperTo(wing, axis, other.min[axis] - gap));
+          along.push_back(share.LowerTo(wing, axis, other.max[axis] + gap));
         }
       };
       for (const ViewRect& other : takenAcross) {
@@ -1118,8 +1118,8 @@ void SeenPanelLayout::Place(DetachablePanelHudClearance& panel, std::span<const 
       for (const ViewRect& column : laidBelt) beside(column, margin);
       for (const int axis : {0, 1}) {
         std::vector<float>& along = axis == 0 ? alongX : alongY;
-        along.push_back((view.min[axis] - wing.min[axis]) / share.min[axis] + kWithinAPixel / 2);
-        along.push_back((view.max[axis] - wing.max[axis]) / share.max[axis] - kWithinAPixel / 2);
+        along.push_back(share.LowerTo(wing, axis, view.min[axis]) + kWithinAPixel / 2);
+        along.push_back(share.UpperTo(wing, axis, view.max[axis]) - kWithinAPixel / 2);
       }
     }
     for (std::vector<float>* along : {&alongX, &alongY}) {
