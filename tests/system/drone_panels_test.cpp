@@ -375,6 +375,17 @@ TEST_P(AMarkersInformation, StandsWholeInViewAndLeavesTheDronesInSight) {
   EXPECT_GE(information.front().min.y, 0);
   EXPECT_LE(information.front().max.x, 1280);
   EXPECT_LE(information.front().max.y, 720);
+  // It was dropped at that drone, whose report came in last, some ten metres or more from the others.
+  const auto longitude = [this]() -> std::optional<double> {
+    for (const Place& place : Places(*orvane, "World marker")) {
+      const std::size_t at = place.what.find("Lon: ");
+      if (place.what.starts_with("text ") && at != std::string::npos) return std::stod(place.what.substr(at + 5));
+    }
+    return std::nullopt;
+  };
+  const auto dropped = longitude();
+  ASSERT_TRUE(dropped.has_value()) << "the information shows no longitude";
+  EXPECT_NEAR(*dropped, site.LocationAt(all.at(GetParam()).place.x, all.at(GetParam()).place.y).Longitude, 5e-5);
   EXPECT_EQ(orvane->Quit(), 0);
 }
 

@@ -47,7 +47,7 @@ void DroneTargetMover::Update() {
   const Vec3 direction = AdjustedDirection(distance);
   const float wantedSpeed = Lerp(kArrivalSpeed, speed, distance / kBrakeWithinMetres);
   currentSpeed = MoveTowards(currentSpeed, wantedSpeed, acceleration * Time::Delta());
-  currentVelocity = Lerp(currentVelocity, direction * currentSpeed, kSteeringPerSecond * Time::Delta());
+  currentVelocity = Lerp(currentVelocity, direction * currentSpeed, Time::EasedShare(1 / kSteeringPerSecond));
   Owner().SetPosition(Owner().Position() + currentVelocity * Time::Delta());
   if (Length(direction) >= kShortestHeading) {
     const Quat heading = Euler(0, Heading(direction), 0);
