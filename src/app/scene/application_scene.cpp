@@ -131,7 +131,7 @@ constexpr Engine::DesignedOverlap kNamedOverlaps[] = {
     // Seen from the sky, a waypoint's head stands in the air over the range arcs on the ground below it, and over the
     // drone's lines to and along the ground as the drone flies by it, though not over the drone's distance.
     {"Head", "Arc line"},
-    {"Head", "Drone position line", {}, false, "Distance holder"},
+    {"Head", "Drone position line", {}, false, "Distance holder", {}, "World-size 3D map"},
     // A drone's panel stands beside the drone, over the compass on the ground that it took off from and the range arcs
     // around the user, and so do its distance below it, the arcs' own labels and the screen of its video.
     {"Wing holder", "Floor compass"},

@@ -88,6 +88,7 @@ bool Allows(const DesignedOverlap& pair, const Shown& over, const Shown& under) 
     return false;
   }
   if (!pair.underWithin.empty() && !IsOnOrBelow(under.object, pair.underWithin)) return false;
+  if (!pair.overWithin.empty() && !IsOnOrBelow(over.object, pair.overWithin)) return false;
   return pair.over == pair.under || !IsOnOrBelow(under.object, pair.over);
 }
 

@@ -15,8 +15,8 @@ namespace Corvendale::Engine {
 // `eitherWayUp` says so, when either may lie on top. With `within`, only where both lie on or below an object of that
 // name. With `except`, not for either thing where it lies on or below an object of that name, such as a sign's tag that
 // must keep off what its sign may lie over. With `underWithin`, only where the one under lies on or below
-// an object of that name, as the signs of one map that something else stands before. The program names all of them in
-// one table.
+// an object of that name, as the signs of one map that something else stands before; with `overWithin`, likewise for
+// the one over. The program names all of them in one table.
 struct DesignedOverlap {
   std::string_view over;
   std::string_view under;
@@ -24,6 +24,7 @@ struct DesignedOverlap {
   bool eitherWayUp = false;
   std::string_view except = {};
   std::string_view underWithin = {};
+  std::string_view overWithin = {};
 };
 
 // Replaces the table; the views must outlive every search.

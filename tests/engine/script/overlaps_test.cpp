@@ -70,17 +70,23 @@ TEST_F(OverlapsTest, AMapsAreaIsCoveredByWhatStandsBeforeItOnlyWhereNotDesigned)
 
 // A cover before the signs of one map, and before no other sign.
 TEST_F(OverlapsTest, APairMayHoldOnlyForWhatLiesBelowAnObjectOfAName) {
-  constexpr DesignedOverlap kPairs[] = {{"Cover", "Sign", {}, false, {}, "Map"}};
+  constexpr DesignedOverlap kPairs[] = {{"Cover", "Sign", {}, false, {}, "Map"},
+                                        {"Badge", "Plate", {}, false, {}, {}, "Map"}};
   SetDesignedOverlaps(kPairs);
   Object& map = AddObject("Map");
   AddPanel(map, "Sign", {-1, 1.4F, 2.1F});
   AddPanel("Cover", {-1.05F, 1.4F, 1.9F});
+  AddPanel("Plate", {-1, 1, 2.1F});
+  AddPanel(map, "Badge", {-1.05F, 1, 1.9F});
   RunFrames();
   EXPECT_THAT(Found(), IsEmpty());
   AddPanel("Sign", {1, 1.4F, 2.1F});
   AddPanel("Cover", {1.05F, 1.4F, 1.9F});
+  AddPanel("Plate", {1, 1, 2.1F});
+  AddPanel("Badge", {1.05F, 1, 1.9F});
   RunFrames();
-  EXPECT_THAT(Found(), ElementsAre(testing::AllOf(HasSubstr("(Scene/Cover)"), HasSubstr("(Scene/Sign)"))));
+  EXPECT_THAT(Found(), UnorderedElementsAre(testing::AllOf(HasSubstr("(Scene/Cover)"), HasSubstr("(Scene/Sign)")),
+                                            testing::AllOf(HasSubstr("(Scene/Badge)"), HasSubstr("(Scene/Plate)"))));
 }
 
 TEST_F(OverlapsTest, ADesignedPairPassesOnlyTheWayUpAndWhereItSays) {
