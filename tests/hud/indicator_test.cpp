@@ -366,8 +366,9 @@ TEST(MoveToClearTest, TakesTheShortestMoveThatClearsEveryRectangleTakenBefore) {
   EXPECT_NEAR(right.y, 0, 1e-5F);
 }
 
-// Drone panels 2 m ahead of the head at the origin, which has one area of the HUD up and to the right.
-class HudClearanceTest : public Testing::SceneTest {
+// Drone panels 2 m ahead of the head at the origin, which has one area of the HUD up and to the right, with the bus
+// that a drone's indicator listens on.
+class HudClearanceTest : public Testing::ServicesTest {
  protected:
   HudClearanceTest() {
     Head().SetPosition(kZero);
@@ -496,6 +497,11 @@ TEST_F(HudClearanceTest, PanelsThatKeepApartMoveClearOfThoseBeforeThemAndStayThe
   EXPECT_THAT(third->Position(), IsNear({0.72F, 0.02F, 2}));
 }
 
+// Stands in for an element of a drone's indicator that a test leaves out.
+class LeftOut : public DroneIndicatorElement {
+  void OnUpdateElement() override {}
+};
+
 // Drone panels of two wings, 0.3 m square and 0.2 m apart, that keep apart in a view 60 degrees high and 16:9 wide:
 // at 2 m, a panel is 0.4 across in view and its wings 0.15 high. A column of the belt stands out of the way, 1 m ahead.
 class PanelLayoutTest : public HudClearanceTest {
@@ -538,6 +544,27 @@ class PanelLayoutTest : public HudClearanceTest {
     clearance.leader = RimmedLine::Create(content, "Leader", kWhite);
     clearance.leader->Owner().SetActive(false);
     return drones.emplace_back(Drone{clearance, content, clearance.leader->Owner()});
+  }
+
+  // Gives the drone brackets, which follow it as they do in flight, between its panel's wings, and has its panel keep
+  // clear of the drones' marks.
+  const DroneIndicatorBrackets& AddBrackets(Drone& drone) {
+    const Vec3 place = drone.content->Position();
+    Object& predicted = AddObject("Predicted drone");
+    predicted.SetPosition(place);
+    Object& object = Instantiate(scene.Root(), "Drone indicator", [&](Object& built) {
+      built.SetPosition(place);
+      auto& indicator = built.Add<DroneIndicator>();
+      indicator.predictedDroneIndicator = predicted;
+      indicator.bracketsTemplate = [](Object& brackets) { brackets.Add<DroneIndicatorBrackets>(); };
+      indicator.detachablePanelTemplate =
+          indicator.sensoredHeightVisualizerTemplate = [](Object& element) { element.Add<LeftOut>(); };
+    });
+    auto& indicator = *object.Get<DroneIndicator>();
+    indicator.SetElementsActive(true);
+    drone.clearance->indicator = indicator;
+    drone.clearance->keepsClearOfDrones = true;
+    return *indicator.Brackets();
   }
 
   // How far its panel stands from where it would without the others, in view.
@@ -1155,6 +1182,34 @@ TEST_F(PanelLayoutTest, APanelMovedFarAsideLandsClearThoughItsWingsTurn) {
     for (const Drone& drone : drones) drone.content->Destroy();
     drones.clear();
     RunFrames();
+  }
+}
+
+// A drone 20 m off, whose panel is as large in view as one at 2 m and whose brackets, sight lines and all, stand
+// between its wings, spread wide for them: its wings lie over those of a nearer drone's panel to its left, which is
+// in focus and too tall to pass over or under. It moves aside to the right, past its own drone, and lands clear of the
+// brackets' sight lines, which reach out beyond their arcs, as well as of the arcs.
+TEST_F(PanelLayoutTest, APanelMovedAsidePastItsOwnDroneKeepsClearOfItsSightLines) {
+  Drone& near = AddDrone({0, 0, 2});
+  near.clearance->focused = true;
+  for (const auto& wing : near.clearance->wings) wing->Get<Element>()->SetFixedSize({0.3F, 2});
+  Drone& far = AddDrone({0.3F * 20, 0, 20});
+  far.content->SetLocalScale(10);
+  for (const auto& wing : far.clearance->wings) {
+    wing->SetLocalPosition({wing->LocalPosition().x > 0 ? 0.4F : -0.4F, 0, 0});
+  }
+  const DroneIndicatorBrackets& brackets = AddBrackets(far);
+  RunFor(2s);
+  ExpectApartAndInView();
+  std::vector<Ui::SeenRect> lines;
+  brackets.SeeLines(Head(), lines);
+  ASSERT_EQ(lines.size(), 6);
+  EXPECT_GT(Moved(far).x, 0.3F) << "moved by " << Moved(far).x << ", " << Moved(far).y;
+  for (const auto& wing : far.clearance->wings) {
+    const Ui::SeenRect seen = *Ui::Seen(Head(), *wing);
+    for (const Ui::SeenRect& line : lines) {
+      EXPECT_FALSE(seen.Intersects(line)) << "a wing from " << seen.min.x << " lies over a line to " << line.max.x;
+    }
   }
 }
 
