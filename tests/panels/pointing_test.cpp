@@ -155,6 +155,35 @@ TEST_F(EngagementTest, EveryOrderSendsAnInterceptorOverTheWallToExplodeAtItsTarg
   EXPECT_FALSE(explosions.back());
 }
 
+// An interceptor that flies east at full speed, sent on to a target far to the north, steers after its new heading by
+// as much in a stretch of time whatever the frames it is cut into: long frames, as on a busy machine, do not hurry it.
+TEST_F(EngagementTest, AnInterceptorSteersOntoANewTargetAlikeInShortAndLongFrames) {
+  const auto offNorth = [this](Duration frame) {
+    auto& mover = AddObject("Interceptor").Add<DroneTargetMover>();
+    // At full speed at once, so that only the steering eases; far above and away from its targets, so that it flies
+    // level and straight at them.
+    mover.acceleration = 1e6F;
+    mover.FlyToTarget({1e5F, -1e3F, 0});
+    RunFor(2s);
+    mover.FlyToTarget({0, -1e3F, 1e5F});
+    // A third of a second: 24 frames of a 72nd, or one of the longest that a frame counts for.
+    Vec3 before{};
+    for (Duration passed = 0s; passed < 333ms; passed += frame) {
+      before = mover.Owner().Position();
+      clock.Advance(frame);
+      scene.RunFrame();
+    }
+    const Vec3 velocity = mover.Owner().Position() - before;
+    mover.Owner().Destroy();
+    return DeltaAngle(0, Heading(velocity));
+  };
+  const float inShortFrames = offNorth(FromSeconds(Time::kFixedDelta));
+  // Its velocity eases from east to north by a share of 1 - e^(-t / 0.25 s).
+  const float left = std::exp(-(1.0F / 3) / 0.25F);
+  EXPECT_NEAR(inShortFrames, Heading({left, 0, 1 - left}), 0.5F);
+  EXPECT_NEAR(offNorth(FromSeconds(Time::kLongestDelta)), inShortFrames, 0.5F);
+}
+
 TEST_F(EngagementTest, AFollowerGoesWithTheEmitterUnlessItHasATarget) {
   scene.Root().AddChild("Emitter", {1, 2, 3}).Add<EmulatedDroneTargerEmitter>();
   auto& follower = AddObject().Add<EmulationTargetFollower>();
