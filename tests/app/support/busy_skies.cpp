@@ -28,7 +28,7 @@ void Send(const DataEnvelope& envelope) { Services::Get<Telemetry::TelemetryServ
 
 }  // namespace
 
-Swarm::Swarm(std::size_t count, int warmUpFrames) {
+Swarm::Swarm(std::size_t count, int warmUpFrames, Flight flight) : flight(flight) {
   for (std::size_t i = 0; i < count; ++i) {
     EnvelopeBuilder drone({1, i + 1});
     Send(drone.Vehicle());
@@ -49,14 +49,29 @@ std::size_t Swarm::ShownIndicators() {
       [](const auto* indicator) { return indicator->Owner().Find("Brackets")->IsActiveInHierarchy(); });
 }
 
-void Swarm::Report(std::size_t index) {
-  const double phase = static_cast<double>(index) + Time::Now() / 10;
+double Swarm::Phase(std::size_t index) const {
+  return static_cast<double>(index) + (flight == Flight::Circling ? Time::Now() / 10 : 0);
+}
+
+Location Swarm::PlaceOf(std::size_t index) const {
   // They wait at the take-off point until the origin has settled there.
-  const Location place =
-      Time::Now() > 2
-          ? LocationCartesian(40 * std::sin(phase), 120 + 40 * std::cos(phase), kTakeOff.ToMercator()).ToLocation()
-          : kTakeOff;
+  if (Time::Now() <= 2) return kTakeOff;
+  const double phase = Phase(index);
+  return LocationCartesian(40 * std::sin(phase), 120 + 40 * std::cos(phase), kTakeOff.ToMercator()).ToLocation();
+}
+
+void Swarm::Report(std::size_t index) {
+  const double phase = Phase(index);
+  const Location place = PlaceOf(index);
   Wire::VehicleTelemetry& telemetry = *reports[index].mutable_vehicle_telemetry();
+  // Those that hover tell of their speed only at the take-off point, which settles the origin there, and stand still
+  // once they have come to their places.
+  if (flight == Flight::Hovering && Time::Now() > 2) {
+    telemetry.set_velocity_x(0);
+    telemetry.set_velocity_y(0);
+    telemetry.set_velocity_z(0);
+    telemetry.set_speed(0);
+  }
   telemetry.set_timestamp(Clock::UnixMilliseconds());
   telemetry.set_latitude(place.Latitude);
   telemetry.set_longitude(place.Longitude);

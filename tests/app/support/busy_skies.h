@@ -9,21 +9,29 @@
 
 namespace Corvendale::Testing {
 
-// The whole application with drones that circle 80 to 160 m ahead of the user and report everything they can, each
-// just over ten times a second. The user data must have the EULA accepted and the activity chosen.
+// The whole application with drones that circle 80 to 160 m ahead of the user, or hover each at its own place on that
+// circle, and report everything they can, each just over ten times a second. The user data must have the EULA
+// accepted and the activity chosen.
 class Swarm {
  public:
+  enum class Flight { Circling, Hovering };
+
   // Runs `warmUpFrames` frames.
-  Swarm(std::size_t count, int warmUpFrames);
+  Swarm(std::size_t count, int warmUpFrames, Flight flight = Flight::Circling);
 
   void RunFrames(int count);
   // Drones whose indicator shows its brackets.
   std::size_t ShownIndicators();
+  // Where the drone reports that it stands now.
+  Location PlaceOf(std::size_t index) const;
   WholeApplication& Application() { return application; }
 
  private:
+  // Where on the circle it stands, in radians.
+  double Phase(std::size_t index) const;
   void Report(std::size_t index);
 
+  const Flight flight;
   WholeApplication application;
   std::vector<DataEnvelope> reports;
 };
