@@ -872,14 +872,15 @@ TEST_F(PanelLayoutTest, APanelThatKeepsClearOfSignsMovesOffOneInView) {
 // A drone behind another, whose panel rises over the near one's, with a pilot's or a home's badge in the world over the
 // far drone: where the badge lies on the way up to the panel, or beside the drone where the line up would begin, the
 // panel goes below instead, so that its line does not cross the badge; where it lies under the risen panel alone, the
-// panel stands over it as it would without it.
+// panel stands over it as it would without it. The risen panel stands square over its drone, so that its line may end
+// at either wing: where the badge lies on the way up to one of them alone, the line ends at the other.
 TEST_F(PanelLayoutTest, APanelsLineToItsDroneKeepsOffABadgeThatThePanelMayStandOver) {
   const struct {
     const char* name;
     Ui::SeenRect badge;
     bool rises;
   } cases[] = {
-      {"on the way up", {{-0.03F, 0.04F}, {0.04F, 0.06F}}, false},
+      {"on the way up to either wing", {{-0.03F, 0.04F}, {0.04F, 0.06F}}, false},
       {"on the way up to one wing", {{-0.02F, 0.04F}, {0, 0.06F}}, true},
       // As a pilot's badge stands by a drone on the ground: the line up would begin on it.
       {"beside the drone, where the line up begins", {{-0.012F, 0.014F}, {0.022F, 0.034F}}, false},
