@@ -899,16 +899,18 @@ TEST_F(PanelLayoutTest, APanelThatKeepsClearOfSignsMovesOffOneInView) {
 // A drone behind another, whose panel rises over the near one's, with a pilot's or a home's badge in the world over the
 // far drone: where the badge lies on the way up to the panel, or beside the drone where the line up would begin, the
 // panel goes below instead, so that its line does not cross the badge; where it lies under the risen panel alone, the
-// panel stands over it as it would without it.
+// panel stands over it as it would without it. The risen panel stands square over its drone, so that its line may end
+// at either wing: where the badge lies on the way up to one of them alone, the line ends at the other.
 TEST_F(PanelLayoutTest, APanelsLineToItsDroneKeepsOffABadgeThatThePanelMayStandOver) {
   const struct {
     const char* name;
     Ui::SeenRect badge;
     bool rises;
   } cases[] = {
-      {"on the way up", {{-0.02F, 0.04F}, {0, 0.06F}}, false},
+      {"on the way up to either wing", {{-0.03F, 0.04F}, {0.04F, 0.06F}}, false},
+      {"on the way up to one wing", {{-0.02F, 0.04F}, {0, 0.06F}}, true},
       // As a pilot's badge stands by a drone on the ground: the line up would begin on it.
-      {"beside the drone, where the line up begins", {{-0.012F, 0.014F}, {0.008F, 0.034F}}, false},
+      {"beside the drone, where the line up begins", {{-0.012F, 0.014F}, {0.022F, 0.034F}}, false},
       {"under the risen panel", {{-0.08F, 0.11F}, {-0.055F, 0.135F}}, true},
   };
   for (const auto& test : cases) {
@@ -954,36 +956,36 @@ TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
   constexpr std::array<std::array<float, 6>, kDrones> kRecorded{{
       {0, 0, 0, 0, 0, 0},
       {0.15439F, 0, 0.75211F, 0, -0.32828F, 0},
-      {0, 0.16108F, 0, 0.10395F, 0.01250F, 0.04321F},
-      {0.47262F, 0, -0.01629F, -0.15190F, -0.01629F, -0.15190F},
-      {0, -0.14020F, 0.18429F, -0.06610F, 0.09891F, -0.06259F},
-      {0.24065F, -0.08408F, 0, 0.12331F, 0.17127F, 0.07572F},
+      {0, 0.16108F, 0, 0.09681F, 0.01250F, 0.06424F},
+      {0, 0.25926F, 0, 0.27738F, 0, -0.14382F},
+      {0, -0.14020F, 0, -0.09217F, 0, 0.28026F},
+      {0.13894F, 0.09461F, 0.01838F, 0.12703F, 0, -0.07515F},
       {0, 0, 0, 0, 0, 0},
-      {0.40969F, -0.08197F, 0.28888F, -0.06399F, -0.82762F, -0.09643F},
-      {-0.61325F, 0, 0.13209F, 0.00957F, 0.96754F, 0},
+      {0.31164F, -0.08734F, 0.30726F, -0.06399F, 0.30498F, -0.08643F},
+      {-0.61325F, 0, -0.68491F, 0, 1.00449F, 0},
       {0, 0, 0, 0, 0, 0},
       {0.00440F, 0, 0.00440F, 0, 0.00440F, 0},
-      {-0.22246F, -0.08235F, -0.52413F, 0, 0.51482F, 0},
-      {0, 0.08181F, 0, 0.04468F, 0, 0.06376F},
-      {0, -0.08808F, 0, -0.08724F, 0, -0.05669F},
-      {-0.00561F, 0, -0.06363F, -0.02483F, -0.00999F, -0.03827F},
-      {0, 0.16981F, 0, 0.29156F, 0, 0.12193F},
+      {-0.21246F, -0.11512F, -0.19832F, -0.10652F, 0.09223F, 0.01413F},
+      {-0.12555F, -0.04601F, 0.12391F, 0.03906F, 0, 0.12165F},
+      {0, 0, 0, -0.02300F, 0, -0.02300F},
+      {-0.00556F, 0, 0, -0.02483F, -0.01410F, -0.03883F},
+      {0, 0.16992F, 0.08538F, 0.13359F, 0, 0.12193F},
       {0, 0, 0.01419F, 0, 0, 0},
-      {-0.79484F, 0, 0, 0, -0.81156F, 0},
-      {0, -0.03311F, 0, -0.04798F, -0.13465F, -0.02522F},
-      {0, 0, 0.23923F, 0, 0, 0.02491F},
-      {0, 0.13972F, 0, 0, 0, 0},
-      {-0.00079F, -0.02669F, 0, -0.03828F, 0, 0.06170F},
-      {-0.13488F, 0.00170F, 0, 0.15109F, -0.60514F, -0.06030F},
-      {-1.74609F, 0, -1.74609F, 0, -1.73168F, 0},
-      {0, -0.02459F, 0, -0.02457F, 0, -0.06745F},
-      {-1.68507F, 0, -2.13210F, 0, -1.60623F, 0},
-      {0.06751F, 0.05377F, -1.07516F, 0, 0, 0.19843F},
-      {-0.04031F, -0.01041F, -0.04816F, -0.07495F, 0, 0.14442F},
-      {-0.25648F, -0.04431F, -0.10053F, -0.00779F, 1.53799F, 0},
+      {1.58875F, 0, 0, 0, -0.88576F, 0},
+      {0, -0.03311F, 0, -0.04798F, 0, -0.02522F},
+      {0, 0.10167F, 0, 0.10891F, 0, 0.07798F},
+      {0.19102F, -0.00050F, 0, 0, 0, 0},
+      {-0.00349F, -0.03828F, 0, 0.05152F, 0, 0.06170F},
+      {-0.13743F, -0.00249F, -0.18515F, -0.00249F, 0, 0.14807F},
+      {0.63084F, 0, -0.12024F, 0.03852F, -1.39521F, 0},
+      {0, -0.02459F, 0, -0.01552F, 0, -0.05937F},
+      {-1.64996F, 0, 0.90719F, 0, 0.22672F, 0},
+      {-1.14852F, 0, -1.08869F, 0, 1.67277F, 0},
+      {-0.04031F, 0.00717F, 0, 0.15826F, 0, 0.14442F},
+      {-0.94893F, -0.03758F, -0.99991F, -0.00779F, 1.69000F, 0},
       {0, 0.10448F, 0, 0.10783F, 0, 0.04342F},
-      {-1.78499F, 0, 0.54320F, 0, 0.10413F, 0},
-      {-0.40409F, -0.03431F, -0.92880F, 0, -0.07326F, -0.06670F},
+      {-1.75423F, 0, -1.75255F, 0, 0.59903F, 0},
+      {-0.39685F, 0.00252F, 1.49023F, 0, 1.32060F, 0},
   }};
   PlaceAhead(hudArea->Owner(), {{0.35F, 0.3F}, {1.0F, 0.55F}});
   hudArea->KeepInSight(hudArea->Owner().AddChild("Link"));

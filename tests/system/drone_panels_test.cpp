@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <set>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -54,6 +55,16 @@ std::vector<Place> Wings(Program& orvane, std::string_view wing) {
     }
   }
   return backings;
+}
+
+// How many drones' panels show in view, by a wing or both: one that finds no room in view stands at its edge, where
+// only a sliver of a wing may show, or none.
+std::size_t PanelsInView(Program& orvane) {
+  std::set<int> drones;
+  for (const std::string_view wing : {"Flight wing", "Payload wing"}) {
+    for (const Place& place : Wings(orvane, wing)) drones.insert(place.under);
+  }
+  return drones.size();
 }
 
 // Calibrated on the first of three relayed drones, which stand apart before the user, all in the new marker system.
@@ -107,6 +118,16 @@ class SeveralDrones : public testing::Test {
       found = over();
     }
     return found;
+  }
+
+  // That `over` finds nothing once the drones hover low, and again once they hover high, each kept as a screenshot.
+  void ExpectNoneLowOrHigh(std::string_view screenshot, const std::function<std::vector<std::string>()>& over) {
+    for (const float height : {4.0F, 16.0F}) {
+      ASSERT_TRUE(Settle(height));
+      const std::vector<std::string> found = Settled(height, over);
+      orvane->Screenshot(fmt::format("{}_{:.0f}", screenshot, height));
+      EXPECT_THAT(found, testing::IsEmpty()) << height << " m up";
+    }
   }
 
   [[nodiscard]] testing::AssertionResult Settle(float height) {
@@ -219,7 +240,7 @@ Climbed Climb(Program& orvane, const std::function<void(float)>& report) {
 // climbs, under a column of the HUD that fades as it may in view, rather than leap across the view to the other edge.
 TEST_F(SeveralDrones, PanelsRiseWithTheirDronesWithoutLeapingAcrossTheView) {
   ASSERT_TRUE(Gather());
-  ASSERT_EQ(Wings(*orvane, "Flight wing").size(), 3U);
+  ASSERT_EQ(PanelsInView(*orvane), 3U);
   const Climbed climbed = Climb(*orvane, [this](float height) { Report(height); });
   ASSERT_GE(climbed.jumps, 0);
   EXPECT_LT(climbed.largest, 1280 / 2) << climbed.jumps << " jumps";
@@ -227,17 +248,14 @@ TEST_F(SeveralDrones, PanelsRiseWithTheirDronesWithoutLeapingAcrossTheView) {
 }
 
 // Nor does any leap into the view or out of it, or from place to place within it, once the panels have come to rest
-// after the turn of the head to them: every climb moves each wing by some 9 px at most between looks. Disabled while it
-// holds on a quiet machine but not always on a busy one: there, with ASan at a load of about 25, 2 climbs in 12 failed.
-// In one, the panel below the drone in the middle stood square under it, and leapt 19 px aside, taking the panel
-// beside it along, once its line to its drone would have crossed the next drone's brackets; in the other, a panel at
-// the view's right edge, held down under the link icons onto the wing below it as its drone climbed, stepped 24 px out
-// of the view.
-TEST_F(SeveralDrones, DISABLED_PanelsRiseWithTheirDronesWithoutJumping) {
+// after the turn of the head to them: every climb moves each wing by some 9 px at most between looks. The panel below
+// the drone in the middle stands square under it, and its line may end at either wing: as the drones climb, the line to
+// one of them comes onto the next drone's brackets, and the line ends at the other rather than the panel leap aside.
+TEST_F(SeveralDrones, PanelsRiseWithTheirDronesWithoutJumping) {
   ASSERT_TRUE(Gather());
   ASSERT_TRUE(Rested(*orvane, [this] { Report(0); }));
   orvane->Screenshot("drone_panels_on_the_ground");
-  ASSERT_EQ(Wings(*orvane, "Flight wing").size(), 3U);
+  ASSERT_EQ(PanelsInView(*orvane), 3U);
   const Climbed climbed = Climb(*orvane, [this](float height) { Report(height); });
   EXPECT_EQ(climbed.jumps, 0) << "largest move between looks: " << climbed.largest << " px";
   ASSERT_TRUE(Settle(16));
@@ -292,12 +310,7 @@ TEST_F(SeveralDrones, NoPanelAsideLiesOverAnotherWithTheHeadTiltedDown) {
   ASSERT_TRUE(Gather());
   ASSERT_TRUE(Settle(4));
   ASSERT_TRUE(orvane->Run("head 0 1.7 0 0 12\nwait 1"));
-  for (const float height : {4.0F, 16.0F}) {
-    ASSERT_TRUE(Settle(height));
-    const std::vector<std::string> over = Settled(height, [this] { return WingsMeeting(*orvane); });
-    orvane->Screenshot(fmt::format("drone_panels_tilted_{:.0f}", height));
-    EXPECT_THAT(over, testing::IsEmpty()) << height << " m up";
-  }
+  ExpectNoneLowOrHigh("drone_panels_tilted", [this] { return WingsMeeting(*orvane); });
   EXPECT_EQ(orvane->Quit(), 0);
 }
 
@@ -321,12 +334,7 @@ TEST_F(SeveralDrones, TheirDistancesOnTheSmallMapDoNotLieOverOneAnother) {
 // drone.
 TEST_F(SeveralDrones, NoMovedPanelsLineCrossesAPanel) {
   ASSERT_TRUE(Gather());
-  for (const float height : {4.0F, 16.0F}) {
-    ASSERT_TRUE(Settle(height));
-    const std::vector<std::string> over = Settled(height, [this] { return OverDrones(*orvane); });
-    orvane->Screenshot(fmt::format("drone_panels_lines_{:.0f}", height));
-    EXPECT_THAT(over, testing::IsEmpty()) << height << " m up";
-  }
+  ExpectNoneLowOrHigh("drone_panels_lines", [this] { return OverDrones(*orvane); });
   EXPECT_EQ(orvane->Quit(), 0);
 }
 

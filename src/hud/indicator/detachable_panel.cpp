@@ -415,12 +415,6 @@ float EdgeAt(const Vec2& bottom, const Vec2& top, float y) {
                               : bottom.x;
 }
 
-// A line in view, from one end to the other.
-struct ViewSegment {
-  Vec2 from;
-  Vec2 to;
-};
-
 // The outline moved by `move`, each corner by its own share.
 ViewQuad MovedQuad(const ViewQuad& quad, const EdgeShares& shares, const Vec2& move) {
   const std::array<float, 4>& share = shares.ofCorners;
@@ -450,31 +444,51 @@ Vec2 NearestOn(const ViewQuad& quad, const Vec2& point) {
   return std::abs(inside) == static_cast<int>(corners.size()) ? point : nearest;
 }
 
+// A wing whose nearest edge lies no further from the drone than this share more than the nearer wing's is about as
+// near: a panel's line may end at either, as it does at a panel that stands square under its drone or over it.
+constexpr float kAboutAsNearShare = 0.1F;
+
+// A panel's line to its drone, and the wing it ends at.
+struct Leader {
+  ViewSegment line;
+  std::size_t wing = 0;
+};
+
 // Where a moved panel's line to its drone runs in view, with its wings, as they would stand without moving aside,
 // moved by `move`: from beside the drone, as far from it as the nearest of those wings, to the nearest edge of the
-// nearer wing as moved. None while the panel stands too near its drone to point at it (by half the distance at which it
-// begins to, as it goes on pointing until it comes that near), or where the line would end out of `view`.
-// `quads` are the wings' outlines as they would stand alone, and `move` is reckoned from there.
-std::optional<ViewSegment> LeaderAt(const Vec2& drone, std::span<const ViewQuad> quads,
-                                    std::span<const EdgeShares> shares, const Vec2& move, const ViewRect& view,
-                                    float from = kLeaderFrom / 2) {
+// nearer wing as moved, or of `wing` while that is about as near. None while the panel stands too near its drone to
+// point at it (by half the distance at which it begins to, as it goes on pointing until it comes that near), or where
+// the line would end out of `view`. `quads` are the wings' outlines as they would stand alone, and `move` is reckoned
+// from there.
+std::optional<Leader> LeaderAt(const Vec2& drone, std::span<const ViewQuad> quads, std::span<const EdgeShares> shares,
+                               const Vec2& move, const ViewRect& view, std::optional<std::size_t> wing = std::nullopt,
+                               float from = kLeaderFrom / 2) {
   float besideDrone = std::numeric_limits<float>::max();
   float length = std::numeric_limits<float>::max();
   Vec2 end = drone;
+  std::size_t endsAt = 0;
+  std::optional<std::pair<float, Vec2>> atWing;
   for (std::size_t i = 0; i < quads.size() && i < shares.size(); ++i) {
     const ViewRect around = quads[i].Around();
     besideDrone = std::min(besideDrone, glm::distance(drone, glm::clamp(drone, around.min, around.max)));
     const Vec2 nearest = NearestOn(MovedQuad(quads[i], shares[i], move), drone);
-    if (const float to = glm::distance(drone, nearest); to < length) {
+    const float to = glm::distance(drone, nearest);
+    if (to < length) {
       length = to;
       end = nearest;
+      endsAt = i;
     }
+    if (wing == i) atWing = std::pair(to, nearest);
+  }
+  if (atWing && atWing->first <= length * (1 + kAboutAsNearShare)) {
+    std::tie(length, end) = *atWing;
+    endsAt = *wing;
   }
   if (quads.empty() || length - besideDrone <= from) return std::nullopt;
   if (!glm::all(glm::greaterThanEqual(end, view.min)) || !glm::all(glm::lessThanEqual(end, view.max))) {
     return std::nullopt;
   }
-  return ViewSegment{drone + (end - drone) * (besideDrone / length), end};
+  return Leader{{drone + (end - drone) * (besideDrone / length), end}, endsAt};
 }
 
 // Whether the segment passes through the rectangle.
@@ -890,7 +904,7 @@ void SeenPanelLayout::Lay() {
       panel.reachedWings = reach ? TakenWithin(*reach).first : 0;
       panel.placedAt = clock;
       if (moved || panel.apart != before) panel.movedAt = ++clock;
-      panel.leaderCrosses = LeaderCrosses(panel, panel.apart);
+      panel.leaderCrosses = LeaderCrosses(panel, panel.apart, &panel.leaderWing);
     }
     panel.laidAt = i;
     Take(panel);
@@ -1386,27 +1400,45 @@ void SeenPanelLayout::Take(const DetachablePanelHudClearance& panel) {
     widestWing = std::max(widestWing, laid.max.x - laid.min.x);
   }
   if (!panel.leader || !panel.atItsDrone) return;
-  const auto line =
-      LeaderAt(panel.laidCentre, panel.laidQuads, panel.laidShares, panel.apart - Vec2(0, panel.laidDrop), laidView);
-  if (!line || panel.leaderCrosses) return;
-  leadersLaid.push_back({line->from, line->to, &panel});
+  const auto leader = LeaderAt(panel.laidCentre, panel.laidQuads, panel.laidShares,
+                               panel.apart - Vec2(0, panel.laidDrop), laidView, panel.leaderWing);
+  if (!leader || panel.leaderCrosses) return;
+  const ViewSegment& line = leader->line;
+  leadersLaid.push_back({line.from, line.to, &panel});
   // In pieces, so that a line aslant takes little more room than its own.
-  const Vec2 along = line->to - line->from;
+  const Vec2 along = line.to - line.from;
   const int pieces = std::clamp(static_cast<int>(std::ceil(glm::length(along) / kLeaderPiece)), 1, kLeaderPieces);
   for (int k = 0; k < pieces; ++k) {
-    const Vec2 a = line->from + along * (static_cast<float>(k) / static_cast<float>(pieces));
-    const Vec2 b = line->from + along * (static_cast<float>(k + 1) / static_cast<float>(pieces));
+    const Vec2 a = line.from + along * (static_cast<float>(k) / static_cast<float>(pieces));
+    const Vec2 b = line.from + along * (static_cast<float>(k + 1) / static_cast<float>(pieces));
     const ViewRect piece{glm::min(a, b) - kLeaderHalfWidth, glm::max(a, b) + kLeaderHalfWidth};
     TakeAcross(piece, &panel);
     InsertSorted(takenUp, piece, 1);
   }
 }
 
-bool SeenPanelLayout::LeaderCrosses(const DetachablePanelHudClearance& panel, const Vec2& move) const {
+bool SeenPanelLayout::LeaderCrosses(const DetachablePanelHudClearance& panel, const Vec2& move,
+                                    std::optional<std::size_t>* wing) const {
   if (!panel.leader || !panel.atItsDrone) return false;
-  const auto line =
-      LeaderAt(panel.laidCentre, panel.laidQuads, panel.laidShares, move - Vec2(0, panel.laidDrop), laidView);
-  if (!line) return false;
+  const Vec2 moved = move - Vec2(0, panel.laidDrop);
+  const auto leader = LeaderAt(panel.laidCentre, panel.laidQuads, panel.laidShares, moved, laidView, panel.leaderWing);
+  if (!leader) return false;
+  const auto clear = [&](const Leader& line) {
+    if (LineCrosses(panel, line.line)) return false;
+    if (wing != nullptr) *wing = line.wing;
+    return true;
+  };
+  if (clear(*leader)) return false;
+  // Where the line to the wing it ends at would cross, a line to another wing about as near may keep clear.
+  for (std::size_t other = 0; other < panel.laidQuads.size(); ++other) {
+    if (other == leader->wing) continue;
+    const auto line = LeaderAt(panel.laidCentre, panel.laidQuads, panel.laidShares, moved, laidView, other);
+    if (line && line->wing == other && clear(*line)) return false;
+  }
+  return true;
+}
+
+bool SeenPanelLayout::LineCrosses(const DetachablePanelHudClearance& panel, const ViewSegment& line) const {
   // What its drone stands behind, no place of the panel's can keep its line clear of: a panel that the line begins
   // under, or a sign over the drone itself. A sign beside the drone, such as a pilot's badge by the drone on the
   // ground, lies on the lines towards that side alone.
@@ -1415,13 +1447,13 @@ bool SeenPanelLayout::LeaderCrosses(const DetachablePanelHudClearance& panel, co
   };
   const auto near = [](const ViewRect& rect) { return ViewRect{rect.min - kLeaderMargin, rect.max + kLeaderMargin}; };
   const auto crosses = [&](const ViewRect& rect) {
-    return Crosses(*line, near(rect)) && !inside(line->from, near(rect));
+    return Crosses(line, near(rect)) && !inside(line.from, near(rect));
   };
   const auto crossesMark = [&](const ViewRect& rect) {
-    return Crosses(*line, near(rect)) && !inside(panel.laidCentre, near(rect));
+    return Crosses(line, near(rect)) && !inside(panel.laidCentre, near(rect));
   };
-  const float left = std::min(line->from.x, line->to.x) - kLeaderMargin;
-  const float right = std::max(line->from.x, line->to.x) + kLeaderMargin;
+  const float left = std::min(line.from.x, line.to.x) - kLeaderMargin;
+  const float right = std::max(line.from.x, line.to.x) + kLeaderMargin;
   const std::span<const ViewRect> reaching = ReachingAcross(wingsAcross, widestWing, left, right);
   const auto first = static_cast<std::size_t>(reaching.data() - wingsAcross.data());
   for (std::size_t j = first; j < first + reaching.size(); ++j) {
@@ -1429,7 +1461,7 @@ bool SeenPanelLayout::LeaderCrosses(const DetachablePanelHudClearance& panel, co
   }
   // Nor may it cross the line of a panel before it: two lines in an X leave it unclear which drone each points at.
   if (std::ranges::any_of(leadersLaid, [&](const LaidLeader& other) {
-        return other.owner != &panel && Cross(*line, ViewSegment{other.from, other.to});
+        return other.owner != &panel && Cross(line, ViewSegment{other.from, other.to});
       })) {
     return true;
   }
@@ -1582,9 +1614,10 @@ void DetachablePanelHudClearance::PointAtDrone() {
   // further than its brackets. The line ends at the nearest edge of the nearer wing: the gap between them holds nothing
   // to point at. Only to a panel in view: one out of it shows nothing to point at. Nor where the layout found that it
   // would cross another panel or what marks another drone, as from a panel that found no room for it.
-  const auto line = atItsDrone && !leaderCrosses ? LeaderAt(seenCentre, seenWings, seenShares, Offset(), InView(),
-                                                            leaderShown ? kLeaderFrom / 2 : kLeaderFrom)
-                                                 : std::nullopt;
+  const auto leads = atItsDrone && !leaderCrosses ? LeaderAt(seenCentre, seenWings, seenShares, Offset(), InView(),
+                                                             leaderWing, leaderShown ? kLeaderFrom / 2 : kLeaderFrom)
+                                                  : std::nullopt;
+  const std::optional<ViewSegment> line = leads ? std::optional(leads->line) : std::nullopt;
   // Nor while the panel gives way to the belt: faded out of sight, it leaves nothing for the line to point from, and
   // the line would cross the belt.
   const auto givesWay = [](const Ref<Object>& wing) {

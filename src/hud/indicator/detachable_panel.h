@@ -116,6 +116,12 @@ struct ViewQuad {
   ViewRect Within(float bottom, float top) const;
 };
 
+// A line in view, from one end to the other.
+struct ViewSegment {
+  Engine::Vec2 from;
+  Engine::Vec2 to;
+};
+
 // How far each edge of a rectangle in view moves for a move of the object it shows, by a share of the move: an edge
 // further from the head than the point that the move is reckoned at moves by less. Each edge is where the outer of two
 // corners stands, and the two move by shares of their own where the outline leans away from the head: the one that
@@ -282,8 +288,13 @@ class SeenPanelLayout : public Engine::Component {
   // panels after it.
   void Take(const DetachablePanelHudClearance& panel);
   // Whether the panel's line to its drone, were it moved by `move`, would cross a wing of a panel laid out before it
-  // or what marks another drone.
-  bool LeaderCrosses(const DetachablePanelHudClearance& panel, const Engine::Vec2& move) const;
+  // or what marks another drone, to the wing it ends at and to any other about as near; where one keeps clear,
+  // `wing` is set to the wing it ends at.
+  bool LeaderCrosses(const DetachablePanelHudClearance& panel, const Engine::Vec2& move,
+                     std::optional<std::size_t>* wing = nullptr) const;
+  // Whether a panel's line to its drone, running so, would cross such a wing or mark, or the line of a panel before
+  // it.
+  bool LineCrosses(const DetachablePanelHudClearance& panel, const ViewSegment& line) const;
   void TakeAcross(const ViewRect& rect, const DetachablePanelHudClearance* owner);
   // Adds the signs that the panel keeps clear of to what stands in its way, or takes them away again.
   void TakeSigns(const DetachablePanelHudClearance& panel, bool take);
@@ -459,6 +470,10 @@ class DetachablePanelHudClearance : public Engine::Component {
   // Its line to its drone, from where the layout last placed it, would cross another panel or what marks another drone,
   // as it may where the panel found no room for it: the line is not drawn then.
   bool leaderCrosses = false;
+  // Of its wings, the one that its line ends at, as the layout last placed it, while that stays about as near its
+  // drone as the other: a line that ends at either wing of a panel square under its drone keeps to the one it found
+  // clear, rather than turn from one to the other as the panel moves by a fraction of a pixel.
+  std::optional<std::size_t> leaderWing;
   Engine::Vec2 apart{};      // on top of the drop, to keep clear of the other panels
   Engine::Vec2 laidApart{};  // as the panel last followed it
   Engine::Vec2 move{};       // eased towards `apart`
