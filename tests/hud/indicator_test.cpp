@@ -944,6 +944,40 @@ TEST_F(PanelLayoutTest, APanelsLineToItsDroneKeepsOffABadgeThatThePanelMayStandO
   }
 }
 
+// The panel that rises square over its drone, behind a nearer one, may point at its drone from either wing. Where a
+// badge lies on the way up to one of them, its line ends at the other; it keeps ending there once the badge has gone,
+// rather than turn to the wing it would have taken first; and where that wing's end would leave the view, as the drones
+// move to the view's edge, it ends at the other wing, in view, rather than not at all.
+TEST_F(PanelLayoutTest, ARisenPanelsLineKeepsToTheWingItFoundClearWhileThatEndsInView) {
+  Drone& far = AddDrone({0.02F, 0, 4});
+  Drone& near = AddDrone({0, 0, 2});
+  far.clearance->keepsClearOfDrones = true;
+  Object& badge = AddObject("Badge");
+  badge.Add<Element>();
+  badge.Add<CrossedByNoLeader>();
+  PlaceAhead(badge, {{-0.02F, 0.04F}, {0, 0.06F}});
+  // Which way the line runs, from the drone's end: to the right wing or the left.
+  const auto toTheRight = [&]() -> std::optional<bool> {
+    const auto line = SeenLeader(far);
+    if (!line) return std::nullopt;
+    return line->second.x > line->first.x;
+  };
+  RunFor(2s);
+  ASSERT_GT(Moved(far).y, 0.1F);
+  EXPECT_EQ(toTheRight(), true) << "past the badge";
+  badge.Destroy();
+  RunFor(1s);
+  EXPECT_EQ(toTheRight(), true) << "once the badge has gone";
+  // Both move right by as much in view, until the right wing's end lies past the view's edge.
+  for (const float by : {0.99F, 1.0F, 1.01F, 1.02F}) {
+    far.content->SetPosition({(0.02F + by) * 4, 0, 4});
+    near.content->SetPosition({by * 2, 0, 2});
+    RunFor(1s);
+    EXPECT_GT(Moved(far).y, 0.1F) << by;
+    EXPECT_EQ(toTheRight(), false) << "at the view's edge, moved by " << by;
+  }
+}
+
 // Thirty-two drones crowd the view and drift for three seconds: a row of six abreast, the rest scattered at several
 // distances, some under the HUD's columns (one that keeps its links in sight, one that fades) and over the belt, one in
 // focus and then another, a few keeping clear of signs. Where the layout puts each panel at each second is what it
@@ -971,21 +1005,21 @@ TEST_F(PanelLayoutTest, ACrowdedViewIsLaidOutAsItWasRecorded) {
       {-0.00556F, 0, 0, -0.02483F, -0.01410F, -0.03883F},
       {0, 0.16992F, 0.08538F, 0.13359F, 0, 0.12193F},
       {0, 0, 0.01419F, 0, 0, 0},
-      {1.58875F, 0, 0, 0, -0.88576F, 0},
+      {-0.23364F, 0, 0, 0, 1.47047F, 0},
       {0, -0.03311F, 0, -0.04798F, 0, -0.02522F},
       {0, 0.10167F, 0, 0.10891F, 0, 0.07798F},
       {0.19102F, -0.00050F, 0, 0, 0, 0},
       {-0.00349F, -0.03828F, 0, 0.05152F, 0, 0.06170F},
       {-0.13743F, -0.00249F, -0.18515F, -0.00249F, 0, 0.14807F},
-      {0.63084F, 0, -0.12024F, 0.03852F, -1.39521F, 0},
+      {0.63084F, 0, -0.12024F, 0.03852F, 0.76484F, 0},
       {0, -0.02459F, 0, -0.01552F, 0, -0.05937F},
-      {-1.64996F, 0, 0.90719F, 0, 0.22672F, 0},
+      {-2.04581F, 0, 0.90719F, 0, 0.22672F, 0},
       {-1.14852F, 0, -1.08869F, 0, 1.67277F, 0},
       {-0.04031F, 0.00717F, 0, 0.15826F, 0, 0.14442F},
       {-0.94893F, -0.03758F, -0.99991F, -0.00779F, 1.69000F, 0},
       {0, 0.10448F, 0, 0.10783F, 0, 0.04342F},
-      {-1.75423F, 0, -1.75255F, 0, 0.59903F, 0},
-      {-0.39685F, 0.00252F, 1.49023F, 0, 1.32060F, 0},
+      {-1.75423F, 0, 0.32745F, 0, 0.59903F, 0},
+      {-0.53724F, 0, 1.49023F, 0, -0.37393F, 0},
   }};
   PlaceAhead(hudArea->Owner(), {{0.35F, 0.3F}, {1.0F, 0.55F}});
   hudArea->KeepInSight(hudArea->Owner().AddChild("Link"));

@@ -57,8 +57,9 @@ std::vector<Place> Wings(Program& orvane, std::string_view wing) {
   return backings;
 }
 
-// How many drones' panels show in view, by a wing or both: one that finds no room in view stands at its edge, where
-// only a sliver of a wing may show, or none.
+// How many drones' panels show in view, by a wing or both. At 1280x720 the three panels do not all find room in view:
+// the one on the left stands at the view's left edge with its payload wing in view and its flight wing beyond the edge,
+// as far beyond it as a pixel or two may take it, so that a few pixels of that wing show or none do.
 std::size_t PanelsInView(Program& orvane) {
   std::set<int> drones;
   for (const std::string_view wing : {"Flight wing", "Payload wing"}) {

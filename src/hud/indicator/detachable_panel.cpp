@@ -456,10 +456,10 @@ struct Leader {
 
 // Where a moved panel's line to its drone runs in view, with its wings, as they would stand without moving aside,
 // moved by `move`: from beside the drone, as far from it as the nearest of those wings, to the nearest edge of the
-// nearer wing as moved, or of `wing` while that is about as near. None while the panel stands too near its drone to
-// point at it (by half the distance at which it begins to, as it goes on pointing until it comes that near), or where
-// the line would end out of `view`. `quads` are the wings' outlines as they would stand alone, and `move` is reckoned
-// from there.
+// nearer wing as moved, or of `wing` while that is about as near and its end in `view`. None while the panel stands too
+// near its drone to point at it (by half the distance at which it begins to, as it goes on pointing until it comes that
+// near), or where the line would end out of `view`. `quads` are the wings' outlines as they would stand alone, and
+// `move` is reckoned from there.
 std::optional<Leader> LeaderAt(const Vec2& drone, std::span<const ViewQuad> quads, std::span<const EdgeShares> shares,
                                const Vec2& move, const ViewRect& view, std::optional<std::size_t> wing = std::nullopt,
                                float from = kLeaderFrom / 2) {
@@ -480,14 +480,15 @@ std::optional<Leader> LeaderAt(const Vec2& drone, std::span<const ViewQuad> quad
     }
     if (wing == i) atWing = std::pair(to, nearest);
   }
-  if (atWing && atWing->first <= length * (1 + kAboutAsNearShare)) {
+  const auto inView = [&view](const Vec2& point) {
+    return glm::all(glm::greaterThanEqual(point, view.min)) && glm::all(glm::lessThanEqual(point, view.max));
+  };
+  // Only to an end in view, where the line to the nearer is drawn.
+  if (atWing && atWing->first <= length * (1 + kAboutAsNearShare) && inView(atWing->second)) {
     std::tie(length, end) = *atWing;
     endsAt = *wing;
   }
-  if (quads.empty() || length - besideDrone <= from) return std::nullopt;
-  if (!glm::all(glm::greaterThanEqual(end, view.min)) || !glm::all(glm::lessThanEqual(end, view.max))) {
-    return std::nullopt;
-  }
+  if (quads.empty() || length - besideDrone <= from || !inView(end)) return std::nullopt;
   return Leader{{drone + (end - drone) * (besideDrone / length), end}, endsAt};
 }
 
