@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -174,15 +175,19 @@ struct Climbed {
 };
 
 // Three drones take off together. Their panels rise with them, each beside its drone or moved aside clear of the
-// others: between two looks a tenth of a second apart, a panel moves by about as much as its drone climbs.
+// others: between two looks a tenth of a second apart, a panel moves by about as much as its drone climbs, or glides
+// aside by a few pixels. Looks that lie further apart, as a screenshot or a busy machine holds the next one up, may
+// find it moved by as much for each tenth of a second between them.
 Climbed Climb(Program& orvane, const std::function<void(float)>& report) {
   // Up at 4 m/s, which moves a drone 45 m away by some 6 pixels in a tenth of a second.
   constexpr float kClimb = 0.4F;  // metres a tenth of a second
-  // A wing that moves further between two looks has leapt.
+  // A wing that moves further between two looks, in a tenth of a second, has leapt.
   constexpr float kJump = 20;
+  constexpr double kLookSeconds = 0.1;
   const Vec2 kView{1280, 720};
   // Each look maps a wing, by its drone and side, to where it stands in view.
   std::vector<std::map<std::pair<int, int>, Place>> looks;
+  std::vector<std::chrono::steady_clock::time_point> lookedAt;
   for (int step = 1; step <= 40; ++step) {
     report(kClimb * static_cast<float>(step));
     if (!orvane.Run("wait 0.1")) return {.jumps = -1};
@@ -192,6 +197,7 @@ Climbed Climb(Program& orvane, const std::function<void(float)>& report) {
         look.emplace(std::pair(wing.under, side), std::move(wing));
       }
     }
+    lookedAt.push_back(std::chrono::steady_clock::now());
     if (step % 10 == 0) orvane.Screenshot(fmt::format("drone_panels_take_off_{}", step / 10));
   }
   Climbed climbed;
@@ -222,12 +228,15 @@ Climbed Climb(Program& orvane, const std::function<void(float)>& report) {
         // One back in view after some looks out of it may have moved as far as a climb moves it in those looks.
         const Place& from = last->second.first;
         const std::size_t looksApart = i - last->second.second;
+        const double tenths =
+            std::chrono::duration<double>(lookedAt[i] - lookedAt[last->second.second]).count() / kLookSeconds;
         const float moved = glm::distance(to.Middle(), from.Middle());
         climbed.largest = std::max(climbed.largest, moved);
-        if (moved > kJump * static_cast<float>(looksApart)) {
+        if (moved > kJump * static_cast<float>(std::max(static_cast<double>(looksApart), tenths))) {
           leapt(i, key,
-                fmt::format("{:.0f},{:.0f} -> {:.0f},{:.0f}{}", from.Middle().x, from.Middle().y, to.Middle().x,
-                            to.Middle().y, looksApart > 1 ? fmt::format(" over {} looks", looksApart) : ""));
+                fmt::format("{:.0f},{:.0f} -> {:.0f},{:.0f} in {:.2f} s{}", from.Middle().x, from.Middle().y,
+                            to.Middle().x, to.Middle().y, tenths * kLookSeconds,
+                            looksApart > 1 ? fmt::format(" over {} looks", looksApart) : ""));
         }
       }
       seen.insert_or_assign(key, std::pair(to, i));
