@@ -73,6 +73,10 @@ class Overlaps : public testing::TestWithParam<const char*> {
           state.whole ? orvane.Lines(fmt::format("clipped {}", state.whole)) : std::vector<std::string>();
       const std::vector<std::string> places =
           state.shown ? orvane.Lines(fmt::format("places {}", state.shown)) : std::vector<std::string>();
+      // Where everything stood, to tell what brought about an overlap that comes only now and then.
+      const bool overlapped =
+          std::ranges::any_of(overlaps, [](const std::string& line) { return line.find(" overlaps ") != line.npos; });
+      const std::vector<std::string> everything = overlapped ? orvane.Lines("places") : std::vector<std::string>();
       orvane.Screenshot(name);
       if (state.shown) {
         EXPECT_TRUE(
@@ -82,6 +86,7 @@ class Overlaps : public testing::TestWithParam<const char*> {
       std::erase_if(overlaps, [](const std::string& line) { return line.find(" overlaps ") == std::string::npos; });
       std::erase_if(cut, [](const std::string& line) { return line.find(" is cut at the ") == std::string::npos; });
       EXPECT_THAT(overlaps, IsEmpty()) << name;
+      for (const std::string& line : everything) fmt::print("{}\n", line);
       EXPECT_THAT(cut, IsEmpty()) << name;
     }
   }

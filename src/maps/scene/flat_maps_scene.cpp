@@ -135,7 +135,7 @@ FlatMapSurface& BuildWorldSizeMap(Object& managers, Object& worldRoot) {
 }
 
 // The dark disc under the small map, which says why it is empty until the map covers it.
-void AddBacking(Object& face, Object& managers) {
+Object& AddBacking(Object& face, Object& managers) {
   Object& backing = face.AddChild("Backing", kForward * kBackingDepth);
   auto& disc = backing.Add<Shape>(Vec2(Ui::Stage::kMapDiameter), Theme::kPanel, Ui::Stage::kMapDiameter);
   disc.borderWidth = Theme::kHairline;
@@ -148,9 +148,10 @@ void AddBacking(Object& face, Object& managers) {
   rim.order = disc.order;
   AddManager(managers, "Map notice").Add<InfoTextManager>().text =
       backing.AddChild("Notice").Add<Text>("Waiting for the\ndrone's position", Theme::kBodySize, Theme::kMutedText);
+  return backing;
 }
 
-void AddScale(Object& labels, Object& managers, MapKit::TileMap& tiles) {
+Object& AddScale(Object& labels, Object& managers, MapKit::TileMap& tiles) {
   Object& label = labels.AddChild("Scale", kScalePlace);
   label.Add<Shape>(kScaleSize, Theme::kPanel, Theme::kControlRadius);
   auto& scale = AddManager(managers, "Map scale").Add<DistanceMeasurement>();
@@ -160,6 +161,7 @@ void AddScale(Object& labels, Object& managers, MapKit::TileMap& tiles) {
   scale.text = label.AddChild("Distance", kUp * kScaleTextRise).Add<Text>("", Theme::kCaptionSize);
   scale.bar = label.AddChild("Bar", kDown * kScaleBarDrop);
   scale.bar->Add<Image>().size = {kPanelScale, kScaleBarThickness};
+  return label;
 }
 
 Object& AddLockButton(Object& face) {
@@ -370,7 +372,7 @@ void AddModes(const MapPlaces& places, const Ui::Stage& stage, Object& face) {
   Object& smallFace = places.smallMapParts.AddChild("Face");
   smallFace.SetWorldPose(face.WorldPose());
   smallFace.SetLocalScale(1 / kPanelScale);
-  AddBacking(smallFace, places.managers);
+  Object& backing = AddBacking(smallFace, places.managers);
   Object& onceKnown = smallFace.AddChild("With an origin");
   AddManager(places.managers, "Map origin").Add<MapInitObjectEnabler>().visibleAfterInitialize = {onceKnown};
   AddGrabHint(onceKnown, kMapHintPlace, UIComponentStateTarget::SmallMap, Icon::PanTool);
@@ -378,9 +380,13 @@ void AddModes(const MapPlaces& places, const Ui::Stage& stage, Object& face) {
   auto& toggle = AddManager(places.managers, "Map panel toggle").Add<FrontPanelToggleReceiver>();
   toggle.open = face;
   toggle.distanceLabels = smallFace.AddChild("Distance labels");
-  toggle.touchPanel =
-      AddScroller(places.front, places.smallMapParts, *modes.bigMapComponents, *stage.belt.Get<Ui::HudClearance>());
-  AddScale(*toggle.distanceLabels, places.managers, places.front.Tiles());
+  auto& belt = *stage.belt.Get<Ui::HudClearance>();
+  toggle.touchPanel = AddScroller(places.front, places.smallMapParts, *modes.bigMapComponents, belt);
+  Object& scale = AddScale(*toggle.distanceLabels, places.managers, places.front.Tiles());
+  // The map's disc and its scale stand out beside the modes row above them, and are as much the belt's as the rows:
+  // the HUD gives way to them, and the drones' panels keep clear of them.
+  belt.panels.emplace_back(backing);
+  belt.panels.emplace_back(scale);
 }
 
 }  // namespace
