@@ -73,11 +73,11 @@ class Overlaps : public testing::TestWithParam<const char*> {
           state.whole ? orvane.Lines(fmt::format("clipped {}", state.whole)) : std::vector<std::string>();
       const std::vector<std::string> places =
           state.shown ? orvane.Lines(fmt::format("places {}", state.shown)) : std::vector<std::string>();
+      orvane.Screenshot(name);
       // Where everything stood, to tell what brought about an overlap that comes only now and then.
       const bool overlapped =
           std::ranges::any_of(overlaps, [](const std::string& line) { return line.find(" overlaps ") != line.npos; });
       const std::vector<std::string> everything = overlapped ? orvane.Lines("places") : std::vector<std::string>();
-      orvane.Screenshot(name);
       if (state.shown) {
         EXPECT_TRUE(
             std::ranges::any_of(places, [&](const std::string& line) { return line.find(state.shown) != line.npos; }))

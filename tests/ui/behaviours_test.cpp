@@ -587,6 +587,29 @@ TEST_F(Behaviours, TheHudDropsClearOfThePartOfASlantedPanelOverWhatItKeepsInSigh
   }
 }
 
+// A part that joins the belt for a while, as a marker's information docked beside the map, has the column that it
+// stands behind yield to it while it lasts; the belt lists each one only so long, however many come and go.
+TEST_F(Behaviours, APartThatJoinsTheBeltForAWhileIsGivenWayToWhileItLasts) {
+  const auto [icons, below, column] = StatusColumn();
+  auto& belt = *stage.belt.Get<HudClearance>();
+  RunFrames(2);
+  const SeenRect seen = *Seen(Head(), below);
+  const Vec3 behind = Head().TransformDirection(glm::normalize(Vec3((seen.min + seen.max) / 2.0F, 1))) * 2.0F;
+  const std::size_t listed = belt.panels.size();
+  for (int round = 0; round < 20; ++round) {
+    Object& part = At(behind);
+    part.Add<Shape>(Vec2(0.1F), kWhite);
+    part.SetRotation(Head().Rotation());
+    belt.Join(part);
+    RunFrames(2);
+    EXPECT_TRUE(column.IsYielding()) << round;
+    EXPECT_EQ(belt.panels.size(), listed + 1) << round;
+    part.Destroy();
+    RunFor(1s);
+    EXPECT_FALSE(column.IsYielding()) << round;
+  }
+}
+
 // A sign that comes by the edge of what a column keeps in sight, back and forth by a little, as a head that is held
 // still does: once dropped, the column stays down until the sign is well clear, rather than flicker up and down.
 TEST_F(Behaviours, AColumnThatDroppedClearOfASignStaysDownWhileTheSignWavers) {

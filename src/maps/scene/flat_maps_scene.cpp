@@ -329,6 +329,7 @@ void AddWorldMarkers(const MapPlaces& places, Object& face) {
   front.spawnPlate->Add<Shape>(kPlateSize, Theme::kPanel, Theme::kPanelRadius);
   front.spawnPlate->AddChild("Caption", kPlateCaptionPlace)
       .Add<Text>("Drag onto\nthe map", Theme::kCaptionSize, Theme::kMutedText);
+  places.belt.panels.emplace_back(*front.spawnPlate);
   front.spawner = mount.AddChild("Marker spawner");
 
   auto& worldSize = AddManager(places.managers, "World-size world markers").Add<WorldMarkersManager>();
@@ -380,13 +381,12 @@ void AddModes(const MapPlaces& places, const Ui::Stage& stage, Object& face) {
   auto& toggle = AddManager(places.managers, "Map panel toggle").Add<FrontPanelToggleReceiver>();
   toggle.open = face;
   toggle.distanceLabels = smallFace.AddChild("Distance labels");
-  auto& belt = *stage.belt.Get<Ui::HudClearance>();
-  toggle.touchPanel = AddScroller(places.front, places.smallMapParts, *modes.bigMapComponents, belt);
+  toggle.touchPanel = AddScroller(places.front, places.smallMapParts, *modes.bigMapComponents, places.belt);
   Object& scale = AddScale(*toggle.distanceLabels, places.managers, places.front.Tiles());
-  // The map's disc and its scale stand out beside the modes row above them, and are as much the belt's as the rows:
-  // the HUD gives way to them, and the drones' panels keep clear of them.
-  belt.panels.emplace_back(backing);
-  belt.panels.emplace_back(scale);
+  // The map's disc and what stands beside it reach out past the modes row above them, and are as much the belt's as
+  // the rows: the HUD gives way to them, and the drones' panels keep clear of them.
+  places.belt.panels.emplace_back(backing);
+  places.belt.panels.emplace_back(scale);
 }
 
 }  // namespace
@@ -397,6 +397,8 @@ void DockInfoPanel(const MapPlaces& places, Object& panel, Object& text, Color l
   dock.places = kInfoPlaces;
   dock.leader = AddMapLine(panel, "Leader", leaderColor);
   dock.leaderEnd = text.Parent();
+  // Beside the map, it is one of the belt's parts while the marker lasts.
+  places.belt.Join(*text.Parent());
 }
 
 MapPlaces BuildFlatMaps(const Ui::Stage& stage) {
@@ -421,7 +423,8 @@ MapPlaces BuildFlatMaps(const Ui::Stage& stage) {
                          .panel = panel,
                          .smallMapParts = smallMapParts,
                          .smallMapPivot = smallMapPivot,
-                         .bigMapPivot = bigMapPivot};
+                         .bigMapPivot = bigMapPivot,
+                         .belt = *stage.belt.Get<Ui::HudClearance>()};
   AddModes(places, stage, face);
   AddBigMapControls(places, stage, AddLockButton(face));
   AddSkyMap(places, face, stage.hud);

@@ -3,6 +3,10 @@
 #include "maps/flat/flat_map.h"
 #include "ui/scene/stage.h"
 
+namespace Corvendale::Ui {
+class HudClearance;
+}  // namespace Corvendale::Ui
+
 namespace Corvendale::Maps {
 
 // The places of the flat maps, for whatever else stands on or around them.
@@ -26,6 +30,8 @@ struct MapPlaces {
   // Where the ground in the middle of any big map belongs. It moves before the user as the big-map mode comes on,
   // ahead of all who subscribe from Start.
   Engine::Object& bigMapPivot;
+  // What the belt has the HUD and the drones' panels keep clear of, which the map's parts beside it join.
+  Ui::HudClearance& belt;
 };
 
 // Has a marker's information panel stand beside the small map, with a line to the marker. `text` is the panel's.

@@ -286,9 +286,10 @@ void ArcLabelsClearOfPanels::SeeTaken(const Object& head) {
     if (column) take(column->SeenFrom(head));
   }
   if (!belt) return;
-  // The belt lists a few more as the big map's controls join it, and none leaves.
-  if (beltPanelsListed != belt->panels.size()) {
+  // The belt lists a few more as the big map's controls join it, and a marker's information while it is docked.
+  if (beltPanelsListed != belt->panels.size() || beltPanelsJoined != belt->Joined()) {
     beltPanelsListed = belt->panels.size();
+    beltPanelsJoined = belt->Joined();
     beltPanels.clear();
     for (const Ref<Object>& panel : belt->panels) {
       if (panel) beltPanels.push_back({panel, Ui::SeenShape(*panel)});

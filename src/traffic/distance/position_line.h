@@ -152,6 +152,7 @@ class ArcLabelsClearOfPanels : public Engine::Component {
   std::vector<Engine::Ref<Ui::HudArea>> columns;
   std::vector<SeenWing> beltPanels;  // as the belt last listed them
   std::size_t beltPanelsListed = 0;
+  std::uint64_t beltPanelsJoined = 0;
   // This frame's, which a label's place does not move, and the labels' shown so far; kept to spare an allocation.
   std::vector<Ui::SeenRect> taken;
   Subscription frames;

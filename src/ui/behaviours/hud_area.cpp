@@ -533,6 +533,14 @@ bool GivesWayToBelt::MayMeet(const HeadView& view, std::span<const SeenRect> rec
   return Shape().MayMeet(view, rects);
 }
 
+void HudClearance::Join(Object& panel) {
+  std::erase_if(panels, [](const Ref<Object>& listed) { return !listed; });
+  panels.emplace_back(panel);
+  // Each area's last yield was kept by the panel's place in the list.
+  gaveWay.clear();
+  ++joined;
+}
+
 void HudClearance::Start() {
   for (auto* area : Head().AllInChildren<HudArea>()) areas.emplace_back(*area);
   if (worldGivesWay) {

@@ -196,6 +196,12 @@ class HudClearance : public Engine::Component {
   std::vector<Engine::Ref<Engine::Object>> panels;  // each with a clear area, laid out with an element, or flat
   bool worldGivesWay = false;
 
+  // Lists `panel` with `panels` until it is destroyed: a part that the belt shows for a while, such as a marker's
+  // information docked beside the map. Those already destroyed make room for it.
+  void Join(Engine::Object& panel);
+  // Changes whenever Join changes the list.
+  std::uint64_t Joined() const { return joined; }
+
  private:
   void Start() override;
   void LateUpdate() override;
@@ -228,6 +234,7 @@ class HudClearance : public Engine::Component {
   std::uint64_t seenFrame = 0;
   std::uint32_t seenHead = 0;
   std::vector<SeenFrom> seenFrom;
+  std::uint64_t joined = 0;
   Subscriptions frames;
 };
 
