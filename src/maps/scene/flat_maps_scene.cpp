@@ -397,7 +397,7 @@ void DockInfoPanel(const MapPlaces& places, Object& panel, Object& text, Color l
   dock.places = kInfoPlaces;
   dock.leader = AddMapLine(panel, "Leader", leaderColor);
   dock.leaderEnd = text.Parent();
-  // Beside the map, it is one of the belt's parts while the marker lasts.
+  // Beside the map, it is one of the belt's parts while it lasts.
   places.belt.Join(*text.Parent());
 }
 

@@ -286,7 +286,8 @@ void ArcLabelsClearOfPanels::SeeTaken(const Object& head) {
     if (column) take(column->SeenFrom(head));
   }
   if (!belt) return;
-  // The belt lists a few more as the big map's controls join it, and a marker's information while it is docked.
+  // The belt lists a few more as the big map's controls join it, and the information of each marker, drone or mission
+  // docked beside the map from its making.
   if (beltPanelsListed != belt->panels.size() || beltPanelsJoined != belt->Joined()) {
     beltPanelsListed = belt->panels.size();
     beltPanelsJoined = belt->Joined();

@@ -536,8 +536,9 @@ bool GivesWayToBelt::MayMeet(const HeadView& view, std::span<const SeenRect> rec
 void HudClearance::Join(Object& panel) {
   std::erase_if(panels, [](const Ref<Object>& listed) { return !listed; });
   panels.emplace_back(panel);
-  // Each area's last yield was kept by the panel's place in the list.
+  // Each area's last yield was kept by the panel's place in the list, and the panels are seen again.
   gaveWay.clear();
+  seenFrame = 0;
   ++joined;
 }
 
@@ -590,7 +591,8 @@ void HudClearance::LateUpdate() {
   const auto meets = [this](const SeenRect& rect) {
     return std::ranges::any_of(seen, [&](const SeenRect& panel) { return panel.Intersects(rect); });
   };
-  gaveWay.resize(areas.size() * panels.size());
+  // Kept by the panels' places in the list, which a panel added to it moves on.
+  if (gaveWay.size() != areas.size() * panels.size()) gaveWay.assign(areas.size() * panels.size(), 0);
   for (std::size_t i = 0; i < areas.size(); ++i) {
     const Ref<HudArea>& area = areas[i];
     if (!area) continue;
