@@ -14,9 +14,8 @@
 #include "services/events/marker_events.h"
 #include "services/events/panel_events.h"
 #include "services/services.h"
-#include "telemetry/telemetry_service.h"
+#include "tests/app/support/reporting_drone.h"
 #include "tests/app/support/whole_application.h"
-#include "tests/telemetry/support/envelope_builder.h"
 #include "ui/behaviours/hud_area.h"
 #include "ui/belt/belt_controls.h"
 
@@ -52,18 +51,8 @@ TEST(Belt, EverythingThatItsMiddleShowsIsKeptClearOf) {
   const Object* middle = application.Scene().Root().Find("Map panel");
   ASSERT_NE(middle, nullptr);
   // A drone at the take-off point gives the map its origin, and so its scale.
-  EnvelopeBuilder drone;
-  const DataEnvelope vehicle = drone.Vehicle();
-  DataEnvelope report = drone.FullTelemetry();
-  Wire::VehicleTelemetry& telemetry = *report.mutable_vehicle_telemetry();
-  telemetry.set_latitude(kTakeOff.Latitude);
-  telemetry.set_longitude(kTakeOff.Longitude);
-  const auto reports = [&](std::size_t frame) {
-    if (frame % 7 != 0) return;
-    telemetry.set_timestamp(Clock::UnixMilliseconds());
-    Services::Get<Telemetry::TelemetryService>().OnData.Send(vehicle);
-    Services::Get<Telemetry::TelemetryService>().OnData.Send(report);
-  };
+  ReportingDrone drone;
+  const auto reports = [&drone](std::size_t frame) { drone.ReportFrom(kTakeOff, frame); };
   application.RunFrames(3 * WholeApplication::kFramesPerSecond, reports);
 
   const auto shownOn = [](const Object& root, std::string_view name) {

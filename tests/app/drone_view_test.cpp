@@ -5,11 +5,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderers.h"
 #include "mapkit/demo_area.h"
-#include "services/services.h"
-#include "telemetry/telemetry_service.h"
+#include "tests/app/support/reporting_drone.h"
 #include "tests/app/support/whole_application.h"
 #include "tests/engine/support/pixels.h"
-#include "tests/telemetry/support/envelope_builder.h"
 
 namespace Corvendale::Testing {
 namespace {
@@ -18,8 +16,6 @@ using namespace Engine;
 
 constexpr Location kTakeOff{MapKit::DemoArea::kLatitude, MapKit::DemoArea::kLongitude};
 constexpr int kFramesPerSecond = WholeApplication::kFramesPerSecond;
-
-void Send(const DataEnvelope& envelope) { Services::Get<Telemetry::TelemetryService>().OnData.Send(envelope); }
 
 // Of the pixels inside a graphic's rectangle on the picture, those that differ between the two by more than a fifth.
 int ChangedWithin(const Bitmap& one, const Bitmap& other, const Graphic& graphic) {
@@ -54,24 +50,15 @@ TEST(DroneView, AFarDronesDistanceReadsOverItsSightLine) {
     data.AutoSelectActivity = "Flight";
   });
   WholeApplication application;
-  EnvelopeBuilder drone;
-  const DataEnvelope vehicle = drone.Vehicle();
-  DataEnvelope report = drone.FullTelemetry();
-  Wire::VehicleTelemetry& telemetry = *report.mutable_vehicle_telemetry();
+  ReportingDrone drone;
+  Wire::VehicleTelemetry& telemetry = drone.Telemetry();
   telemetry.set_home_latitude(kTakeOff.Latitude);
   telemetry.set_home_longitude(kTakeOff.Longitude);
   telemetry.set_altitude_agl(4);
   telemetry.set_heading_deg(0);
   // It waits at the take-off point until the origin has settled there, then reports itself 500 m north.
   const auto fly = [&](const Location& place, int seconds) {
-    application.RunFrames(seconds * kFramesPerSecond, [&](std::size_t frame) {
-      if (frame % 7 != 0) return;
-      telemetry.set_timestamp(Clock::UnixMilliseconds());
-      telemetry.set_latitude(place.Latitude);
-      telemetry.set_longitude(place.Longitude);
-      Send(vehicle);
-      Send(report);
-    });
+    application.RunFrames(seconds * kFramesPerSecond, [&](std::size_t frame) { drone.ReportFrom(place, frame); });
   };
   fly(kTakeOff, 3);
   fly(LocationCartesian(0, 500, kTakeOff.ToMercator()).ToLocation(), 5);
